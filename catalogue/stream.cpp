@@ -1,0 +1,153 @@
+// Object stream status handling, type table and list headers.
+#include "catalogue/stream.h"
+
+#include "catalogue/records.h"
+#include "platform/atomicfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace floppex {
+
+std::string_view streamStatusMessage(int statusCode) {
+    switch (statusCode) {
+    case status::AccessError:
+        return "Access error";
+    case status::InitError:
+        return "Cannot initialize stream";
+    case status::ReadError:
+        return "Read beyond end of stream";
+    case status::WriteError:
+        return "Cannot expand stream";
+    case status::GetError:
+        return "Get of unregistered object type";
+    case status::PutError:
+        return "Put of unregistered object type";
+    default:
+        return {};
+    }
+}
+
+bool isRegisteredType(std::uint16_t t) {
+    return t == stype::List || t == stype::LegacyDisk ||
+           (t >= stype::Disk && t <= stype::LabelDesign) ||
+           (t >= stype::DesignObjectFirst && t <= stype::LabelDesignList);
+}
+
+InStream InStream::openFile(const std::string& path) {
+    InStream s;
+    // "open" mode asks for reading and writing, as the box window's set-up always has.
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        s.fail(status::InitError);
+        return s;
+    }
+    ::close(fd);
+    auto bytes = readWholeFile(path);
+    if (!bytes) {
+        s.fail(status::InitError);
+        return s;
+    }
+    s.m_owned = std::move(*bytes);
+    s.m_cur = ByteCursor(s.m_owned);
+    return s;
+}
+
+bool InStream::seek(std::size_t pos) {
+    if (!ok())
+        return false;
+    if (!m_cur.seek(pos)) {
+        fail(status::ReadError);
+        return false;
+    }
+    return true;
+}
+
+const std::uint8_t* InStream::take(std::size_t n) {
+    if (!ok())
+        return nullptr;
+    const std::uint8_t* p = m_cur.take(n);
+    if (!p)
+        fail(status::ReadError);
+    return p;
+}
+
+void InStream::read(void* dst, std::size_t n) {
+    if (const std::uint8_t* p = take(n))
+        std::memcpy(dst, p, n);
+    else
+        std::memset(dst, 0, n);
+}
+
+std::uint8_t InStream::u8() {
+    const std::uint8_t* p = take(1);
+    return p ? p[0] : 0;
+}
+
+std::uint16_t InStream::u16() {
+    const std::uint8_t* p = take(2);
+    return p ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : 0;
+}
+
+std::uint32_t InStream::u32() {
+    const std::uint8_t* p = take(4);
+    return p ? (std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                (std::uint32_t(p[3]) << 24))
+             : 0;
+}
+
+std::uint16_t InStream::typeNumber() {
+    std::uint16_t t = u16();
+    if (!ok())
+        return 0;
+    if (t != stype::None && !isRegisteredType(t)) {
+        fail(status::GetError);
+        return 0;
+    }
+    return t;
+}
+
+bool InStream::listHeader(ListHeader& h, std::size_t minItemBytes) {
+    h.count = i16();
+    h.capacity = i16();
+    h.growth = i16();
+    if (!ok())
+        return false;
+    if (h.count < 0 || h.count > kMaxListItems ||
+        static_cast<std::size_t>(h.count) * minItemBytes > remaining()) {
+        fail(status::ReadError);
+        h = {};
+        return false;
+    }
+    return true;
+}
+
+bool OutStream::typeNumber(std::uint16_t type) {
+    if (!ok())
+        return false;
+    if (type == stype::None || !isRegisteredType(type)) {
+        fail(status::PutError);
+        return false;
+    }
+    u16(type);
+    return true;
+}
+
+void OutStream::listHeader(std::uint16_t type, int count, int capacity, int growth) {
+    if (!typeNumber(type))
+        return;
+    i16(static_cast<std::int16_t>(count));
+    i16(static_cast<std::int16_t>(capacity));
+    i16(static_cast<std::int16_t>(growth));
+}
+
+std::string OutStream::commit(const std::string& path) {
+    if (!ok())
+        return std::string(streamStatusMessage(m_status));
+    auto r = writeFileAtomically(path, m_out.buffer());
+    if (!r.ok())
+        fail(r.status);
+    return r.reason;
+}
+
+} // namespace floppex

@@ -1,0 +1,36 @@
+// What every floppex-cli command shares: the home directory, the profile and the port.
+#pragma once
+
+#include "cli/consoleport.h"
+#include "platform/profile.h"
+#include "shell/settings.h"
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <string>
+
+namespace floppex::cli {
+
+/// Exit codes: 0 ok; 1 usage error or refused operation; 2 unreadable or corrupted input.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitBadInput = 2;
+
+struct Context {
+    std::string homeOption;
+    std::string profileOption;
+    // Filled after parsing, before a command runs:
+    std::string home;
+    Profile profile;
+    SystemSettings system;
+    FrameSettings frame;
+    ConsolePort port;
+    int exitCode = kExitOk;
+};
+
+/// A command adds its subcommand to app; its callback sets ctx.exitCode.
+using Registrar = std::function<void(CLI::App& app, Context& ctx)>;
+
+void registerDump(CLI::App& app, Context& ctx);
+
+} // namespace floppex::cli

@@ -1,0 +1,41 @@
+// floppex-cli: the command-line companion of the cataloguer.
+#include "cli/context.h"
+
+#include <clocale>
+#include <filesystem>
+#include <iostream>
+
+using namespace floppex;
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    cli::Context ctx;
+    CLI::App app{"floppex-cli: catalogue removable disks into storage boxes, search and report "
+                 "on them, print disk labels."};
+    app.set_version_flag("--version", std::string("floppex-cli ") + FLOPPEX_VERSION);
+    app.add_option("--home", ctx.homeOption,
+                   "home directory (boxes/, icons/, label files); default: the current directory");
+    app.add_option("--profile", ctx.profileOption,
+                   "profile file; default: $FLOPPEX_PROFILE or $XDG_CONFIG_HOME/floppex/win.ini");
+    app.require_subcommand(1);
+    app.parse_complete_callback([&ctx] {
+        std::error_code ec;
+        std::string cwd = ctx.homeOption.empty() ? std::filesystem::current_path(ec).string()
+                                                 : std::filesystem::absolute(ctx.homeOption, ec).string();
+        ctx.home = homeDirectoryFrom(cwd);
+        ctx.profile = Profile(Profile::defaultPath(ctx.profileOption));
+        ctx.system = readSystemSettings(ctx.profile);
+        ctx.frame = readFrameSettings(ctx.profile);
+    });
+
+    cli::registerDump(app, ctx);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int rc = app.exit(e);
+        return rc == 0 ? 0 : cli::kExitRefused;
+    }
+    return ctx.exitCode;
+}

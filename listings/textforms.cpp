@@ -1,0 +1,132 @@
+// Text forms of dates, times and sizes; text to number conversions.
+#include "listings/textforms.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace floppex {
+namespace {
+
+constexpr const char* kMonths[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string_view significant(std::string_view text) {
+    text = text.substr(0, 12);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    return text;
+}
+
+void conversionError(UserInterfacePort& port) {
+    port.message(kConversionErrorText, "Error", Buttons::Ok, Icon::Stop, Owner::Frame);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+std::string dateText(PackedDateTime v, int dateOrder) {
+    auto p = unpackDateTime(v);
+    if (p.year < 1980 || p.year >= 2100 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31)
+        return " ";
+    char buf[32];
+    if (dateOrder == 1)
+        std::snprintf(buf, sizeof buf, "%d %s %d", p.day, kMonths[p.month], p.year);
+    else
+        std::snprintf(buf, sizeof buf, "%s %d,%d", kMonths[p.month], p.day, p.year);
+    return buf;
+}
+
+std::string todayText() { return dateText(nowPacked(), 0); }
+
+std::string timeText(PackedDateTime v) {
+    auto p = unpackDateTime(v);
+    int hour = p.hour;
+    const char* half = hour < 12 ? " am" : " pm";
+    int shown = hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d%s", shown, p.minute, half);
+    return buf;
+}
+
+std::string sizeText(std::int32_t size) { return std::to_string(size) + " Bytes"; }
+
+std::string freeSpaceText(std::int32_t freeBytes) {
+    return std::to_string(freeBytes / 1000) + " K Bytes Free";
+}
+
+std::string integerText(std::int16_t v) { return std::to_string(v); }
+
+std::string decimalText(double v) {
+    // to_chars, not printf: the decimal point must not follow the locale.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+    std::string out(buf, r.ptr);
+    if (out.size() < 5)
+        out.insert(0, 5 - out.size(), ' ');
+    return out;
+}
+
+std::int16_t textToInteger(std::string_view text, UserInterfacePort& port) {
+    std::string_view t = significant(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    for (; i < t.size() && isDigit(t[i]); ++i, ++digits) {
+        value = value * 10 + (t[i] - '0');
+        if (value > 0x80000000LL)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (digits == 0 || i != t.size() || value > 0x7FFFFFFFLL || value < -0x80000000LL) {
+        conversionError(port);
+        return 0;
+    }
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+double textToReal(std::string_view text, UserInterfacePort& port) {
+    std::string t(significant(text));
+    // A real is: optional sign, digits, optional fraction, optional exponent.
+    std::size_t i = 0, n = t.size();
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    std::size_t intDigits = 0, fracDigits = 0;
+    while (i < n && isDigit(t[i]))
+        ++i, ++intDigits;
+    if (i < n && t[i] == '.') {
+        ++i;
+        while (i < n && isDigit(t[i]))
+            ++i, ++fracDigits;
+    }
+    bool good = intDigits + fracDigits > 0;
+    if (good && i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        std::size_t expDigits = 0;
+        while (i < n && isDigit(t[i]))
+            ++i, ++expDigits;
+        good = expDigits > 0;
+    }
+    double v = 0.0;
+    if (good && i == n) {
+        // from_chars takes no leading '+' and ignores the locale's decimal point.
+        const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+        good = std::from_chars(first, t.data() + n, v).ec == std::errc();
+    }
+    if (!good || i != n || !std::isfinite(v)) {
+        conversionError(port);
+        return 0.0;
+    }
+    return v;
+}
+
+} // namespace floppex

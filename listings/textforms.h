@@ -1,0 +1,41 @@
+// The text forms of dates, times, sizes and free space that every window, report and
+// label shares, and the small text <-> number conversions of the dialogs.
+#pragma once
+
+#include "catalogue/datetime.h"
+#include "dialogs/uiport.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace floppex {
+
+/// "Dec 21,1994", or with dateOrder 1 "21 Dec 1994"; a single blank for an invalid date.
+std::string dateText(PackedDateTime v, int dateOrder);
+/// Today's date, always month first.
+std::string todayText();
+/// A 12-hour clock: "2:05 pm", "12:07 am".
+std::string timeText(PackedDateTime v);
+/// "12345 Bytes".
+std::string sizeText(std::int32_t size);
+/// Thousands of bytes cut toward zero: "2 K Bytes Free".
+std::string freeSpaceText(std::int32_t freeBytes);
+std::string integerText(std::int16_t v);
+/// Three decimals, right-aligned in at least 5 characters: " 2.500" is "2.500".
+std::string decimalText(double v);
+
+inline constexpr const char* kConversionErrorText = "Error Converting PChar to Integer";
+
+/// Only the first 12 characters count, leading blanks skipped; anything but a whole
+/// number gives 0 and the conversion message (caption "Error", stop icon, main window).
+/// The result is the low 16 bits of the number read.
+std::int16_t textToInteger(std::string_view text, UserInterfacePort& port);
+double textToReal(std::string_view text, UserInterfacePort& port);
+
+inline double millimetresFromInches(double in) { return in * 25.4; }
+inline double inchesFromMillimetres(double mm) { return mm / 25.4; }
+inline std::int16_t smallerOf(std::int16_t a, std::int16_t b) { return a < b ? a : b; }
+inline std::int16_t largerOf(std::int16_t a, std::int16_t b) { return a > b ? a : b; }
+
+} // namespace floppex

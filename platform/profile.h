@@ -1,0 +1,60 @@
+// The profile: an INI file in the WIN.INI format. Sections and keys match without
+// regard to letter case; values are text. Rewriting keeps comments and unknown sections.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace floppex {
+
+class Profile {
+public:
+    Profile() = default;
+    /// Reads the file at path; a missing file is an empty profile that will be created on write.
+    explicit Profile(std::string path);
+
+    const std::string& path() const { return m_path; }
+    void reload();
+
+    /// The value, or std::nullopt when the section or key is missing.
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    bool hasSection(std::string_view section) const;
+
+    /// Like GetProfileString: the value or the default, cut to maxChars characters.
+    std::string getString(std::string_view section, std::string_view key,
+                          std::string_view defaultValue, std::size_t maxChars = 255) const;
+    /// Like GetProfileInt: the default when the key is missing; otherwise the leading
+    /// decimal digits of the value (0 when there are none).
+    int getInt(std::string_view section, std::string_view key, int defaultValue) const;
+
+    /// Sets a key and writes the file back at once. Returns false when the file
+    /// cannot be written (the value is still kept in memory).
+    bool writeString(std::string_view section, std::string_view key, std::string_view value);
+
+    /// The profile path for this user: explicit, else $FLOPPEX_PROFILE, else
+    /// $XDG_CONFIG_HOME/floppex/win.ini, else ~/.config/floppex/win.ini.
+    static std::string defaultPath(std::string_view explicitPath = {});
+
+private:
+    struct Line {
+        std::string text;    // the line as it stands in the file
+        std::string section; // for section headers
+        std::string key;     // for key lines
+        std::string value;
+        enum Kind { Other, Section, Key } kind = Other;
+    };
+    int findSection(std::string_view section) const;
+    int findKey(int sectionLine, std::string_view key) const;
+    void parse(std::string_view text);
+    bool save() const;
+
+    std::string m_path;
+    std::vector<Line> m_lines;
+};
+
+/// Case-blind equality of ASCII letters only.
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+} // namespace floppex

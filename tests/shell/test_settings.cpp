@@ -1,0 +1,75 @@
+// Frame settings state, system settings and the home directory rule.
+#include "shell/settings.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+using namespace floppex;
+using floppex::test::TempDir;
+
+TEST(Settings, DefaultsWithoutAFloppexSection) {
+    Profile empty;
+    auto s = readFrameSettings(empty);
+    EXPECT_EQ(s.defaultDrive, 'A');
+    EXPECT_EQ(s.catalogHeader.view(), "Floppex Catalog");
+    EXPECT_EQ(s.sortOrder, SortOrder::Disk);
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.y, 0);
+    EXPECT_EQ(s.w, 600);
+    EXPECT_EQ(s.h, 400);
+    EXPECT_TRUE(s.autoInc);
+    EXPECT_FALSE(s.writeToDisk);
+    EXPECT_TRUE(s.archCat);
+    EXPECT_TRUE(s.lastTitle.empty());
+}
+
+TEST(Settings, ValuesAndTheirTextForms) {
+    TempDir dir;
+    auto path = dir.write("win.ini", "[Floppex]\nDefault_Drive=bcd\nCatalog Header="
+                                     "123456789012345678901234567890XYZ\nSort Order=Extension\n"
+                                     "X=10\nY=abc\nW=800\nH=500\nAutoInc=true\nWritetoDisk=True\n"
+                                     "ArchCat=TRUE\n");
+    auto s = readFrameSettings(Profile(path));
+    EXPECT_EQ(s.defaultDrive, 'b');
+    EXPECT_EQ(s.catalogHeader.view(), "123456789012345678901234567890");
+    EXPECT_EQ(s.sortOrder, SortOrder::Extension);
+    EXPECT_EQ(s.x, 10);
+    EXPECT_EQ(s.y, 0);
+    EXPECT_EQ(s.w, 800);
+    EXPECT_FALSE(s.autoInc); // "true" in lower case is false
+    EXPECT_TRUE(s.writeToDisk);
+    EXPECT_FALSE(s.archCat);
+
+    struct Case {
+        const char* text;
+        SortOrder order;
+    } orders[] = {{"Disk", SortOrder::Disk}, {"Name", SortOrder::Name},
+                  {"Extension", SortOrder::Extension}, {"name", SortOrder::Disk},
+                  {"Size", SortOrder::Disk}, {"", SortOrder::Disk}};
+    for (const auto& c : orders)
+        EXPECT_EQ(sortOrderFromText(c.text), c.order) << c.text;
+}
+
+TEST(Settings, SystemSectionsWinOverTheLocale) {
+    TempDir dir;
+    auto path = dir.write("win.ini", "[intl]\niDate=1\nimeasure=0\n[windows]\ndevice=Laser,drv,LPT1:\n");
+    auto s = readSystemSettings(Profile(path));
+    EXPECT_EQ(s.dateOrder, 1);
+    EXPECT_EQ(s.measure, 0);
+    EXPECT_EQ(s.device, "Laser,drv,LPT1:");
+    // The test main runs in the C locale: month first, inches, no printer.
+    ::unsetenv("PRINTER");
+    auto d = readSystemSettings(Profile());
+    EXPECT_EQ(d.dateOrder, 0);
+    EXPECT_EQ(d.measure, 1);
+    EXPECT_EQ(d.device, ",,");
+}
+
+TEST(Settings, HomeDirectoryRule) {
+    EXPECT_EQ(homeDirectoryFrom("C:\\"), "C:");
+    EXPECT_EQ(homeDirectoryFrom("/"), "");
+    EXPECT_EQ(homeDirectoryFrom("/home/me/fx/"), "/home/me/fx");
+    EXPECT_EQ(homeDirectoryFrom("/home/me/fx"), "/home/me/fx");
+    EXPECT_EQ(homeDirectoryFrom("/") + "/boxes/main.box", "/boxes/main.box");
+}

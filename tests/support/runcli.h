@@ -1,0 +1,41 @@
+// Runs floppex-cli as a user does and captures its exit code, stdout and stderr.
+#pragma once
+
+#include "support/tempdir.h"
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace floppex::test {
+
+struct CliResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+/// args are passed to the shell as they stand; quote paths with shellQuote.
+inline CliResult runCli(const std::string& args, const std::string& cwd = {}) {
+    TempDir io;
+    std::string cmd = (cwd.empty() ? "" : "cd " + shellQuote(cwd) + " && ") +
+                      shellQuote(FLOPPEX_CLI) + " " + args + " >" + shellQuote(io.file("out")) +
+                      " 2>" + shellQuote(io.file("err"));
+    int st = std::system(cmd.c_str());
+    CliResult r;
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    auto o = TempDir::read(io.file("out"));
+    auto e = TempDir::read(io.file("err"));
+    r.out.assign(o.begin(), o.end());
+    r.err.assign(e.begin(), e.end());
+    return r;
+}
+
+} // namespace floppex::test
