@@ -69,6 +69,8 @@ void printText(const StorageBox& box, BoxFormat format, int dateOrder) {
 
 } // namespace
 
+namespace {
+
 void registerDump(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand("dump", "print the disks and entries of a storage box");
     auto box = std::make_shared<std::string>();
@@ -99,4 +101,7 @@ void registerDump(CLI::App& app, Context& ctx) {
     });
 }
 
+const CommandRegistration kDump(10, registerDump);
+
+} // namespace
 } // namespace floppex::cli

@@ -8,6 +8,8 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace floppex::cli {
 
@@ -29,8 +31,14 @@ struct Context {
 };
 
 /// A command adds its subcommand to app; its callback sets ctx.exitCode.
-using Registrar = std::function<void(CLI::App& app, Context& ctx)>;
+using Registrar = void (*)(CLI::App& app, Context& ctx);
 
-void registerDump(CLI::App& app, Context& ctx);
+/// Every command file registers itself with a static CommandRegistration, so adding a
+/// command means adding its file to cli/CMakeLists.txt and nothing else.
+std::vector<std::pair<int, Registrar>>& commandRegistry();
+struct CommandRegistration {
+    /// order decides where the command appears in --help.
+    CommandRegistration(int order, Registrar r) { commandRegistry().emplace_back(order, r); }
+};
 
 } // namespace floppex::cli

@@ -1,11 +1,17 @@
 // floppex-cli: the command-line companion of the cataloguer.
 #include "cli/context.h"
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <iostream>
 
 using namespace floppex;
+
+std::vector<std::pair<int, cli::Registrar>>& cli::commandRegistry() {
+    static std::vector<std::pair<int, Registrar>> registry;
+    return registry;
+}
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
@@ -29,7 +35,11 @@ int main(int argc, char** argv) {
         ctx.frame = readFrameSettings(ctx.profile);
     });
 
-    cli::registerDump(app, ctx);
+    auto& commands = cli::commandRegistry();
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, registrar] : commands)
+        registrar(app, ctx);
 
     try {
         app.parse(argc, argv);

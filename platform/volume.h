@@ -1,0 +1,61 @@
+// A volume: what the catalogue reads of a disk. A host directory, a FAT image or a drive
+// letter's mapping all look like this to the scanner, the archive readers and the label
+// commands. Paths inside a volume are DOS paths relative to its root ("\", "\GAMES\"),
+// matched without regard to letter case.
+#pragma once
+
+#include "catalogue/datetime.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace floppex {
+
+/// One directory entry as DOS lists it.
+struct DirEntry {
+    std::string name;          // 8.3 name, Windows-1252, as stored (usually upper case)
+    std::uint8_t attribute = 0; // DOS attribute byte
+    PackedDateTime dateTime = 0;
+    std::int32_t size = 0;      // clamped to 2,147,483,647
+};
+
+/// A file of a volume opened for byte reading.
+class VolumeFile {
+public:
+    virtual ~VolumeFile() = default;
+    virtual std::uint64_t size() const = 0;
+    /// Reads up to n bytes at offset; returns how many were read (0 at the end or on error).
+    virtual std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) = 0;
+};
+
+enum class LabelResult { Ok, NotSupported, WriteProtected, NoRoom, Failed };
+
+class Volume {
+public:
+    virtual ~Volume() = default;
+
+    /// A short description for messages: the host path or image file.
+    virtual std::string description() const = 0;
+    /// "Drive ready": the volume can be read now.
+    virtual bool ready() = 0;
+    /// Free bytes, clamped to 2,147,483,647; -1 when the volume is invalid.
+    virtual std::int64_t freeBytes() = 0;
+
+    /// Lists the directory at dosPath in DOS order, every entry with its attribute bits
+    /// (hidden, system and label entries included; "." and ".." left out). False when
+    /// the directory cannot be listed; entries found before an error stay in out.
+    virtual bool list(std::string_view dosPath, std::vector<DirEntry>& out) = 0;
+    /// Opens the file name in the directory dosPath; nullptr when it cannot be opened.
+    virtual std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) = 0;
+
+    /// The volume label (up to 11 characters), or std::nullopt when the volume has none.
+    virtual std::optional<std::string> readLabel() { return std::nullopt; }
+    virtual LabelResult deleteLabel() { return LabelResult::NotSupported; }
+    virtual LabelResult writeLabel(std::string_view /*label*/) { return LabelResult::NotSupported; }
+};
+
+} // namespace floppex
