@@ -2,6 +2,7 @@
 // through it, so that command logic runs headless with a scripted port in the tests.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace floppex {
@@ -21,11 +22,33 @@ struct MessageRequest {
     Owner owner = Owner::Window;
 };
 
+/// The one-line text input dialog: the field starts with initial and takes at most
+/// size - 1 characters.
+struct TextInputRequest {
+    std::string caption;
+    std::string prompt;
+    std::string initial;
+    std::size_t size = 21;
+};
+
+enum class FileKind { Report, BoxOpen, Icon, BoxSave };
+
+/// The file dialog: "Open File" (open) or "Save File As" (save), with the filter and
+/// default extension of its kind, starting at path's directory with path's file name.
+struct FileDialogRequest {
+    FileKind kind = FileKind::BoxOpen;
+    std::string path;
+};
+
 class UserInterfacePort {
 public:
     virtual ~UserInterfacePort() = default;
     /// Shows a modal message box and returns the button the user chose.
     virtual Answer messageBox(const MessageRequest& request) = 0;
+    /// The text input dialog: the text on OK, std::nullopt on Cancel.
+    virtual std::optional<std::string> inputText(const TextInputRequest&) { return std::nullopt; }
+    /// The file dialog: the chosen full path, or std::nullopt when cancelled.
+    virtual std::optional<std::string> chooseFile(const FileDialogRequest&) { return std::nullopt; }
 
     Answer message(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
                    Icon icon = Icon::None, Owner owner = Owner::Window) {
