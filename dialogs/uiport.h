@@ -2,8 +2,11 @@
 // through it, so that command logic runs headless with a scripted port in the tests.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace floppex {
 
@@ -40,6 +43,70 @@ struct FileDialogRequest {
     std::string path;
 };
 
+/// The Add Disk dialog (AddDiskDialog): the proposed title, the three settings and the
+/// names in the drive's root directory.
+struct AddDiskRequest {
+    std::string title;
+    bool autoInc = true;
+    bool writeToDisk = false;
+    bool archCat = true;
+    std::vector<std::string> rootEntries;
+};
+struct AddDiskAnswer {
+    std::string title; // at most 20 characters are taken
+    bool autoInc = true;
+    bool writeToDisk = false;
+    bool archCat = true;
+};
+
+/// Colours as the profile files keep them: 0x00BBGGRR.
+using ColourRef = std::uint32_t;
+
+/// The font dialog: flags as the callers pass them (0x2 printer fonts, 0x4 show help,
+/// 0x40 initialise from the font, 0x100 effects); the font it starts with.
+struct FontRequest {
+    unsigned flags = 0;
+    std::string faceName;
+    int pointTenths = 100;
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    ColourRef colour = 0;
+};
+struct FontAnswer {
+    std::string faceName;
+    int pointTenths = 100; // the chosen size in tenths of a point
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    ColourRef colour = 0;
+};
+
+/// The colour dialog: starts with colour; the 16 custom colours are read and written.
+struct ColourRequest {
+    unsigned flags = 0;
+    ColourRef colour = 0;
+    std::array<ColourRef, 16> custom{};
+};
+struct ColourAnswer {
+    ColourRef colour = 0;
+    std::array<ColourRef, 16> custom{};
+};
+
+/// The print dialog (setup = true: Print Setup): the printer chosen last time, if any.
+struct PrintRequest {
+    unsigned flags = 0;
+    bool setup = false;
+    std::string printerName;
+};
+struct PrintAnswer {
+    std::string printerName;
+    std::string outputFile; // printing to a file (PDF) when not empty
+    int copies = 1;
+};
+
 class UserInterfacePort {
 public:
     virtual ~UserInterfacePort() = default;
@@ -49,6 +116,21 @@ public:
     virtual std::optional<std::string> inputText(const TextInputRequest&) { return std::nullopt; }
     /// The file dialog: the chosen full path, or std::nullopt when cancelled.
     virtual std::optional<std::string> chooseFile(const FileDialogRequest&) { return std::nullopt; }
+
+    /// The Add Disk dialog: the answer on OK, std::nullopt on Cancel.
+    virtual std::optional<AddDiskAnswer> addDiskDialog(const AddDiskRequest&) {
+        return std::nullopt;
+    }
+    /// The font dialog: the chosen font on OK, std::nullopt on Cancel.
+    virtual std::optional<FontAnswer> chooseFont(const FontRequest&) { return std::nullopt; }
+    /// The colour dialog: the chosen colour on OK; Cancel leaves the caller's colour.
+    virtual std::optional<ColourAnswer> chooseColour(const ColourRequest&) {
+        return std::nullopt;
+    }
+    /// The print or print setup dialog: the chosen printer on OK.
+    virtual std::optional<PrintAnswer> choosePrinter(const PrintRequest&) {
+        return std::nullopt;
+    }
 
     Answer message(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
                    Icon icon = Icon::None, Owner owner = Owner::Window) {

@@ -39,6 +39,23 @@ public:
         return a;
     }
 
+    std::optional<AddDiskAnswer> addDiskDialog(const AddDiskRequest& r) override {
+        addDiskRequests.push_back(r);
+        return next(addDiskAnswers);
+    }
+    std::optional<FontAnswer> chooseFont(const FontRequest& r) override {
+        fontRequests.push_back(r);
+        return next(fontAnswers);
+    }
+    std::optional<ColourAnswer> chooseColour(const ColourRequest& r) override {
+        colourRequests.push_back(r);
+        return next(colourAnswers);
+    }
+    std::optional<PrintAnswer> choosePrinter(const PrintRequest& r) override {
+        printRequests.push_back(r);
+        return next(printAnswers);
+    }
+
     std::string lastText() const { return shown.empty() ? "" : shown.back().text; }
     std::string lastCaption() const { return shown.empty() ? "" : shown.back().caption; }
 
@@ -50,6 +67,24 @@ public:
     std::vector<TextInputRequest> inputs;
     std::deque<std::optional<std::string>> fileAnswers;
     std::vector<FileDialogRequest> fileRequests;
+    /// Dialog answers (std::nullopt = Cancel); when they run out, Cancel.
+    std::deque<std::optional<AddDiskAnswer>> addDiskAnswers;
+    std::vector<AddDiskRequest> addDiskRequests;
+    std::deque<std::optional<FontAnswer>> fontAnswers;
+    std::vector<FontRequest> fontRequests;
+    std::deque<std::optional<ColourAnswer>> colourAnswers;
+    std::vector<ColourRequest> colourRequests;
+    std::deque<std::optional<PrintAnswer>> printAnswers;
+    std::vector<PrintRequest> printRequests;
+
+private:
+    template <class T> static std::optional<T> next(std::deque<std::optional<T>>& q) {
+        if (q.empty())
+            return std::nullopt;
+        auto a = q.front();
+        q.pop_front();
+        return a;
+    }
 };
 
 } // namespace floppex::test

@@ -1,0 +1,165 @@
+// The storage-box window's logic: title list, caption, reading, saving, closing.
+#include "shell/boxdocument.h"
+
+#include "catalogue/boxfile.h"
+#include "shell/frame.h"
+
+#include <algorithm>
+
+namespace floppex {
+
+int TitleList::add(std::string title) {
+    auto pos = std::upper_bound(m_lines.begin(), m_lines.end(), title,
+                                [](const std::string& a, const std::string& b) {
+                                    return compareIgnoreCase(a, b) < 0;
+                                });
+    int index = static_cast<int>(pos - m_lines.begin());
+    m_lines.insert(pos, std::move(title));
+    if (m_selected >= index)
+        ++m_selected;
+    return index;
+}
+
+void TitleList::removeAt(int index) {
+    if (index < 0 || index >= size())
+        return;
+    m_lines.erase(m_lines.begin() + index);
+    if (m_selected == index)
+        m_selected = -1;
+    else if (m_selected > index)
+        --m_selected;
+}
+
+void TitleList::clear() {
+    m_lines.clear();
+    m_selected = -1;
+}
+
+bool TitleList::containsIgnoreCase(std::string_view title) const {
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [&](const std::string& l) { return equalsIgnoreCase(l, title); });
+}
+
+int TitleList::indexOf(std::string_view title) const {
+    for (int i = 0; i < size(); ++i)
+        if (at(i) == title)
+            return i;
+    return -1;
+}
+
+std::string TitleList::selectedTitle() const { return m_selected >= 0 ? at(m_selected) : ""; }
+
+std::string fileNameOf(std::string_view path) {
+    auto sep = path.find_last_of("\\/");
+    if (sep != std::string_view::npos)
+        return std::string(path.substr(sep + 1));
+    auto colon = path.find(':');
+    if (colon != std::string_view::npos)
+        return std::string(path.substr(colon + 1));
+    return std::string(path);
+}
+
+std::string captionFromName(std::string_view name) {
+    return std::string(name.substr(0, name.find('.')));
+}
+
+std::string boxPathFor(std::string_view chosen) {
+    std::string path(chosen);
+    auto sep = path.find_last_of("\\/");
+    auto dot = path.rfind('.');
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep) &&
+        equalsIgnoreCase(std::string_view(path).substr(dot), ".dta"))
+        path.replace(dot, std::string::npos, ".box");
+    return path;
+}
+
+namespace {
+BoxView& nullView() {
+    static BoxView v;
+    return v;
+}
+} // namespace
+
+BoxDocument::BoxDocument(FrameModel& frame, const BoxCreation& c)
+    : m_frame(frame), m_creation(c), m_created(c.placement) {
+    m_caption = captionFromName(c.captionName);
+    // Long host paths are kept whole: cutting one would save the box to another file.
+    m_box.path = boxPathFor(c.path);
+    m_box.untitled = c.isNew;
+    m_box.clean = !c.isNew;
+    m_frame.enter(this);
+}
+
+BoxDocument::~BoxDocument() { m_frame.leave(this); }
+
+BoxView& BoxDocument::view() { return m_view ? *m_view : nullView(); }
+
+void BoxDocument::rebuildTitles() {
+    m_titles.clear();
+    for (const auto& d : m_box.disks)
+        m_titles.add(d->title.str());
+    view().titlesChanged();
+}
+
+bool BoxDocument::setUp(UserInterfacePort& port) {
+    if (m_box.untitled)
+        return true;
+    BoxReadResult r = readBoxFile(m_box, port);
+    if (r.windowCloses)
+        return false;
+    if (!m_box.disks.empty() || r.ok()) {
+        rebuildTitles();
+        menuUpdate();
+    }
+    return true;
+}
+
+bool BoxDocument::save(UserInterfacePort& port) { return saveBox(m_box, port); }
+
+bool BoxDocument::saveAs(UserInterfacePort& port) {
+    auto chosen = port.chooseFile({FileKind::BoxSave, m_frame.boxesFolder() + "/"});
+    if (!chosen)
+        return false;
+    if (!saveBoxAs(m_box, *chosen, port))
+        return false;
+    m_caption = captionFromName(fileNameOf(*chosen));
+    view().captionChanged();
+    if (m_frame.activeBox() == this)
+        menuUpdate();
+    return true;
+}
+
+bool BoxDocument::canClose(UserInterfacePort& port) {
+    if (m_box.hasUnsavedChanges())
+        m_box.clean = false;
+    if (m_box.clean)
+        return true;
+    Answer a = port.message("Save Changes to " + fileNameOf(m_box.path) + "?", "Floppex",
+                            Buttons::YesNoCancel, Icon::Question, Owner::Window);
+    switch (a) {
+    case Answer::Yes:
+        if (m_box.untitled)
+            saveAs(port);
+        else
+            save(port);
+        return m_box.clean;
+    case Answer::No:
+        m_box.clean = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BoxDocument::menuUpdate() {
+    m_frame.setActiveBox(this);
+    applyMenuUpdate(m_frame.menu(), m_box);
+}
+
+void BoxDocument::deactivate() {
+    applyDeactivation(m_frame.menu());
+    if (m_frame.activeBox() == this)
+        m_frame.setActiveBox(nullptr);
+}
+
+} // namespace floppex

@@ -1,0 +1,320 @@
+// The disk commands' flows: questions, title checks, list and box updates.
+#include "shell/diskcommands.h"
+
+#include "shell/frame.h"
+
+#include <algorithm>
+
+namespace floppex {
+
+namespace {
+
+constexpr const char* kDriveNotReady = "Drive Not Ready";
+constexpr const char* kDuplicateTitle = "This disk title already exists";
+
+std::string labelFrom(std::string_view title, bool upper) {
+    std::string label;
+    for (char c : title) {
+        if (label.size() == 12)
+            break;
+        label += c == '.' ? '@' : upper ? asciiUpper(c) : c;
+    }
+    return label;
+}
+
+std::string upperText(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        c = asciiUpper(c);
+    return u;
+}
+
+std::string lowerText(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        c = asciiLower(c);
+    return u;
+}
+
+// The root directory as the Add Disk dialog's list shows it: files in lower case,
+// directories in brackets.
+std::vector<std::string> rootListing(Volume& volume) {
+    std::vector<DirEntry> entries;
+    volume.list("\\", entries);
+    std::vector<std::string> lines;
+    for (const DirEntry& e : entries) {
+        if (e.attribute & attr::VolumeLabel)
+            continue;
+        lines.push_back(e.attribute & attr::Directory ? "[" + lowerText(e.name) + "]"
+                                                      : lowerText(e.name));
+    }
+    return lines;
+}
+
+class BusyScope {
+public:
+    explicit BusyScope(DiskServices& s) : m_s(s) {
+        if (m_s.busy)
+            m_s.busy(true);
+    }
+    ~BusyScope() {
+        if (m_s.busy)
+            m_s.busy(false);
+    }
+
+private:
+    DiskServices& m_s;
+};
+
+std::function<void(int)> progressOf(DiskServices& s) {
+    return s.progress ? s.progress : [](int) {};
+}
+
+PackedDateTime nowOf(DiskServices& s) {
+    return s.now ? s.now() : packLocalTime(std::time(nullptr));
+}
+
+int findDiskExact(const StorageBox& box, std::string_view title) {
+    for (int i = 0; i < box.disks.size(); ++i)
+        if (box.disks[i]->title.view() == title)
+            return i;
+    return -1;
+}
+
+// Update disk: reads the disk anew and puts the new record last in the DiskList; the box
+// is unchanged until the new record is complete.
+void updateDisk(BoxDocument& box, int index, Volume& volume, DiskServices& services) {
+    const DiskRecord& old = *box.box().disks[index];
+    std::unique_ptr<DiskRecord> fresh;
+    {
+        BusyScope busy(services);
+        fresh = services.rescan(volume, old, box.frame().settings().archCat,
+                                progressOf(services));
+    }
+    if (!fresh)
+        return;
+    fresh->saved = false;
+    std::string title = old.title.str();
+    box.view().closeReportWindows();
+    box.view().closeDiskWindow(title);
+    box.box().disks.removeAt(index);
+    box.box().disks.append(std::move(fresh));
+}
+
+} // namespace
+
+std::string labelForAdding(std::string_view title) { return labelFrom(title, true); }
+std::string labelForChanging(std::string_view title) { return labelFrom(title, false); }
+
+std::string searchTextFromLabel(std::string_view label) {
+    std::string s(label);
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    std::replace(s.begin(), s.end(), '@', '.');
+    return s;
+}
+
+void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& port,
+             DiskServices& services) {
+    FrameModel& frame = box.frame();
+    FrameSettings& settings = frame.settings();
+    char letter = asciiUpper(driveRoot.empty() ? settings.defaultDrive : driveRoot[0]);
+    std::unique_ptr<Volume> volume = services.enterDrive(letter);
+    if (!volume) {
+        port.message("Insert Disk or Select Another Drive", kDriveNotReady, Buttons::Ok,
+                     Icon::Stop);
+        return;
+    }
+
+    std::string proposal;
+    std::optional<std::string> next;
+    if (settings.autoInc && !settings.lastTitle.empty() &&
+        (next = services.nextTitle(settings.lastTitle.str(), port))) {
+        proposal = *next;
+        // The proposal counts as used even when the user cancels.
+        settings.lastTitle = proposal;
+    } else {
+        proposal = services.titleFromLabel(*volume);
+    }
+
+    AddDiskRequest request{proposal, settings.autoInc, settings.writeToDisk, settings.archCat,
+                           rootListing(*volume)};
+    std::string title;
+    for (;;) {
+        std::optional<AddDiskAnswer> answer = port.addDiskDialog(request);
+        if (!answer)
+            return;
+        // OK writes the three settings whatever becomes of the title.
+        settings.autoInc = answer->autoInc;
+        settings.writeToDisk = answer->writeToDisk;
+        settings.archCat = answer->archCat;
+        Profile& profile = frame.profile();
+        profile.writeString(kSection, "AutoInc", boolText(answer->autoInc));
+        profile.writeString(kSection, "WritetoDisk", boolText(answer->writeToDisk));
+        profile.writeString(kSection, "ArchCat", boolText(answer->archCat));
+        request.autoInc = answer->autoInc;
+        request.writeToDisk = answer->writeToDisk;
+        request.archCat = answer->archCat;
+
+        title = FixedText<21>(answer->title).str();
+        request.title = title;
+        if (title.empty())
+            continue;
+        if (box.titles().containsIgnoreCase(title)) {
+            port.message(kDuplicateTitle, "Error", Buttons::Ok, Icon::Information);
+            continue;
+        }
+        break;
+    }
+    settings.lastTitle = title;
+
+    std::unique_ptr<DiskRecord> disk;
+    {
+        BusyScope busy(services);
+        disk = services.scan(*volume, title, settings.archCat, progressOf(services));
+    }
+    if (!disk)
+        return;
+    PackedDateTime now = nowOf(services);
+    disk->entryDate = now;
+    disk->updateDate = now;
+    if (!box.box().disks.append(std::move(disk))) {
+        port.message("This storage box holds as many disks as it can", "Error", Buttons::Ok,
+                     Icon::Stop);
+        return;
+    }
+    int line = box.titles().add(title);
+    box.titles().select(line);
+    box.box().clean = false;
+    box.view().titlesChanged();
+    box.menuUpdate();
+
+    if (settings.writeToDisk)
+        services.writeTitle(*volume, labelForAdding(title), LabelMessages::Adding, port);
+}
+
+void deleteDisk(BoxDocument& box, UserInterfacePort& port) {
+    std::string title = box.titles().selectedTitle();
+    if (box.titles().selected() < 0) {
+        port.message("Please Select Volume to Delete", "No Volume Selected");
+        return;
+    }
+    if (port.message(title + " will be deleted", "", Buttons::OkCancel, Icon::Information) !=
+        Answer::Ok)
+        return;
+    int index = findDiskExact(box.box(), title);
+    if (index >= 0)
+        box.box().disks.removeAt(index);
+    box.titles().removeAt(box.titles().selected());
+    box.box().clean = false;
+    box.view().titlesChanged();
+    box.menuUpdate();
+    box.view().closeReportWindows();
+    box.view().closeDiskWindow(title);
+}
+
+void manualUpdate(BoxDocument& box, UserInterfacePort& port, DiskServices& services) {
+    if (box.titles().selected() < 0) {
+        port.message("Please Select Disk to Update", "No Disk Selected");
+        return;
+    }
+    std::string title = box.titles().selectedTitle();
+    std::unique_ptr<Volume> volume =
+        services.enterDrive(asciiUpper(box.frame().settings().defaultDrive));
+    if (!volume) {
+        port.message("Please insert " + title, kDriveNotReady, Buttons::Ok, Icon::Stop);
+        return;
+    }
+    int index = findDiskExact(box.box(), title);
+    if (index >= 0)
+        updateDisk(box, index, *volume, services);
+}
+
+void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& services) {
+    std::unique_ptr<Volume> volume = services.enterDrive(asciiUpper(frame.settings().defaultDrive));
+    if (!volume) {
+        port.message("Please insert disk in default drive", kDriveNotReady, Buttons::Ok,
+                     Icon::Stop);
+        return;
+    }
+    std::string search = upperText(searchTextFromLabel(volume->readLabel().value_or("No Label")));
+
+    // A copy of the list: bringing a window forward may reorder nothing, but an update
+    // must not disturb the walk.
+    std::vector<BoxDocument*> boxes = frame.openBoxes();
+    for (BoxDocument* box : boxes) {
+        StorageBox& sb = box->box();
+        for (int i = 0; i < sb.disks.size(); ++i) {
+            std::string title = sb.disks[i]->title.str();
+            if (upperText(title).find(search) == std::string::npos)
+                continue;
+            box->view().bringToFront();
+            box->titles().select(box->titles().indexOf(title));
+            box->view().titlesChanged();
+            Answer a = port.message("Is this the correct disk to update?", "",
+                                    Buttons::YesNoCancel, Icon::Question);
+            if (a == Answer::Yes) {
+                updateDisk(*box, i, *volume, services);
+                return;
+            }
+            if (a == Answer::Cancel)
+                return;
+        }
+    }
+    port.message("Please choose manual update", "Disk Label does not match any Disk Titles",
+                 Buttons::Ok, Icon::Information);
+}
+
+void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& services) {
+    if (box.titles().selected() < 0) {
+        port.message("Please Select Disk", "No Disk Selected");
+        return;
+    }
+    std::string old = FixedText<21>(box.titles().selectedTitle()).str();
+    int index = findDiskExact(box.box(), old);
+    std::string text = old;
+    std::string title;
+    for (;;) {
+        auto answer = port.inputText({"Change Disk Title", "Please enter new disk title", text, 21});
+        if (!answer)
+            return;
+        title = FixedText<21>(*answer).str();
+        text = title;
+        if (title.empty())
+            continue;
+        if (box.titles().containsIgnoreCase(title)) {
+            port.message(kDuplicateTitle, "Error", Buttons::Ok, Icon::Information);
+            continue;
+        }
+        break;
+    }
+    if (index >= 0) {
+        box.box().disks[index]->title = title;
+        box.box().disks[index]->saved = false;
+    }
+    box.titles().removeAt(box.titles().selected());
+    box.titles().select(box.titles().add(title));
+    box.view().titlesChanged();
+
+    FrameSettings& settings = box.frame().settings();
+    if (settings.writeToDisk) {
+        if (auto volume = services.driveReady(asciiUpper(settings.defaultDrive), port))
+            services.writeTitle(*volume, labelForChanging(title), LabelMessages::Changing, port);
+    }
+}
+
+void driveButtonPressed(FrameModel& frame, int buttonId, UserInterfacePort& port,
+                        DiskServices& services) {
+    if (frame.openBoxes().empty()) {
+        port.message("Please open a Storage Box", "Error - No Storage Box Opened", Buttons::Ok,
+                     Icon::None, Owner::Frame);
+        return;
+    }
+    BoxDocument* box = frame.activeBox();
+    if (!box)
+        return;
+    std::string root(1, static_cast<char>('a' + (buttonId - cmd::DriveButtonA)));
+    addDisk(*box, root + ":\\", port, services);
+}
+
+} // namespace floppex

@@ -1,0 +1,81 @@
+// The disk commands of a storage-box window: Add (menu, F2 and the drive buttons),
+// Delete, Manual Update, Auto Update across the open boxes, and Change Disk Title.
+// They run against the user-interface port and the drive services, so the whole flow of
+// each command is decided here and the windows only show it.
+#pragma once
+
+#include "dialogs/uiport.h"
+#include "platform/volume.h"
+#include "shell/boxdocument.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace floppex {
+
+class FrameModel;
+
+/// Which message pair writing a title to disk shows when the label cannot be written.
+enum class LabelMessages { Adding, Changing };
+
+/// What the commands need of the drives and the scanner.
+struct DiskServices {
+    /// Enter drive root: the volume of the drive letter, or nullptr when it is not ready.
+    std::function<std::unique_ptr<Volume>(char letter)> enterDrive;
+    /// Drive ready: asks "Insert Disk or Select Another Drive" until the drive can be
+    /// entered (its volume) or the user cancels (nullptr).
+    std::function<std::unique_ptr<Volume>(char letter, UserInterfacePort& port)> driveReady;
+    /// The title from the volume label ("No Label" for none).
+    std::function<std::string(Volume&)> titleFromLabel;
+    /// The next title by counting on, or std::nullopt.
+    std::function<std::optional<std::string>(const std::string& previous,
+                                              UserInterfacePort& port)>
+        nextTitle;
+    /// Scans the volume into a new record with this title; progress gets entries so far.
+    std::function<std::unique_ptr<DiskRecord>(Volume&, const std::string& title, bool archCat,
+                                              const std::function<void(int)>& progress)>
+        scan;
+    /// Reads the disk anew for an update: the new record with the old comments carried
+    /// over and the old entry date, comment and icon file taken over.
+    std::function<std::unique_ptr<DiskRecord>(Volume&, const DiskRecord& old, bool archCat,
+                                              const std::function<void(int)>& progress)>
+        rescan;
+    /// Write title to disk with the retry question of its message pair.
+    std::function<bool(Volume&, const std::string& label, LabelMessages, UserInterfacePort&)>
+        writeTitle;
+    /// The current date and time, packed.
+    std::function<PackedDateTime()> now;
+    /// Called around a scan: the wait cursor and the progress of the window (optional).
+    std::function<void(bool busy)> busy;
+    std::function<void(int entries)> progress;
+};
+
+/// The drive services of this program: drive letters through the drive layer, the
+/// scanner, the volume label functions.
+DiskServices standardDiskServices(FrameModel& frame);
+
+/// Label to write when adding: upper case, "." as "@", at most 12 characters.
+std::string labelForAdding(std::string_view title);
+/// Label to write when changing a title: as typed, "." as "@", at most 12 characters.
+std::string labelForChanging(std::string_view title);
+/// The Auto Update search text from a volume label: trailing blanks off, "@" as ".".
+std::string searchTextFromLabel(std::string_view label);
+
+/// Add disk from driveRoot ("A:\\" from the menu and F2, "a:\\" to "d:\\" from the buttons).
+void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& port,
+             DiskServices& services);
+void deleteDisk(BoxDocument& box, UserInterfacePort& port);
+void manualUpdate(BoxDocument& box, UserInterfacePort& port, DiskServices& services);
+/// Auto Update: looks through every open box of the frame for the disk in the drive.
+void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& services);
+void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& services);
+
+/// A drive button (101 for A: to 104 for D:): adds from that drive to the active box, or
+/// says that no box is open.
+void driveButtonPressed(FrameModel& frame, int buttonId, UserInterfacePort& port,
+                        DiskServices& services);
+
+} // namespace floppex

@@ -1,0 +1,301 @@
+// The disk commands' flows with the scripted port and a volume held in memory.
+#include "shell/diskcommands.h"
+#include "shell/frame.h"
+#include "support/scriptedport.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace floppex {
+namespace {
+
+using test::ScriptedPort;
+using test::TempDir;
+
+class MemoryVolume : public Volume {
+public:
+    std::string description() const override { return "memory"; }
+    bool ready() override { return true; }
+    std::int64_t freeBytes() override { return 1000; }
+    bool list(std::string_view, std::vector<DirEntry>& out) override {
+        out = root;
+        return true;
+    }
+    std::unique_ptr<VolumeFile> open(std::string_view, std::string_view) override {
+        return nullptr;
+    }
+    std::optional<std::string> readLabel() override { return label; }
+    std::vector<DirEntry> root{{"README.TXT", attr::Archive, 0, 10},
+                               {"GAMES", attr::Directory, 0, 0}};
+    std::optional<std::string> label;
+};
+
+class Recorder : public BoxView {
+public:
+    void closeReportWindows() override { log.push_back("reports"); }
+    void closeDiskWindow(std::string_view t) override { log.push_back("disk " + std::string(t)); }
+    void bringToFront() override { log.push_back("front"); }
+    std::vector<std::string> log;
+};
+
+class DiskCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        profile = Profile(home.file("win.ini"));
+        frame = std::make_unique<FrameModel>(home.path(), profile);
+        services.enterDrive = [this](char letter) -> std::unique_ptr<Volume> {
+            entered.push_back(letter);
+            if (!driveReady)
+                return nullptr;
+            auto v = std::make_unique<MemoryVolume>();
+            v->label = label;
+            return v;
+        };
+        services.driveReady = [this](char letter, UserInterfacePort&) {
+            return services.enterDrive(letter);
+        };
+        services.titleFromLabel = [](Volume& v) {
+            auto l = v.readLabel();
+            return l ? capitalise(*l) : std::string("No Label");
+        };
+        // Counting on the last digit run is enough for these flows.
+        services.nextTitle = [](const std::string& t, UserInterfacePort&) -> std::optional<std::string> {
+            auto p = t.find_first_of("0123456789");
+            if (p == std::string::npos)
+                return std::nullopt;
+            auto e = t.find_first_not_of("0123456789", p);
+            std::string digits = t.substr(p, e == std::string::npos ? std::string::npos : e - p);
+            return t.substr(0, p) + std::to_string(std::stoi(digits) + 1) +
+                   (e == std::string::npos ? "" : t.substr(e));
+        };
+        services.scan = [this](Volume&, const std::string& title, bool archCat,
+                               const std::function<void(int)>& progress) {
+            scannedArchCat = archCat;
+            progress(1);
+            auto d = DiskRecord::create(title, home.path());
+            d->freeSpace = ++scans;
+            return d;
+        };
+        services.rescan = [this](Volume&, const DiskRecord& old, bool,
+                                 const std::function<void(int)>&) {
+            auto d = DiskRecord::create(old.title.view(), home.path());
+            d->freeSpace = 1000 + ++scans;
+            d->entryDate = old.entryDate;
+            return d;
+        };
+        services.writeTitle = [this](Volume&, const std::string& l, LabelMessages m,
+                                     UserInterfacePort&) {
+            written.emplace_back(l, m);
+            return true;
+        };
+        services.now = [] { return packDateTime(2026, 12, 22, 3, 0, 0); };
+        services.busy = [this](bool b) { busyLog.push_back(b); };
+    }
+    std::unique_ptr<BoxDocument> makeBox(std::vector<std::string> titles) {
+        auto doc = std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("b.box")));
+        for (auto& t : titles)
+            doc->box().disks.append(DiskRecord::create(t, home.path()));
+        doc->rebuildTitles();
+        return doc;
+    }
+    static AddDiskAnswer ok(std::string title, bool autoInc = true, bool write = false,
+                            bool arch = true) {
+        return {std::move(title), autoInc, write, arch};
+    }
+
+    TempDir home;
+    Profile profile;
+    std::unique_ptr<FrameModel> frame;
+    ScriptedPort port;
+    DiskServices services;
+    bool driveReady = true;
+    std::optional<std::string> label;
+    std::vector<char> entered;
+    int scans = 0;
+    bool scannedArchCat = false;
+    std::vector<std::pair<std::string, LabelMessages>> written;
+    std::vector<bool> busyLog;
+};
+
+TEST_F(DiskCommandTest, AddProposesFromTheLabelThenCountsOnFromTheLastTitle) {
+    auto box = makeBox({});
+    label = "BACKUP     ";
+    port.addDiskAnswers = {ok("Disk 9")};
+    addDisk(*box, "a:\\", port, services);
+    EXPECT_EQ(entered, std::vector<char>{'A'});
+    ASSERT_EQ(port.addDiskRequests.size(), 1u);
+    EXPECT_EQ(port.addDiskRequests[0].title, "Backup     ");
+    EXPECT_EQ(port.addDiskRequests[0].rootEntries,
+              (std::vector<std::string>{"readme.txt", "[games]"}));
+    ASSERT_EQ(box->box().disks.size(), 1);
+    const DiskRecord& d = *box->box().disks[0];
+    EXPECT_EQ(d.title.view(), "Disk 9");
+    EXPECT_EQ(d.entryDate, packDateTime(2026, 12, 22, 3, 0, 0));
+    EXPECT_EQ(d.updateDate, d.entryDate);
+    EXPECT_TRUE(d.saved);
+    EXPECT_FALSE(box->box().clean);
+    EXPECT_EQ(box->titles().lines(), std::vector<std::string>{"Disk 9"});
+    EXPECT_TRUE(frame->menu().enabled(cmd::Delete));
+    EXPECT_EQ(busyLog, (std::vector<bool>{true, false}));
+
+    // Disk 10 is proposed; Cancel still uses it up, so the next Add proposes Disk 11.
+    addDisk(*box, "A:\\", port, services);
+    EXPECT_EQ(port.addDiskRequests.back().title, "Disk 10");
+    EXPECT_EQ(frame->settings().lastTitle.view(), "Disk 10");
+    port.addDiskAnswers = {ok("Disk 11")};
+    addDisk(*box, "A:\\", port, services);
+    EXPECT_EQ(port.addDiskRequests.back().title, "Disk 11");
+    EXPECT_EQ(box->box().disks.size(), 2);
+    EXPECT_TRUE(port.shown.empty());
+}
+
+TEST_F(DiskCommandTest, AddRefusesDuplicatesAndEmptyTitlesUntilAGoodOne) {
+    auto box = makeBox({"Disk 1"});
+    port.addDiskAnswers = {ok("DISK 1"), ok(""), ok("A title longer than twenty", false, false, false)};
+    addDisk(*box, "b:\\", port, services);
+    ASSERT_EQ(port.addDiskRequests.size(), 3u);
+    ASSERT_EQ(port.shown.size(), 1u); // the empty title is refused silently
+    EXPECT_EQ(port.shown[0].text, "This disk title already exists");
+    EXPECT_EQ(port.shown[0].caption, "Error");
+    EXPECT_EQ(port.shown[0].icon, Icon::Information);
+    EXPECT_EQ(port.addDiskRequests[1].title, "DISK 1"); // shown again as the user left it
+    EXPECT_EQ(box->box().disks.back()->title.view(), "A title longer than ");
+    EXPECT_FALSE(scannedArchCat);
+    EXPECT_EQ(profile.value("Floppex", "AutoInc"), "False");
+    EXPECT_EQ(profile.value("Floppex", "WritetoDisk"), "False");
+    EXPECT_EQ(profile.value("Floppex", "ArchCat"), "False");
+    EXPECT_FALSE(frame->settings().autoInc);
+}
+
+TEST_F(DiskCommandTest, AddWritesTheTitleAsLabelAndReportsADriveNotReady) {
+    auto box = makeBox({});
+    port.addDiskAnswers = {ok("Pics.1994 and more", true, true)};
+    addDisk(*box, "a:\\", port, services);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].first, "PICS@1994 AN");
+    EXPECT_EQ(written[0].second, LabelMessages::Adding);
+    EXPECT_EQ(profile.value("Floppex", "WritetoDisk"), "True");
+
+    driveReady = false;
+    addDisk(*box, "a:\\", port, services);
+    EXPECT_EQ(port.lastText(), "Insert Disk or Select Another Drive");
+    EXPECT_EQ(port.lastCaption(), "Drive Not Ready");
+    EXPECT_EQ(port.shown.back().icon, Icon::Stop);
+    EXPECT_EQ(port.addDiskRequests.size(), 1u);
+}
+
+TEST_F(DiskCommandTest, DeleteAsksThenRemovesAndClosesTheBoxWindows) {
+    auto box = makeBox({"Disk 1", "Disk 2"});
+    Recorder view;
+    box->setView(&view);
+    deleteDisk(*box, port);
+    EXPECT_EQ(port.lastText(), "Please Select Volume to Delete");
+    EXPECT_EQ(port.lastCaption(), "No Volume Selected");
+
+    box->titles().select(1);
+    port.answers = {Answer::Cancel};
+    deleteDisk(*box, port);
+    EXPECT_EQ(port.lastText(), "Disk 2 will be deleted");
+    EXPECT_EQ(port.shown.back().buttons, Buttons::OkCancel);
+    EXPECT_EQ(box->box().disks.size(), 2);
+
+    port.answers = {Answer::Ok};
+    deleteDisk(*box, port);
+    EXPECT_EQ(box->box().disks.size(), 1);
+    EXPECT_EQ(box->titles().lines(), std::vector<std::string>{"Disk 1"});
+    EXPECT_FALSE(box->box().clean);
+    EXPECT_EQ(view.log, (std::vector<std::string>{"reports", "disk Disk 2"}));
+}
+
+TEST_F(DiskCommandTest, ManualUpdateReplacesTheSelectedDisk) {
+    auto box = makeBox({"Disk 1", "Disk 2"});
+    manualUpdate(*box, port, services);
+    EXPECT_EQ(port.lastCaption(), "No Disk Selected");
+    box->titles().select(0);
+    driveReady = false;
+    manualUpdate(*box, port, services);
+    EXPECT_EQ(port.lastText(), "Please insert Disk 1");
+    driveReady = true;
+    manualUpdate(*box, port, services);
+    ASSERT_EQ(box->box().disks.size(), 2);
+    EXPECT_EQ(box->box().disks[1]->title.view(), "Disk 1"); // the new record stands last
+    EXPECT_FALSE(box->box().disks[1]->saved);
+    EXPECT_TRUE(box->box().hasUnsavedChanges());
+    EXPECT_EQ(box->titles().lines(), (std::vector<std::string>{"Disk 1", "Disk 2"}));
+}
+
+TEST_F(DiskCommandTest, AutoUpdateAcrossTwoBoxesWithNoThenYes) {
+    auto first = makeBox({"Other", "Disk 1"});
+    auto second = makeBox({"My disk 12", "Disk 10"});
+    Recorder v1, v2;
+    first->setView(&v1);
+    second->setView(&v2);
+    label = "DISK 1     ";
+    port.answers = {Answer::No, Answer::Yes};
+    autoUpdate(*frame, port, services);
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_EQ(port.shown[0].text, "Is this the correct disk to update?");
+    EXPECT_EQ(port.shown[0].buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(first->box().disks[1]->freeSpace, 0); // "Disk 1" said No to
+    EXPECT_EQ(second->titles().selectedTitle(), "My disk 12");
+    EXPECT_EQ(second->box().disks.back()->title.view(), "My disk 12");
+    EXPECT_GT(second->box().disks.back()->freeSpace, 1000);
+    EXPECT_EQ(v1.log, std::vector<std::string>{"front"});
+    EXPECT_EQ(v2.log, (std::vector<std::string>{"front", "reports", "disk My disk 12"}));
+
+    // No to every candidate: "Please choose manual update".
+    port.answers = {Answer::No, Answer::No, Answer::No};
+    autoUpdate(*frame, port, services);
+    EXPECT_EQ(port.shown.size(), 6u);
+    EXPECT_EQ(port.lastText(), "Please choose manual update");
+    EXPECT_EQ(port.lastCaption(), "Disk Label does not match any Disk Titles");
+
+    // An unlabelled disk looks for NO LABEL; Cancel stops at once.
+    label.reset();
+    auto third = makeBox({"no label 3", "No Label"});
+    port.answers = {Answer::Cancel};
+    std::size_t before = port.shown.size();
+    autoUpdate(*frame, port, services);
+    EXPECT_EQ(port.shown.size(), before + 1);
+}
+
+TEST_F(DiskCommandTest, ChangeTitleRefusesTheSameTitleAndWritesTheChangingLabel) {
+    auto box = makeBox({"Disk 1", "Disk 2"});
+    box->titles().select(0);
+    frame->settings().writeToDisk = true;
+    frame->settings().defaultDrive = 'b';
+    port.textAnswers = {"disk 1", "", "Photos.95"};
+    changeDiskTitle(*box, port, services);
+    ASSERT_EQ(port.inputs.size(), 3u);
+    EXPECT_EQ(port.inputs[0].caption, "Change Disk Title");
+    EXPECT_EQ(port.inputs[0].prompt, "Please enter new disk title");
+    EXPECT_EQ(port.inputs[0].initial, "Disk 1");
+    EXPECT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(box->titles().lines(), (std::vector<std::string>{"Disk 2", "Photos.95"}));
+    EXPECT_EQ(box->box().disks[0]->title.view(), "Photos.95");
+    EXPECT_FALSE(box->box().disks[0]->saved);
+    EXPECT_EQ(entered.back(), 'B');
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].first, "Photos@95");
+    EXPECT_EQ(written[0].second, LabelMessages::Changing);
+}
+
+TEST_F(DiskCommandTest, DriveButtonsNeedAnOpenBox) {
+    driveButtonPressed(*frame, 102, port, services);
+    EXPECT_EQ(port.lastText(), "Please open a Storage Box");
+    EXPECT_EQ(port.lastCaption(), "Error - No Storage Box Opened");
+    auto box = makeBox({});
+    box->menuUpdate();
+    driveButtonPressed(*frame, 103, port, services);
+    EXPECT_EQ(entered, std::vector<char>{'C'});
+}
+
+TEST(DiskLabels, TitlesAndLabels) {
+    EXPECT_EQ(labelForAdding("Pics.1994"), "PICS@1994");
+    EXPECT_EQ(labelForChanging("Pics.1994"), "Pics@1994");
+    EXPECT_EQ(searchTextFromLabel("PICS@1994  "), "PICS.1994");
+}
+
+} // namespace
+} // namespace floppex

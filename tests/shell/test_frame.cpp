@@ -1,0 +1,244 @@
+// The frame's menu, graying rules, box windows' closing and the desktop, without widgets.
+#include "catalogue/boxfile.h"
+#include "shell/frame.h"
+#include "support/scriptedport.h"
+#include "support/tempdir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace floppex {
+namespace {
+
+using test::ScriptedPort;
+using test::TempDir;
+
+TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
+    const auto& menu = frameMenu();
+    ASSERT_EQ(menu.size(), 5u);
+    EXPECT_EQ(menu[kWindowMenuIndex].title, "&Window");
+    EXPECT_TRUE(menu[4].rightAligned);
+    struct Case {
+        int id;
+        const char* text;
+        bool separator;
+    } cases[] = {
+        {101, "&Open...", false},          {102, "&New\tF3", true},
+        {104, "S&ave As...", true},        {109, "Search For &File...", true},
+        {144, "Fr&ee Space", true},        {106, "E&xit", false},
+        {107, "&Add...\tF2", false},       {152, "&Change Disk Title", true},
+        {105, "&Print Labels...", false},  {112, "&Disk Drive...", true},
+        {151, "&Save DeskTop", false},     {24337, "&Cascade\tShift+F5", false},
+        {24338, "Close &all", false},      {141, "&Using Windows Help", true},
+        {142, "&About Floppex", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const MenuItem* item = findMenuItem(c.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text, c.text);
+        EXPECT_EQ(item->separatorAfter, c.separator);
+    }
+    int separators = 0, items = 0;
+    for (const Menu& m : menu)
+        for (const MenuItem& i : m.items) {
+            ++items;
+            separators += i.separatorAfter;
+        }
+    EXPECT_EQ(items, 24);
+    EXPECT_EQ(separators, 7);
+    EXPECT_EQ(frameAccelerators().size(), 9u);
+    EXPECT_EQ(frameAccelerators()[0].command, cmd::Add);
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(home.file("boxes"));
+        profile = Profile(home.file("win.ini"));
+        frame = std::make_unique<FrameModel>(home.path(), profile);
+    }
+    std::unique_ptr<BoxDocument> open(const BoxCreation& c) {
+        auto doc = std::make_unique<BoxDocument>(*frame, c);
+        doc->setUp(port);
+        return doc;
+    }
+    std::unique_ptr<BoxDocument> boxWithDisk(const std::string& name, const std::string& title) {
+        auto doc = std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("boxes/" + name)));
+        doc->box().disks.append(DiskRecord::create(title, home.path()));
+        doc->rebuildTitles();
+        return doc;
+    }
+
+    TempDir home;
+    Profile profile;
+    std::unique_ptr<FrameModel> frame;
+    ScriptedPort port;
+};
+
+TEST_F(FrameTest, MenuUpdateAndDeactivationGrayTheBoxItems) {
+    EXPECT_TRUE(frame->menu().enabled(cmd::Save));
+    auto box = open(frame->newBox());
+    box->menuUpdate();
+    const MenuState& m = frame->menu();
+    EXPECT_EQ(frame->activeBox(), box.get());
+    EXPECT_FALSE(m.enabled(cmd::Save)); // untitled
+    EXPECT_TRUE(m.enabled(cmd::SaveAs));
+    EXPECT_TRUE(m.enabled(cmd::Add));
+    for (int id : {105, 109, 143, 108, 110, 153, 152})
+        EXPECT_FALSE(m.enabled(id)) << id;
+    EXPECT_TRUE(m.enabled(cmd::FreeSpace));
+
+    box->box().disks.append(DiskRecord::create("Disk 1", home.path()));
+    box->menuUpdate();
+    for (int id : {105, 109, 143, 108, 110, 153, 152})
+        EXPECT_TRUE(m.enabled(id)) << id;
+
+    box->deactivate();
+    EXPECT_EQ(frame->activeBox(), nullptr);
+    for (int id : {105, 109, 143, 103, 104, 107, 108, 110, 153})
+        EXPECT_FALSE(m.enabled(id)) << id;
+    // Free Space and Change Disk Title keep their state.
+    EXPECT_TRUE(m.enabled(cmd::FreeSpace));
+    EXPECT_TRUE(m.enabled(cmd::ChangeTitle));
+    // Frame items are never touched.
+    EXPECT_TRUE(m.enabled(cmd::Open));
+    EXPECT_TRUE(m.enabled(cmd::SaveDeskTop));
+}
+
+TEST_F(FrameTest, NewBoxAndOpenOfADtaFile) {
+    auto fresh = open(frame->newBox());
+    EXPECT_EQ(fresh->caption(), "NoName");
+    EXPECT_EQ(fresh->box().path, home.file("boxes/NoName"));
+    EXPECT_TRUE(fresh->box().untitled);
+    EXPECT_FALSE(fresh->box().clean);
+
+    auto opened = std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("boxes/X.DTA")));
+    EXPECT_EQ(opened->box().path, home.file("boxes/X.box"));
+    EXPECT_EQ(opened->caption(), "X");
+    EXPECT_EQ(frame->openBoxes().size(), 2u);
+    opened.reset();
+    EXPECT_EQ(frame->openBoxes().size(), 1u);
+    EXPECT_EQ(boxPathFor("/a.dta/file"), "/a.dta/file");
+    EXPECT_EQ(fileNameOf("C:main.box"), "main.box");
+}
+
+TEST_F(FrameTest, CanCloseAsksAboutUnsavedChanges) {
+    auto fresh = open(frame->newBox());
+    port.answers = {Answer::Cancel};
+    EXPECT_FALSE(fresh->canClose(port));
+    EXPECT_EQ(port.lastText(), "Save Changes to NoName?");
+    EXPECT_EQ(port.lastCaption(), "Floppex");
+    EXPECT_EQ(port.shown.back().buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(port.shown.back().icon, Icon::Question);
+
+    // Yes on an untitled box runs Save As; a cancelled Save As keeps the window.
+    port.answers = {Answer::Yes};
+    EXPECT_FALSE(fresh->canClose(port));
+    ASSERT_EQ(port.fileRequests.size(), 1u);
+    EXPECT_EQ(port.fileRequests[0].kind, FileKind::BoxSave);
+
+    // Yes and a chosen file: written, captioned after it, and may close.
+    port.answers = {Answer::Yes};
+    port.fileAnswers = {home.file("boxes/Mine.box")};
+    EXPECT_TRUE(fresh->canClose(port));
+    EXPECT_TRUE(std::filesystem::exists(home.file("boxes/Mine.box")));
+    EXPECT_EQ(fresh->caption(), "Mine");
+    EXPECT_FALSE(fresh->box().untitled);
+
+    // Closing it untouched asks nothing; a retitled disk (saved flag clear) asks again.
+    std::size_t asked = port.shown.size();
+    EXPECT_TRUE(fresh->canClose(port));
+    EXPECT_EQ(port.shown.size(), asked);
+    fresh->box().disks.append(DiskRecord::create("Disk", home.path()));
+    fresh->box().disks.back()->saved = false;
+    port.answers = {Answer::No};
+    EXPECT_TRUE(fresh->canClose(port));
+    EXPECT_EQ(port.lastText(), "Save Changes to Mine.box?");
+    EXPECT_TRUE(fresh->box().clean);
+}
+
+TEST_F(FrameTest, CloseAllStopsAtTheFirstRefusal) {
+    auto a = open(frame->newBox());
+    auto b = open(frame->newBox());
+    port.answers = {Answer::Cancel};
+    EXPECT_FALSE(frame->canCloseAll(port));
+    EXPECT_EQ(port.shown.size(), 1u);
+    port.answers = {Answer::No, Answer::Cancel};
+    EXPECT_FALSE(frame->canCloseAll(port));
+    port.answers = {Answer::No, Answer::No};
+    // a already agreed (clean after No), so only b is asked.
+    EXPECT_TRUE(frame->canCloseAll(port));
+    EXPECT_EQ(port.shown.size(), 4u);
+}
+
+TEST_F(FrameTest, SetUpReadsTheBoxIntoTheSortedTitleList) {
+    StorageBox saved;
+    saved.path = home.file("boxes/main.box");
+    for (const char* t : {"zeta", "Alpha", "beta"})
+        saved.disks.append(DiskRecord::create(t, home.path()));
+    ASSERT_TRUE(saveBox(saved, port));
+
+    auto startup = frame->startupBoxes();
+    ASSERT_EQ(startup.size(), 1u);
+    EXPECT_EQ(startup[0].placement.w, 500);
+    EXPECT_EQ(startup[0].placement.h, 300);
+    auto doc = open(startup[0]);
+    EXPECT_EQ(doc->caption(), "main");
+    EXPECT_EQ(doc->titles().lines(), (std::vector<std::string>{"Alpha", "beta", "zeta"}));
+    EXPECT_EQ(frame->activeBox(), doc.get());
+    EXPECT_TRUE(frame->menu().enabled(cmd::Save));
+    EXPECT_TRUE(doc->canClose(port));
+    EXPECT_TRUE(port.shown.empty());
+}
+
+TEST_F(FrameTest, DesktopSaveAndRestoreWithAMinimisedSecondBox) {
+    auto first = boxWithDisk("one.box", "A");
+    auto second = boxWithDisk("two.box", "B");
+    ScreenRect frameRect{-30, 10, 570, 410};
+    std::vector<DesktopEntry> entries = {
+        desktopEntryFor(first->box().path, false, first->created(), frameRect,
+                        {-30 + 4 + 15, 10 + 42 + 20, -30 + 4 + 15 + 300, 10 + 42 + 20 + 200}),
+        desktopEntryFor(second->box().path, true, {7, 8, 9, 10}, frameRect, {}),
+    };
+    ASSERT_TRUE(frame->saveDesktop(frameRect, entries, port));
+    EXPECT_EQ(profile.value("Floppex", "X"), "0");
+    EXPECT_EQ(profile.value("Floppex", "Y"), "10");
+    EXPECT_EQ(profile.value("Floppex", "W"), "600");
+    EXPECT_EQ(profile.value("Floppex", "H"), "400");
+
+    auto restored = frame->startupBoxes();
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0].path, first->box().path);
+    EXPECT_EQ(restored[0].captionName, "one.box");
+    EXPECT_FALSE(restored[0].minimised);
+    EXPECT_EQ(restored[0].placement.x, 15);
+    EXPECT_EQ(restored[0].placement.y, 20);
+    EXPECT_EQ(restored[0].placement.w, 300);
+    EXPECT_EQ(restored[0].placement.h, 200);
+    EXPECT_TRUE(restored[1].minimised);
+    EXPECT_EQ(restored[1].placement.x, 7);
+    EXPECT_EQ(restored[1].placement.h, 10);
+
+    // An empty desktop opens nothing, not even main.box.
+    StorageBox mainBox;
+    mainBox.path = home.file("boxes/main.box");
+    ASSERT_TRUE(saveBox(mainBox, port));
+    ASSERT_TRUE(frame->saveDesktop(frameRect, {}, port));
+    EXPECT_TRUE(frame->startupBoxes().empty());
+    // A damaged desktop file counts as none: main.box opens.
+    home.write("DeskTop.cfg", "garbage");
+    EXPECT_EQ(frame->startupBoxes().size(), 1u);
+}
+
+TEST_F(FrameTest, RestoringADeletedBoxLeavesAnEmptyWindow) {
+    BoxCreation c = frame->openedBox(home.file("boxes/gone.box"));
+    auto doc = std::make_unique<BoxDocument>(*frame, c);
+    EXPECT_TRUE(doc->setUp(port));
+    EXPECT_EQ(port.lastText(), kUnreadableText);
+    EXPECT_EQ(doc->titles().size(), 0);
+}
+
+} // namespace
+} // namespace floppex
