@@ -1,0 +1,36 @@
+// The file dialog's set-up for each kind of file: title, filters, default extension and
+// flags, and how a given path splits into the folder shown first and the name offered.
+#pragma once
+
+#include "dialogs/uiport.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace floppex {
+
+struct FileDialogSpec {
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> filters; // description, pattern
+    std::string defaultExtension;
+    bool save = false;
+    bool fileMustExist = false;
+    bool pathMustExist = false;
+    bool overwritePrompt = false;
+};
+
+FileDialogSpec fileDialogSpec(FileKind kind);
+
+struct SplitPath {
+    std::string directory;
+    std::string fileName;
+};
+/// Makes path absolute (against the current directory) and splits it at its last
+/// separator; a path ending in a separator gives an empty name.
+SplitPath splitDialogPath(const std::string& path);
+
+/// The chosen name with the default extension added when it has none.
+std::string withDefaultExtension(const std::string& chosen, const std::string& extension);
+
+} // namespace floppex

@@ -1,0 +1,45 @@
+// Default drive lines and report font sizes.
+#include "shell/configdialogs.h"
+
+#include "catalogue/records.h"
+
+#include <cmath>
+
+namespace floppex {
+
+std::vector<std::string> driveListLines(const std::vector<char>& letters) {
+    std::vector<std::string> lines;
+    for (char c : letters)
+        lines.push_back(std::string("[-") + asciiLower(c) + "-]");
+    return lines;
+}
+
+std::string driveTransferText(char defaultDrive) { return std::string("[-") + defaultDrive; }
+
+int driveSelection(const std::vector<std::string>& lines, std::string_view transfer) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() >= transfer.size() &&
+            equalsIgnoreCase(std::string_view(lines[i]).substr(0, transfer.size()), transfer))
+            return static_cast<int>(i);
+    return -1;
+}
+
+char driveLetterOfLine(std::string_view line, char fallback) {
+    return line.size() >= 3 ? line[2] : fallback;
+}
+
+int pointsFromHeight(int lfHeight, double r) {
+    if (r <= 0)
+        return 0;
+    return static_cast<int>(std::lround(lfHeight * 72.0 / (25.4 * r)));
+}
+
+int heightFromTenths(int pointTenths, double r) {
+    return static_cast<int>(std::lround(pointTenths * 25.4 * r / 720.0));
+}
+
+std::string catalogHeaderFrom(std::string_view typed) {
+    return std::string(typed.substr(0, 29));
+}
+
+} // namespace floppex

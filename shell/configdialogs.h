@@ -1,0 +1,27 @@
+// The decisions of the configuration dialogs: the default drive dialog's lines and its
+// selection, and the point-size arithmetic of the Report Configure dialog.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace floppex {
+
+/// One line per drive letter, "[-a-]" as the drive list shows it.
+std::vector<std::string> driveListLines(const std::vector<char>& letters);
+/// The transfer text of the dialog: "[-" and the default drive letter.
+std::string driveTransferText(char defaultDrive);
+/// The first line that begins with transfer, ignoring letter case; -1 when none does.
+int driveSelection(const std::vector<std::string>& lines, std::string_view transfer);
+/// The drive letter of a line (its third character); fallback when the line is short.
+char driveLetterOfLine(std::string_view line, char fallback);
+
+/// Whole points shown for a font height in printer pixels at r pixels per millimetre.
+int pointsFromHeight(int lfHeight, double r);
+/// The font height in printer pixels for a size in tenths of a point.
+int heightFromTenths(int pointTenths, double r);
+/// The heading stored for the typed text: its first 29 characters.
+std::string catalogHeaderFrom(std::string_view typed);
+
+} // namespace floppex
