@@ -257,7 +257,7 @@ TEST_F(LabelWrites, OnlyTheLabelBytesChange) {
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->deleteLabel(), LabelResult::Ok);
     ASSERT_EQ(v->writeLabel("FIFTEEN.CHARS"), LabelResult::Failed); // "." is refused
-    ASSERT_EQ(v->writeLabel("FIFTEEN.CHARS"), LabelResult::Ok);
+    ASSERT_EQ(v->writeLabel("FIFTEEN CHARSXX"), LabelResult::Ok);
     EXPECT_EQ(v->readLabel().value_or(""), "FIFTEEN CHA");
     auto after = TempDir::read(image);
     ASSERT_EQ(before.size(), after.size());
