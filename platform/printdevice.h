@@ -43,8 +43,9 @@ public:
     virtual Surface& surface() = 0;
 };
 
-/// The printer dialog: a device for the chosen printer, or nullptr when cancelled.
-using PrinterChooser = std::function<std::unique_ptr<PrintDevice>()>;
+/// The printer dialog: a device for the chosen printer, or nullptr when cancelled. The
+/// print job holds the device until it ends; the caller may keep it for longer.
+using PrinterChooser = std::function<std::shared_ptr<PrintDevice>()>;
 
 /// The pointer shapes a long operation shows.
 enum class CursorShape { Arrow, Hourglass };
