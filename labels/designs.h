@@ -7,6 +7,7 @@
 #include "catalogue/stream.h"
 #include "labels/desformat.h"
 #include "labels/sortedlist.h"
+#include "platform/logfont.h"
 
 #include <array>
 #include <cstdint>
@@ -45,14 +46,7 @@ struct MmPoint {
     friend bool operator==(const MmPoint&, const MmPoint&) = default;
 };
 
-/// A font description in the 50-byte LOGFONT layout.
-struct LogFont {
-    std::int16_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
-    std::uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0;
-    std::uint8_t outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
-    FixedText<32> faceName;
-    friend bool operator==(const LogFont&, const LogFont&) = default;
-};
+// LogFont (the 50-byte LOGFONT record) is platform/logfont.h, shared with the surfaces.
 
 /// The font of a TextObject or FileRectObject: item byte, LOGFONT, point size and the
 /// vertical pixels per inch the LOGFONT height was last computed for.

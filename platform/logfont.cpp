@@ -8,18 +8,9 @@
 
 namespace floppex {
 
-std::string_view LogFont::face() const {
-    const void* z = std::memchr(faceName.data(), 0, faceName.size());
-    std::size_t n = z ? static_cast<std::size_t>(static_cast<const char*>(z) - faceName.data())
-                      : faceName.size();
-    return std::string_view(faceName.data(), n);
-}
+std::string_view LogFont::face() const { return faceName.view(); }
 
-void LogFont::setFace(std::string_view name) {
-    faceName.fill('\0');
-    std::size_t n = std::min(name.size(), kFaceSize - 1);
-    std::memcpy(faceName.data(), name.data(), n);
-}
+void LogFont::setFace(std::string_view name) { faceName.set(name); }
 
 std::array<std::uint8_t, LogFont::kSize> LogFont::encode() const {
     std::array<std::uint8_t, kSize> b{};
@@ -41,7 +32,7 @@ std::array<std::uint8_t, LogFont::kSize> LogFont::encode() const {
     b[15] = clipPrecision;
     b[16] = quality;
     b[17] = pitchAndFamily;
-    std::memcpy(b.data() + 18, faceName.data(), kFaceSize);
+    std::memcpy(b.data() + 18, faceName.raw(), kFaceSize);
     return b;
 }
 
@@ -63,7 +54,8 @@ bool LogFont::decode(std::span<const std::uint8_t> bytes, LogFont& out) {
     f.clipPrecision = c.u8();
     f.quality = c.u8();
     f.pitchAndFamily = c.u8();
-    c.read(f.faceName.data(), kFaceSize);
+    if (const std::uint8_t* face = c.take(kFaceSize))
+        f.faceName.setRaw(face);
     if (!c.ok())
         return false;
     out = f;

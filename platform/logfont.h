@@ -2,6 +2,8 @@
 // the colour reference (0x00BBGGRR) of every stored colour.
 #pragma once
 
+#include "catalogue/fixedtext.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -48,7 +50,7 @@ struct LogFont {
     std::uint8_t quality = 0;
     std::uint8_t pitchAndFamily = 0;
     /// Zero-terminated; bytes after the first zero are kept so a record round-trips.
-    std::array<char, kFaceSize> faceName{};
+    FixedText<kFaceSize> faceName;
 
     std::string_view face() const;
     /// Stores at most 31 characters and zeros the rest of the field.
