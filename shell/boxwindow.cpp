@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QListWidget>
+#include <QMdiArea>
 
 namespace floppex {
 

@@ -81,24 +81,16 @@ int findDiskExact(const StorageBox& box, std::string_view title) {
     return -1;
 }
 
-// Update disk: reads the disk anew and puts the new record last in the DiskList; the box
-// is unchanged until the new record is complete.
-void updateDisk(BoxDocument& box, int index, Volume& volume, DiskServices& services) {
-    const DiskRecord& old = *box.box().disks[index];
-    std::unique_ptr<DiskRecord> fresh;
-    {
-        BusyScope busy(services);
-        fresh = services.rescan(volume, old, box.frame().settings().archCat,
-                                progressOf(services));
-    }
-    if (!fresh)
-        return;
-    fresh->saved = false;
-    std::string title = old.title.str();
+// Update disk: the box's report windows and the disk's own window close first, as they
+// show the record that the update replaces.
+void updateDisk(BoxDocument& box, int index, Volume& volume, DiskServices& services,
+                UserInterfacePort& port) {
+    std::string title = box.box().disks[index]->title.str();
     box.view().closeReportWindows();
     box.view().closeDiskWindow(title);
-    box.box().disks.removeAt(index);
-    box.box().disks.append(std::move(fresh));
+    BusyScope busy(services);
+    services.update(box.box(), index, volume, box.frame().settings().archCat,
+                    progressOf(services), port);
 }
 
 } // namespace
@@ -171,7 +163,7 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
     std::unique_ptr<DiskRecord> disk;
     {
         BusyScope busy(services);
-        disk = services.scan(*volume, title, settings.archCat, progressOf(services));
+        disk = services.scan(*volume, title, settings.archCat, progressOf(services), port);
     }
     if (!disk)
         return;
@@ -227,7 +219,7 @@ void manualUpdate(BoxDocument& box, UserInterfacePort& port, DiskServices& servi
     }
     int index = findDiskExact(box.box(), title);
     if (index >= 0)
-        updateDisk(box, index, *volume, services);
+        updateDisk(box, index, *volume, services, port);
 }
 
 void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& services) {
@@ -254,7 +246,7 @@ void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& servic
             Answer a = port.message("Is this the correct disk to update?", "",
                                     Buttons::YesNoCancel, Icon::Question);
             if (a == Answer::Yes) {
-                updateDisk(*box, i, *volume, services);
+                updateDisk(*box, i, *volume, services, port);
                 return;
             }
             if (a == Answer::Cancel)

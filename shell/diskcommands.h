@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogs/uiport.h"
+#include "platform/profile.h"
 #include "platform/volume.h"
 #include "shell/boxdocument.h"
 
@@ -36,13 +37,15 @@ struct DiskServices {
         nextTitle;
     /// Scans the volume into a new record with this title; progress gets entries so far.
     std::function<std::unique_ptr<DiskRecord>(Volume&, const std::string& title, bool archCat,
-                                              const std::function<void(int)>& progress)>
+                                              const std::function<void(int)>& progress,
+                                              UserInterfacePort& port)>
         scan;
-    /// Reads the disk anew for an update: the new record with the old comments carried
-    /// over and the old entry date, comment and icon file taken over.
-    std::function<std::unique_ptr<DiskRecord>(Volume&, const DiskRecord& old, bool archCat,
-                                              const std::function<void(int)>& progress)>
-        rescan;
+    /// Update disk: reads the disk anew into the record at index of box, carrying the old
+    /// comments over and keeping its entry date, comment and icon file; the new record
+    /// goes last in the DiskList with its saved flag clear. False when nothing changed.
+    std::function<bool(StorageBox& box, int index, Volume&, bool archCat,
+                       const std::function<void(int)>& progress, UserInterfacePort& port)>
+        update;
     /// Write title to disk with the retry question of its message pair.
     std::function<bool(Volume&, const std::string& label, LabelMessages, UserInterfacePort&)>
         writeTitle;
@@ -52,6 +55,10 @@ struct DiskServices {
     std::function<void(bool busy)> busy;
     std::function<void(int entries)> progress;
 };
+
+/// The volume a drive letter stands for (the drive table of the profile and the mounted
+/// media), or nullptr when nothing readable is there.
+std::unique_ptr<Volume> openDriveVolume(char letter, const Profile& profile);
 
 /// The drive services of this program: drive letters through the drive layer, the
 /// scanner, the volume label functions.

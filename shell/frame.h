@@ -4,6 +4,7 @@
 
 #include "dialogs/uiport.h"
 #include "platform/profile.h"
+#include "printing/printsettings.h"
 #include "shell/boxdocument.h"
 #include "shell/framemodel.h"
 #include "shell/settings.h"
@@ -24,6 +25,8 @@ public:
     FrameSettings& settings() { return m_settings; }
     const FrameSettings& settings() const { return m_settings; }
     MenuState& menu() { return m_menu; }
+    /// The report and label fonts and colours, read from the home directory at start.
+    PrintSettings& printSettings() { return m_print; }
     const MenuState& menu() const { return m_menu; }
 
     /// The box windows in opening order.
@@ -61,6 +64,7 @@ private:
     Profile& m_profile;
     FrameSettings m_settings;
     MenuState m_menu;
+    PrintSettings m_print;
     std::vector<BoxDocument*> m_open;
     BoxDocument* m_active = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "shell/aboutbox.h"
 #include "shell/boxwindow.h"
 #include "shell/defdrivedialog.h"
+#include "shell/drivebuttondraw.h"
+#include "platform/qtsurface.h"
 #include "shell/helpwindow.h"
 #include "shell/reportconfigdialog.h"
 
@@ -44,6 +46,19 @@ QKeySequence keyOf(const Accelerator& a) {
     return QKeySequence(key);
 }
 
+Bitmap bitmapFromImage(const QImage& source) {
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    Bitmap b;
+    b.width = image.width();
+    b.height = image.height();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb c = image.pixel(x, y);
+            b.pixels.push_back(rgbColour(qRed(c), qGreen(c), qBlue(c)));
+        }
+    return b;
+}
+
 ScreenRect screenRect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
 constexpr int kBarHeight = 30;
@@ -51,45 +66,21 @@ constexpr int kBarHeight = 30;
 } // namespace
 
 DriveButton::DriveButton(int id, const QPixmap& bitmap, QWidget* parent)
-    : QAbstractButton(parent), m_id(id), m_bitmap(bitmap) {
+    : QAbstractButton(parent), m_id(id), m_bitmap(bitmapFromImage(bitmap.toImage())) {
     setText("Dummy");
     setProperty("controlId", id);
-    setFixedSize(bitmap.width() + 2, bitmap.height() + 2);
+    setFixedSize(m_bitmap.width + 2, m_bitmap.height + 2);
     setFocusPolicy(Qt::NoFocus);
 }
 
 void DriveButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const int l = 0, t = 0, r = width(), b = height();
-    const bool pressed = isDown();
-    if (pressed)
-        p.drawPixmap(l + 3, t + 3, m_bitmap, 0, 0, r - l - 4, b - t - 4);
-    else
-        p.drawPixmap(l + 1, t + 1, m_bitmap, 0, 0, r - l - 2, b - t - 2);
-    if (!isEnabled())
-        p.fillRect(QRect(l, t, r - l, b - t), QBrush(Qt::black, Qt::BDiagPattern));
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(l, t, r - l - 1, b - t - 1);
-    auto poly = [&](QColor c, QPoint a, QPoint m, QPoint z) {
-        p.setPen(QPen(c, 1));
-        const QPoint pts[3] = {a, m, z};
-        p.drawPolyline(pts, 3);
-    };
-    const QColor grey(0x80, 0x80, 0x80);
-    if (!pressed) {
-        poly(Qt::white, {r - 2, t + 1}, {l + 1, t + 1}, {l + 1, b - 1});
-        if (r - l - 2 > 24)
-            poly(Qt::white, {r - 3, t + 2}, {l + 2, t + 2}, {l + 2, b - 2});
-        poly(grey, {r - 2, t + 2}, {r - 2, b - 2}, {l + 1, b - 2});
-        poly(grey, {r - 3, t + 3}, {r - 3, b - 3}, {l + 2, b - 3});
-    } else {
-        poly(grey, {r - 2, t + 1}, {l + 1, t + 1}, {l + 1, b - 1});
-        poly(grey, {r - 3, t + 2}, {l + 2, t + 2}, {l + 2, b - 2});
-        p.setPen(QColor(0xC0, 0xC0, 0xC0));
-        p.drawPoint(r - 2, t + 2);
-        p.drawPoint(l + 2, b - 2);
-    }
+    QPainter painter(this);
+    QtSurface surface(painter, size());
+    ButtonDrawRequest request;
+    request.selectionChange = isDown();
+    request.selected = isDown();
+    request.disabled = !isEnabled();
+    drawDriveButton(surface, m_bitmap, {0, 0, width(), height()}, request);
 }
 
 DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent)
@@ -144,6 +135,23 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
         driveButtonPressed(m_model, id, m_port, m_services);
         syncMenu();
     });
+    // A scan runs in this thread: the wait cursor, and the entries so far in the bar with
+    // only paint events let through while it runs.
+    if (!m_services.busy)
+        m_services.busy = [this](bool busy) {
+            if (busy) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                m_bar->setStatus("Reading the disk...");
+            } else {
+                QApplication::restoreOverrideCursor();
+                m_bar->setStatus({});
+            }
+        };
+    if (!m_services.progress)
+        m_services.progress = [this](int entries) {
+            m_bar->setStatus(QString("Reading the disk: %1 entries").arg(entries));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
     buildMenu();
     buildAccelerators();
     const FrameSettings& s = m_model.settings();
@@ -161,7 +169,8 @@ FrameWindow::~FrameWindow() {
 
 void FrameWindow::buildMenu() {
     for (const Menu& m : frameMenu()) {
-        if (m.rightAligned && menuBar()->style()->styleHint(QStyle::SH_DrawMenuBarSeparator))
+        // The Help menu comes last; styles that place menus at the right end do so.
+        if (m.rightAligned)
             menuBar()->addSeparator();
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
         for (const MenuItem& item : m.items) {

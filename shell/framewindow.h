@@ -2,6 +2,7 @@
 // 100, the document area with the box windows and the drive-button bar at the bottom.
 #pragma once
 
+#include "platform/surface.h"
 #include "shell/diskcommands.h"
 #include "shell/frame.h"
 
@@ -36,7 +37,7 @@ protected:
 
 private:
     int m_id;
-    QPixmap m_bitmap;
+    Bitmap m_bitmap;
 };
 
 /// The bar of drive buttons along the bottom of the frame's client area.

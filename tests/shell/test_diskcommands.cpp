@@ -70,19 +70,21 @@ protected:
                    (e == std::string::npos ? "" : t.substr(e));
         };
         services.scan = [this](Volume&, const std::string& title, bool archCat,
-                               const std::function<void(int)>& progress) {
+                               const std::function<void(int)>& progress, UserInterfacePort&) {
             scannedArchCat = archCat;
             progress(1);
             auto d = DiskRecord::create(title, home.path());
             d->freeSpace = ++scans;
             return d;
         };
-        services.rescan = [this](Volume&, const DiskRecord& old, bool,
-                                 const std::function<void(int)>&) {
-            auto d = DiskRecord::create(old.title.view(), home.path());
+        services.update = [this](StorageBox& box, int index, Volume&, bool,
+                                 const std::function<void(int)>&, UserInterfacePort&) {
+            auto d = DiskRecord::create(box.disks[index]->title.view(), home.path());
             d->freeSpace = 1000 + ++scans;
-            d->entryDate = old.entryDate;
-            return d;
+            d->saved = false;
+            box.disks.removeAt(index);
+            box.disks.append(std::move(d));
+            return true;
         };
         services.writeTitle = [this](Volume&, const std::string& l, LabelMessages m,
                                      UserInterfacePort&) {

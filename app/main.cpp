@@ -1,0 +1,89 @@
+// floppex: the desktop program. floppex [--home DIR] [--profile FILE] [--user-data] [BOX...]
+#include "dialogs/qtport.h"
+#include "platform/drives.h"
+#include "shell/frame.h"
+#include "shell/framewindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <filesystem>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+// When memory runs out the user is told once; the allocation then fails.
+void heapProblem() {
+    std::set_new_handler(nullptr);
+    QMessageBox::critical(nullptr, "Error", "Heap Problem");
+}
+
+QString userDataHome() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return dir + "/floppex";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Floppex");
+    QApplication::setApplicationVersion("3.0b");
+    QApplication::setWindowIcon(QIcon(":/pictures/Floppex1"));
+    Q_INIT_RESOURCE(floppex);
+    std::set_new_handler(heapProblem);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Floppex, the cataloguer of removable disks.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption homeOption("home", "The home folder (boxes, icons, label files).", "DIR");
+    QCommandLineOption profileOption("profile", "The settings file (WIN.INI format).", "FILE");
+    QCommandLineOption dataOption("user-data",
+                                  "Use the program's own data folder as home (the launcher's way).");
+    parser.addOption(homeOption);
+    parser.addOption(profileOption);
+    parser.addOption(dataOption);
+    parser.addPositionalArgument("box", "Storage boxes to open after the desktop.", "[BOX...]");
+    parser.process(app);
+
+    // Box paths named on the command line are taken relative to where the user is.
+    QStringList boxes;
+    for (const QString& b : parser.positionalArguments())
+        boxes << QDir::current().absoluteFilePath(b);
+
+    QString homeDir = QDir::currentPath();
+    if (parser.isSet(homeOption))
+        homeDir = QDir(parser.value(homeOption)).absolutePath();
+    else if (parser.isSet(dataOption))
+        homeDir = userDataHome();
+    std::error_code ec;
+    std::filesystem::create_directories(homeDir.toStdString() + "/boxes", ec);
+    std::filesystem::create_directories(homeDir.toStdString() + "/icons", ec);
+    if (!QDir::setCurrent(homeDir)) {
+        QMessageBox::critical(nullptr, "Floppex", "Cannot use the home folder " + homeDir);
+        return 1;
+    }
+
+    floppex::Profile profile(floppex::Profile::defaultPath(parser.value(profileOption).toStdString()));
+    floppex::FrameModel model(floppex::homeDirectoryFrom(homeDir.toStdString()), profile);
+    floppex::QtPort port;
+    floppex::DiskServices services = floppex::standardDiskServices(model);
+    floppex::DriveTable drives = floppex::DriveTable::build(profile);
+    std::vector<char> letters;
+    for (const floppex::Drive& d : drives.drives())
+        letters.push_back(d.letter);
+
+    floppex::FrameWindow frame(model, port, services, drives.removableDrives());
+    frame.setSystemDrives(letters);
+    port.setFrame(&frame);
+    port.setHelp([&frame](int context) { frame.showHelp(context); });
+    frame.show();
+    frame.startUp();
+    for (const QString& b : boxes)
+        frame.openBox(model.openedBox(b.toStdString()));
+    return app.exec();
+}
