@@ -120,6 +120,11 @@ void BoxWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        closeChildren(nullptr);
+        m_doc->deactivate();
+        emit closed();
+    }
 }
 
 } // namespace floppex

@@ -39,6 +39,10 @@ public:
     void closeDiskWindow(std::string_view title) override;
     void bringToFront() override;
 
+signals:
+    /// The window agreed to close (it is deleted later).
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -305,12 +305,8 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
         m_current = w;
         w->document().menuUpdate();
     }
-    connect(w, &QObject::destroyed, this, [this] {
-        if (!m_model.activeBox())
-            if (auto* next = qobject_cast<BoxWindow*>(m_area->activeSubWindow()))
-                next->document().menuUpdate();
-        syncMenu();
-    });
+    connect(w, &BoxWindow::closed, this, [this] { syncMenu(); });
+    connect(w, &QObject::destroyed, this, [this] { syncMenu(); });
     syncMenu();
     return w;
 }
