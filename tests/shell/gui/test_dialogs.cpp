@@ -160,5 +160,23 @@ TEST(HelpAndAbout, PagesPerContextAndTheVersion) {
     EXPECT_NE(findControl<QPushButton>(&about, 1), nullptr);
 }
 
+TEST(DialogScreenshots, AddDiskAndConfigurationDialogs) {
+    FrameFixture f;
+    f.frame();
+    AddDiskDialog add({"Disk 10", true, false, true, {"readme.txt", "bank.txt", "[games]"}});
+    DefaultDriveDialog drive("[-A", {'A', 'B', 'C', 'D'});
+    ReportConfigureDialog report(*f.model, f.port, 300.0 / 25.4);
+    AboutBox about;
+    const std::pair<QWidget*, const char*> shots[] = {
+        {&add, "add-disk"}, {&drive, "default-drive"}, {&report, "report-configure"},
+        {&about, "about"}};
+    for (auto [dialog, name] : shots) {
+        dialog->show();
+        QImage shot = dialog->grab().toImage();
+        ASSERT_FALSE(shot.isNull()) << name;
+        EXPECT_TRUE(shot.save(QString(FLOPPEX_SCREENSHOT_DIR) + "/" + name + ".png")) << name;
+    }
+}
+
 } // namespace
 } // namespace floppex
