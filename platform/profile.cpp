@@ -62,7 +62,7 @@ void Profile::parse(std::string_view text) {
 
 int Profile::findSection(std::string_view section) const {
     for (std::size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == Line::Section && equalsIgnoreAsciiCase(m_lines[i].section, section))
+        if (m_lines[i].kind == Line::Section && equalsIgnoreCase(m_lines[i].section, section))
             return static_cast<int>(i);
     return -1;
 }
@@ -71,7 +71,7 @@ int Profile::findKey(int sectionLine, std::string_view key) const {
     for (std::size_t i = static_cast<std::size_t>(sectionLine) + 1; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Line::Section)
             break;
-        if (m_lines[i].kind == Line::Key && equalsIgnoreAsciiCase(m_lines[i].key, key))
+        if (m_lines[i].kind == Line::Key && equalsIgnoreCase(m_lines[i].key, key))
             return static_cast<int>(i);
     }
     return -1;

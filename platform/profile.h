@@ -56,8 +56,6 @@ private:
     std::vector<Line> m_lines;
 };
 
-inline bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    return equalsIgnoreCase(a, b);
-}
+
 
 } // namespace floppex
