@@ -353,6 +353,40 @@ TEST(FatImageLabelRoom, ReadOnlyImageIsWriteProtected) {
         shell("chattr -i " + shellQuote(image));
 }
 
+TEST(FatImageDamage, CrossLinkedAndLoopingDirectoriesAreListedOnce) {
+    REQUIRE_FAT_TOOLS();
+    TempDir dir;
+    std::string image = dir.file("x.img");
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(image) + " ::").code, 0);
+    ASSERT_EQ(mtool(image, "mmd", "::A ::B ::A/C").code, 0);
+    auto bytes = TempDir::read(image);
+    std::uint16_t a = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "A          ");
+    ASSERT_GE(a, 2);
+    // B shares A's cluster; C (inside A, after "." and "..") points back at A.
+    for (std::size_t i = 0; i < kFloppyRootEntries; ++i) {
+        std::size_t at = kFloppyRootOffset + i * 32;
+        if (std::string(reinterpret_cast<const char*>(&bytes[at]), 11) == "B          ") {
+            bytes[at + 26] = static_cast<std::uint8_t>(a);
+            bytes[at + 27] = static_cast<std::uint8_t>(a >> 8);
+        }
+    }
+    std::size_t c = kFloppyDataOffset + std::size_t(a - 2) * 512 + 2 * 32;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&bytes[c]), 11), "C          ");
+    bytes[c + 26] = static_cast<std::uint8_t>(a);
+    bytes[c + 27] = static_cast<std::uint8_t>(a >> 8);
+    dir.write("x.img", bytes);
+
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    std::vector<DirEntry> out;
+    ASSERT_TRUE(v->list("\\A\\", out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].name, "C");
+    EXPECT_TRUE(v->list("\\a", out)); // the same directory, spelled another way
+    EXPECT_FALSE(v->list("\\A\\C\\", out)); // a loop back to A
+    EXPECT_FALSE(v->list("\\B\\", out));      // A again, from elsewhere
+}
+
 // Damaged images -------------------------------------------------------------------
 
 TEST(FatImageDamage, BadGeometryIsRejectedWithAReason) {
