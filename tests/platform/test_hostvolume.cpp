@@ -62,9 +62,11 @@ TEST(ShortNames, ValidNamesStayAndOthersGetNumberedForms) {
     for (int i = 0; i < 12; ++i)
         many.push_back("Document number " + std::to_string(i) + ".doc");
     auto s = shortNamesFor(many);
+    // Numbered in name order: 0, 1, 10, 11, 2, ... 9.
     EXPECT_EQ(s[0], "DOCUME~1.DOC");
-    EXPECT_EQ(s[9], "DOCUM~10.DOC");
-    EXPECT_EQ(s[11], "DOCUM~12.DOC");
+    EXPECT_EQ(s[10], "DOCUME~3.DOC");
+    EXPECT_EQ(s[7], "DOCUM~10.DOC");
+    EXPECT_EQ(s[9], "DOCUM~12.DOC");
 }
 
 TEST(HostVolume, ListsSortedDosNamesWithAttributesDatesAndSizes) {
