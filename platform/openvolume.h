@@ -1,0 +1,17 @@
+// Turns what the user names as a drive into a volume. For now a host directory; FAT
+// images and drive letters join the same dispatch.
+#pragma once
+
+#include "platform/profile.h"
+#include "platform/volume.h"
+
+#include <memory>
+#include <string>
+
+namespace floppex {
+
+/// The volume that spec names, or nullptr with a message in error.
+std::unique_ptr<Volume> openVolume(const std::string& spec, const Profile& profile,
+                                   std::string& error);
+
+} // namespace floppex
