@@ -4,6 +4,7 @@
 #include "cli/context.h"
 #include "diskread/diskupdate.h"
 #include "diskread/titles.h"
+#include "diskread/volumelabel.h"
 #include "platform/charset.h"
 #include "platform/openvolume.h"
 
@@ -97,12 +98,14 @@ std::string proposedTitle(Context& ctx, const StorageBox& box, Volume& volume) {
         if (auto next = nextTitle(box.disks.back()->title.view()))
             return *next;
     }
-    return titleFromLabel(volume.readLabel());
+    VolumeLabelText label = readVolumeLabel(volume);
+    return titleFromLabel(label.found ? std::optional<std::string>(label.text) : std::nullopt);
 }
 
 struct ScanArgs {
     std::string drive, box, title;
     bool archives = false, noArchives = false;
+    bool writeLabel = false;
 };
 
 ArchiveMode archiveMode(const Context& ctx, const ScanArgs& a) {
@@ -157,6 +160,13 @@ void runScan(Context& ctx, const ScanArgs& a, bool titleGiven) {
         return;
     std::printf("Added disk \"%s\" (%d entries) to %s\n", cp1252ToUtf8(title).c_str(), entries,
                 box.path.c_str());
+    if (a.writeLabel) {
+        // As Add does with WritetoDisk on; nobody is there to retry, so a failure gives up.
+        ctx.port.okCancelAnswer = Answer::Cancel;
+        if (!writeTitleToDisk(*volume, labelFromTitle(title, LabelCase::Upper), TitlePair::Adding,
+                              ctx.port))
+            ctx.exitCode = kExitRefused;
+    }
 }
 
 void runUpdate(Context& ctx, const ScanArgs& a) {
@@ -197,16 +207,21 @@ void addArchiveFlags(CLI::App* cmd, ScanArgs& a) {
 void registerScan(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand("scan", "catalogue a drive (a directory) as a new disk of a box");
     auto a = std::make_shared<ScanArgs>();
-    cmd->add_option("DRIVE", a->drive, "directory catalogued as the root of the disk")->required();
+    cmd->add_option("DRIVE", a->drive,
+                    "the disk: a directory, a FAT disk image, or a drive letter (A:)")
+        ->required();
     cmd->add_option("--box", a->box, "storage box to append to (created when missing)")->required();
     auto* title = cmd->add_option("--title", a->title, "disk title (default: the proposal of Add)");
     addArchiveFlags(cmd, *a);
+    cmd->add_flag("--write-label", a->writeLabel,
+                  "write the title to the disk as its volume label after adding it");
     cmd->callback([&ctx, a, title] { runScan(ctx, *a, title->count() > 0); });
 
     auto* up = app.add_subcommand("update", "read a catalogued disk again from a drive");
     up->add_option("BOX", a->box, "storage box")->required();
     up->add_option("--title", a->title, "title of the disk to update")->required();
-    up->add_option("DRIVE", a->drive, "directory holding the disk")->required();
+    up->add_option("DRIVE", a->drive, "the disk: a directory, a FAT disk image, or a drive letter")
+        ->required();
     addArchiveFlags(up, *a);
     up->callback([&ctx, a] { runUpdate(ctx, *a); });
 }

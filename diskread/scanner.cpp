@@ -155,8 +155,16 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex) 
                 m_report.commentsFull = true;
         }
         auto attribute = static_cast<std::uint8_t>(e.attribute & ~attr::ArchiveMember);
-        m_disk.files.append(
-            FileEntry::make(attribute, e.dateTime, e.size, name, depth, dirIndex, commentIndex));
+        // The fields of FileEntry::make, without capitalising the name a second time.
+        FileEntry entry;
+        entry.attribute = attribute;
+        entry.dateTime = e.dateTime;
+        entry.size = e.size;
+        entry.depth = depth;
+        entry.name = name;
+        entry.directoryIndex = static_cast<std::int16_t>(dirIndex);
+        entry.commentIndex = static_cast<std::int16_t>(commentIndex);
+        m_disk.files.append(entry);
 
         if (m_options.archives == ArchiveMode::Catalogue && !isDir) {
             ArchiveKind kind = archiveKindOf(e.name);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +113,25 @@ std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
+}
+
+/// A DOS path in one spelling: upper case, one backslash between parts.
+std::string normalisedPath(std::string_view dosPath) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < dosPath.size()) {
+        std::size_t end = dosPath.find_first_of("\\/", pos);
+        if (end == std::string_view::npos)
+            end = dosPath.size();
+        std::string_view part = dosPath.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        out += '\\';
+        for (char c : part)
+            out += upperAscii(c);
+    }
+    return out;
 }
 
 } // namespace
@@ -216,6 +236,10 @@ struct FatImageVolume::Image {
     /// The first FAT decoded: next cluster of each cluster number.
     std::vector<std::uint16_t> next;
     std::int64_t freeBytes = -1;
+    /// The path each subdirectory cluster was first listed under. A damaged image can
+    /// link one directory from several places, or from inside itself; listing it only
+    /// under its first path keeps a walk of the tree finite.
+    std::map<std::uint32_t, std::string> directoryPaths;
 
     ~Image() {
         if (fd >= 0)
@@ -448,6 +472,12 @@ bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) 
     auto cluster = m_image->findDirectory(dosPath);
     if (!cluster)
         return false;
+    if (*cluster != 0) {
+        std::string key = normalisedPath(dosPath);
+        auto [it, added] = m_image->directoryPaths.emplace(*cluster, key);
+        if (!added && it->second != key)
+            return false;
+    }
     std::vector<std::uint64_t> offsets;
     auto bytes = m_image->readDirectory(*cluster, offsets);
     for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {

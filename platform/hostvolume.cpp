@@ -20,6 +20,7 @@
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace floppex {
 namespace {
@@ -109,7 +110,7 @@ private:
 
 struct RawEntry {
     std::string host;   // the name on the host, bytes as they are
-    std::string cp1252; // its Windows-1252 form
+    std::string cp1252; // its Windows-1252 form when that differs (non-ASCII names)
     std::uint8_t attribute = 0;
     PackedDateTime dateTime = 0;
     std::int32_t size = 0;
@@ -170,36 +171,60 @@ bool isValidShortName(std::string_view name) {
     return true;
 }
 
-std::vector<std::string> shortNamesFor(const std::vector<std::string>& hostNames) {
-    std::vector<std::string> out(hostNames.size());
-    std::vector<std::string> taken;
-    taken.reserve(hostNames.size());
-    auto isTaken = [&](const std::string& n) {
-        return std::binary_search(taken.begin(), taken.end(), n);
+namespace {
+
+// Short names for names (Windows-1252); ties between equal names go by tiebreak (the host
+// bytes), so the result depends only on the directory's contents, not on listing order.
+std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names,
+                                      const std::vector<std::string_view>& tiebreak) {
+    const std::size_t n = names.size();
+    std::vector<std::string> out(n);
+    auto byNameThenTie = [&](const std::vector<std::string>& key) {
+        return [&](std::size_t a, std::size_t b) {
+            if (key[a] != key[b])
+                return key[a] < key[b];
+            if (tiebreak[a] != tiebreak[b])
+                return tiebreak[a] < tiebreak[b];
+            return a < b;
+        };
     };
-    auto take = [&](const std::string& n) {
-        taken.insert(std::upper_bound(taken.begin(), taken.end(), n), n);
-    };
-    // Valid 8.3 names first, so that a generated form never takes a name that exists.
-    std::vector<std::size_t> pending;
-    for (std::size_t i = 0; i < hostNames.size(); ++i) {
-        if (isValidShortName(hostNames[i])) {
-            std::string up = upperAscii(hostNames[i]);
-            if (!isTaken(up)) {
-                take(up);
-                out[i] = std::move(up);
-                continue;
-            }
+    // Valid 8.3 names keep their form; of several that differ only in letter case the
+    // first keeps it and the others get generated forms.
+    std::vector<std::size_t> valid, pending;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (isValidShortName(names[i])) {
+            out[i] = upperAscii(names[i]);
+            valid.push_back(i);
+        } else {
+            pending.push_back(i);
         }
-        pending.push_back(i);
     }
+    std::sort(valid.begin(), valid.end(), byNameThenTie(out));
+    std::vector<std::string> taken;
+    taken.reserve(valid.size());
+    for (std::size_t k = 0; k < valid.size(); ++k) {
+        std::size_t i = valid[k];
+        if (!taken.empty() && taken.back() == out[i]) {
+            out[i].clear();
+            pending.push_back(i);
+        } else {
+            taken.push_back(out[i]);
+        }
+    }
+    if (pending.empty())
+        return out;
+    std::vector<std::string> keys(n);
+    for (std::size_t i : pending)
+        keys[i] = std::string(names[i]);
+    std::sort(pending.begin(), pending.end(), byNameThenTie(keys));
+    std::unordered_set<std::string> generated;
     for (std::size_t i : pending) {
-        std::string_view n = hostNames[i];
-        std::size_t lead = n.find_first_not_of('.');
-        n = lead == std::string_view::npos ? std::string_view() : n.substr(lead);
-        std::size_t dot = n.rfind('.');
-        std::string base = shortPart(n.substr(0, dot));
-        std::string ext = dot == std::string_view::npos ? std::string() : shortPart(n.substr(dot + 1));
+        std::string_view name = names[i];
+        std::size_t lead = name.find_first_not_of('.');
+        name = lead == std::string_view::npos ? std::string_view() : name.substr(lead);
+        std::size_t dot = name.rfind('.');
+        std::string base = shortPart(name.substr(0, dot));
+        std::string ext = dot == std::string_view::npos ? std::string() : shortPart(name.substr(dot + 1));
         if (ext.size() > 3)
             ext.resize(3);
         if (base.empty())
@@ -209,14 +234,20 @@ std::vector<std::string> shortNamesFor(const std::vector<std::string>& hostNames
             std::string cand = base.substr(0, 8 - tail.size()) + tail;
             if (!ext.empty())
                 cand += "." + ext;
-            if (!isTaken(cand)) {
-                take(cand);
+            if (!std::binary_search(taken.begin(), taken.end(), cand) && generated.insert(cand).second) {
                 out[i] = std::move(cand);
                 break;
             }
         }
     }
     return out;
+}
+
+} // namespace
+
+std::vector<std::string> shortNamesFor(const std::vector<std::string>& hostNames) {
+    std::vector<std::string_view> views(hostNames.begin(), hostNames.end());
+    return shortNamesOf(views, views);
 }
 
 HostVolume::HostVolume(std::string root) : m_root(std::move(root)) {}
@@ -421,42 +452,40 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
             if (!fromStat(fd, nm, e))
                 continue;
             e.host = nm;
-            e.cp1252 = isAscii(e.host) ? e.host : utf8ToCp1252(e.host);
+            if (!isAscii(e.host))
+                e.cp1252 = utf8ToCp1252(e.host);
             raw.push_back(std::move(e));
         }
     }
 
-    // Short names depend only on the directory's contents: give them in a fixed order.
-    std::sort(raw.begin(), raw.end(), [](const RawEntry& a, const RawEntry& b) {
-        return a.cp1252 != b.cp1252 ? a.cp1252 < b.cp1252 : a.host < b.host;
-    });
-    std::vector<std::string> longNames;
-    longNames.reserve(raw.size());
-    for (const auto& e : raw)
-        longNames.push_back(e.cp1252);
-    std::vector<std::string> shorts = shortNamesFor(longNames);
-
-    std::vector<std::pair<std::string, std::string>> names;
+    std::vector<std::string_view> names, hosts;
     names.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i)
-        names.emplace_back(shorts[i], raw[i].host);
+    hosts.reserve(raw.size());
+    for (const auto& e : raw) {
+        hosts.emplace_back(e.host);
+        names.emplace_back(e.cp1252.empty() ? e.host : e.cp1252);
+    }
+    std::vector<std::string> shorts = shortNamesOf(names, hosts);
     std::vector<std::size_t> order(raw.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return shorts[a] < shorts[b]; });
-    std::sort(names.begin(), names.end());
-    d.names = std::move(names);
-    if (out) {
+
+    d.names.clear();
+    d.names.reserve(raw.size());
+    if (out)
         out->reserve(out->size() + order.size());
-        for (std::size_t i : order) {
+    for (std::size_t i : order) {
+        if (out) {
             DirEntry e;
-            e.name = std::move(shorts[i]);
+            e.name = shorts[i];
             e.attribute = raw[i].attribute;
             e.dateTime = raw[i].dateTime;
             e.size = raw[i].size;
             out->push_back(std::move(e));
         }
+        d.names.emplace_back(std::move(shorts[i]), std::move(raw[i].host));
     }
     return ok;
 }

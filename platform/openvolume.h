@@ -1,5 +1,5 @@
-// Turns what the user names as a drive into a volume. For now a host directory; FAT
-// images and drive letters join the same dispatch.
+// Turns what the user names as a drive into a volume: a host directory, a FAT disk
+// image, or a drive letter ("A:", "a:\") mapped through the profile or the mounted media.
 #pragma once
 
 #include "platform/profile.h"

@@ -6,7 +6,9 @@
 
 #include "catalogue/datetime.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +32,23 @@ public:
     virtual std::uint64_t size() const = 0;
     /// Reads up to n bytes at offset; returns how many were read (0 at the end or on error).
     virtual std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) = 0;
+};
+
+/// A file held in memory: archive readers and the scanner read it like a disk's file.
+class MemoryFile : public VolumeFile {
+public:
+    explicit MemoryFile(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    std::uint64_t size() const override { return m_bytes.size(); }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        if (offset >= m_bytes.size())
+            return 0;
+        std::size_t take = std::min<std::size_t>(n, m_bytes.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, m_bytes.data() + offset, take);
+        return take;
+    }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
 };
 
 enum class LabelResult { Ok, NotSupported, WriteProtected, NoRoom, Failed };

@@ -78,7 +78,7 @@ TEST(WriteTitleToDisk, ReplacesTheLabelOfARealImage) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string image = dir.file("t.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -v OLD -i " + shellQuote(image) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -v OLD -i " + quoteArg(image) + " ::").code, 0);
     std::string error;
     auto v = FatImageVolume::open(image, error);
     ASSERT_NE(v, nullptr) << error;
@@ -163,7 +163,7 @@ TEST(WriteTitleToDisk, PunctuationOnARealImageAsksTheAddingPair) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string image = dir.file("p.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -v KEEP -i " + shellQuote(image) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -v KEEP -i " + quoteArg(image) + " ::").code, 0);
     std::string error;
     auto v = FatImageVolume::open(image, error);
     ASSERT_NE(v, nullptr) << error;
