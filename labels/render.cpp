@@ -197,20 +197,17 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
 
 } // namespace
 
-std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file) {
-    ByteCursor c(file);
-    if (!c.seek(kIcoTypeOffset) || c.u8() != 1)
+namespace {
+
+// The picture at the image offset: header, palette, pixels (kPictureBytes in all).
+constexpr std::size_t kPictureBytes = kDibHeaderSize + kPaletteSize + kPixelBytes;
+
+std::optional<Bitmap> decodePicture(std::span<const std::uint8_t> picture) {
+    if (picture.size() < kPictureBytes)
         return std::nullopt;
-    c.seek(kIcoEntryOffset + kIcoImageOffsetInEntry);
-    std::uint32_t imageAt = c.u32();
-    if (!c.ok() || imageAt > file.size())
-        return std::nullopt;
-    c.seek(imageAt);
-    const std::uint8_t* header = c.take(kDibHeaderSize);
-    const std::uint8_t* palette = c.take(kPaletteSize);
-    const std::uint8_t* pixels = c.take(kPixelBytes);
-    if (!c.ok())
-        return std::nullopt;
+    const std::uint8_t* header = picture.data();
+    const std::uint8_t* palette = header + kDibHeaderSize;
+    const std::uint8_t* pixels = palette + kPaletteSize;
     ByteCursor h(std::span<const std::uint8_t>(header, kDibHeaderSize));
     std::uint32_t headerSize = h.u32();
     std::int32_t width = h.i32();
@@ -241,26 +238,44 @@ std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file) {
     return b;
 }
 
+/// The image offset of an icon file's first image, from the first bytes of the file.
+std::optional<std::uint32_t> imageOffset(std::span<const std::uint8_t> head) {
+    ByteCursor c(head);
+    if (!c.seek(kIcoTypeOffset) || c.u8() != 1)
+        return std::nullopt;
+    c.seek(kIcoEntryOffset + kIcoImageOffsetInEntry);
+    std::uint32_t at = c.u32();
+    if (!c.ok())
+        return std::nullopt;
+    return at;
+}
+
+} // namespace
+
+std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file) {
+    auto at = imageOffset(file);
+    if (!at || *at > file.size() || file.size() - *at < kPictureBytes)
+        return std::nullopt;
+    return decodePicture(file.subspan(*at, kPictureBytes));
+}
+
 std::optional<Bitmap> readIconImage(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::uint8_t> head(kIcoEntryOffset + kIcoEntrySize);
+    std::array<std::uint8_t, kIcoEntryOffset + kIcoEntrySize> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size())))
         return std::nullopt;
-    ByteCursor c(head);
-    c.seek(kIcoEntryOffset + kIcoImageOffsetInEntry);
-    std::uint32_t imageAt = c.u32();
-    if (head[kIcoTypeOffset] != 1 || imageAt < head.size())
+    auto at = imageOffset(head);
+    if (!at)
         return std::nullopt;
-    // The picture is all that is read: header, palette, pixels.
-    std::size_t need = kDibHeaderSize + kPaletteSize + kPixelBytes;
-    std::vector<std::uint8_t> bytes(imageAt + need);
-    std::copy(head.begin(), head.end(), bytes.begin());
-    in.seekg(imageAt);
-    if (!in.read(reinterpret_cast<char*>(bytes.data() + imageAt), static_cast<std::streamsize>(need)))
+    // Only the picture is read, wherever the directory says it is.
+    std::array<std::uint8_t, kPictureBytes> picture{};
+    in.seekg(static_cast<std::streamoff>(*at));
+    if (!in || !in.read(reinterpret_cast<char*>(picture.data()),
+                        static_cast<std::streamsize>(picture.size())))
         return std::nullopt;
-    return decodeIconImage(bytes);
+    return decodePicture(picture);
 }
 
 std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, int dateOrder) {
