@@ -1,7 +1,10 @@
 // floppex-cli report: the report of a box sorted by one key, as the lines of the report
 // file on stdout or written to a file.
 #include "cli/openbox.h"
+#include "cli/printoutput.h"
+#include "listings/textforms.h"
 #include "platform/charset.h"
+#include "printing/reportprint.h"
 #include "printing/reports.h"
 
 #include <cstdio>
@@ -14,6 +17,7 @@ struct ReportOptions {
     std::string box;
     std::string sort = "disk";
     std::string out;
+    PdfOptions pdf;
 };
 
 void runReport(const ReportOptions& o, Context& ctx) {
@@ -21,6 +25,18 @@ void runReport(const ReportOptions& o, Context& ctx) {
     if (openBox(o.box, box, ctx) == Opened::Failed)
         return;
     ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
+    if (!o.pdf.pdf.empty()) {
+        PdfJob pdf(o.pdf, ctx);
+        ReportPrintOptions options{ctx.frame.catalogHeader.str(), todayText(),
+                                   ctx.system.dateOrder};
+        bool printed = printReport(box, key, pdf.job(), ctx.port, options);
+        int pages = 0;
+        if (!pdf.finish(printed, pages))
+            ctx.exitCode = kExitRefused;
+        else
+            std::printf("%d page%s: %s\n", pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
+        return;
+    }
     if (!o.out.empty()) {
         if (!writeReportFile(box, key, o.out, ctx.system.dateOrder, ctx.port))
             ctx.exitCode = kExitRefused;
@@ -40,7 +56,14 @@ void registerReport(CLI::App& app, Context& ctx) {
     cmd->add_option("BOX", o->box, "storage-box file")->required();
     cmd->add_option("--sort", o->sort, "sort key (default disk)")
         ->check(CLI::IsMember({"disk", "name", "ext", "size", "date"}));
-    cmd->add_option("--out", o->out, "write the report file (.asc) here instead of stdout");
+    auto* out = cmd->add_option("--out", o->out,
+                                "write the report file (.asc) here instead of stdout");
+    cmd->add_option("--pdf", o->pdf.pdf, "print the report into this PDF file instead")
+        ->excludes(out);
+    cmd->add_option("--page", o->pdf.page,
+                    "with --pdf: paper a4 or letter (default: the locale's paper, else A4)")
+        ->check(CLI::IsMember({"a4", "letter", "A4", "Letter", "LETTER"}));
+    addDpiOption(*cmd, o->pdf.dpi);
     cmd->callback([&ctx, o] { runReport(*o, ctx); });
 }
 

@@ -39,9 +39,24 @@ std::optional<PaperSize> paperSizeFromName(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+// A command-line program has no session: the runtime-directory notice is noise there.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+    if (type == QtWarningMsg && msg.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    if (g_defaultHandler)
+        g_defaultHandler(type, context, msg);
+}
+
+} // namespace
+
 void ensureGuiApplication() {
     if (QCoreApplication::instance())
         return;
+    g_defaultHandler = qInstallMessageHandler(quietHandler);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
         !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -151,7 +151,8 @@ LogFont QtSurface::setFont(const LogFont& font) {
     LogFont old = m_logFont;
     m_logFont = font;
     m_font = qtFontFor(font, m_painter.device());
-    m_painter.setFont(m_font);
+    if (m_painter.isActive()) // a job puts its font back after the document has ended
+        m_painter.setFont(m_font);
     return old;
 }
 

@@ -138,6 +138,14 @@ void RecordingSurface::setClipRect(const Rect& r) {
     record(RecordedCall::Kind::SetClipRect).rect = r;
 }
 
+void PrintTo(const TextPiece& p, std::ostream* os) {
+    *os << "(" << p.at.x << ", " << p.at.y << ") \"" << p.text << "\"";
+}
+void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
 std::vector<RecordedCall> RecordingSurface::callsOf(RecordedCall::Kind kind) const {
     std::vector<RecordedCall> out;
     for (const auto& c : m_calls)

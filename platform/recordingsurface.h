@@ -4,6 +4,7 @@
 
 #include "platform/surface.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct TextPiece {
     std::string text;
     friend bool operator==(const TextPiece&, const TextPiece&) = default;
 };
+
+/// Readable test failures: (x, y) "text".
+void PrintTo(const TextPiece& p, std::ostream* os);
+void PrintTo(const Point& p, std::ostream* os);
+void PrintTo(const Rect& r, std::ostream* os);
 
 struct RecordedCall {
     enum class Kind {

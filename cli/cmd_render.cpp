@@ -1,0 +1,105 @@
+// floppex-cli render: one label of a design filled in for a disk, at real size on white,
+// as a PNG, to look at a design quickly.
+#include "cli/openbox.h"
+#include "cli/printoutput.h"
+#include "labels/render.h"
+#include "platform/charset.h"
+#include "platform/qtsurface.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace floppex::cli {
+namespace {
+
+struct RenderOptions {
+    std::string box;
+    std::string design;
+    std::string disk;
+    std::string png;
+    int dpi = 300;
+};
+
+void runRender(const RenderOptions& o, Context& ctx) {
+    StorageBox box;
+    if (openBox(o.box, box, ctx) == Opened::Failed)
+        return;
+    LabelDesignList designs;
+    LabelFileRead read = loadLabelDesigns(ctx.home, designs);
+    if (!read.ok()) {
+        std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.error).c_str());
+        ctx.exitCode = kExitBadInput;
+        return;
+    }
+    LabelDesign* design = designs.find(utf8ToCp1252(o.design));
+    if (!design) {
+        std::fprintf(stderr, "There is no label design \"%s\" in %s\n", o.design.c_str(),
+                     cp1252ToUtf8(labelDesignPath(ctx.home)).c_str());
+        ctx.exitCode = kExitRefused;
+        return;
+    }
+    const DiskRecord* disk = box.findDisk(utf8ToCp1252(o.disk));
+    if (!disk) {
+        std::fprintf(stderr, "There is no disk \"%s\" in %s\n", o.disk.c_str(), box.path.c_str());
+        ctx.exitCode = kExitRefused;
+        return;
+    }
+
+    ensureGuiApplication();
+    double scale = o.dpi / 25.4;
+    int w = std::max(1, static_cast<int>(std::lround(design->width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(design->height * scale)));
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(o.dpi / 0.0254)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(o.dpi / 0.0254)));
+    {
+        QPainter painter(&image);
+        QtSurface surface(painter, image.size());
+        RenderContext rc{ctx.port, ctx.system.dateOrder, ctx.home};
+        renderDesign(*design, surface, {scale, scale, 0, 0}, *disk, rc);
+    }
+    // Written beside the target and renamed, so a failed run leaves no half file.
+    std::filesystem::path target(o.png);
+    std::filesystem::path temp = target.parent_path() /
+                                 ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()));
+    std::error_code ec;
+    if (!image.save(QString::fromStdString(temp.string()), "PNG")) {
+        std::fprintf(stderr, "The PNG file %s could not be written\n", o.png.c_str());
+        std::filesystem::remove(temp, ec);
+        ctx.exitCode = kExitRefused;
+        return;
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::fprintf(stderr, "The PNG file %s could not be written: %s\n", o.png.c_str(),
+                     ec.message().c_str());
+        std::filesystem::remove(temp, ec);
+        ctx.exitCode = kExitRefused;
+        return;
+    }
+    std::printf("%d x %d pixels: %s\n", w, h, o.png.c_str());
+}
+
+void registerRender(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "render", "draw one label of a design for a disk, at real size on white, into a PNG");
+    auto o = std::make_shared<RenderOptions>();
+    cmd->add_option("BOX", o->box, "storage-box file")->required();
+    cmd->add_option("--design", o->design, "label design (label.des of the home directory)")
+        ->required();
+    cmd->add_option("--disk", o->disk, "title of the disk")->required();
+    cmd->add_option("--png", o->png, "the PNG file to write")->required();
+    addDpiOption(*cmd, o->dpi);
+    cmd->callback([&ctx, o] { runRender(*o, ctx); });
+}
+
+const CommandRegistration kRender(62, registerRender);
+
+} // namespace
+} // namespace floppex::cli

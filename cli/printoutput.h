@@ -1,0 +1,48 @@
+// What the printing commands of floppex-cli share: the --pdf, --page and --dpi options,
+// the print job on a PDF file (written beside the target, renamed when complete), and the
+// settings files of the home directory.
+#pragma once
+
+#include "cli/context.h"
+#include "platform/qtprintdevices.h"
+#include "printing/printjob.h"
+
+#include <memory>
+#include <string>
+
+namespace floppex::cli {
+
+struct PdfOptions {
+    std::string pdf;
+    std::string page; // "a4" or "letter"; empty: the locale's paper
+    int dpi = 300;
+};
+
+/// Adds --pdf (required), --page and --dpi to a command.
+void addPdfOptions(CLI::App& cmd, PdfOptions& o);
+/// Adds --dpi alone (the PNG of the render command).
+void addDpiOption(CLI::App& cmd, int& dpi);
+
+/// A print job whose printer dialog answers with a PDF file of the options' paper and
+/// resolution. The fonts and colours come from the home directory's settings files; their
+/// defaults take the PDF's resolution as the default printer's.
+class PdfJob {
+public:
+    PdfJob(const PdfOptions& o, Context& ctx);
+    ~PdfJob();
+    PrintJob& job() { return *m_job; }
+    const PrintSettings& settings() const { return m_settings; }
+    /// Puts the finished file in place; false (and the message) when the job failed or
+    /// the file could not be moved. Pages begun are counted in pages.
+    bool finish(bool printed, int& pages);
+
+private:
+    Context& m_ctx;
+    std::string m_target;
+    std::string m_temp;
+    PrintSettings m_settings;
+    std::shared_ptr<PagedPrintDevice> m_device;
+    std::unique_ptr<PrintJob> m_job;
+};
+
+} // namespace floppex::cli

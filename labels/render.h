@@ -1,0 +1,53 @@
+// Drawing a label design for one disk on a surface: lines, hatched borders, the disk's
+// icon, one item of disk information, and the rectangle that lists the disk's files.
+#pragma once
+
+#include "catalogue/records.h"
+#include "dialogs/uiport.h"
+#include "labels/designs.h"
+#include "platform/surface.h"
+#include "printing/reports.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace floppex {
+
+/// What drawing needs beyond the surface and the disk.
+struct RenderContext {
+    /// Shows the bounded insert's message when a file rectangle holds too many entries.
+    UserInterfacePort& port;
+    /// "iDate" of the system settings, for the date text form.
+    int dateOrder = 0;
+    /// Where icons named by DOS paths are looked for (homeDir/icons).
+    std::string homeDir;
+    RowMemoryProbe memoryProbe = {};
+};
+
+/// The picture of a 32 x 32 icon of 16 colours (4 bits per pixel), from the bytes of an
+/// .ico file: the first image of the directory, its colour part; the transparency mask is
+/// not used, so transparent areas show the colour stored for them. Any other file, or one
+/// that ends early, gives std::nullopt.
+std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file);
+/// Reads only the bytes the picture needs; std::nullopt when the file cannot be read.
+std::optional<Bitmap> readIconImage(const std::string& path);
+
+/// The text a TextObject prints for a disk.
+std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, int dateOrder);
+
+/// Draws one object with its current device rectangle (MapToDevice must have run). The
+/// drawing colour is white while the object's blank flag is set. A TextObject takes its
+/// new bottom-right corner from the text extent. The surface's pen, brush, font, colours
+/// and mix mode are left as they were; a file rectangle restores the clip box it found.
+void drawObject(DesignObject& object, Surface& surface, const DiskRecord& disk,
+                const RenderContext& ctx);
+/// Draws the object in white (to erase it), leaving its blank flag clear.
+void drawObjectBlank(DesignObject& object, Surface& surface, const DiskRecord& disk,
+                     const RenderContext& ctx);
+
+/// Maps every object to the surface's mapping, then draws every object, in list order.
+void renderDesign(LabelDesign& design, Surface& surface, const DeviceMapping& mapping,
+                  const DiskRecord& disk, const RenderContext& ctx);
+
+} // namespace floppex

@@ -1,0 +1,65 @@
+// The printed report.
+#include "printing/reportprint.h"
+
+#include "listings/textforms.h"
+
+#include <cmath>
+
+namespace floppex {
+namespace {
+
+int roundMm(double v) { return static_cast<int>(std::lround(v)); }
+
+void pageHeader(PrintJob& job, const StorageBox& box, const ReportPrintOptions& o, int page) {
+    job.selectTitleFont();
+    job.placeAndDraw(20, 10, " ");
+    int dateWidthMm = roundMm(job.surface().textExtent(o.today).width / job.scaleX());
+    int d = job.pageWidth() - dateWidthMm - 16;
+    job.drawAtColumn(10, o.header);
+    job.drawAtColumnAndAdvance(d, o.today);
+    job.drawAtColumn(10, box.path);
+    job.drawAtColumnAndAdvance(d, "Page " + std::to_string(page));
+    job.placeAndDraw(20, 25, " ");
+    job.selectBodyFont();
+}
+
+} // namespace
+
+ReportColumns reportColumns(double c) {
+    ReportColumns k;
+    k.name = roundMm(10 * c);
+    k.size = k.name + roundMm(17 * c);
+    k.date = k.size + roundMm(15 * c);
+    k.time = k.date + roundMm(16 * c);
+    k.title = k.time + roundMm(11 * c);
+    k.comment = k.title + roundMm(24 * c);
+    return k;
+}
+
+bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInterfacePort& port,
+                 const ReportPrintOptions& o) {
+    auto rows = ReportRowList::forDestination(ReportDestination::Printer, key, o.memoryProbe);
+    collectReportRows(box, rows, port);
+    if (!job.start(kReportJobName))
+        return false;
+    job.selectBodyFont();
+    ReportColumns col = reportColumns(job.averageCharWidth() / job.scaleX());
+    int page = 1;
+    pageHeader(job, box, o, page);
+    for (const ReportRow& r : rows) {
+        if (job.currentLine() > job.pageHeight() - 20) {
+            job.newPage();
+            pageHeader(job, box, o, ++page);
+        }
+        job.drawAtColumn(col.name, r.name);
+        job.drawAtColumn(col.size, sizeText(r.size));
+        job.drawAtColumn(col.date, dateText(r.dateTime, o.dateOrder));
+        job.drawAtColumn(col.time, timeText(r.dateTime));
+        job.drawAtColumn(col.title, r.diskTitle);
+        job.drawAtColumnAndAdvance(col.comment, r.comment ? *r.comment : std::string_view(" "));
+    }
+    job.end();
+    return true;
+}
+
+} // namespace floppex

@@ -1,0 +1,244 @@
+// floppex-cli labels, align, report --pdf and render as a user runs them: the PDFs read
+// back with poppler's pdfinfo, pdftotext and pdftoppm, pixels checked where outlines are.
+#include "cli/printhome.h"
+#include "support/runcli.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace floppex::test {
+namespace {
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf;
+        std::size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+            out.append(buf.data(), n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+bool havePoppler() { return !run("command -v pdfinfo pdftoppm pdftotext").empty(); }
+
+std::string pdfField(const std::string& path, const std::string& field) {
+    std::string info = run("pdfinfo " + shellQuote(path) + " 2>/dev/null");
+    auto at = info.find(field + ":");
+    if (at == std::string::npos)
+        return {};
+    auto end = info.find('\n', at);
+    std::string v = info.substr(at + field.size() + 1, end - at - field.size() - 1);
+    return v.substr(v.find_first_not_of(' '));
+}
+
+/// Page 1 of a PDF as grey pixels at 300 dpi, so a pixel is a device pixel of the job.
+struct Grey {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool dark(int x, int y) const { return at(x, y) < 128; }
+    bool white(int x, int y) const { return at(x, y) > 240; }
+};
+
+Grey rasterise(const std::string& pdf, const TempDir& dir) {
+    std::string prefix = dir.file("page");
+    run("pdftoppm -r 300 -gray -singlefile -f 1 -l 1 " + shellQuote(pdf) + " " + shellQuote(prefix));
+    auto bytes = TempDir::read(prefix + ".pgm");
+    Grey g;
+    std::string head(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 32));
+    int maxval = 0, consumed = 0;
+    if (std::sscanf(head.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxval, &consumed) == 3) {
+        std::size_t start = static_cast<std::size_t>(consumed) + 1;
+        g.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+    }
+    if (g.pixels.size() < static_cast<std::size_t>(g.width) * g.height)
+        g = {};
+    return g;
+}
+
+struct PrintHome {
+    TempDir home;
+    std::string box = writePrintHome(home);
+    std::string args(const std::string& command) const {
+        return "--home " + shellQuote(home.path()) + " --profile " +
+               shellQuote(home.file("win.ini")) + " " + command;
+    }
+};
+
+TEST(CliPrint, LabelsPdfFromPositionTwoWithOutlinesWhereTheCellsAre) {
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    PrintHome h;
+    std::string pdf = h.home.file("labels.pdf");
+    auto r = runCli(h.args("labels " + shellQuote(h.box) +
+                           " --type 'Sheet 3x6' --design Standard --copies 2 --first 2 --pdf " +
+                           shellQuote(pdf)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "6 labels on 1 page: " + pdf + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(pdfField(pdf, "Title"), "Floppex Labels");
+    EXPECT_EQ(pdfField(pdf, "Pages"), "1");
+    EXPECT_NE(pdfField(pdf, "Page size").find("(A4)"), std::string::npos);
+    // "Default Type" was stored before the job.
+    auto ini = TempDir::read(h.home.file("win.ini"));
+    EXPECT_NE(std::string(ini.begin(), ini.end()).find("Default Type=0"), std::string::npos);
+
+    Grey g = rasterise(pdf, h.home);
+    ASSERT_EQ(g.width, 2480);
+    // Cell 2 starts at 77 mm x 15 mm: 909 x 177 pixels; the border's outer outline runs
+    // down its left edge, the hatched band (1.5 mm, 18 pixels) beside it.
+    for (int y = 200; y < 600; y += 50) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(g.dark(909, y));
+        EXPECT_TRUE(g.dark(909 + 18, y));
+        EXPECT_TRUE(g.white(106, y)); // cell 1 is left empty
+    }
+    int inkInBand = 0;
+    for (int y = 250; y < 550; ++y)
+        for (int x = 911; x < 926; ++x)
+            inkInBand += g.dark(x, y);
+    EXPECT_GT(inkInBand, 300);  // the hatch shows
+    EXPECT_LT(inkInBand, 3500); // and is not a solid band
+    // The top outline of cell 2 and of the cell below it (15 + 40 mm).
+    EXPECT_TRUE(g.dark(1100, 177));
+    EXPECT_TRUE(g.dark(1100, 650));
+    EXPECT_TRUE(g.white(1100, 640));
+}
+
+TEST(CliPrint, LabelsFollowTheLabelCentreOrderAndRunOntoAnotherPage) {
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    PrintHome h;
+    std::string pdf = h.home.file("order.pdf");
+    auto r = runCli(h.args("labels " + shellQuote(h.box) +
+                           " --type 'sheet 3x6' --design standard --disk Work --disk Apps --pdf " +
+                           shellQuote(pdf)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string text = run("pdftotext -layout " + shellQuote(pdf) + " -");
+    auto apps = text.find("Apps"), work = text.find("Work");
+    ASSERT_NE(apps, std::string::npos);
+    ASSERT_NE(work, std::string::npos);
+    EXPECT_LT(apps, work);
+    EXPECT_EQ(text.find("Games"), std::string::npos);
+
+    // 3 disks x 10 copies: seven rows of three fit (the eighth would start at 295 mm, more
+    // than 297 - 38), so 21 labels on the first page and 9 on the second.
+    std::string two = h.home.file("two.pdf");
+    r = runCli(h.args("labels " + shellQuote(h.box) + " --type 'Sheet 3x6' --design Standard "
+                                                      "--copies 10 --pdf " + shellQuote(two)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "30 labels on 2 pages: " + two + "\n");
+    EXPECT_EQ(pdfField(two, "Pages"), "2");
+}
+
+TEST(CliPrint, LabelsRefusalsLeaveNoPdf) {
+    PrintHome h;
+    std::string pdf = h.home.file("x.pdf");
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* err;
+    } cases[] = {
+        {"unknown type", "--type Nope --design Standard", "There is no label type \"Nope\""},
+        {"design too wide", "--type 'Sheet 3x6' --design Wide",
+         "The label design \"Wide\" (38 x 100 mm) does not fit the label type \"Sheet 3x6\""},
+        {"unknown disk", "--type 'Sheet 3x6' --design Standard --disk Nope",
+         "There is no disk \"Nope\""},
+        {"copies", "--type 'Sheet 3x6' --design Standard --copies 100", "--copies"},
+        {"first", "--type 'Sheet 3x6' --design Standard --first 19", "--first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = runCli(h.args("labels " + shellQuote(h.box) + " " + c.args + " --pdf " +
+                               shellQuote(pdf)));
+        EXPECT_NE(r.code, 0);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+    for (const auto& e : std::filesystem::directory_iterator(h.home.path())) // nor a temporary one
+        EXPECT_EQ(e.path().filename().string().find("pdf"), std::string::npos) << e.path();
+}
+
+TEST(CliPrint, AlignmentSheetOutlines) {
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    PrintHome h;
+    std::string pdf = h.home.file("align.pdf");
+    auto r = runCli(h.args("align --type 'Sheet 3x6' --pdf " + shellQuote(pdf)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pdfField(pdf, "Title"), "Floppex Align Labels");
+    EXPECT_EQ(pdfField(pdf, "Pages"), "1");
+    Grey g = rasterise(pdf, h.home);
+    ASSERT_EQ(g.width, 2480);
+    // Left edges of the three columns: trunc((9 + 68 k) x 11.81) = 106, 909, 1712.
+    for (int x : {106, 909, 1712}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(g.dark(x, 400));
+        EXPECT_TRUE(g.white(x + 3, 400));
+        EXPECT_TRUE(g.white(x - 3, 400));
+    }
+    // Row tops: trunc((15 + 40 r) x 3508 / 297) = 177, ..., 2539 for row 6.
+    EXPECT_TRUE(g.dark(400, 177));
+    EXPECT_TRUE(g.dark(400, 2539));
+    EXPECT_TRUE(g.white(400, 2539 + 472)); // no seventh row
+}
+
+TEST(CliPrint, ReportPdfWithHeaderAndRows) {
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    PrintHome h;
+    std::string pdf = h.home.file("report.pdf");
+    auto r = runCli(h.args("report " + shellQuote(h.box) + " --sort name --page letter --pdf " +
+                           shellQuote(pdf)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pdfField(pdf, "Title"), "Floppex Report");
+    EXPECT_EQ(pdfField(pdf, "Pages"), "1");
+    EXPECT_NE(pdfField(pdf, "Page size").find("612 x 792"), std::string::npos);
+    std::string text = run("pdftotext -layout " + shellQuote(pdf) + " -");
+    EXPECT_NE(text.find("Floppex Catalog"), std::string::npos);
+    EXPECT_NE(text.find("Page 1"), std::string::npos);
+    EXPECT_NE(text.find(h.box), std::string::npos);
+    auto line = text.find("Main.c");
+    ASSERT_NE(line, std::string::npos);
+    std::string row = text.substr(line, text.find('\n', line) - line);
+    EXPECT_NE(row.find("2000 Bytes"), std::string::npos);
+    EXPECT_NE(row.find("Dec 21,1994"), std::string::npos);
+    EXPECT_NE(row.find("2:05 pm"), std::string::npos);
+    EXPECT_NE(row.find("entry point"), std::string::npos);
+    // 3 disks x 16 reported files: one page.
+    std::size_t rows = 0;
+    for (auto at = text.find(" Bytes"); at != std::string::npos; at = text.find(" Bytes", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 48u);
+}
+
+TEST(CliPrint, RenderWritesOneLabelAtRealSize) {
+    PrintHome h;
+    std::string png = h.home.file("label.png");
+    auto r = runCli(h.args("render " + shellQuote(h.box) +
+                           " --design Standard --disk games --png " + shellQuote(png) +
+                           " --dpi 150"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "378 x 224 pixels: " + png + "\n");
+    auto bytes = TempDir::read(png);
+    ASSERT_GT(bytes.size(), 24u);
+    auto be32 = [&bytes](std::size_t at) {
+        return (bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+    };
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+    EXPECT_EQ(be32(16), 378);
+    EXPECT_EQ(be32(20), 224);
+    r = runCli(h.args("render " + shellQuote(h.box) + " --design Nope --disk Games --png " +
+                      shellQuote(png)));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("There is no label design \"Nope\""), std::string::npos);
+}
+
+} // namespace
+} // namespace floppex::test
