@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -79,6 +80,7 @@ TEST(FrameWindow, GrayingFollowsTheActiveBox) {
     BoxWindow* full = w.openBox(f.model->openedBox(f.home.file("boxes/full.box")));
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(w.activeBoxWindow(), full);
+    EXPECT_EQ(full->titleList()->gridSize().width(), 180);
     EXPECT_TRUE(w.action(cmd::Save)->isEnabled());
     for (int id : {105, 109, 143, 108, 110, 153, 152})
         EXPECT_TRUE(w.action(id)->isEnabled()) << id;
@@ -239,6 +241,52 @@ TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
     EXPECT_EQ(box->titleList()->count(), 1);
     EXPECT_EQ(box->titleList()->item(0)->text(), "Floppy one");
     EXPECT_TRUE(w.action(cmd::Delete)->isEnabled());
+}
+
+// F2 with write title to disk: the label lands on the image; a label the disk refuses
+// asks with the adding pair until the user cancels, and the disk stays added.
+TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
+    if (std::system("command -v mformat >/dev/null && command -v mlabel >/dev/null") != 0)
+        GTEST_SKIP() << "mtools missing";
+    FrameFixture f;
+    std::string image = f.home.file("disk.img");
+    ASSERT_EQ(std::system(("MTOOLS_SKIP_CHECK=1 mformat -C -f 1440 -i '" + image + "' ::").c_str()), 0);
+    f.profile->writeString("Drives", "A", image);
+    FrameWindow& w = f.frame();
+    BoxWindow* box = w.openBox(f.model->newBox());
+    f.model->settings().writeToDisk = true;
+
+    f.port.addDiskAnswers = {AddDiskAnswer{"Pics.1994", true, true, true}};
+    w.command(cmd::Add);
+    ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
+    EXPECT_EQ(f.port.addDiskRequests[0].title, "No Label");
+    EXPECT_TRUE(f.port.addDiskRequests[0].writeToDisk);
+    std::string shown;
+    {
+        FILE* p = ::popen(("MTOOLS_SKIP_CHECK=1 mlabel -s -i '" + image + "' :: 2>&1").c_str(), "r");
+        char buf[256];
+        while (p && std::fgets(buf, sizeof buf, p))
+            shown += buf;
+        if (p)
+            ::pclose(p);
+    }
+    EXPECT_NE(shown.find("PICS@1994"), std::string::npos) << shown;
+    EXPECT_TRUE(f.port.shown.empty());
+
+    // The next proposal counts on from the last title; "?" is no label character.
+    f.port.addDiskAnswers = {AddDiskAnswer{"What?", true, true, true}};
+    f.port.answers = {Answer::Ok, Answer::Cancel};
+    w.command(cmd::Add);
+    EXPECT_EQ(f.port.addDiskRequests[1].title, "Pics.1995");
+    ASSERT_EQ(f.port.shown.size(), 2u);
+    EXPECT_EQ(f.port.shown[0].text, "Remove punctuation or remove write protection");
+    EXPECT_EQ(f.port.shown[0].caption, "Unable to write Disk Title");
+    EXPECT_EQ(f.port.shown[0].buttons, Buttons::OkCancel);
+    EXPECT_EQ(box->document().box().disks.size(), 2);
+    EXPECT_EQ(f.profile->value("Floppex", "WritetoDisk"), "True");
+    // The scan's wait cursor and progress are gone again.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.driveBar()->findChild<QLabel*>("scanStatus")->text().isEmpty());
 }
 
 TEST(FrameWindow, ScreenshotOfTheFrameWithTwoBoxes) {
