@@ -48,12 +48,4 @@ SplitPath splitDialogPath(const std::string& path) {
     return {sep == 0 ? "/" : full.substr(0, sep), full.substr(sep + 1)};
 }
 
-std::string withDefaultExtension(const std::string& chosen, const std::string& extension) {
-    auto sep = chosen.find_last_of('/');
-    std::string name = sep == std::string::npos ? chosen : chosen.substr(sep + 1);
-    if (name.empty() || name.find('.') != std::string::npos || extension.empty())
-        return chosen;
-    return chosen + "." + extension;
-}
-
 } // namespace floppex

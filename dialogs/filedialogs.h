@@ -30,7 +30,4 @@ struct SplitPath {
 /// separator; a path ending in a separator gives an empty name.
 SplitPath splitDialogPath(const std::string& path);
 
-/// The chosen name with the default extension added when it has none.
-std::string withDefaultExtension(const std::string& chosen, const std::string& extension);
-
 } // namespace floppex
