@@ -5,8 +5,8 @@
 
 namespace floppex {
 
-FileDialogSpec fileDialogSpec(FileKind kind) {
-    FileDialogSpec s;
+FileDialogSetup fileDialogSetup(FileKind kind) {
+    FileDialogSetup s;
     switch (kind) {
     case FileKind::Report:
         s.filters = {{"Report Files", "*.asc"}};

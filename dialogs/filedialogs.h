@@ -10,7 +10,7 @@
 
 namespace floppex {
 
-struct FileDialogSpec {
+struct FileDialogSetup {
     std::string title;
     std::vector<std::pair<std::string, std::string>> filters; // description, pattern
     std::string defaultExtension;
@@ -20,7 +20,7 @@ struct FileDialogSpec {
     bool overwritePrompt = false;
 };
 
-FileDialogSpec fileDialogSpec(FileKind kind);
+FileDialogSetup fileDialogSetup(FileKind kind);
 
 struct SplitPath {
     std::string directory;

@@ -89,18 +89,18 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
 }
 
 std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
-    FileDialogSpec spec = fileDialogSpec(r.kind);
+    FileDialogSetup setup = fileDialogSetup(r.kind);
     SplitPath start = splitDialogPath(r.path);
-    QFileDialog dlg(owner(Owner::Window), QString::fromStdString(spec.title),
+    QFileDialog dlg(owner(Owner::Window), QString::fromStdString(setup.title),
                     QString::fromStdString(start.directory));
     QStringList filters;
-    for (const auto& [description, pattern] : spec.filters)
+    for (const auto& [description, pattern] : setup.filters)
         filters << QString::fromStdString(description + " (" + pattern + ")");
     dlg.setNameFilters(filters);
-    dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExtension));
-    dlg.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(spec.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!spec.overwritePrompt)
+    dlg.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
+    dlg.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(setup.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!setup.overwritePrompt)
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     if (!start.fileName.empty())

@@ -6,7 +6,7 @@
 namespace floppex {
 namespace {
 
-TEST(FileDialogSpec, TitlesFiltersExtensionsAndFlags) {
+TEST(FileDialogSetup, TitlesFiltersExtensionsAndFlags) {
     struct Case {
         FileKind kind;
         const char* title;
@@ -22,7 +22,7 @@ TEST(FileDialogSpec, TitlesFiltersExtensionsAndFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
-        FileDialogSpec s = fileDialogSpec(c.kind);
+        FileDialogSetup s = fileDialogSetup(c.kind);
         EXPECT_EQ(s.title, c.title);
         ASSERT_EQ(s.filters.size(), c.filters);
         EXPECT_EQ(s.filters[0].second, c.firstFilter);
@@ -32,11 +32,11 @@ TEST(FileDialogSpec, TitlesFiltersExtensionsAndFlags) {
         EXPECT_EQ(s.pathMustExist, c.pathMustExist);
         EXPECT_EQ(s.overwritePrompt, c.overwrite);
     }
-    EXPECT_EQ(fileDialogSpec(FileKind::BoxOpen).filters[1],
+    EXPECT_EQ(fileDialogSetup(FileKind::BoxOpen).filters[1],
               (std::pair<std::string, std::string>{"Orbilog Catalaog Files", "*.dta"}));
 }
 
-TEST(FileDialogSpec, StartsInTheFolderOfThePathWithItsName) {
+TEST(FileDialogSetup, StartsInTheFolderOfThePathWithItsName) {
     SplitPath p = splitDialogPath("/home/me/boxes/main.box");
     EXPECT_EQ(p.directory, "/home/me/boxes");
     EXPECT_EQ(p.fileName, "main.box");
