@@ -9,6 +9,7 @@
 #include "shell/reportconfigdialog.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -158,6 +159,37 @@ TEST(HelpAndAbout, PagesPerContextAndTheVersion) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains("Version 3.0b"));
     EXPECT_NE(findControl<QPushButton>(&about, 1), nullptr);
+}
+
+TEST(Resources, EveryNamedPictureLoadsAtItsSize) {
+    struct Case {
+        const char* name;
+        int w, h;
+    } cases[] = {
+        {"A_Button", 48, 20}, {"B_Button", 48, 20}, {"C_Button", 48, 20}, {"D_Button", 48, 20},
+        {"Floppex1", 32, 32}, {"File", 32, 32},     {"Disk", 32, 32},     {"Found", 32, 32},
+        {"Diskrpt", 32, 32},  {"Design", 32, 32},   {"none", 32, 32},     {"OK_U", 63, 39},
+        {"OK_S", 63, 39},     {"Select_U", 26, 26}, {"Help_S", 26, 26},   {"998", 8, 8},
+        {"1180", 32, 16},     {"1405", 32, 16},     {"FLOPPEXPIC", 320, 200},
+    };
+    QImage sheet(12 * 70, 2 * 210, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int x = 4, y = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPixmap pic(QString(":/pictures/") + c.name);
+        ASSERT_FALSE(pic.isNull());
+        EXPECT_EQ(pic.size(), QSize(c.w, c.h));
+        if (x + pic.width() > sheet.width()) {
+            x = 4;
+            y += 70;
+        }
+        painter.drawPixmap(x, y, pic);
+        x += pic.width() + 8;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(QString(FLOPPEX_SCREENSHOT_DIR) + "/pictures.png"));
 }
 
 TEST(DialogScreenshots, AddDiskAndConfigurationDialogs) {
