@@ -123,9 +123,7 @@ bool SearchMatcher::hits(const DiskRecord& disk, const FileEntry& e) const {
     return m_pattern.matches(e.name.view());
 }
 
-SearchResultList::SearchResultList(MemoryProbe probe) : m_probe(std::move(probe)) {
-    m_results.reserve(static_cast<std::size_t>(m_capacity));
-}
+SearchResultList::SearchResultList(MemoryProbe probe) : m_probe(std::move(probe)) {}
 
 bool SearchResultList::guardedInsert(SearchResult result, UserInterfacePort& port) {
     const int count = static_cast<int>(m_results.size());
@@ -137,11 +135,11 @@ bool SearchResultList::guardedInsert(SearchResult result, UserInterfacePort& por
         refused = true;
     if (!refused) {
         try {
-            if (count >= m_capacity) {
-                m_results.reserve(static_cast<std::size_t>(m_capacity + m_growth));
-                m_capacity += m_growth;
-            }
+            // The capacity is the list's bookkeeping for the memory test; the storage
+            // itself grows geometrically, so that collecting stays linear.
             m_results.push_back(std::move(result));
+            if (count >= m_capacity)
+                m_capacity += m_growth;
             return true;
         } catch (const std::bad_alloc&) {
             refused = true;

@@ -139,10 +139,6 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
     if (count >= kMaxListItems)
         return InsertOutcome::RefusedLimit;
     try {
-        if (full) {
-            m_order.reserve(static_cast<std::size_t>(m_capacity + m_growth));
-            m_capacity += m_growth;
-        }
         auto at = m_order.end();
         if (m_key != ReportSort::Catalogue)
             at = std::lower_bound(m_order.begin(), m_order.end(), &row,
@@ -152,6 +148,9 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
         std::size_t pos = static_cast<std::size_t>(at - m_order.begin());
         m_storage.push_back(row);
         m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), &m_storage.back());
+        // The capacity is bookkeeping for the memory test; the storage grows geometrically.
+        if (full)
+            m_capacity += m_growth;
     } catch (const std::bad_alloc&) {
         if (m_storage.size() > m_order.size())
             m_storage.pop_back();
