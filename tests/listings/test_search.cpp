@@ -3,6 +3,7 @@
 #include "listings/search.h"
 #include "support/scriptedport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace floppex;
@@ -214,4 +215,72 @@ TEST(Search, GuardedInsertionChoosesTheCaptionByCount) {
     EXPECT_EQ(count, 350);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(port2.lastCaption(), "Windows is out of memory");
+}
+
+TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {
+    // Random names and patterns over a small alphabet, with bytes after the stored name's
+    // zero as a file may leave them; all three ways of matching must agree.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto rnd = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const char alphabet[] = "ABab.._?*Z\xE9";
+    auto text = [&](std::size_t maxLen) {
+        std::string s;
+        for (std::size_t n = rnd() % (maxLen + 1); n > 0; --n)
+            s += alphabet[rnd() % (sizeof alphabet - 1)];
+        return s;
+    };
+    int names = 0, comments = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string pattern = text(12);
+        std::string name = text(12);
+        unsigned char raw[13];
+        for (auto& b : raw)
+            b = static_cast<unsigned char>(rnd());
+        std::memcpy(raw, name.data(), name.size());
+        raw[name.size()] = 0;
+        FixedText<13> field;
+        field.setRaw(raw);
+        NamePattern p(pattern);
+        bool byView = p.matches(field.view());
+        names += byView;
+        ASSERT_EQ(p.matchesField(field), byView) << pattern << " / " << name;
+        ASSERT_EQ(p.matchesFieldBytewise(field), byView) << pattern << " / " << name;
+        // An entry whose padding after the name holds stray bytes.
+        FileEntry entry;
+        unsigned char junk[sizeof(FileEntry)];
+        for (auto& b : junk)
+            b = static_cast<unsigned char>(rnd());
+        std::memcpy(static_cast<void*>(&entry), junk, sizeof entry);
+        entry.name = field;
+        ASSERT_EQ(p.matchesEntry(entry), byView) << pattern << " / " << name;
+
+        std::string needle = text(4);
+        if (needle.empty())
+            continue;
+        std::string comment = text(40);
+        unsigned char craw[41];
+        for (auto& b : craw)
+            b = static_cast<unsigned char>(rnd());
+        std::memcpy(craw, comment.data(), comment.size());
+        if (comment.size() < 41)
+            craw[comment.size()] = 0;
+        FixedText<41> cfield;
+        cfield.setRaw(craw);
+        SearchMatcher m(needle);
+        std::string upper = needle;
+        for (char& c : upper)
+            c = asciiUpper(c);
+        bool plain = containsUpper(cfield.view(), upper);
+        comments += plain;
+        ASSERT_EQ(m.commentHits(cfield), plain) << needle << " / " << comment;
+        ASSERT_EQ(m.commentHitsBytewise(cfield), plain) << needle << " / " << comment;
+    }
+    // Both sides of every rule were taken many times.
+    EXPECT_GT(names, 300);
+    EXPECT_GT(comments, 1000);
 }
