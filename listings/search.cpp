@@ -163,8 +163,10 @@ bool NamePattern::matchesEntry(const FileEntry& entry) const {
         return m_extWithoutPeriod &
                partOk(m_base, equal(m_baseLanes), m_baseCare, 0, length < 8 ? length : 8);
     int dot = 31 - std::countl_zero(dots);
-    return partOk(m_base, equal(m_baseLanes), m_baseCare, 0, dot) &
-           partOk(m_ext, equal(m_extLanes[dot]), m_extCare, dot, length - dot);
+    // Both parts are worked out and then combined, without a branch between them.
+    bool base = partOk(m_base, equal(m_baseLanes), m_baseCare, 0, dot);
+    bool ext = partOk(m_ext, equal(m_extLanes[dot]), m_extCare, dot, length - dot);
+    return base & ext;
 #else
     return matchesField(entry.name);
 #endif
@@ -204,8 +206,9 @@ bool NamePattern::matchesField(const FixedText<13>& field) const {
         std::uint64_t e0 = hasDot ? std::uint64_t(ext) : 0x202020u;
         std::uint64_t e1 = hasDot ? std::uint64_t(ext >> 64) : 0;
         int extLength = hasDot ? length - dot : 3;
-        return m_base.matchesWords(w0, hasDot ? w1 : 0, baseLength) &
-               m_ext.matchesWords(e0, e1, extLength);
+        bool baseOk = m_base.matchesWords(w0, hasDot ? w1 : 0, baseLength);
+        bool extOk = m_ext.matchesWords(e0, e1, extLength);
+        return baseOk & extOk;
     }
 #endif
     return matchesFieldBytewise(field);
