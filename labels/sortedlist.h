@@ -3,6 +3,7 @@
 #pragma once
 
 #include "catalogue/records.h"
+#include "platform/asciicase.h"
 
 #include <memory>
 #include <string_view>
@@ -13,13 +14,10 @@ namespace floppex {
 /// Byte-wise comparison of unsigned values after a-z are turned into A-Z; a name that is
 /// the beginning of a longer one sorts first. (Upper case matters: "_" sorts after "A".)
 inline int compareNames(std::string_view a, std::string_view b) {
-    auto up = [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-    };
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned char ca = up(a[i]), cb = up(b[i]);
+        auto ca = static_cast<unsigned char>(asciiUpper(a[i]));
+        auto cb = static_cast<unsigned char>(asciiUpper(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

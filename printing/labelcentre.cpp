@@ -505,6 +505,32 @@ std::optional<LabelPrintPlan> LabelCentre::print() {
     return plan;
 }
 
+std::optional<LabelPreviewPlan> LabelCentre::preview() {
+    int designLine = m_designs.selected();
+    if (designLine < 0 || !m_disks.anySelected()) {
+        m_port.message("Please select disk and Label Design", "Error");
+        return std::nullopt;
+    }
+    if (const LabelType* type = selectedType(); type && !isPrintable(*type)) {
+        m_port.message(unprintableText(*type), "Error", Buttons::Ok, Icon::Stop);
+        return std::nullopt;
+    }
+    LabelPreviewPlan plan;
+    plan.design = m_designList.find(m_designs[designLine]);
+    if (!plan.design)
+        return std::nullopt;
+    for (int i = 0; i < m_disks.size(); ++i) {
+        if (!m_disks.isSelected(i))
+            continue;
+        for (const auto& d : m_diskRecords)
+            if (equalsIgnoreCase(d->title.view(), m_disks[i])) {
+                plan.disks.push_back(d.get());
+                break;
+            }
+    }
+    return plan;
+}
+
 bool LabelCentre::save() {
     bool good = true;
     // A file that could not be read is replaced only when its list was worked on.

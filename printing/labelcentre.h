@@ -148,6 +148,13 @@ struct LabelPrintPlan {
     static constexpr const char* kJobName = "Floppex Labels";
 };
 
+/// What Preview hands to the preview windows: one window per disk.
+struct LabelPreviewPlan {
+    const LabelDesign* design = nullptr;
+    /// The chosen disks still in the box (titles matched without regard to case).
+    std::vector<const DiskRecord*> disks;
+};
+
 /// The parts of the label centre that are windows: the GUI supplies them, tests script them.
 struct LabelCentreHooks {
     /// Shows the Sheet Design dialog modally until it closes (its result tells how).
@@ -206,6 +213,9 @@ public:
     /// The Print button: checks the choices, stores "Default Type" and works out the first
     /// cell; nothing when the user must choose first or the type cannot be printed.
     std::optional<LabelPrintPlan> print();
+    /// The Preview button: checks the choices (and that a selected type can be printed on)
+    /// and finds the design and the disks.
+    std::optional<LabelPreviewPlan> preview();
     /// OK: asks to save when changed. Returns true when the dialog closed (a failed write
     /// is reported and keeps it open).
     bool ok();

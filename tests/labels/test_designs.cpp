@@ -345,3 +345,14 @@ TEST(DesignObjects, CloneCopiesStoredFieldsOnly) {
     auto& text = as<TextObject>(*d.objects[2]);
     EXPECT_EQ(as<TextObject>(*text.clone()).font, text.font);
 }
+
+TEST(LabelDesFile, BytesAfterTheNameTerminatorComeBackAsTheyWere) {
+    Bytes file = twoDesignFile();
+    const std::size_t name = 8 + 2;
+    file[name + 6] = 'X'; // after "Disk" and its zero
+    file[name + 19] = 0x7F;
+    LabelDesignList list;
+    ASSERT_EQ(decodeLabelDesigns(file, list), status::Ok);
+    EXPECT_EQ(list[0].name.view(), "Disk");
+    EXPECT_EQ(encodeLabelDesigns(list), file);
+}

@@ -306,6 +306,21 @@ TEST(LabelCentre, PrintChecksTheChoicesAndStoresTheDefaultType) {
     EXPECT_EQ(plan->disks[0]->title.view(), "Disk 2");
 }
 
+TEST(LabelCentre, PreviewFindsTheDesignAndTheDisks) {
+    Fixture f;
+    EXPECT_FALSE(f.c().preview());
+    EXPECT_EQ(f.texts(), (std::vector<std::string>{"Error: Please select disk and Label Design"}));
+    f.c().selectDisk(1, true); // "disk 1"
+    f.c().selectDisk(2, true); // "Disk 2"
+    f.disks[1]->title = "DISK 1"; // retitled meanwhile: matched without regard to case
+    auto plan = f.c().preview();
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->design->name.view(), "Empty");
+    ASSERT_EQ(plan->disks.size(), 2u);
+    EXPECT_EQ(plan->disks[0]->title.view(), "DISK 1");
+    EXPECT_EQ(plan->disks[1]->title.view(), "Disk 2");
+}
+
 TEST(LabelCentre, ATypeWithoutPositionsIsNotPrinted) {
     Fixture f;
     LabelType& t = f.c().types()[0];
@@ -318,6 +333,9 @@ TEST(LabelCentre, ATypeWithoutPositionsIsNotPrinted) {
     EXPECT_EQ(f.port.shown[0].caption, "Error");
     EXPECT_NE(f.port.shown[0].text.find("\"3.5 Disk\""), std::string::npos);
     EXPECT_FALSE(Profile(f.profile.path()).value("Floppex", "Default Type"));
+    EXPECT_FALSE(f.c().preview());
+    EXPECT_EQ(f.port.shown.size(), 2u);
+    EXPECT_EQ(f.port.shown[1].text, f.port.shown[0].text);
     LabelType zero;
     EXPECT_FALSE(isPrintable(zero));
     zero.across = 1;

@@ -133,3 +133,19 @@ TEST(LabelTypFile, HomeDirectoryFiles) {
     std::filesystem::create_directory(path); // cannot be replaced by a file
     EXPECT_NE(saveLabelTypes(home.path(), list), "");
 }
+
+TEST(LabelTypFile, AnUnsortedFileIsReadIntoNameOrder) {
+    // Files the program writes are sorted and unique; any other is put in order so that
+    // the binary search holds, and a second type of a name already read is dropped.
+    auto t = [](const char* name, int across) {
+        return typeRecord(name, across, 6, R_0, R_0, 0, 0, R_0, R_0, 0, {});
+    };
+    Bytes file = listOf(1016, 3, 10, 5, {t("b", 1), t("A", 2), t("a", 3)});
+    LabelTypeList list;
+    ASSERT_EQ(decodeLabelTypes(file, list), status::Ok);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].name.view(), "A");
+    EXPECT_EQ(list[0].across, 2);
+    EXPECT_EQ(list[1].name.view(), "b");
+    EXPECT_TRUE(list.search("B").found);
+}
