@@ -100,8 +100,6 @@ std::string proposedTitle(Context& ctx, const StorageBox& box, Volume& volume) {
     }
     VolumeLabelText label = readVolumeLabel(volume);
     return titleFromLabel(label.found ? std::optional<std::string>(label.text) : std::nullopt);
-    std::string last = box.disks.empty() ? std::string() : box.disks.back()->title.str();
-    return proposeTitle(ctx.frame.autoInc, last, volume.readLabel());
 }
 
 struct ScanArgs {

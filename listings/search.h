@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace floppex {
 
 /// One hit; each text is a copy of its own.
@@ -34,10 +38,44 @@ public:
     /// The name matches when its base part and its extension part (split at the last
     /// period; without one: the first 8 characters and three blanks) match the pattern's.
     bool matches(std::string_view name) const;
+    /// The same on a stored 13-byte name field (zero-terminated within its 13 bytes).
+    bool matchesField(const FixedText<13>& name) const;
+    /// The same one byte at a time (the reference for the word-wise match).
+    bool matchesFieldBytewise(const FixedText<13>& name) const;
+    /// The match of an entry's name, vectorised where the processor allows: the search's
+    /// hot path.
+    bool matchesEntry(const FileEntry& entry) const;
+
+    /// A pattern part: its text, length and the position of its first "*" (the length
+    /// when it has none).
+    struct Part {
+        std::string text;
+        int length = 0;
+        int star = 0;
+        /// The pattern's first 16 characters as words, with a care mask that is 0 for "?".
+        std::uint64_t value[2] = {0, 0};
+        std::uint64_t care[2] = {0, 0};
+        /// What decides after the compared positions, by the name part's length (0-12).
+        bool tailOk[13] = {};
+        bool matches(const char* name, int nameLength) const;
+        /// The same on a name part held as two words of upper-cased bytes.
+        bool matchesWords(std::uint64_t w0, std::uint64_t w1, int nameLength) const;
+    };
 
 private:
-    std::string m_base;
-    std::string m_ext;
+    Part m_base;
+    Part m_ext;
+    // The vector form of the pattern: the base part's characters in upper and lower case
+    // from position 0, the extension part's from each position a period can stand at.
+    struct Lanes {
+        unsigned char upper[16] = {};
+        unsigned char lower[16] = {};
+    };
+    Lanes m_baseLanes;
+    Lanes m_extLanes[13];
+    unsigned m_baseCare = 0; // bit i: position i is not "?"
+    unsigned m_extCare = 0;
+    bool m_extWithoutPeriod = false; // the extension part against three blanks
 };
 
 /// Name match of one name against a pattern, both compared in upper case.
@@ -63,9 +101,18 @@ public:
                                         bool& hasComment);
     bool hits(const DiskRecord& disk, const FileEntry& e) const;
 
+    /// The comment hit on a stored comment field.
+    bool commentHits(const FixedText<41>& comment) const;
+    /// The same one byte at a time (the reference for the word-wise scan).
+    bool commentHitsBytewise(const FixedText<41>& comment) const;
+
 private:
     std::string m_upper;
     NamePattern m_pattern;
+#if defined(__SSE2__)
+    // The needle's first two characters in both cases, for the vector scan.
+    __m128i m_firstUpper, m_firstLower, m_secondUpper, m_secondLower;
+#endif
 };
 
 /// Calls onHit(box, disk, entry) for every hit in search order: boxes in the given order,

@@ -72,7 +72,10 @@ void ensureGuiApplication() {
 PagedPrintDevice::PagedPrintDevice(QPagedPaintDevice& device, int dpi)
     : m_device(device), m_dpi(dpi > 0 ? dpi : 300) {}
 
-PagedPrintDevice::~PagedPrintDevice() {
+PagedPrintDevice::~PagedPrintDevice() { endPainting(); }
+
+void PagedPrintDevice::endPainting() {
+    m_surface.reset();
     if (m_painter.isActive())
         m_painter.end();
 }
@@ -150,7 +153,7 @@ PdfPrintDevice::PdfPrintDevice(const std::string& path, PaperSize paper, int dpi
     writer->setPageLayout(layout);
 }
 
-PdfPrintDevice::~PdfPrintDevice() = default;
+PdfPrintDevice::~PdfPrintDevice() { endPainting(); }
 
 void PdfPrintDevice::setTitle(const std::string& title) {
     writer->setTitle(QString::fromStdString(title));

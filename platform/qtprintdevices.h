@@ -50,6 +50,8 @@ public:
 protected:
     /// Gives the document its title before painting begins.
     virtual void setTitle(const std::string& title) = 0;
+    /// Ends painting if it still runs; for derived classes that own the paint device.
+    void endPainting();
 
 private:
     void beginPendingPage();

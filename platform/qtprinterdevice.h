@@ -4,20 +4,26 @@
 
 #include "platform/qtprintdevices.h"
 
+#include <memory>
+
 class QPrinter;
 
 namespace floppex {
 
-/// Does not own the printer, which must outlive the device.
 class PrinterPrintDevice : public PagedPrintDevice {
 public:
+    /// The printer must outlive the device.
     explicit PrinterPrintDevice(QPrinter& printer);
+    /// Owns the printer the printer dialog set up.
+    explicit PrinterPrintDevice(std::unique_ptr<QPrinter> printer);
+    ~PrinterPrintDevice() override;
 
 protected:
     void setTitle(const std::string& title) override;
 
 private:
     QPrinter& m_printer;
+    std::unique_ptr<QPrinter> m_owned;
 };
 
 } // namespace floppex

@@ -73,7 +73,6 @@ private:
     BackgroundMode m_bkMode = BackgroundMode::Opaque;
     LogFont m_logFont;
     QFont m_font;
-    bool m_clipped = false;
     Rect m_clip;
     int m_hatchStep = 8;
 };

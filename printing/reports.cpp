@@ -5,6 +5,7 @@
 #include "platform/atomicfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace floppex {
@@ -28,13 +29,15 @@ int compareSplitAtTab(std::string_view a, std::string_view b) {
     return compareFoldedUpper(a.substr(ta), b.substr(tb));
 }
 
-std::string sortText(std::string_view first, std::string_view name) {
-    std::string s;
-    s.reserve(first.size() + 1 + name.size());
-    s.append(first);
-    s.push_back('\t');
-    s.append(name);
-    return s;
+// first, a TAB and the name, cut to the field's width.
+template <std::size_t N> void setSortText(FixedText<N>& field, std::string_view first, std::string_view name) {
+    char buf[128];
+    std::size_t n = std::min(first.size(), sizeof buf - 1);
+    std::memcpy(buf, first.data(), n);
+    buf[n++] = '\t';
+    std::size_t m = std::min(name.size(), sizeof buf - n);
+    std::memcpy(buf + n, name.data(), m);
+    field.set(std::string_view(buf, n + m));
 }
 
 } // namespace
@@ -70,8 +73,8 @@ ReportRow ReportRow::make(const DiskRecord& disk, const FileEntry& e) {
     if (e.directoryIndex >= 0 && e.directoryIndex < disk.directories.size())
         r.directory = disk.directories[e.directoryIndex].path.view();
     r.diskTitle = disk.title.view();
-    r.diskSortText = sortText(r.diskTitle, r.name);
-    r.extensionSortText = sortText(r.extension ? *r.extension : std::string_view("   "), r.name);
+    setSortText(r.diskSortText, r.diskTitle, r.name);
+    setSortText(r.extensionSortText, r.extension ? *r.extension : std::string_view("   "), r.name);
     return r;
 }
 
@@ -139,10 +142,6 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
     if (count >= kMaxListItems)
         return InsertOutcome::RefusedLimit;
     try {
-        if (full) {
-            m_order.reserve(static_cast<std::size_t>(m_capacity + m_growth));
-            m_capacity += m_growth;
-        }
         auto at = m_order.end();
         if (m_key != ReportSort::Catalogue)
             at = std::lower_bound(m_order.begin(), m_order.end(), &row,
@@ -152,6 +151,9 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
         std::size_t pos = static_cast<std::size_t>(at - m_order.begin());
         m_storage.push_back(row);
         m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), &m_storage.back());
+        // The capacity is bookkeeping for the memory test; the storage grows geometrically.
+        if (full)
+            m_capacity += m_growth;
     } catch (const std::bad_alloc&) {
         if (m_storage.size() > m_order.size())
             m_storage.pop_back();

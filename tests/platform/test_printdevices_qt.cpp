@@ -119,6 +119,18 @@ TEST(PrinterPrintDevice, WorksWithThePrintersPdfOutput) {
     }
     EXPECT_EQ(pdfField(path, "Title"), "Floppex Align Labels");
     EXPECT_EQ(pdfField(path, "Pages"), "2");
+
+    // A device that owns its printer, left while the document still runs.
+    std::string owned = dir.file("owned.pdf");
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(owned));
+        auto dev = std::make_shared<PrinterPrintDevice>(std::move(printer));
+        ASSERT_TRUE(dev->startDocument("Floppex Report"));
+        dev->surface().line({0, 0}, {100, 100});
+    }
+    EXPECT_EQ(pdfField(owned, "Title"), "Floppex Report");
 }
 
 TEST(PaperSize, Names) {
