@@ -289,6 +289,42 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
     EXPECT_TRUE(w.driveBar()->findChild<QLabel*>("scanStatus")->text().isEmpty());
 }
 
+TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"Disk 1", "Disk 2"});
+    FrameWindow& w = f.frame();
+    BoxWindow* box = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+    int made = 0;
+    BoxWindow::setDiskWindowFactory([&made](BoxWindow&, const std::string& title) {
+        ++made;
+        auto* disk = new QWidget(nullptr, Qt::Window);
+        disk->setAttribute(Qt::WA_DeleteOnClose);
+        disk->setWindowTitle(QString::fromStdString(title));
+        return disk;
+    });
+    QListWidget* list = box->titleList();
+    EXPECT_EQ(list->property("controlId").toInt(), 101);
+    list->setCurrentRow(1);
+    EXPECT_EQ(box->document().titles().selectedTitle(), "Disk 2");
+    for (int i = 0; i < 2; ++i)
+        emit list->itemDoubleClicked(list->item(1));
+    EXPECT_EQ(made, 1);
+    QPointer<QWidget> report = new QWidget(nullptr, Qt::Window);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    box->addChildWindow(report, "TReportWindow");
+    report->show();
+
+    f.port.answers = {Answer::Ok};
+    w.command(cmd::Delete);
+    test::settle();
+    EXPECT_EQ(f.port.lastText(), "Disk 2 will be deleted");
+    EXPECT_TRUE(report.isNull());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_NE(top->windowTitle(), "Disk 2");
+    EXPECT_EQ(list->count(), 1);
+    BoxWindow::setDiskWindowFactory({});
+}
+
 TEST(FrameWindow, ScreenshotOfTheFrameWithTwoBoxes) {
     FrameFixture f;
     saveBoxWith(f.home.file("boxes/main.box"),
