@@ -301,3 +301,36 @@ TEST(DiskLabels, TitlesAndLabels) {
 
 } // namespace
 } // namespace floppex
+
+namespace floppex {
+namespace {
+
+// The program's own services: a drive letter mapped to a folder is read as a disk, a
+// letter mapped to nothing (or to a path that is gone) is a drive that is not ready.
+TEST(StandardDiskServices, DriveLettersMappedToFolders) {
+    TempDir home;
+    home.write("floppy/README.TXT", "hello");
+    home.write("floppy/GAMES/CHESS.EXE", "x");
+    Profile profile(home.file("win.ini"));
+    profile.writeString("Drives", "A", home.file("floppy"));
+    profile.writeString("Drives", "B", home.file("gone"));
+    FrameModel frame(home.path(), profile);
+    DiskServices s = standardDiskServices(frame);
+    ScriptedPort port;
+    EXPECT_EQ(s.enterDrive('B'), nullptr);
+    EXPECT_EQ(s.enterDrive('Q'), nullptr);
+    auto volume = s.enterDrive('A');
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(s.titleFromLabel(*volume), "No Label");
+    EXPECT_EQ(s.nextTitle("Disk 9", port), "Disk 10");
+    int progressCalls = 0;
+    auto disk = s.scan(*volume, "Folder", true, [&](int) { ++progressCalls; }, port);
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->title.view(), "Folder");
+    EXPECT_EQ(disk->files.size(), 3); // Readme.txt, Games, Chess.exe
+    EXPECT_GT(progressCalls, 0);
+    EXPECT_TRUE(port.shown.empty());
+}
+
+} // namespace
+} // namespace floppex
