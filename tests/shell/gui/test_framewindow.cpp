@@ -337,6 +337,11 @@ TEST(FrameWindow, ScreenshotOfTheFrameWithTwoBoxes) {
     BoxWindow* work = w.openBox(f.model->openedBox(f.home.file("boxes/work.box")));
     work->setGeometry(300, 150, 380, 200);
     test::settle();
+    // The document area above a 30-pixel strip that the bar covers, its border outside.
+    QWidget* client = w.centralWidget();
+    const int W = client->width(), H = client->height();
+    EXPECT_EQ(w.documentArea()->geometry(), QRect(0, 0, W, H - 30));
+    EXPECT_EQ(w.driveBar()->geometry(), QRect(-1, H - 30, W + 2, H));
     QImage shot = w.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), w.size());
