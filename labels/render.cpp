@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -260,6 +261,10 @@ std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file) {
 }
 
 std::optional<Bitmap> readIconImage(const std::string& path) {
+    // The path comes from a box file: a device or a pipe named there must not block a print.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

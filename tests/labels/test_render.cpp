@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace floppex {
 namespace {
 
@@ -202,6 +204,13 @@ TEST(RenderGraphic, OtherFilesGiveNoPictureAndBlankPaintsWhite) {
         EXPECT_TRUE(f.surface.calls().empty());
     }
     Fixture f;
+    // A pipe named as the icon (a box is outside input) would block the open for ever.
+    std::string fifo = f.home.file("pipe.ico");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {fifo, std::string("/dev/zero"), f.home.path()}) {
+        SCOPED_TRACE(special);
+        EXPECT_FALSE(readIconImage(special).has_value());
+    }
     f.disk->iconFile = "missing.ico";
     GraphicObject g({0, 0}, {0, 0});
     g.corner2 = {10, 10};
