@@ -25,7 +25,13 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-QString qtText(std::string_view cp1252) { return QString::fromStdString(cp1252ToUtf8(cp1252)); }
+// A tab inside a text is one character as any other, measured and drawn as a blank; only
+// tabbed output moves to stops (Qt would expand it to its own tab positions).
+QString qtText(std::string_view cp1252) {
+    QString s = QString::fromStdString(cp1252ToUtf8(cp1252));
+    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return s;
+}
 
 Qt::PenStyle qtPenStyle(PenStyle s) {
     switch (s) {

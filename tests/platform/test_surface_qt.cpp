@@ -158,6 +158,8 @@ TEST(QtSurface, FontHeightsFollowTheRecordSign) {
     EXPECT_GT(neg.height, 42);
     EXPECT_NEAR(pos.height, 42, 1);
     EXPECT_EQ(c.surface->textExtent("MM").height, pos.height);
+    // A tab inside a text measures as one character, not as a jump to a tab position.
+    EXPECT_EQ(c.surface->textExtent("\\Src\t").width, c.surface->textExtent("\\Src ").width);
     // Courier is monospaced: every character has the average width.
     EXPECT_EQ(c.surface->textExtent("iiii").width, c.surface->textExtent("MMMM").width);
     EXPECT_NEAR(c.surface->textExtent("MMMM").width, 4 * pos.aveCharWidth, 2);
