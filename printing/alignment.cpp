@@ -61,3 +61,23 @@ PreviewGeometry previewGeometry(int w, int h, int logPixelsX, int logPixelsY) {
 }
 
 } // namespace floppex
+
+namespace floppex {
+
+void mapPreview(LabelDesign& design, const PreviewGeometry& g) {
+    design.mapToDevice({g.scaleX, g.scaleY, static_cast<double>(g.label.left),
+                        static_cast<double>(g.label.top)});
+}
+
+void paintPreview(Surface& surface, const PreviewGeometry& g, LabelDesign& design,
+                  const DiskRecord& disk, const RenderContext& ctx) {
+    {
+        PenScope pen(surface, {PenStyle::Solid, 1, kBlack});
+        BrushScope brush(surface, Brush::solid(kWhite));
+        surface.rectangle(g.label);
+    }
+    for (auto& o : design.objects)
+        drawObject(*o, surface, disk, ctx);
+}
+
+} // namespace floppex
