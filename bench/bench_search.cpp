@@ -42,16 +42,13 @@ struct FloorData {
         int n = 1 + int(rnd() % 8), i = 0;
         for (; i < n; i++)
             b[i] = al[rnd() % (sizeof al - 1)];
-        if (rnd() % 50 == 0)
-            b[0] = 'A', b[1] = 'B', n = i = 2 + int(rnd() % 2);
+        if (rnd() % 50 == 0) b[0] = 'A', b[1] = 'B', n = i = 2 + int(rnd() % 2);
         b[i] = 0;
         const char* e = exts[rnd() % 16];
-        if (*e)
-            std::snprintf(b + i, sizeof b - std::size_t(i), ".%s", e);
+        if (*e) std::snprintf(b + i, sizeof b - std::size_t(i), ".%s", e);
         if (rnd() % 4 == 0)
             for (char* p = b; *p; p++)
-                if (*p >= 'A' && *p <= 'Z')
-                    *p += 32;
+                if (*p >= 'A' && *p <= 'Z') *p += 32;
         return b;
     }
 
@@ -60,17 +57,16 @@ struct FloorData {
     std::vector<int> commentIndex;
 
     FloorData() {
-        static const char* words[] = {"game",    "Game", "demo",      "utility", "Disk",
-                                      "backup",  "music", "letters",  "Tax",     "GAME",
-                                      "shareware", "font", "driver"};
+        static const char* words[] = {"game",      "Game",  "demo",    "utility", "Disk",
+                                      "backup",    "music", "letters", "Tax",     "GAME",
+                                      "shareware", "font",  "driver"};
         long ncom = kEntries / 4 > 16000 ? 16000 : kEntries / 4;
         for (long i = 0; i < ncom; i++) {
             std::string b;
             int w = 1 + int(rnd() % 5);
             for (int k = 0; k < w; k++) {
                 std::string x = words[rnd() % 13];
-                if (b.size() + x.size() + 1 < 40)
-                    b += (k ? " " : "") + x;
+                if (b.size() + x.size() + 1 < 40) b += (k ? " " : "") + x;
             }
             comments.push_back(b);
         }
@@ -120,13 +116,11 @@ const std::map<std::string, double>& floorMedians() {
     static std::map<std::string, double> m = [] {
         std::map<std::string, double> r;
         const char* floor = std::getenv("FLOPPEX_SEARCH_FLOOR");
-        if (!floor || !*floor)
-            return r;
+        if (!floor || !*floor) return r;
         std::string cmd = std::string("'") + floor + "' -n " + std::to_string(kEntries) + " -k " +
                           std::to_string(kRows) + " -p '" + kPattern + "' -c '" + kComment + "'";
         FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p)
-            return r;
+        if (!p) return r;
         char line[512];
         while (std::fgets(line, sizeof line, p)) {
             char test[32];
@@ -154,7 +148,8 @@ template <class Fn> double medianNs(benchmark::State& state, Fn&& fn) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         fn();
-        t.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+        t.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0)
+                        .count());
     }
     std::sort(t.begin(), t.end());
     return t.empty() ? 0 : t[t.size() / 2];
@@ -177,10 +172,14 @@ void searchBench(benchmark::State& state, const char* text, const char* floorTes
     reportRatio(state, floorTest, ns);
 }
 
-void BM_SearchWildcard(benchmark::State& state) { searchBench(state, kPattern, "wild"); }
+void BM_SearchWildcard(benchmark::State& state) {
+    searchBench(state, kPattern, "wild");
+}
 BENCHMARK(BM_SearchWildcard)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-void BM_SearchComment(benchmark::State& state) { searchBench(state, kComment, "comment"); }
+void BM_SearchComment(benchmark::State& state) {
+    searchBench(state, kComment, "comment");
+}
 BENCHMARK(BM_SearchComment)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The whole search with its result list: stops at 16,380 results like the window does.

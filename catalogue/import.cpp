@@ -21,8 +21,7 @@ std::uint32_t le32(const std::uint8_t* p) {
 std::unique_ptr<DiskRecord> readLegacyDisk(InStream& in, std::string_view homeDir,
                                            PackedDateTime now) {
     std::uint16_t type = in.typeNumber();
-    if (!in.ok())
-        return nullptr;
+    if (!in.ok()) return nullptr;
     if (type != stype::LegacyDisk) {
         in.fail(status::GetError);
         return nullptr;
@@ -32,17 +31,14 @@ std::unique_ptr<DiskRecord> readLegacyDisk(InStream& in, std::string_view homeDi
     in.u8();
     std::int16_t count = in.i16();
     std::int32_t freeSpace = in.i32();
-    if (!in.ok())
-        return nullptr;
+    if (!in.ok()) return nullptr;
     // A count the list cannot hold or the file does not contain is a damaged file.
-    if (count < 0 || count > kMaxListItems ||
-        std::size_t(count) * lf::ItemSize > in.remaining()) {
+    if (count < 0 || count > kMaxListItems || std::size_t(count) * lf::ItemSize > in.remaining()) {
         in.fail(status::ReadError);
         return nullptr;
     }
     const std::uint8_t* items = in.take(std::size_t(count) * lf::ItemSize);
-    if (!items)
-        return nullptr;
+    if (!items) return nullptr;
 
     auto d = DiskRecord::create(title.view(), homeDir);
     d->saved = false;
@@ -74,27 +70,24 @@ std::string messageForStatus(int code) {
 
 } // namespace
 
-int convertLegacyBox(std::span<const std::uint8_t> bytes, StorageBox& box,
-                     std::string_view homeDir, PackedDateTime now) {
+int convertLegacyBox(std::span<const std::uint8_t> bytes, StorageBox& box, std::string_view homeDir,
+                     PackedDateTime now) {
     InStream in(bytes);
     return convertLegacyBox(in, box, homeDir, now);
 }
 
 int convertLegacyBox(InStream& in, StorageBox& box, std::string_view homeDir, PackedDateTime now) {
     std::uint16_t type = in.typeNumber();
-    if (!in.ok())
-        return in.status();
+    if (!in.ok()) return in.status();
     if (type != stype::List) {
         in.fail(status::GetError);
         return in.status();
     }
     ListHeader h;
-    if (!in.listHeader(h, lf::FixedSize))
-        return in.status();
+    if (!in.listHeader(h, lf::FixedSize)) return in.status();
     for (int i = 0; i < h.count; ++i) {
         auto d = readLegacyDisk(in, homeDir, now);
-        if (!d)
-            break;
+        if (!d) break;
         box.disks.append(std::move(d));
     }
     return in.status();
@@ -125,8 +118,7 @@ void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, Storag
         DiskRecord* disk = box.findDisk(title);
         std::unique_ptr<DiskRecord> fresh;
         if (!disk) {
-            if (box.disks.full())
-                continue;
+            if (box.disks.full()) continue;
             fresh = DiskRecord::create(title, homeDir);
             disk = fresh.get();
         }
@@ -134,14 +126,11 @@ void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, Storag
 
         std::string comment;
         std::string archive = dtaField(rec + df::Archive, df::ArchiveMax);
-        if (archive != df::NoArchive)
-            comment = "Archived within " + archive + " ";
+        if (archive != df::NoArchive) comment = "Archived within " + archive + " ";
         std::string own = dtaField(rec + df::Comment, commentMax);
-        if (longKind && own.size() > kCommentCut)
-            own.resize(kCommentCut);
+        if (longKind && own.size() > kCommentCut) own.resize(kCommentCut);
         comment += own;
-        if (comment.size() > kCommentCut)
-            comment.resize(kCommentCut);
+        if (comment.size() > kCommentCut) comment.resize(kCommentCut);
         int commentIndex = disk->addComment(comment);
 
         disk->files.append(FileEntry::make(0, 0, static_cast<std::int32_t>(le32(rec + df::Size)),

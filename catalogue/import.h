@@ -58,8 +58,8 @@ enum class OrbilogKind { Short88, Long101 };
 /// be empty. Disks read before a fault stay in the box; returns the stream status.
 /// The disks get the default icon of homeDir and now as entry and update date; their
 /// saved flags stay clear.
-int convertLegacyBox(std::span<const std::uint8_t> bytes, StorageBox& box,
-                     std::string_view homeDir, PackedDateTime now);
+int convertLegacyBox(std::span<const std::uint8_t> bytes, StorageBox& box, std::string_view homeDir,
+                     PackedDateTime now);
 /// The same from a stream positioned at the start of the box file.
 int convertLegacyBox(InStream& in, StorageBox& box, std::string_view homeDir, PackedDateTime now);
 

@@ -15,8 +15,7 @@ void registerFree(CLI::App& app, Context& ctx) {
     cmd->add_option("BOX", *box, "storage-box file")->required();
     cmd->callback([&ctx, box] {
         StorageBox b;
-        if (openBox(*box, b, ctx) == Opened::Failed)
-            return;
+        if (openBox(*box, b, ctx) == Opened::Failed) return;
         for (const FreeSpaceLine& line : freeSpaceList(b))
             std::printf("%s\n", cp1252ToUtf8(freeSpaceLineText(line)).c_str());
     });

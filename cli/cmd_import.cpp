@@ -1,8 +1,8 @@
 // floppex-cli import: an older box or an Orbilog catalogue read as the box window reads it,
 // written as a current-format box.
 #include "catalogue/boxfile.h"
-#include "cli/openbox.h"
 #include "catalogue/records.h"
+#include "cli/openbox.h"
 
 #include <filesystem>
 #include <memory>
@@ -20,8 +20,7 @@ struct ImportOptions {
 // recognition to X.dta.
 std::string boxPathFor(const std::string& source) {
     std::filesystem::path p(source);
-    if (equalsIgnoreCase(p.extension().string(), ".dta"))
-        p.replace_extension(".box");
+    if (equalsIgnoreCase(p.extension().string(), ".dta")) p.replace_extension(".box");
     return p.string();
 }
 
@@ -34,12 +33,10 @@ void runImport(const ImportOptions& o, Context& ctx) {
     }
     StorageBox box;
     Opened opened = openBox(boxPathFor(o.source), box, ctx);
-    if (opened == Opened::Failed)
-        return;
+    if (opened == Opened::Failed) return;
     // A damaged older box is written with the disks read before the fault, as Save As
     // would do in the box window; the exit code still says that the input was damaged.
-    if (!saveBoxAs(box, o.out, ctx.port))
-        ctx.exitCode = kExitRefused;
+    if (!saveBoxAs(box, o.out, ctx.port)) ctx.exitCode = kExitRefused;
 }
 
 void registerImport(CLI::App& app, Context& ctx) {

@@ -22,8 +22,7 @@ struct ReportOptions {
 
 void runReport(const ReportOptions& o, Context& ctx) {
     StorageBox box;
-    if (openBox(o.box, box, ctx) == Opened::Failed)
-        return;
+    if (openBox(o.box, box, ctx) == Opened::Failed) return;
     ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
     if (!o.pdf.pdf.empty()) {
         PdfJob pdf(o.pdf, ctx);

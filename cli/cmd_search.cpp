@@ -22,8 +22,7 @@ void runSearch(const SearchOptions& o, Context& ctx) {
     std::vector<std::unique_ptr<StorageBox>> boxes;
     for (const auto& arg : o.boxes) {
         auto box = std::make_unique<StorageBox>();
-        if (openBox(arg, *box, ctx) == Opened::Failed)
-            return;
+        if (openBox(arg, *box, ctx) == Opened::Failed) return;
         boxes.push_back(std::move(box));
     }
     std::vector<const StorageBox*> order;

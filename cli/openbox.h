@@ -18,8 +18,7 @@ enum class Opened { Failed, Damaged, Whole };
 inline Opened openBox(const std::string& arg, StorageBox& box, Context& ctx) {
     std::error_code ec;
     box.path = std::filesystem::absolute(arg, ec).string();
-    if (ec)
-        box.path = arg;
+    if (ec) box.path = arg;
     BoxReadResult r = readBoxFile(box, ctx.port);
     if (r.format == BoxFormat::Unrecognised || r.windowCloses) {
         ctx.exitCode = kExitBadInput;

@@ -7,7 +7,9 @@ namespace {
 
 class NullPort : public floppex::UserInterfacePort {
 public:
-    floppex::Answer messageBox(const floppex::MessageRequest&) override { return floppex::Answer::Ok; }
+    floppex::Answer messageBox(const floppex::MessageRequest&) override {
+        return floppex::Answer::Ok;
+    }
 };
 
 void exercise(const floppex::StorageBox& box) {

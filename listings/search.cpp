@@ -15,7 +15,9 @@
 namespace floppex {
 namespace {
 
-inline char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char up(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string upperCase(std::string_view s) {
     std::string out(s);
@@ -31,8 +33,7 @@ NamePattern::Part makePart(std::string_view text) {
     std::size_t star = text.find('*');
     p.star = star == std::string_view::npos ? p.length : static_cast<int>(star);
     for (std::size_t i = 0; i < 16 && i < text.size(); ++i) {
-        if (text[i] == '?')
-            continue;
+        if (text[i] == '?') continue;
         p.value[i / 8] |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * (i % 8));
         p.care[i / 8] |= std::uint64_t(0xFF) << (8 * (i % 8));
     }
@@ -93,11 +94,9 @@ bool NamePattern::Part::matches(const char* name, int nameLength) const {
     const int compared = nameLength < star ? nameLength : star;
     for (int i = 0; i < compared; ++i) {
         char p = text[static_cast<std::size_t>(i)];
-        if (p != '?' && p != up(name[i]))
-            return false;
+        if (p != '?' && p != up(name[i])) return false;
     }
-    if (nameLength < star)
-        return text[static_cast<std::size_t>(nameLength)] == '?';
+    if (nameLength < star) return text[static_cast<std::size_t>(nameLength)] == '?';
     return star < length || nameLength == length;
 }
 
@@ -127,8 +126,7 @@ NamePattern::NamePattern(std::string_view searchText) {
             char c = part.text[i];
             l.upper[std::size_t(at) + i] = static_cast<unsigned char>(c);
             l.lower[std::size_t(at) + i] = static_cast<unsigned char>(asciiLower(c));
-            if (c != '?' && i < 16)
-                care |= 1u << i;
+            if (c != '?' && i < 16) care |= 1u << i;
         }
     };
     lanes(m_base, m_baseLanes, 0, m_baseCare);
@@ -152,7 +150,8 @@ bool NamePattern::matchesEntry(const FileEntry& entry) const {
     auto equal = [&v](const Lanes& l) {
         __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l.upper));
         __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l.lower));
-        return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, up), _mm_cmpeq_epi8(v, lo))));
+        return unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, up), _mm_cmpeq_epi8(v, lo))));
     };
     auto partOk = [](const Part& p, unsigned eq, unsigned care, int from, int n) {
         int compared = n < p.star ? n : p.star;
@@ -219,10 +218,8 @@ bool NamePattern::matchesFieldBytewise(const FixedText<13>& field) const {
     const char* s = field.raw();
     int length = 0, dot = -1;
     for (; length < 12 && s[length]; ++length)
-        if (s[length] == '.')
-            dot = length;
-    if (dot < 0)
-        return m_base.matches(s, length < 8 ? length : 8) && m_ext.matches("   ", 3);
+        if (s[length] == '.') dot = length;
+    if (dot < 0) return m_base.matches(s, length < 8 ? length : 8) && m_ext.matches("   ", 3);
     return m_base.matches(s, dot) && m_ext.matches(s + dot, length - dot);
 }
 
@@ -231,20 +228,16 @@ bool nameMatches(std::string_view name, std::string_view pattern) {
 }
 
 bool containsUpper(std::string_view text, std::string_view needle) {
-    if (needle.empty())
-        return true;
-    if (needle.size() > text.size())
-        return false;
+    if (needle.empty()) return true;
+    if (needle.size() > text.size()) return false;
     const char first = needle[0];
     const std::size_t last = text.size() - needle.size();
     for (std::size_t i = 0; i <= last; ++i) {
-        if (up(text[i]) != first)
-            continue;
+        if (up(text[i]) != first) continue;
         std::size_t k = 1;
         while (k < needle.size() && up(text[i + k]) == needle[k])
             ++k;
-        if (k == needle.size())
-            return true;
+        if (k == needle.size()) return true;
     }
     return false;
 }
@@ -278,15 +271,13 @@ std::string_view SearchMatcher::commentText(const DiskRecord& disk, const FileEn
                                             bool& hasComment) {
     // An index outside the disk's comments (a damaged catalogue) counts as no comment.
     hasComment = e.commentIndex >= 0 && e.commentIndex < disk.comments.size();
-    if (!hasComment)
-        return {};
+    if (!hasComment) return {};
     return disk.comments[e.commentIndex].text.view().substr(0, kSearchedCommentChars);
 }
 
 bool SearchMatcher::commentHits(const FixedText<41>& comment) const {
     const std::size_t n = m_upper.size();
-    if (n == 0)
-        return true;
+    if (n == 0) return true;
 #if defined(__SSE2__)
     {
         // Where the needle's first two characters stand (either case), over the field's 41
@@ -304,25 +295,21 @@ bool SearchMatcher::commentHits(const FixedText<41>& comment) const {
         };
         std::uint64_t zeros = where(_mm_setzero_si128(), _mm_setzero_si128());
         int length = std::countr_zero(zeros); // at most 40: the 41st byte is always 0
-        if (std::size_t(length) < n)
-            return false;
+        if (std::size_t(length) < n) return false;
         std::uint64_t cand = where(m_firstUpper, m_firstLower) &
                              ((std::uint64_t(1) << (std::size_t(length) - n + 1)) - 1);
-        if (n > 1)
-            cand &= where(m_secondUpper, m_secondLower) >> 1;
+        if (n > 1) cand &= where(m_secondUpper, m_secondLower) >> 1;
         for (; cand; cand &= cand - 1) {
             std::size_t i = std::size_t(std::countr_zero(cand));
             std::size_t j = 2;
             while (j < n && up(static_cast<char>(s[i + j])) == m_upper[j])
                 ++j;
-            if (j >= n)
-                return true;
+            if (j >= n) return true;
         }
         return false;
     }
 #endif
-    if constexpr (!kWordWise)
-        return commentHitsBytewise(comment);
+    if constexpr (!kWordWise) return commentHitsBytewise(comment);
     // Candidates for the needle's first character, found eight bytes at a time over the
     // first 40 bytes (the 41st is the field's closing zero), up to the text's end.
     const auto* s = reinterpret_cast<const unsigned char*>(comment.raw());
@@ -338,11 +325,9 @@ bool SearchMatcher::commentHits(const FixedText<41>& comment) const {
             std::size_t j = 1;
             while (j < n && i + j < 40 && s[i + j] && up(static_cast<char>(s[i + j])) == m_upper[j])
                 ++j;
-            if (j == n)
-                return true;
+            if (j == n) return true;
         }
-        if (z)
-            return false;
+        if (z) return false;
     }
     return false;
 }
@@ -352,20 +337,16 @@ bool SearchMatcher::commentHitsBytewise(const FixedText<41>& comment) const {
     // bytes, so the text's length is never needed.
     const char* s = comment.raw();
     const std::size_t n = m_upper.size();
-    if (n == 0)
-        return true;
+    if (n == 0) return true;
     const char first = m_upper[0];
-    constexpr std::size_t limit = kSearchedCommentChars < FixedText<41>::width
-                                      ? kSearchedCommentChars
-                                      : FixedText<41>::width;
+    constexpr std::size_t limit =
+        kSearchedCommentChars < FixedText<41>::width ? kSearchedCommentChars : FixedText<41>::width;
     for (std::size_t i = 0; i < limit && s[i]; ++i) {
-        if (up(s[i]) != first)
-            continue;
+        if (up(s[i]) != first) continue;
         std::size_t k = 1;
         while (k < n && i + k < limit && up(s[i + k]) == m_upper[k])
             ++k;
-        if (k == n)
-            return true;
+        if (k == n) return true;
     }
     return false;
 }
@@ -392,8 +373,7 @@ bool SearchResultList::guardedInsert(SearchResult result, UserInterfacePort& por
             // The capacity is the list's bookkeeping for the memory test; the storage
             // itself grows geometrically, so that collecting stays linear.
             m_results.push_back(std::move(result));
-            if (count >= m_capacity)
-                m_capacity += m_growth;
+            if (count >= m_capacity) m_capacity += m_growth;
             return true;
         } catch (const std::bad_alloc&) {
             refused = true;
@@ -418,12 +398,10 @@ SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_
                    r.dateTime = e.dateTime;
                    r.size = e.size;
                    r.name = e.name.str();
-                   if (hasComment)
-                       r.comment = std::string(commentShown(text));
+                   if (hasComment) r.comment = std::string(commentShown(text));
                    r.diskTitle = disk.title.str();
                    r.boxName = std::string(boxNameOf(box.path));
-                   if (list.guardedInsert(std::move(r), port))
-                       return true;
+                   if (list.guardedInsert(std::move(r), port)) return true;
                    outcome.partial = true;
                    return false;
                });

@@ -124,8 +124,7 @@ void forEachHit(std::span<const StorageBox* const> boxes, std::string_view searc
     for (const StorageBox* box : boxes)
         for (const auto& disk : box->disks)
             for (const FileEntry& e : disk->files)
-                if (matcher.hits(*disk, e) && !onHit(*box, *disk, e))
-                    return;
+                if (matcher.hits(*disk, e) && !onHit(*box, *disk, e)) return;
 }
 
 /// Answers whether a block of the given number of bytes can still be had; empty means

@@ -20,17 +20,15 @@ inline unsigned char foldUp(char c) {
 // the part from it on.
 int compareSplitAtTab(std::string_view a, std::string_view b) {
     std::size_t ta = a.rfind('\t'), tb = b.rfind('\t');
-    if (ta == std::string_view::npos)
-        ta = a.size();
-    if (tb == std::string_view::npos)
-        tb = b.size();
-    if (int c = compareFoldedUpper(a.substr(0, ta), b.substr(0, tb)))
-        return c;
+    if (ta == std::string_view::npos) ta = a.size();
+    if (tb == std::string_view::npos) tb = b.size();
+    if (int c = compareFoldedUpper(a.substr(0, ta), b.substr(0, tb))) return c;
     return compareFoldedUpper(a.substr(ta), b.substr(tb));
 }
 
 // first, a TAB and the name, cut to the field's width.
-template <std::size_t N> void setSortText(FixedText<N>& field, std::string_view first, std::string_view name) {
+template <std::size_t N>
+void setSortText(FixedText<N>& field, std::string_view first, std::string_view name) {
     char buf[128];
     std::size_t n = std::min(first.size(), sizeof buf - 1);
     std::memcpy(buf, first.data(), n);
@@ -43,18 +41,12 @@ template <std::size_t N> void setSortText(FixedText<N>& field, std::string_view 
 } // namespace
 
 std::optional<ReportSort> reportSortFromName(std::string_view name) {
-    if (name == "disk")
-        return ReportSort::Disk;
-    if (name == "name")
-        return ReportSort::Name;
-    if (name == "ext")
-        return ReportSort::Extension;
-    if (name == "size")
-        return ReportSort::Size;
-    if (name == "date")
-        return ReportSort::Date;
-    if (name == "catalogue")
-        return ReportSort::Catalogue;
+    if (name == "disk") return ReportSort::Disk;
+    if (name == "name") return ReportSort::Name;
+    if (name == "ext") return ReportSort::Extension;
+    if (name == "size") return ReportSort::Size;
+    if (name == "date") return ReportSort::Date;
+    if (name == "catalogue") return ReportSort::Catalogue;
     return std::nullopt;
 }
 
@@ -82,8 +74,7 @@ int compareFoldedUpper(std::string_view a, std::string_view b) {
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char x = foldUp(a[i]), y = foldUp(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
+        if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -139,8 +130,7 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
     if (full && m_probe &&
         !m_probe(static_cast<std::size_t>(m_capacity + m_growth) * m_bytesPerRow))
         return InsertOutcome::RefusedMemory;
-    if (count >= kMaxListItems)
-        return InsertOutcome::RefusedLimit;
+    if (count >= kMaxListItems) return InsertOutcome::RefusedLimit;
     try {
         auto at = m_order.end();
         if (m_key != ReportSort::Catalogue)
@@ -152,11 +142,9 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
         m_storage.push_back(row);
         m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), &m_storage.back());
         // The capacity is bookkeeping for the memory test; the storage grows geometrically.
-        if (full)
-            m_capacity += m_growth;
+        if (full) m_capacity += m_growth;
     } catch (const std::bad_alloc&) {
-        if (m_storage.size() > m_order.size())
-            m_storage.pop_back();
+        if (m_storage.size() > m_order.size()) m_storage.pop_back();
         return InsertOutcome::RefusedMemory;
     }
     return InsertOutcome::Inserted;
@@ -164,8 +152,7 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
 
 bool ReportRowList::boundedInsert(const ReportRow& row, UserInterfacePort& port) {
     const int count = size();
-    if (tryInsert(row) == InsertOutcome::Inserted)
-        return true;
+    if (tryInsert(row) == InsertOutcome::Inserted) return true;
     showRefusal(count, port);
     return false;
 }
@@ -174,10 +161,8 @@ bool collectReportRows(const StorageBox& box, ReportRowList& list, UserInterface
                        const EntryVisitor& onEntry) {
     for (const auto& disk : box.disks)
         for (const FileEntry& e : disk->files) {
-            if (onEntry)
-                onEntry(*disk, e);
-            if (e.size != 0 && !list.boundedInsert(ReportRow::make(*disk, e), port))
-                return false;
+            if (onEntry) onEntry(*disk, e);
+            if (e.size != 0 && !list.boundedInsert(ReportRow::make(*disk, e), port)) return false;
         }
     return true;
 }
@@ -188,8 +173,7 @@ std::string quotedField(std::string_view text) {
     s.push_back('"');
     for (char c : text) {
         // Doubled so that spreadsheets and CSV readers keep the field whole.
-        if (c == '"')
-            s.push_back('"');
+        if (c == '"') s.push_back('"');
         s.push_back(c);
     }
     s.push_back('"');
@@ -207,13 +191,11 @@ std::string reportFileLine(const ReportRow& row, int dateOrder) {
     line += ',';
     line += quotedField(timeText(row.dateTime));
     line += ',';
-    if (row.directory)
-        line += quotedField(*row.directory);
+    if (row.directory) line += quotedField(*row.directory);
     line += ',';
     line += quotedField(row.diskTitle);
     line += ',';
-    if (row.comment)
-        line += quotedField(*row.comment);
+    if (row.comment) line += quotedField(*row.comment);
     line += "\r\n";
     return line;
 }
@@ -225,9 +207,10 @@ std::string reportFileText(const ReportRowList& rows, int dateOrder) {
     return text;
 }
 
-bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path,
-                     int dateOrder, UserInterfacePort& port, RowMemoryProbe probe) {
-    ReportRowList rows = ReportRowList::forDestination(ReportDestination::File, key, std::move(probe));
+bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path, int dateOrder,
+                     UserInterfacePort& port, RowMemoryProbe probe) {
+    ReportRowList rows =
+        ReportRowList::forDestination(ReportDestination::File, key, std::move(probe));
     collectReportRows(box, rows, port);
     std::string text = reportFileText(rows, dateOrder);
     FileWriteResult w = writeFileAtomically(
@@ -240,11 +223,10 @@ bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& p
     return true;
 }
 
-bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir,
-                   int dateOrder, UserInterfacePort& port) {
+bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir, int dateOrder,
+                   UserInterfacePort& port) {
     auto path = port.chooseFile({FileKind::Report, homeDir + "/"});
-    if (!path)
-        return false;
+    if (!path) return false;
     return writeReportFile(box, key, *path, dateOrder, port);
 }
 

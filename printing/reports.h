@@ -19,7 +19,14 @@ namespace floppex {
 
 /// Sort key codes. Catalogue (0) keeps FileList order: the disk window's sort order 0 and
 /// the file rectangles' "Disk Tree"; the Report dialog offers 1 to 5.
-enum class ReportSort : std::uint8_t { Catalogue = 0, Name = 1, Extension = 2, Size = 3, Date = 4, Disk = 5 };
+enum class ReportSort : std::uint8_t {
+    Catalogue = 0,
+    Name = 1,
+    Extension = 2,
+    Size = 3,
+    Date = 4,
+    Disk = 5
+};
 
 /// "disk", "name", "ext", "size", "date" (and "catalogue"); std::nullopt for anything else.
 std::optional<ReportSort> reportSortFromName(std::string_view name);
@@ -146,12 +153,12 @@ std::string reportFileText(const ReportRowList& rows, int dateOrder);
 
 /// Collects the rows of box by key and writes the report file at path atomically. A
 /// write failure is reported (caption "Error") and gives false.
-bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path,
-                     int dateOrder, UserInterfacePort& port, RowMemoryProbe probe = {});
+bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path, int dateOrder,
+                     UserInterfacePort& port, RowMemoryProbe probe = {});
 
 /// The File destination of the Report command: asks for the file (the home directory's
 /// report files), then writes it; false when cancelled or when writing failed.
-bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir,
-                   int dateOrder, UserInterfacePort& port);
+bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir, int dateOrder,
+                   UserInterfacePort& port);
 
 } // namespace floppex

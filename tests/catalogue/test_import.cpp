@@ -23,7 +23,8 @@ BoxReadResult openAs(const std::string& path, StorageBox& box, ScriptedPort& por
 }
 
 const std::vector<LegacyDisk> kThreeItems = {
-    {"Old Disk 7", 123456,
+    {"Old Disk 7",
+     123456,
      {{0x20, packDateTime(1992, 4, 1, 10, 0), 2048, "AUTOEXEC.BAT", 1},
       {0x10, packDateTime(1992, 4, 2), 0, "DOS", 1},
       {0x21, packDateTime(1993, 5, 6, 23, 59), 77, "README", 2}}}};
@@ -107,7 +108,8 @@ TEST(ImportLegacy, DamagedFilesKeepTheWholeDisksReadAndAreReported) {
         {"cut inside the second disk", cut, status::ReadError, "Read beyond end of stream", 1},
         {"negative item count", negative, status::ReadError, "Read beyond end of stream", 1},
         {"item count beyond the file", tooMany, status::ReadError, "Read beyond end of stream", 1},
-        {"current disk type in the list", wrongType, status::GetError, "Get of unregistered object type", 1},
+        {"current disk type in the list", wrongType, status::GetError,
+         "Get of unregistered object type", 1},
         {"unregistered type", unknownType, status::GetError, "Get of unregistered object type", 1},
         {"list count beyond the data", badCount, status::ReadError, "Read beyond end of stream", 2},
     };
@@ -199,8 +201,12 @@ TEST(ImportOrbilog, CommentsOfTheLongKindAreCutToForty) {
         DtaRecord second;
         const char* comment;
     } cases[] = {
-        {"43 characters", {"A.TXT", "\\", "T", "........", 1, c43}, "0123456789012345678901234567890123456789"},
-        {"archive prefix", {"B.TXT", "\\", "T", "ZIPPED", 1, c43}, "Archived within ZIPPED 01234567890123456"},
+        {"43 characters",
+         {"A.TXT", "\\", "T", "........", 1, c43},
+         "0123456789012345678901234567890123456789"},
+        {"archive prefix",
+         {"B.TXT", "\\", "T", "ZIPPED", 1, c43},
+         "Archived within ZIPPED 01234567890123456"},
         {"length byte above the field", {"C.TXT", "\\", "T", "........", 1, "short", 200}, "short"},
         {"length byte below the text", {"D.TXT", "\\", "T", "........", 1, "Holiday", 3}, "Hol"},
     };

@@ -18,8 +18,10 @@ std::unique_ptr<DiskRecord> gamesDisk() {
     d->freeSpace = 5000;
     int root = d->directoryIndexFor("\\");
     int nice = d->addComment("Nice game Archived within GAMES");
-    d->files.append(FileEntry::make(0x60, packDateTime(1994, 12, 21, 14, 5), 2048, "DOOM.EXE", 1, root, nice));
-    d->files.append(FileEntry::make(0x20, packDateTime(1993, 3, 5, 9, 30), 12, "README.TXT", 1, root, -1));
+    d->files.append(
+        FileEntry::make(0x60, packDateTime(1994, 12, 21, 14, 5), 2048, "DOOM.EXE", 1, root, nice));
+    d->files.append(
+        FileEntry::make(0x20, packDateTime(1993, 3, 5, 9, 30), 12, "README.TXT", 1, root, -1));
     d->files.append(FileEntry::make(0x10, 0, 0, "DOS", 1, root, -1));
     return d;
 }
@@ -37,8 +39,8 @@ std::string mainBox(const TempDir& dir) {
     v.push_back(gamesDisk());
     auto work = DiskRecord::create("Work", "/h");
     work->freeSpace = 1000;
-    work->files.append(FileEntry::make(0x20, packDateTime(1995, 1, 2, 0, 7), 300, "LETTER.TXT", 1, -1,
-                                       work->addComment("Say \"hi\"")));
+    work->files.append(FileEntry::make(0x20, packDateTime(1995, 1, 2, 0, 7), 300, "LETTER.TXT", 1,
+                                       -1, work->addComment("Say \"hi\"")));
     v.push_back(std::move(work));
     return writeBox(dir, "main.box", std::move(v));
 }
@@ -58,18 +60,20 @@ TEST(CliSearch, OneLineOfSevenFieldsPerHitInBoxOrder) {
     std::string main = mainBox(dir);
     std::vector<std::unique_ptr<DiskRecord>> other;
     auto d = DiskRecord::create("Spare", "/h");
-    d->files.append(FileEntry::make(0x20, packDateTime(2001, 7, 8, 12, 0), 1, "NOTES.TXT", 1, -1, -1));
+    d->files.append(
+        FileEntry::make(0x20, packDateTime(2001, 7, 8, 12, 0), 1, "NOTES.TXT", 1, -1, -1));
     other.push_back(std::move(d));
     std::string second = writeBox(dir, "second.box", std::move(other));
 
     auto r = runCli("search '*.TXT' " + shellQuote(second) + " " + shellQuote(main));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
-                                "second.box\tNotes.txt\t1 Bytes\tJul 8,2001\t12:00 pm\tSpare\t",
-                                "main.box\tReadme.txt\t12 Bytes\tMar 5,1993\t9:30 am\tGames\t",
-                                "main.box\tLetter.txt\t300 Bytes\tJan 2,1995\t12:07 am\tWork\tSay \"hi\"",
-                            }));
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{
+                  "second.box\tNotes.txt\t1 Bytes\tJul 8,2001\t12:00 pm\tSpare\t",
+                  "main.box\tReadme.txt\t12 Bytes\tMar 5,1993\t9:30 am\tGames\t",
+                  "main.box\tLetter.txt\t300 Bytes\tJan 2,1995\t12:07 am\tWork\tSay \"hi\"",
+              }));
 
     r = runCli("search game " + shellQuote(main));
     ASSERT_EQ(r.code, 0) << r.err;
@@ -144,8 +148,8 @@ TEST(CliImport, DtaDirectlyOrAsTheTwinOfAMissingBox) {
         if (std::string(src) == "CAT.DTA")
             std::filesystem::rename(dir.file("cat.dta"), dir.file("CAT.dta"));
         std::string out = dir.file(std::string("out-") + src + ".box");
-        auto r = runCli("--home " + shellQuote(dir.path()) + " import " + shellQuote(dir.file(src)) +
-                        " --out " + shellQuote(out));
+        auto r = runCli("--home " + shellQuote(dir.path()) + " import " +
+                        shellQuote(dir.file(src)) + " --out " + shellQuote(out));
         ASSERT_EQ(r.code, 0) << r.err;
         auto d = runCli("dump --json " + shellQuote(out));
         ASSERT_EQ(d.code, 0) << d.err;
@@ -156,7 +160,8 @@ TEST(CliImport, DtaDirectlyOrAsTheTwinOfAMissingBox) {
         EXPECT_EQ(disk["title"], "DOS");
         EXPECT_EQ(disk["icon"], dir.path() + "/icons/none.ico");
         EXPECT_EQ(disk["dirs"], nlohmann::json::array({"\\", "\\PICS"}));
-        EXPECT_EQ(disk["comments"], nlohmann::json::array({"Hello", "Archived within PICS Sunset"}));
+        EXPECT_EQ(disk["comments"],
+                  nlohmann::json::array({"Hello", "Archived within PICS Sunset"}));
         ASSERT_EQ(disk["files"].size(), 2u);
         EXPECT_EQ(disk["files"][0]["name"], "Readme.txt");
         EXPECT_EQ(disk["files"][1]["dir"], 1);
@@ -169,10 +174,12 @@ TEST(CliImport, DtaDirectlyOrAsTheTwinOfAMissingBox) {
 
 TEST(CliImport, OlderBoxAndRefusals) {
     TempDir dir;
-    std::string old = dir.write(
-        "old.box", legacyBox({{"Old", 777, {{0x20, packDateTime(1992, 1, 1), 5, "A.TXT", 1},
-                                            {0x20, packDateTime(1992, 1, 2), 6, "B.TXT", 1},
-                                            {0x20, packDateTime(1992, 1, 3), 7, "C.TXT", 1}}}}));
+    std::string old =
+        dir.write("old.box", legacyBox({{"Old",
+                                         777,
+                                         {{0x20, packDateTime(1992, 1, 1), 5, "A.TXT", 1},
+                                          {0x20, packDateTime(1992, 1, 2), 6, "B.TXT", 1},
+                                          {0x20, packDateTime(1992, 1, 3), 7, "C.TXT", 1}}}}));
     std::string out = dir.write("new.box", std::string("keep"));
     auto r = runCli("import " + shellQuote(old) + " --out " + shellQuote(out));
     EXPECT_EQ(r.code, 1);
@@ -188,7 +195,8 @@ TEST(CliImport, OlderBoxAndRefusals) {
     EXPECT_EQ(j["disks"][0]["files"].size(), 3u);
     EXPECT_EQ(j["disks"][0]["files"][2]["dir"], -1);
 
-    r = runCli("import " + shellQuote(dir.file("nothing.box")) + " --out " + shellQuote(dir.file("x.box")));
+    r = runCli("import " + shellQuote(dir.file("nothing.box")) + " --out " +
+               shellQuote(dir.file("x.box")));
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "Error: Unable to Read this File\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.box")));
@@ -196,7 +204,8 @@ TEST(CliImport, OlderBoxAndRefusals) {
 
 TEST(CliDump, DamagedOlderBoxPrintsTheDisksReadAndExits2) {
     TempDir dir;
-    auto bytes = legacyBox({{"First", 1, {{0, 0, 5, "A.TXT", 1}}}, {"Second", 2, {{0, 0, 6, "B.TXT", 1}}}});
+    auto bytes =
+        legacyBox({{"First", 1, {{0, 0, 5, "A.TXT", 1}}}, {"Second", 2, {{0, 0, 6, "B.TXT", 1}}}});
     bytes.resize(bytes.size() - 3);
     std::string path = dir.write("old.box", bytes);
     auto r = runCli("dump --json " + shellQuote(path));

@@ -11,9 +11,11 @@ TEST(FreeSpace, LargestFirstLaterDiskBeforeEqualOnes) {
         std::vector<std::pair<const char*, std::int32_t>> disks;
         std::vector<std::string> lines;
     } cases[] = {
-        {"equal sizes", {{"A", 1000}, {"B", 5000}, {"C", 5000}},
+        {"equal sizes",
+         {{"A", 1000}, {"B", 5000}, {"C", 5000}},
          {"C\t5000 Bytes", "B\t5000 Bytes", "A\t1000 Bytes"}},
-        {"unreadable drive last", {{"Bad", -1}, {"Empty", 0}, {"Full", 1457664}},
+        {"unreadable drive last",
+         {{"Bad", -1}, {"Empty", 0}, {"Full", 1457664}},
          {"Full\t1457664 Bytes", "Empty\t0 Bytes", "Bad\t-1 Bytes"}},
         {"three equal", {{"X", 7}, {"Y", 7}, {"Z", 7}}, {"Z\t7 Bytes", "Y\t7 Bytes", "X\t7 Bytes"}},
         {"no disks", {}, {}},

@@ -20,7 +20,8 @@ std::unique_ptr<DiskRecord> disk(const char* title, std::initializer_list<Entry>
     auto d = DiskRecord::create(title, "/h");
     for (const Entry& e : entries) {
         int c = e.comment ? d->addComment(e.comment) : -1;
-        d->files.append(FileEntry::make(0x20, packDateTime(1994, 12, 21, 14, 5), 100, e.name, 1, -1, c));
+        d->files.append(
+            FileEntry::make(0x20, packDateTime(1994, 12, 21, 14, 5), 100, e.name, 1, -1, c));
     }
     return d;
 }
@@ -48,17 +49,37 @@ TEST(Search, NamePatterns) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.TXT", "README.TXT", true},  {"*.TXT", "readme.txt", true},  {"*.txt", "Readme.Txt", true},
-        {"*.TXT", "README.DOC", false}, {"*.*", "README.TXT", true},    {"*.*", "README", false},
-        {"*.*", "GAMES", false},        {"*", "README", true},          {"*", "README.TXT", false},
-        {"AB?.TXT", "AB.TXT", true},    {"AB?.TXT", "ABC.TXT", true},   {"AB?.TXT", "ABCD.TXT", false},
-        {"AB?.TXT", "A.TXT", false},    {"README", "README", true},     {"README", "README.TXT", false},
-        {"README", "READ", false},      {"R*.T?T", "RX.TXT", true},     {"R*.T?T", "RX.TT", false},
-        {"*.T", "X.TXT", false},        {"?.C", "A.C", true},           {"?.C", "AB.C", false},
-        {"*.C?", "PROG.C", true},       {"PROG.C", "PROG.COM", false},  {"LONGNAMEXYZ", "LONGNAME", true},
-        {"X.", "X", false},             {".TXT", "X.TXT", false},       {"*", "", true},
+        {"*.TXT", "README.TXT", true},
+        {"*.TXT", "readme.txt", true},
+        {"*.txt", "Readme.Txt", true},
+        {"*.TXT", "README.DOC", false},
+        {"*.*", "README.TXT", true},
+        {"*.*", "README", false},
+        {"*.*", "GAMES", false},
+        {"*", "README", true},
+        {"*", "README.TXT", false},
+        {"AB?.TXT", "AB.TXT", true},
+        {"AB?.TXT", "ABC.TXT", true},
+        {"AB?.TXT", "ABCD.TXT", false},
+        {"AB?.TXT", "A.TXT", false},
+        {"README", "README", true},
+        {"README", "README.TXT", false},
+        {"README", "READ", false},
+        {"R*.T?T", "RX.TXT", true},
+        {"R*.T?T", "RX.TT", false},
+        {"*.T", "X.TXT", false},
+        {"?.C", "A.C", true},
+        {"?.C", "AB.C", false},
+        {"*.C?", "PROG.C", true},
+        {"PROG.C", "PROG.COM", false},
+        {"LONGNAMEXYZ", "LONGNAME", true},
+        {"X.", "X", false},
+        {".TXT", "X.TXT", false},
+        {"*", "", true},
         // Only positions up to the shorter part's length are compared.
-        {"A?C", "A", true},             {"A?C", "AB", false},           {"A?C", "ABC", true},
+        {"A?C", "A", true},
+        {"A?C", "AB", false},
+        {"A?C", "ABC", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
@@ -67,19 +88,18 @@ TEST(Search, NamePatterns) {
 }
 
 TEST(Search, CommentHitsAndNameHits) {
-    auto b = box("/boxes/main.box",
-                 [] {
-                     std::vector<std::unique_ptr<DiskRecord>> v;
-                     v.push_back(disk("Disk 1", {{"A.EXE", "A fine GAME"},
-                                                 {"B.EXE", "game over"},
-                                                 {"C.EXE", "Board Games"},
-                                                 {"D.EXE", "Spreadsheet"},
-                                                 {"GAME", nullptr},
-                                                 {"E.EXE", nullptr},
-                                                 {"F.EXE", "use S* here"},
-                                                 {"G.EXE", "Stars and more"}}));
-                     return v;
-                 }());
+    auto b = box("/boxes/main.box", [] {
+        std::vector<std::unique_ptr<DiskRecord>> v;
+        v.push_back(disk("Disk 1", {{"A.EXE", "A fine GAME"},
+                                    {"B.EXE", "game over"},
+                                    {"C.EXE", "Board Games"},
+                                    {"D.EXE", "Spreadsheet"},
+                                    {"GAME", nullptr},
+                                    {"E.EXE", nullptr},
+                                    {"F.EXE", "use S* here"},
+                                    {"G.EXE", "Stars and more"}}));
+        return v;
+    }());
     const StorageBox* boxes[] = {&b};
     ScriptedPort port;
     struct Case {
@@ -109,9 +129,9 @@ TEST(Search, CommentShownStopsBeforeArchive) {
     } cases[] = {
         {"Nice game Archived within GAMES", "Nice game "},
         {"Archived within GAMES", "Archived within GAMES"}, // at the first character: kept
-        {"ABCD Archive", "ABCD "},                           // the sixth character
-        {"ABC Archive", "ABC Archive"},                      // the fifth: kept
-        {"Nice game archived", "Nice game archived"},        // only "Archive" counts
+        {"ABCD Archive", "ABCD "},                          // the sixth character
+        {"ABC Archive", "ABC Archive"},                     // the fifth: kept
+        {"Nice game archived", "Nice game archived"},       // only "Archive" counts
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -122,7 +142,8 @@ TEST(Search, CommentShownStopsBeforeArchive) {
 
 TEST(Search, ResultsCarryTheShownCommentAndTheCatalogueKeepsItsOwn) {
     std::vector<std::unique_ptr<DiskRecord>> v;
-    v.push_back(disk("Games", {{"DOOM.EXE", "Nice game Archived within GAMES"}, {"X.TXT", nullptr}}));
+    v.push_back(
+        disk("Games", {{"DOOM.EXE", "Nice game Archived within GAMES"}, {"X.TXT", nullptr}}));
     StorageBox b = box("/home/me/boxes/main.box", std::move(v));
     const StorageBox* boxes[] = {&b};
     ScriptedPort port;
@@ -167,7 +188,8 @@ TEST(Search, StopsAt16380ResultsWithTheFileLimitMessage) {
     for (int d = 0; d < 2; ++d) {
         auto disk = DiskRecord::create("D" + std::to_string(d), "/h");
         for (int i = 0; i < 9000; ++i)
-            disk->files.append(FileEntry::make(0, 0, 1, "F" + std::to_string(i) + ".TXT", 1, -1, -1));
+            disk->files.append(
+                FileEntry::make(0, 0, 1, "F" + std::to_string(i) + ".TXT", 1, -1, -1));
         b.disks.append(std::move(disk));
     }
     const StorageBox* boxes[] = {&b};
@@ -260,15 +282,13 @@ TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {
         ASSERT_EQ(p.matchesEntry(entry), byView) << pattern << " / " << name;
 
         std::string needle = text(4);
-        if (needle.empty())
-            continue;
+        if (needle.empty()) continue;
         std::string comment = text(40);
         unsigned char craw[41];
         for (auto& b : craw)
             b = static_cast<unsigned char>(rnd());
         std::memcpy(craw, comment.data(), comment.size());
-        if (comment.size() < 41)
-            craw[comment.size()] = 0;
+        if (comment.size() < 41) craw[comment.size()] = 0;
         FixedText<41> cfield;
         cfield.setRaw(craw);
         SearchMatcher m(needle);

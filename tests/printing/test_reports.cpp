@@ -133,7 +133,8 @@ TEST(Reports, TheCollectorSeesEveryEntryMetUntilItStops) {
     auto rows = ReportRowList::forDestination(ReportDestination::Screen, ReportSort::Name);
     ScriptedPort port;
     int met = 0;
-    EXPECT_TRUE(collectReportRows(box, rows, port, [&met](const DiskRecord&, const FileEntry&) { ++met; }));
+    EXPECT_TRUE(
+        collectReportRows(box, rows, port, [&met](const DiskRecord&, const FileEntry&) { ++met; }));
     EXPECT_EQ(met, 9);
     EXPECT_EQ(rows.size(), 7);
 }
@@ -143,13 +144,15 @@ TEST(Reports, BoundedInsertStopsAt16380RowsWithTheFileLimitMessage) {
     for (int d = 0; d < 2; ++d) {
         auto dk = DiskRecord::create("D" + std::to_string(d), "/h");
         for (int i = 0; i < 9000; ++i)
-            dk->files.append(FileEntry::make(0, 0, 1 + i, "F" + std::to_string(i) + ".TXT", 1, -1, -1));
+            dk->files.append(
+                FileEntry::make(0, 0, 1 + i, "F" + std::to_string(i) + ".TXT", 1, -1, -1));
         box.disks.append(std::move(dk));
     }
     auto rows = ReportRowList::forDestination(ReportDestination::File, ReportSort::Size);
     ScriptedPort port;
     int met = 0;
-    EXPECT_FALSE(collectReportRows(box, rows, port, [&met](const DiskRecord&, const FileEntry&) { ++met; }));
+    EXPECT_FALSE(
+        collectReportRows(box, rows, port, [&met](const DiskRecord&, const FileEntry&) { ++met; }));
     EXPECT_EQ(rows.size(), 16380);
     EXPECT_EQ(met, 16381); // collecting ends at the refused row
     ASSERT_EQ(port.shown.size(), 1u);
@@ -213,13 +216,17 @@ TEST(Reports, FileLines) {
         Entry entry;
         const char* line;
     } cases[] = {
-        {"no directory, no comment", {"README.TXT", 1234, packDateTime(1993, 3, 5, 9, 30)},
+        {"no directory, no comment",
+         {"README.TXT", 1234, packDateTime(1993, 3, 5, 9, 30)},
          "\"Readme.txt\",\"1234 Bytes\",\"Mar 5,1993\",\"9:30 am\",,\"Disk 1\",\r\n"},
-        {"all fields", {"GAME.EXE", 5, packDateTime(1994, 12, 21, 14, 5), "Fun", "\\GAMES"},
+        {"all fields",
+         {"GAME.EXE", 5, packDateTime(1994, 12, 21, 14, 5), "Fun", "\\GAMES"},
          "\"Game.exe\",\"5 Bytes\",\"Dec 21,1994\",\"2:05 pm\",\"\\GAMES\",\"Disk 1\",\"Fun\"\r\n"},
-        {"quotes doubled", {"A.TXT", 1, 0, "a \"big\" one", "\\"},
+        {"quotes doubled",
+         {"A.TXT", 1, 0, "a \"big\" one", "\\"},
          "\"A.txt\",\"1 Bytes\",\" \",\"12:00 am\",\"\\\",\"Disk 1\",\"a \"\"big\"\" one\"\r\n"},
-        {"empty comment record", {"B.TXT", -7, 0, ""},
+        {"empty comment record",
+         {"B.TXT", -7, 0, ""},
          "\"B.txt\",\"-7 Bytes\",\" \",\"12:00 am\",,\"Disk 1\",\"\"\r\n"},
     };
     for (const auto& c : cases) {
