@@ -181,7 +181,7 @@ void LabelCentre::open() {
     if (m_designsUnreadable)
         m_port.message(designs.error, "Error", Buttons::Ok, Icon::Stop);
     m_copies = 1;
-    m_changed = false;
+    m_changed = m_typesTouched = m_designsTouched = false;
     m_closed = false;
 
     m_disks.clear();

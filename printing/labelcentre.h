@@ -187,6 +187,8 @@ public:
     std::string copiesText() const { return std::to_string(m_copies); }
     bool changed() const { return m_changed; }
     bool closed() const { return m_closed; }
+    /// The type last taken from the type list by Change or Print.
+    const LabelType& currentType() const { return m_currentType; }
     LabelTypeList& types() { return m_typeList; }
     LabelDesignList& designs() { return m_designList; }
     /// The type selected in list 120, or nullptr.
