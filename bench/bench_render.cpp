@@ -23,9 +23,9 @@ DiskRecord& fullDisk() {
             s ^= s << 13, s ^= s >> 7, s ^= s << 17;
             std::string name = "F" + std::to_string(s % 10000000) + "." +
                                std::string(1, static_cast<char>('A' + s % 26)) + "XT";
-            r.files.append(FileEntry::make(0x20, packDateTime(1990 + int(s % 20), 1 + int(s % 12),
-                                                              1 + int(s % 28)),
-                                           static_cast<std::int32_t>(s % 100000), name, 0, -1, -1));
+            r.files.append(FileEntry::make(
+                0x20, packDateTime(1990 + int(s % 20), 1 + int(s % 12), 1 + int(s % 28)),
+                static_cast<std::int32_t>(s % 100000), name, 0, -1, -1));
         }
         return r;
     }();

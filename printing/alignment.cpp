@@ -30,8 +30,7 @@ std::vector<Rect> alignmentRectangles(const LabelType& type, double sx, double s
 }
 
 bool printAlignmentSheet(PrintJob& job, const LabelType& type) {
-    if (!job.start(kAlignJobName))
-        return false;
+    if (!job.start(kAlignJobName)) return false;
     Point offset = job.printingOffset().value_or(Point{0, 0});
     Surface& s = job.surface();
     {
@@ -65,8 +64,8 @@ PreviewGeometry previewGeometry(int w, int h, int logPixelsX, int logPixelsY) {
 namespace floppex {
 
 void mapPreview(LabelDesign& design, const PreviewGeometry& g) {
-    design.mapToDevice({g.scaleX, g.scaleY, static_cast<double>(g.label.left),
-                        static_cast<double>(g.label.top)});
+    design.mapToDevice(
+        {g.scaleX, g.scaleY, static_cast<double>(g.label.left), static_cast<double>(g.label.top)});
 }
 
 void paintPreview(Surface& surface, const PreviewGeometry& g, LabelDesign& design,

@@ -27,8 +27,12 @@ public:
     std::unique_ptr<QtSurface> surface;
 };
 
-bool black(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 64; }
-bool white(const QImage& img, int x, int y) { return img.pixel(x, y) == qRgb(255, 255, 255); }
+bool black(const QImage& img, int x, int y) {
+    return qGray(img.pixel(x, y)) < 64;
+}
+bool white(const QImage& img, int x, int y) {
+    return img.pixel(x, y) == qRgb(255, 255, 255);
+}
 
 TEST(QtSurface, RectangleOutlinesItsInnerEdgePixelsAndFillsWithTheBrush) {
     Canvas c;
@@ -128,10 +132,14 @@ TEST(QtSurface, FaceNamesResolveToMetricCompatibleFamilies) {
         const char* face;
         std::uint8_t pitch;
         const char* family;
-    } cases[] = {{"Courier", 2, "Liberation Mono"},  {"Tms Rmn", 0, "Liberation Serif"},
-                 {"helv", 0, "Liberation Sans"},     {"HELV", 0, "Liberation Sans"},
-                 {"Times New Roman", 0, "Liberation Serif"}, {"", 0x31, "Liberation Mono"},
-                 {"", 0x12, "Liberation Serif"},     {"", 0, "Liberation Sans"}};
+    } cases[] = {{"Courier", 2, "Liberation Mono"},
+                 {"Tms Rmn", 0, "Liberation Serif"},
+                 {"helv", 0, "Liberation Sans"},
+                 {"HELV", 0, "Liberation Sans"},
+                 {"Times New Roman", 0, "Liberation Serif"},
+                 {"", 0x31, "Liberation Mono"},
+                 {"", 0x12, "Liberation Serif"},
+                 {"", 0, "Liberation Sans"}};
     QImage img(10, 10, QImage::Format_RGB32);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);

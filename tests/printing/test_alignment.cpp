@@ -1,7 +1,7 @@
 // The alignment sheet's outlines and the preview window's geometry.
+#include "labels/fixtures.h"
 #include "platform/recordingprintdevice.h"
 #include "printing/alignment.h"
-#include "labels/fixtures.h"
 #include "support/scriptedport.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,8 @@ TEST(Alignment, AcrossThreeCountSevenGivesRowsOfThreeThreeAndOne) {
     const double s = 10.0; // pixels per millimetre
     auto rects = alignmentRectangles(sheet(3, 7), s, s, {0, 0});
     std::vector<Rect> want = {
-        {100, 200, 740, 550},  {800, 200, 1440, 550},  {1500, 200, 2140, 550},
-        {100, 600, 740, 950},  {800, 600, 1440, 950},  {1500, 600, 2140, 950},
-        {100, 1000, 740, 1350},
+        {100, 200, 740, 550},  {800, 200, 1440, 550},  {1500, 200, 2140, 550}, {100, 600, 740, 950},
+        {800, 600, 1440, 950}, {1500, 600, 2140, 950}, {100, 1000, 740, 1350},
     };
     EXPECT_EQ(rects, want);
     EXPECT_TRUE(alignmentRectangles(sheet(3, 0), s, s, {0, 0}).empty());
