@@ -64,14 +64,12 @@ bool runFloor(const std::string& dir) {
 }
 
 void Floor(benchmark::State& state) {
-    std::string dir = state.range(0) ? tree(static_cast<int>(state.range(0))) : std::string("/var/empty");
+    std::string dir;
     if (state.range(0) == 0) {
-        static std::string empty = [] {
-            auto p = std::filesystem::temp_directory_path() / "floppex-bench-empty";
-            std::filesystem::create_directories(p);
-            return p.string();
-        }();
-        dir = empty;
+        dir = (std::filesystem::temp_directory_path() / "floppex-bench-empty").string();
+        std::filesystem::create_directories(dir);
+    } else {
+        dir = tree(static_cast<int>(state.range(0)));
     }
     if (dir.empty() || std::string(FLOPPEX_FLOOR_SCAN).empty()) {
         state.SkipWithError("no tree or no floor-scan");
@@ -114,3 +112,51 @@ BENCHMARK(Scan)
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Breakdown: the volume's listing alone, and the scan without reading any file.
+namespace {
+void walkList(Volume& v, const std::string& path, int& n) {
+    std::vector<DirEntry> entries;
+    v.list(path, entries);
+    for (const auto& e : entries) {
+        ++n;
+        if (e.attribute & 0x10)
+            walkList(v, path + e.name + "\\", n);
+    }
+}
+void ListOnly(benchmark::State& state) {
+    std::string dir = tree(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        HostVolume volume(dir);
+        int n = 0;
+        walkList(volume, "\\", n);
+        benchmark::DoNotOptimize(n);
+    }
+}
+} // namespace
+BENCHMARK(ListOnly)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+namespace {
+class NoOpen : public Volume {
+public:
+    explicit NoOpen(Volume& v) : m_v(v) {}
+    std::string description() const override { return ""; }
+    bool ready() override { return true; }
+    std::int64_t freeBytes() override { return m_v.freeBytes(); }
+    bool list(std::string_view p, std::vector<DirEntry>& out) override { return m_v.list(p, out); }
+    std::unique_ptr<VolumeFile> open(std::string_view, std::string_view) override { return nullptr; }
+    Volume& m_v;
+};
+void ScanNoOpen(benchmark::State& state) {
+    std::string dir = tree(static_cast<int>(state.range(0)));
+    NullPort port;
+    ScanOptions options;
+    options.archives = ArchiveMode::Skip;
+    for (auto _ : state) {
+        HostVolume volume(dir);
+        NoOpen v(volume);
+        auto disk = scanDisk(v, "T", "/home/me", options, port, nullptr);
+        benchmark::DoNotOptimize(disk);
+    }
+}
+} // namespace
+BENCHMARK(ScanNoOpen)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -317,6 +317,22 @@ BoxReadResult readBoxFile(StorageBox& box, UserInterfacePort& port) {
 
 namespace {
 
+// Streams the list to a temporary file beside path and renames it over path; the empty
+// string on success, else the reason.
+std::string writeBoxFile(const std::string& path, const DiskList& disks) {
+    OutStream out;
+    out.beginFile(path);
+    if (out.ok()) {
+        out.listHeader(stype::List, disks.size(), disks.capacity(), disks.growth());
+        for (const auto& d : disks)
+            writeDiskRecord(out, *d);
+    }
+    std::string reason = out.commit();
+    if (!out.ok() && reason.empty())
+        reason = std::string(streamStatusMessage(out.status()));
+    return out.ok() ? std::string() : reason;
+}
+
 bool reportWriteFailure(const std::string& path, const std::string& reason,
                         UserInterfacePort& port) {
     port.message("Cannot save " + path + (reason.empty() ? "" : ": " + reason), "Error",
@@ -327,10 +343,9 @@ bool reportWriteFailure(const std::string& path, const std::string& reason,
 } // namespace
 
 bool saveBox(StorageBox& box, UserInterfacePort& port) {
-    OutStream out;
-    writeDiskList(out, box.disks);
-    std::string reason = out.commit(box.path);
-    if (!out.ok())
+    std::string reason = writeBoxFile(box.path, box.disks);
+    const bool written = reason.empty();
+    if (!written)
         return reportWriteFailure(box.path, reason, port);
     box.markAllSaved();
     box.clean = true;
@@ -338,10 +353,8 @@ bool saveBox(StorageBox& box, UserInterfacePort& port) {
 }
 
 bool saveBoxAs(StorageBox& box, const std::string& newPath, UserInterfacePort& port) {
-    OutStream out;
-    writeDiskList(out, box.disks);
-    std::string reason = out.commit(newPath);
-    if (!out.ok())
+    std::string reason = writeBoxFile(newPath, box.disks);
+    if (!reason.empty())
         return reportWriteFailure(newPath, reason, port);
     box.clean = true;
     box.markAllSaved();

@@ -23,6 +23,10 @@ public:
     /// Stores text cut to N - 1 characters (at the first zero byte, if any).
     void set(std::string_view text) {
         std::size_t n = std::min(text.size(), maxChars);
+        if (n == 0) { // an empty view may have no data pointer at all
+            std::memset(m_data, 0, N);
+            return;
+        }
         if (const void* z = std::memchr(text.data(), 0, n))
             n = static_cast<std::size_t>(static_cast<const char*>(z) - text.data());
         std::memcpy(m_data, text.data(), n);

@@ -3,9 +3,6 @@
 
 namespace floppex {
 
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::string capitalise(std::string_view name) {
     std::string out(name);
     for (char& c : out)
@@ -13,26 +10,6 @@ std::string capitalise(std::string_view name) {
     if (!out.empty())
         out[0] = asciiUpper(out[0]);
     return out;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
-}
-
-int compareIgnoreCase(std::string_view a, std::string_view b) {
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(asciiLower(a[i]));
-        auto cb = static_cast<unsigned char>(asciiLower(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 FileEntry FileEntry::make(std::uint8_t attribute, PackedDateTime dateTime, std::int32_t size,

@@ -4,6 +4,7 @@
 
 #include "catalogue/datetime.h"
 #include "catalogue/fixedtext.h"
+#include "platform/asciicase.h"
 
 #include <cstdint>
 #include <memory>
@@ -86,12 +87,6 @@ private:
 /// Turns the letters A-Z and a-z only: the whole name lower case, then its first
 /// character upper case (README.TXT -> Readme.txt).
 std::string capitalise(std::string_view name);
-char asciiUpper(char c);
-char asciiLower(char c);
-/// Equality ignoring the case of A-Z/a-z only.
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
-/// Three-way comparison ignoring the case of A-Z/a-z only (byte order otherwise).
-int compareIgnoreCase(std::string_view a, std::string_view b);
 
 struct FileEntry {
     std::uint8_t attribute = 0;

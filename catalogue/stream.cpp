@@ -141,12 +141,49 @@ void OutStream::listHeader(std::uint16_t type, int count, int capacity, int grow
     i16(static_cast<std::int16_t>(growth));
 }
 
-std::string OutStream::commit(const std::string& path) {
-    if (!ok())
-        return std::string(streamStatusMessage(m_status));
-    auto r = writeFileAtomically(path, m_out.buffer());
-    if (!r.ok())
+std::string OutStream::beginFile(const std::string& path) {
+    m_file = std::make_unique<AtomicFileWriter>();
+    m_out.reserve(kChunk + 4096);
+    auto r = m_file->open(path);
+    if (!r.ok()) {
+        m_file.reset();
         fail(r.status);
+        m_reason = r.reason;
+    }
+    return r.reason;
+}
+
+void OutStream::flushChunk() {
+    auto r = m_file->write(m_out.buffer());
+    m_out.buffer().clear();
+    if (!r.ok()) {
+        fail(r.status);
+        m_reason = r.reason;
+    }
+}
+
+std::string OutStream::commit(const std::string& path) {
+    if (!m_file) {
+        if (!ok())
+            return m_reason.empty() ? std::string(streamStatusMessage(m_status)) : m_reason;
+        auto r = writeFileAtomically(path, m_out.buffer());
+        if (!r.ok())
+            fail(r.status);
+        return r.reason;
+    }
+    if (ok() && !m_out.buffer().empty())
+        flushChunk();
+    if (!ok()) {
+        m_file->abort();
+        m_file.reset();
+        return m_reason.empty() ? std::string(streamStatusMessage(m_status)) : m_reason;
+    }
+    auto r = m_file->commit();
+    m_file.reset();
+    if (!r.ok()) {
+        fail(r.status);
+        m_reason = r.reason;
+    }
     return r.reason;
 }
 

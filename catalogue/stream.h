@@ -3,9 +3,11 @@
 #pragma once
 
 #include "catalogue/fixedtext.h"
+#include "platform/atomicfile.h"
 #include "platform/bytes.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -118,8 +120,11 @@ public:
     void reserve(std::size_t n) { m_out.reserve(n); }
 
     void write(const void* src, std::size_t n) {
-        if (ok())
+        if (ok()) {
             m_out.bytes(src, n);
+            if (m_file && m_out.size() >= kChunk)
+                flushChunk();
+        }
     }
     void u8(std::uint8_t v) {
         if (ok())
@@ -142,13 +147,24 @@ public:
     /// Writes a list object's type number and header.
     void listHeader(std::uint16_t type, int count, int capacity, int growth);
 
+    /// The bytes collected in memory (all of them unless the stream writes to a file).
     const std::vector<std::uint8_t>& bytes() const { return m_out.buffer(); }
-    /// Writes the collected bytes to path atomically; sets the status on failure and
-    /// returns the system's reason.
-    std::string commit(const std::string& path);
+
+    /// Starts writing to path through a temporary file; the bytes then go out in pieces
+    /// as they are written. Sets status -2 when the file cannot be made.
+    std::string beginFile(const std::string& path);
+    /// Finishes: writes what is left, flushes and renames over the target (the file
+    /// written by beginFile, or path for a stream collected in memory). Sets the status
+    /// on failure and returns the system's reason.
+    std::string commit(const std::string& path = {});
 
 private:
+    static constexpr std::size_t kChunk = 1 << 20;
+    void flushChunk();
+
     ByteWriter m_out;
+    std::unique_ptr<AtomicFileWriter> m_file;
+    std::string m_reason;
     int m_status = status::Ok;
 };
 

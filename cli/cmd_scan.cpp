@@ -94,12 +94,8 @@ void reportLimits(const ScanReport& report) {
 // The title Add proposes: counting on from the box's last disk when AutoInc is on, else
 // the title from the volume label.
 std::string proposedTitle(Context& ctx, const StorageBox& box, Volume& volume) {
-    if (ctx.frame.autoInc && !box.disks.empty()) {
-        if (auto next = nextTitle(box.disks.back()->title.view()))
-            return *next;
-    }
-    VolumeLabelText label = readVolumeLabel(volume);
-    return titleFromLabel(label.found ? std::optional<std::string>(label.text) : std::nullopt);
+    std::string last = box.disks.empty() ? std::string() : box.disks.back()->title.str();
+    return proposeTitle(ctx.frame.autoInc, last, volume.readLabel());
 }
 
 struct ScanArgs {

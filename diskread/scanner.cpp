@@ -100,17 +100,7 @@ void Walk::archiveMembers(const std::string& path, const std::string& name, Arch
 
 void Walk::countOnly(const std::string& path, int level) {
     // Counting goes below what a DOS path reaches, but not without end.
-    if (level > kMaxCountLevels)
-        return;
-    std::vector<DirEntry> entries;
-    m_volume.list(path, entries);
-    for (const DirEntry& e : entries) {
-        if (e.attribute & kNotListed)
-            continue;
-        ++m_report.entriesLeftOut;
-        if (e.attribute & attr::Directory)
-            countOnly(path + capitalise(e.name) + "\\", level + 1);
-    }
+    m_report.entriesLeftOut += static_cast<int>(m_volume.countEntries(path, kMaxCountLevels - level));
 }
 
 void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex) {

@@ -41,6 +41,17 @@ std::string titleFromLabel(const std::optional<std::string>& label) {
     return capitalise(text);
 }
 
+std::string proposeTitle(bool autoIncrement, std::string& lastTitle,
+                         const std::optional<std::string>& label) {
+    if (autoIncrement && !lastTitle.empty()) {
+        if (auto next = nextTitle(lastTitle)) {
+            lastTitle = *next;
+            return *next;
+        }
+    }
+    return titleFromLabel(label);
+}
+
 std::string labelFromTitle(std::string_view title, LabelCase labelCase) {
     std::string label(title.substr(0, 12));
     for (char& c : label) {

@@ -24,6 +24,12 @@ enum class LabelCase { Upper, AsTyped };
 /// volume keeps the first 11.
 std::string labelFromTitle(std::string_view title, LabelCase labelCase);
 
+/// The title Add proposes: with auto increment on and a last title that counts on, the next
+/// title, which at once becomes the last title (so a cancelled Add still counts); otherwise
+/// the title from the volume label.
+std::string proposeTitle(bool autoIncrement, std::string& lastTitle,
+                         const std::optional<std::string>& label);
+
 inline constexpr const char* kNoLabel = "No Label";
 
 } // namespace floppex

@@ -11,71 +11,111 @@
 
 namespace floppex {
 
-FileWriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+int writeErrorStatus(int err) { return err == ENOSPC || err == EDQUOT ? -4 : -1; }
+
+} // namespace
+
+AtomicFileWriter::~AtomicFileWriter() { abort(); }
+
+void AtomicFileWriter::abort() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.c_str());
+        m_fd = -1;
+    }
+}
+
+FileWriteResult AtomicFileWriter::open(const std::string& path) {
+    abort();
     // Write through a symbolic link to its target, so the link survives a save.
-    std::string target = path;
+    m_target = path;
     if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
+        m_target = real;
         std::free(real);
     }
-    std::string dir = ".";
-    auto slash = target.find_last_of('/');
+    m_dir = ".";
+    auto slash = m_target.find_last_of('/');
     if (slash != std::string::npos)
-        dir = slash == 0 ? "/" : target.substr(0, slash);
+        m_dir = slash == 0 ? "/" : m_target.substr(0, slash);
 
-    std::string tmpl = target + ".XXXXXX";
+    std::string tmpl = m_target + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
     if (fd < 0)
         return {-2, std::strerror(errno)};
+    m_fd = fd;
+    m_temp = name.data();
 
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
+    if (::stat(m_target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
-    else {
+    } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
+    ::fchmod(m_fd, mode);
+    return {};
+}
 
+FileWriteResult AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+    if (m_fd < 0)
+        return {-1, "file not open"};
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            int err = errno;
-            ::close(fd);
-            ::unlink(name.data());
-            return {n == 0 || err == ENOSPC || err == EDQUOT ? -4 : -1, std::strerror(err)};
+            int err = n == 0 ? ENOSPC : errno;
+            abort();
+            return {writeErrorStatus(err), std::strerror(err)};
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    return {};
+}
+
+FileWriteResult AtomicFileWriter::commit() {
+    if (m_fd < 0)
+        return {-1, "file not open"};
+    // The data must be on the disk before the rename makes it the file.
+    if (::fsync(m_fd) != 0) {
         int err = errno;
-        ::close(fd);
-        ::unlink(name.data());
-        return {err == ENOSPC || err == EDQUOT ? -4 : -1, std::strerror(err)};
+        abort();
+        return {writeErrorStatus(err), std::strerror(err)};
     }
+    int fd = m_fd;
+    m_fd = -1;
     if (::close(fd) != 0) {
         int err = errno;
-        ::unlink(name.data());
+        ::unlink(m_temp.c_str());
         return {-1, std::strerror(err)};
     }
-    if (::rename(name.data(), target.c_str()) != 0) {
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         int err = errno;
-        ::unlink(name.data());
+        ::unlink(m_temp.c_str());
         return {-1, std::strerror(err)};
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int dfd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
     return {};
+}
+
+FileWriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    AtomicFileWriter w;
+    if (auto r = w.open(path); !r.ok())
+        return r;
+    if (auto r = w.write(bytes); !r.ok())
+        return r;
+    return w.commit();
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
@@ -84,11 +124,15 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) 
         return std::nullopt;
     std::vector<std::uint8_t> out;
     struct stat st {};
+    std::size_t expected = 0;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        out.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buf[1 << 16];
+        expected = static_cast<std::size_t>(st.st_size);
+    out.resize(expected + 1);
+    std::size_t have = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (have == out.size())
+            out.resize(out.size() * 2 + 65536);
+        ssize_t n = ::read(fd, out.data() + have, out.size() - have);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -97,9 +141,10 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) 
         }
         if (n == 0)
             break;
-        out.insert(out.end(), buf, buf + n);
+        have += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    out.resize(have);
     return out;
 }
 

@@ -20,6 +20,27 @@ struct FileWriteResult {
 
 FileWriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
+/// The same in pieces: open() makes the temporary file, write() appends, commit() flushes
+/// and renames it over the target; a writer destroyed without commit() leaves no trace.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    FileWriteResult open(const std::string& path);
+    FileWriteResult write(std::span<const std::uint8_t> bytes);
+    FileWriteResult commit();
+    void abort();
+
+private:
+    int m_fd = -1;
+    std::string m_target;
+    std::string m_dir;
+    std::string m_temp;
+};
+
 /// Reads a whole file; std::nullopt when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
 

@@ -2,6 +2,7 @@
 // A failed read sets a sticky error, yields zeros and moves nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -98,8 +99,11 @@ public:
     }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void bytes(const void* src, std::size_t n) {
-        const auto* p = static_cast<const std::uint8_t*>(src);
-        m_buf.insert(m_buf.end(), p, p + n);
+        std::size_t at = m_buf.size();
+        if (m_buf.capacity() - at < n)
+            m_buf.reserve(std::max(m_buf.capacity() * 2, at + n));
+        m_buf.resize(at + n);
+        std::memcpy(m_buf.data() + at, src, n);
     }
     void reserve(std::size_t n) { m_buf.reserve(n); }
 

@@ -25,7 +25,10 @@
 namespace floppex {
 namespace {
 
-constexpr std::size_t kMaxOpenDirs = 24;
+// Directory descriptors kept open. A walk comes back to a directory after its
+// subdirectories (for archives and pictures listed after them); reopening it through its
+// whole path from the root costs a path walk in the kernel.
+constexpr std::size_t kMaxOpenDirs = 128;
 
 bool isAscii(std::string_view s) {
     for (char c : s)
@@ -43,13 +46,21 @@ std::string upperAscii(std::string_view s) {
 }
 
 // Characters DOS accepts in a short name besides letters, digits and bytes >= 0x80.
-bool isShortNameChar(unsigned char c) {
-    if (c >= 0x80)
-        return true;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
-}
+struct ShortNameChars {
+    bool ok[256] = {};
+    constexpr ShortNameChars() {
+        for (int c = 0x80; c < 256; ++c)
+            ok[c] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            ok[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            ok[c] = ok[c + 32] = true;
+        for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p)
+            ok[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr ShortNameChars kShortNameChars;
+bool isShortNameChar(unsigned char c) { return kShortNameChars.ok[c]; }
 
 // A character of a long name that cannot stand in a short name becomes "_"; blanks and
 // periods are dropped, as the generated forms of vfat do.
@@ -142,6 +153,9 @@ bool fromStat(int dirFd, const char* name, RawEntry& e) {
     return true;
 }
 
+struct LinuxDirent64;
+long countBelow(int fd, int levels);
+
 struct LinuxDirent64 {
     std::uint64_t d_ino;
     std::int64_t d_off;
@@ -149,6 +163,47 @@ struct LinuxDirent64 {
     unsigned char d_type;
     char d_name[1];
 };
+
+// Entries below the open directory fd (which it closes), as a listing would give them:
+// dot names are hidden, special files and links to anything but files are left out.
+long countBelow(int fd, int levels) {
+    long n = 0;
+    alignas(8) char buf[32768];
+    for (;;) {
+        long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (long off = 0; off < got;) {
+            auto* de = reinterpret_cast<LinuxDirent64*>(buf + off);
+            off += de->d_reclen;
+            const char* nm = de->d_name;
+            if (nm[0] == '.')
+                continue;
+            unsigned char type = de->d_type;
+            if (type == DT_UNKNOWN || type == DT_LNK) {
+                struct stat st;
+                if (::fstatat(fd, nm, &st, type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                type = S_ISDIR(st.st_mode) ? (de->d_type == DT_LNK ? DT_LNK : DT_DIR)
+                                           : (S_ISREG(st.st_mode) ? DT_REG : DT_FIFO);
+            }
+            if (type == DT_REG) {
+                ++n;
+            } else if (type == DT_DIR) {
+                ++n;
+                if (levels > 1) {
+                    int sub = ::openat(fd, nm, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (sub >= 0)
+                        n += countBelow(sub, levels - 1);
+                }
+            }
+        }
+    }
+    ::close(fd);
+    return n;
+}
 
 } // namespace
 
@@ -295,7 +350,7 @@ const std::string* HostVolume::hostNameOf(const Dir& d, std::string_view shortNa
 }
 
 void HostVolume::rememberOpen(Dir& d) {
-    m_open.push_back(&d);
+    d.lru = m_open.insert(m_open.end(), &d);
     while (m_open.size() > kMaxOpenDirs) {
         Dir* old = m_open.front();
         m_open.pop_front();
@@ -305,9 +360,16 @@ void HostVolume::rememberOpen(Dir& d) {
     }
 }
 
+void HostVolume::touch(Dir& d) {
+    if (d.fd >= 0 && d.fd != m_rootFd)
+        m_open.splice(m_open.end(), m_open, d.lru);
+}
+
 int HostVolume::dirFd(Dir& d) {
-    if (d.fd >= 0)
+    if (d.fd >= 0) {
+        touch(d);
         return d.fd;
+    }
     if (rootFd() < 0)
         return -1;
     if (d.hostPath.empty()) {
@@ -495,6 +557,19 @@ bool HostVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) {
     if (!d)
         return false;
     return readDir(*d, &out);
+}
+
+long HostVolume::countEntries(std::string_view dosPath, int maxLevels) {
+    if (maxLevels <= 0)
+        return 0;
+    if (onVfat())
+        return Volume::countEntries(dosPath, maxLevels);
+    Dir* d = resolveDir(dosPath);
+    int fd = d ? dirFd(*d) : -1;
+    if (fd < 0)
+        return 0;
+    int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return own < 0 ? 0 : countBelow(own, maxLevels);
 }
 
 std::unique_ptr<VolumeFile> HostVolume::open(std::string_view dosPath, std::string_view name) {

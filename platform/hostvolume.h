@@ -5,7 +5,7 @@
 #include "platform/volume.h"
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +36,8 @@ public:
     std::int64_t freeBytes() override;
     bool list(std::string_view dosPath, std::vector<DirEntry>& out) override;
     std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) override;
+    /// Counts from the directory entries' types alone, without a stat for every entry.
+    long countEntries(std::string_view dosPath, int maxLevels) override;
 
     /// Whether the root lies on a vfat mount (real short names and attributes are used).
     bool onVfat();
@@ -47,6 +49,7 @@ private:
         // Short name (upper case) -> host name, sorted by short name.
         std::vector<std::pair<std::string, std::string>> names;
         bool listed = false;
+        std::list<Dir*>::iterator lru; // its place in m_open while fd is open
     };
 
     int rootFd();
@@ -54,6 +57,7 @@ private:
     Dir* childDir(Dir& parent, const std::string& parentKey, std::string_view shortName);
     int dirFd(Dir& d);
     void rememberOpen(Dir& d);
+    void touch(Dir& d);
     bool readDir(Dir& d, std::vector<DirEntry>* out);
     bool readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out);
     const std::string* hostNameOf(const Dir& d, std::string_view shortName) const;
@@ -62,7 +66,7 @@ private:
     int m_rootFd = -1;
     int m_vfat = -1; // unknown, 0 no, 1 yes
     std::unordered_map<std::string, Dir> m_dirs; // key: upper-case DOS path ("\", "\A\")
-    std::deque<Dir*> m_open;                     // directories holding an fd, oldest first
+    std::list<Dir*> m_open;                      // directories holding an fd, least recently used first
 };
 
 } // namespace floppex

@@ -9,8 +9,6 @@
 namespace floppex {
 namespace {
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -20,15 +18,6 @@ std::string_view trim(std::string_view s) {
 }
 
 } // namespace
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 Profile::Profile(std::string path) : m_path(std::move(path)) { reload(); }
 
@@ -73,7 +62,7 @@ void Profile::parse(std::string_view text) {
 
 int Profile::findSection(std::string_view section) const {
     for (std::size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == Line::Section && equalsIgnoreAsciiCase(m_lines[i].section, section))
+        if (m_lines[i].kind == Line::Section && equalsIgnoreCase(m_lines[i].section, section))
             return static_cast<int>(i);
     return -1;
 }
@@ -82,7 +71,7 @@ int Profile::findKey(int sectionLine, std::string_view key) const {
     for (std::size_t i = static_cast<std::size_t>(sectionLine) + 1; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Line::Section)
             break;
-        if (m_lines[i].kind == Line::Key && equalsIgnoreAsciiCase(m_lines[i].key, key))
+        if (m_lines[i].kind == Line::Key && equalsIgnoreCase(m_lines[i].key, key))
             return static_cast<int>(i);
     }
     return -1;

@@ -2,6 +2,8 @@
 // regard to letter case; values are text. Rewriting keeps comments and unknown sections.
 #pragma once
 
+#include "platform/asciicase.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +56,6 @@ private:
     std::vector<Line> m_lines;
 };
 
-/// Case-blind equality of ASCII letters only.
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
 
 } // namespace floppex

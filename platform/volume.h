@@ -68,6 +68,11 @@ public:
     /// (hidden, system and label entries included; "." and ".." left out). False when
     /// the directory cannot be listed; entries found before an error stay in out.
     virtual bool list(std::string_view dosPath, std::vector<DirEntry>& out) = 0;
+    /// How many entries a listing of dosPath and of every directory below it would give,
+    /// leaving out hidden, system and label entries and what lies below them; at most
+    /// maxLevels levels deep. A scan whose lists are full only counts what it leaves out.
+    virtual long countEntries(std::string_view dosPath, int maxLevels);
+
     /// Opens the file name in the directory dosPath; nullptr when it cannot be opened.
     virtual std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) = 0;
 
@@ -76,5 +81,21 @@ public:
     virtual LabelResult deleteLabel() { return LabelResult::NotSupported; }
     virtual LabelResult writeLabel(std::string_view /*label*/) { return LabelResult::NotSupported; }
 };
+
+inline long Volume::countEntries(std::string_view dosPath, int maxLevels) {
+    if (maxLevels <= 0)
+        return 0;
+    std::vector<DirEntry> entries;
+    list(dosPath, entries);
+    long n = 0;
+    for (const DirEntry& e : entries) {
+        if (e.attribute & 0x0E) // hidden, system, volume label
+            continue;
+        ++n;
+        if (e.attribute & 0x10)
+            n += countEntries(std::string(dosPath) + e.name + "\\", maxLevels - 1);
+    }
+    return n;
+}
 
 } // namespace floppex

@@ -6,7 +6,7 @@
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <filesystem>
 
 using namespace floppex;
 using namespace floppex::test;
@@ -231,23 +231,23 @@ TEST(BoxFile, SaveAndSaveAsSetFlagsAndWriteWholeFiles) {
 }
 
 TEST(BoxFile, FailedSaveIsReportedAndLeavesTheBoxUnsaved) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    // The rename at the end fails when the box path has become a folder (also as root).
     TempDir dir;
     ScriptedPort port;
     auto box = StorageBox::makeNew(dir.path());
     box.disks.append(oneFileDisk());
-    ASSERT_TRUE(saveBoxAs(box, dir.file("b.box"), port));
-    auto before = TempDir::read(box.path);
-    box.disks.append(oneFileDisk());
-    box.clean = false;
-    ::chmod(dir.path().c_str(), 0555);
+    std::filesystem::create_directories(dir.file("b.box/inside"));
+    box.path = dir.file("b.box");
+    box.untitled = false;
     EXPECT_FALSE(saveBox(box, port));
-    ::chmod(dir.path().c_str(), 0755);
     EXPECT_TRUE(box.hasUnsavedChanges());
     EXPECT_EQ(port.lastCaption(), "Error");
     EXPECT_NE(port.lastText().find(box.path), std::string::npos);
-    EXPECT_EQ(TempDir::read(box.path), before);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("b.box/inside")));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 0); // no temporary file left behind
 }
 
 TEST(BoxFile, SaveToMissingFolderIsReported) {

@@ -39,3 +39,18 @@ TEST(Titles, TitleFromLabelAndLabelFromTitle) {
     EXPECT_EQ(labelFromTitle("A title of fifteen", LabelCase::Upper), "A TITLE OF F");
     EXPECT_EQ(titleFromLabel(labelFromTitle("Pics.1994", LabelCase::Upper)), "Pics.1994  ");
 }
+
+TEST(Titles, ProposalCountsOnFromTheLastTitleEvenWhenAddIsCancelled) {
+    std::string last = "Disk 9";
+    EXPECT_EQ(proposeTitle(true, last, std::string("LABEL")), "Disk 10");
+    EXPECT_EQ(last, "Disk 10");
+    EXPECT_EQ(proposeTitle(true, last, std::nullopt), "Disk 11");
+    std::string none;
+    EXPECT_EQ(proposeTitle(true, none, std::string("BACKUP")), "Backup     ");
+    EXPECT_EQ(proposeTitle(true, none, std::nullopt), "No Label");
+    std::string misc = "Misc";
+    EXPECT_EQ(proposeTitle(true, misc, std::nullopt), "No Label");
+    EXPECT_EQ(misc, "Misc");
+    EXPECT_EQ(proposeTitle(false, last, std::string("X")), "X          ");
+    EXPECT_EQ(last, "Disk 11");
+}
