@@ -201,7 +201,7 @@ void addArchiveFlags(CLI::App* cmd, ScanArgs& a) {
 }
 
 void registerScan(CLI::App& app, Context& ctx) {
-    auto* cmd = app.add_subcommand("scan", "catalogue a drive (a directory) as a new disk of a box");
+    auto* cmd = app.add_subcommand("scan", "catalogue a drive (a directory, a FAT disk image or a drive letter) as a new disk of a box");
     auto a = std::make_shared<ScanArgs>();
     cmd->add_option("DRIVE", a->drive,
                     "the disk: a directory, a FAT disk image, or a drive letter (A:)")
