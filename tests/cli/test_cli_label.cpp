@@ -106,6 +106,9 @@ TEST_F(CliImage, ScanOfTheImageGivesTheDosRecords) {
     EXPECT_EQ(files[2]["name"], "Data.bin");
     EXPECT_EQ(files[2]["depth"], 2);
     EXPECT_EQ(files[2]["size"], 3000);
+    EXPECT_EQ(d["dirs"], nlohmann::json::array({"\\", "\\Games\\"}));
+    EXPECT_EQ(files[0]["dir"], 0);
+    EXPECT_EQ(files[2]["dir"], 1);
 
     // Without a title the label is proposed as a title; the same title twice is refused.
     std::string box2 = dir.file("c.box");
