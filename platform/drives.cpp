@@ -125,6 +125,9 @@ public:
     bool list(std::string_view dosPath, std::vector<DirEntry>& out) override {
         return m_inner->list(dosPath, out);
     }
+    long countEntries(std::string_view dosPath, int maxLevels) override {
+        return m_inner->countEntries(dosPath, maxLevels);
+    }
     std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) override {
         return m_inner->open(dosPath, name);
     }
