@@ -137,4 +137,22 @@ TEST_F(CliImage, DamagedImagesAndUnmappedLettersExitTwoAndAddNothing) {
     EXPECT_FALSE(std::filesystem::exists(box));
 }
 
+TEST_F(CliImage, DrivesListsTheMappingAndTheButtons) {
+    std::filesystem::create_directories(dir.file("stick"));
+    std::string p = dir.write("drives.ini", "[Drives]\nA=" + dir.file("stick") + "\nB=" + image +
+                                                "\nY=" + dir.file("gone.img") + "\n");
+    auto r = runCli("--profile " + shellQuote(p) + " drives");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // This machine's own removable media, if any, take letters after these.
+    EXPECT_EQ(r.out.rfind("A:\t" + dir.file("stick") + "\tdirectory\n" + "B:\t" + image +
+                              "\timage\tremovable\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("Y:\t" + dir.file("gone.img") + "\tmissing\tnot ready\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Drive buttons: B:"), std::string::npos) << r.out;
+}
+
 } // namespace
