@@ -1,4 +1,5 @@
 // floppex-cli: the command-line companion of the cataloguer.
+#include "catalogue/import.h"
 #include "cli/context.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     cli::Context ctx;
+    installImporters([&ctx] { return ctx.home; });
     CLI::App app{"floppex-cli: catalogue removable disks into storage boxes, search and report "
                  "on them, print disk labels."};
     app.set_version_flag("--version", std::string("floppex-cli ") + FLOPPEX_VERSION);

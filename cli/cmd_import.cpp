@@ -1,0 +1,56 @@
+// floppex-cli import: an older box or an Orbilog catalogue read as the box window reads it,
+// written as a current-format box.
+#include "catalogue/boxfile.h"
+#include "catalogue/records.h"
+#include "cli/openbox.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace floppex::cli {
+namespace {
+
+struct ImportOptions {
+    std::string source;
+    std::string out;
+    bool force = false;
+};
+
+// The box window opens a chosen X.dta as the box X.box, whose missing file leads the
+// recognition to X.dta.
+std::string boxPathFor(const std::string& source) {
+    std::filesystem::path p(source);
+    if (equalsIgnoreCase(p.extension().string(), ".dta")) p.replace_extension(".box");
+    return p.string();
+}
+
+void runImport(const ImportOptions& o, Context& ctx) {
+    std::error_code ec;
+    if (!o.force && std::filesystem::exists(o.out, ec)) {
+        ctx.port.message(o.out + " exists; use --force to replace it", "Error");
+        ctx.exitCode = kExitRefused;
+        return;
+    }
+    StorageBox box;
+    Opened opened = openBox(boxPathFor(o.source), box, ctx);
+    if (opened == Opened::Failed) return;
+    // A damaged older box is written with the disks read before the fault, as Save As
+    // would do in the box window; the exit code still says that the input was damaged.
+    if (!saveBoxAs(box, o.out, ctx.port)) ctx.exitCode = kExitRefused;
+}
+
+void registerImport(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "import", "read an older box or an Orbilog catalogue (.dta) and write it as a box");
+    auto o = std::make_shared<ImportOptions>();
+    cmd->add_option("SRC", o->source, "older box, .dta file, or a .box path whose .dta twin exists")
+        ->required();
+    cmd->add_option("--out", o->out, "the storage box to write")->required();
+    cmd->add_flag("--force", o->force, "replace an existing file");
+    cmd->callback([&ctx, o] { runImport(*o, ctx); });
+}
+
+const CommandRegistration kImport(60, registerImport);
+
+} // namespace
+} // namespace floppex::cli

@@ -1,0 +1,49 @@
+// floppex-cli report: the report of a box sorted by one key, as the lines of the report
+// file on stdout or written to a file.
+#include "cli/openbox.h"
+#include "platform/charset.h"
+#include "printing/reports.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace floppex::cli {
+namespace {
+
+struct ReportOptions {
+    std::string box;
+    std::string sort = "disk";
+    std::string out;
+};
+
+void runReport(const ReportOptions& o, Context& ctx) {
+    StorageBox box;
+    if (openBox(o.box, box, ctx) == Opened::Failed) return;
+    ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
+    if (!o.out.empty()) {
+        if (!writeReportFile(box, key, o.out, ctx.system.dateOrder, ctx.port))
+            ctx.exitCode = kExitRefused;
+        return;
+    }
+    auto rows = ReportRowList::forDestination(ReportDestination::File, key);
+    collectReportRows(box, rows, ctx.port);
+    std::string text = cp1252ToUtf8(reportFileText(rows, ctx.system.dateOrder));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void registerReport(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "report", "report every file of a box (size not 0) sorted by disk, name, extension, "
+                  "size or date; the lines of the report file");
+    auto o = std::make_shared<ReportOptions>();
+    cmd->add_option("BOX", o->box, "storage-box file")->required();
+    cmd->add_option("--sort", o->sort, "sort key (default disk)")
+        ->check(CLI::IsMember({"disk", "name", "ext", "size", "date"}));
+    cmd->add_option("--out", o->out, "write the report file (.asc) here instead of stdout");
+    cmd->callback([&ctx, o] { runReport(*o, ctx); });
+}
+
+const CommandRegistration kReport(40, registerReport);
+
+} // namespace
+} // namespace floppex::cli

@@ -1,0 +1,55 @@
+// floppex-cli search: the file search over boxes given in opening order.
+#include "cli/openbox.h"
+#include "listings/search.h"
+#include "listings/textforms.h"
+#include "platform/charset.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace floppex::cli {
+namespace {
+
+// The search dialog takes at most 12 characters.
+constexpr std::size_t kSearchTextChars = 12;
+
+struct SearchOptions {
+    std::string text;
+    std::vector<std::string> boxes;
+};
+
+void runSearch(const SearchOptions& o, Context& ctx) {
+    std::vector<std::unique_ptr<StorageBox>> boxes;
+    for (const auto& arg : o.boxes) {
+        auto box = std::make_unique<StorageBox>();
+        if (openBox(arg, *box, ctx) == Opened::Failed) return;
+        boxes.push_back(std::move(box));
+    }
+    std::vector<const StorageBox*> order;
+    for (const auto& b : boxes)
+        order.push_back(b.get());
+    std::string text = utf8ToCp1252(o.text).substr(0, kSearchTextChars);
+    SearchOutcome outcome = searchBoxes(order, text, ctx.port);
+    for (const SearchResult& r : outcome.results) {
+        std::string line = r.boxName + '\t' + r.name + '\t' + sizeText(r.size) + '\t' +
+                           dateText(r.dateTime, ctx.system.dateOrder) + '\t' +
+                           timeText(r.dateTime) + '\t' + r.diskTitle + '\t' + r.comment;
+        std::printf("%s\n", cp1252ToUtf8(line).c_str());
+    }
+}
+
+void registerSearch(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "search", "search the boxes (in opening order) for a name pattern or comment text; "
+                  "one line per hit: box, name, size, date, time, disk title, comment");
+    auto o = std::make_shared<SearchOptions>();
+    cmd->add_option("TEXT", o->text, "file name (wildcards * and ? OK) or comment text")
+        ->required();
+    cmd->add_option("BOX", o->boxes, "storage-box files")->required();
+    cmd->callback([&ctx, o] { runSearch(*o, ctx); });
+}
+
+const CommandRegistration kSearch(30, registerSearch);
+
+} // namespace
+} // namespace floppex::cli

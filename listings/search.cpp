@@ -1,0 +1,412 @@
+// File search: name patterns, comment hits and the guarded result list.
+#include "listings/search.h"
+
+#include "listings/textforms.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace floppex {
+namespace {
+
+inline char up(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+std::string upperCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = up(c);
+    return out;
+}
+
+NamePattern::Part makePart(std::string_view text) {
+    NamePattern::Part p;
+    p.text = std::string(text);
+    p.length = static_cast<int>(text.size());
+    std::size_t star = text.find('*');
+    p.star = star == std::string_view::npos ? p.length : static_cast<int>(star);
+    for (std::size_t i = 0; i < 16 && i < text.size(); ++i) {
+        if (text[i] == '?') continue;
+        p.value[i / 8] |= std::uint64_t(static_cast<unsigned char>(text[i])) << (8 * (i % 8));
+        p.care[i / 8] |= std::uint64_t(0xFF) << (8 * (i % 8));
+    }
+    for (int n = 0; n <= 12; ++n)
+        p.tailOk[n] = n < p.star ? text[static_cast<std::size_t>(n)] == '?'
+                                 : (p.star < p.length || n == p.length);
+    return p;
+}
+
+// Word-wise helpers over little-endian 8-byte words.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// 0x80 in each byte of x that is 0, exactly (no false positives from borrows).
+inline std::uint64_t zeroBytes(std::uint64_t x) {
+    return ~(((x & ~kHighs) + ~kHighs) | x) & kHighs;
+}
+
+// a-z to A-Z in each byte; bytes from 0x80 up are left alone.
+inline std::uint64_t foldWord(std::uint64_t w) {
+    std::uint64_t h = w & ~kHighs;
+    std::uint64_t geA = h + (0x80 - 'a') * kOnes, gtZ = h + (0x80 - 'z' - 1) * kOnes;
+    return w - (((geA & ~gtZ) & ~w & kHighs) >> 2);
+}
+
+// The low n bytes set; n below 0 counts as 0 and above 8 as 8. Branch-free, since name
+// lengths vary from entry to entry and a mispredicted branch costs more than the match.
+inline std::uint64_t lowBytes(int n) {
+    n = n < 0 ? 0 : n;
+    return ((std::uint64_t(1) << ((8 * n) & 63)) - 1) | (std::uint64_t(0) - std::uint64_t(n >= 8));
+}
+
+inline std::uint64_t load64(const unsigned char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+#ifdef __SIZEOF_INT128__
+constexpr bool kWordWise = std::endian::native == std::endian::little;
+__extension__ using Word128 = unsigned __int128;
+#else
+constexpr bool kWordWise = false;
+#endif
+
+constexpr std::size_t kSearchedCommentChars = 50;
+constexpr std::size_t kShownCommentChars = 40;
+
+} // namespace
+
+// The part rule compares positions 0 up to and including the shorter length, so the
+// end of the shorter part takes part too: "*" ends with a match; "?" takes any character
+// and also the end of the name part; any other character must be equal. Worked out once
+// for the pattern, that is: the positions before the name's end and before the first "*"
+// agree, and then either the name ended on a "?", or the pattern has a "*" there, or both
+// parts end together.
+bool NamePattern::Part::matches(const char* name, int nameLength) const {
+    const int compared = nameLength < star ? nameLength : star;
+    for (int i = 0; i < compared; ++i) {
+        char p = text[static_cast<std::size_t>(i)];
+        if (p != '?' && p != up(name[i])) return false;
+    }
+    if (nameLength < star) return text[static_cast<std::size_t>(nameLength)] == '?';
+    return star < length || nameLength == length;
+}
+
+bool NamePattern::Part::matchesWords(std::uint64_t w0, std::uint64_t w1, int nameLength) const {
+    const int compared = nameLength < star ? nameLength : star; // at most 12
+    std::uint64_t m0 = lowBytes(compared), m1 = lowBytes(compared - 8);
+    std::uint64_t differ = ((w0 ^ value[0]) & care[0] & m0) | ((w1 ^ value[1]) & care[1] & m1);
+    return (differ == 0) & tailOk[nameLength];
+}
+
+// Base part and extension part at the last period; a text without one has its first 8
+// characters as base and three blanks as extension.
+NamePattern::NamePattern(std::string_view searchText) {
+    std::string upper = upperCase(searchText);
+    std::string_view text(upper);
+    std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos) {
+        m_base = makePart(text.substr(0, 8));
+        m_ext = makePart("   ");
+    } else {
+        m_base = makePart(text.substr(0, dot));
+        m_ext = makePart(text.substr(dot));
+    }
+    m_extWithoutPeriod = m_ext.matches("   ", 3);
+    auto lanes = [](const Part& part, Lanes& l, int at, unsigned& care) {
+        for (std::size_t i = 0; i < part.text.size() && at + int(i) < 16; ++i) {
+            char c = part.text[i];
+            l.upper[std::size_t(at) + i] = static_cast<unsigned char>(c);
+            l.lower[std::size_t(at) + i] = static_cast<unsigned char>(asciiLower(c));
+            if (c != '?' && i < 16) care |= 1u << i;
+        }
+    };
+    lanes(m_base, m_baseLanes, 0, m_baseCare);
+    for (int at = 0; at < 13; ++at) {
+        unsigned ignored = 0;
+        lanes(m_ext, m_extLanes[at], at, at == 0 ? m_extCare : ignored);
+    }
+}
+
+bool NamePattern::matchesEntry(const FileEntry& entry) const {
+#if defined(__SSE2__)
+    // The 13 name bytes and the entry's padding behind them, read as one vector from within
+    // the entry; bytes from the name's zero on are masked out.
+    static_assert(offsetof(FileEntry, name) + 16 <= sizeof(FileEntry));
+    const auto* at = reinterpret_cast<const unsigned char*>(&entry) + offsetof(FileEntry, name);
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) | 0x1000u;
+    int length = std::countr_zero(zeros); // at most 12: the 13th byte is always 0
+    unsigned live = (1u << length) - 1;
+    unsigned dots = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))) & live;
+    auto equal = [&v](const Lanes& l) {
+        __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l.upper));
+        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l.lower));
+        return unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, up), _mm_cmpeq_epi8(v, lo))));
+    };
+    auto partOk = [](const Part& p, unsigned eq, unsigned care, int from, int n) {
+        int compared = n < p.star ? n : p.star;
+        unsigned differ = ~eq & (care << from) & (((1u << compared) - 1) << from);
+        return (differ == 0) & p.tailOk[n];
+    };
+    if (dots == 0)
+        return m_extWithoutPeriod &
+               partOk(m_base, equal(m_baseLanes), m_baseCare, 0, length < 8 ? length : 8);
+    int dot = 31 - std::countl_zero(dots);
+    // Both parts are worked out and then combined, without a branch between them.
+    bool base = partOk(m_base, equal(m_baseLanes), m_baseCare, 0, dot);
+    bool ext = partOk(m_ext, equal(m_extLanes[dot]), m_extCare, dot, length - dot);
+    return base & ext;
+#else
+    return matchesField(entry.name);
+#endif
+}
+
+bool NamePattern::matches(std::string_view name) const {
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return m_base.matches(name.data(), static_cast<int>(name.size() < 8 ? name.size() : 8)) &&
+               m_ext.matches("   ", 3);
+    return m_base.matches(name.data(), static_cast<int>(dot)) &&
+           m_ext.matches(name.data() + dot, static_cast<int>(name.size() - dot));
+}
+
+bool NamePattern::matchesField(const FixedText<13>& field) const {
+#ifdef __SIZEOF_INT128__
+    if constexpr (kWordWise) {
+        // The 13 stored bytes as two words read straight from the field (the second read
+        // overlaps the first so as not to pass the field's end).
+        const auto* raw = reinterpret_cast<const unsigned char*>(field.raw());
+        std::uint64_t w0 = load64(raw), w1 = load64(raw + 5) >> 24;
+        // The 13th byte is always 0, so a zero byte is found.
+        std::uint64_t z0 = zeroBytes(w0), z1 = zeroBytes(w1 | ~lowBytes(5));
+        int length = (std::countr_zero(z0) >> 3) + ((std::countr_zero(z1) >> 3) & -int(z0 == 0));
+        std::uint64_t k0 = lowBytes(length), k1 = lowBytes(length - 8);
+        w0 = foldWord(w0 & k0);
+        w1 = foldWord(w1 & k1);
+        constexpr std::uint64_t dots = '.' * kOnes;
+        std::uint64_t d0 = zeroBytes(w0 ^ dots) & k0, d1 = zeroBytes(w1 ^ dots) & k1;
+        // The last period: its byte's high bit is the highest bit set of d1:d0.
+        const bool hasDot = (d0 | d1) != 0;
+        int top = d1 ? 127 - std::countl_zero(d1) : 63 - std::countl_zero(d0);
+        int dot = hasDot ? top >> 3 : 0;
+        // Without a period: the first 8 characters, and three blanks as extension.
+        int baseLength = hasDot ? dot : (length < 8 ? length : 8);
+        Word128 ext = ((Word128(w1) << 64) | w0) >> (8 * dot);
+        std::uint64_t e0 = hasDot ? std::uint64_t(ext) : 0x202020u;
+        std::uint64_t e1 = hasDot ? std::uint64_t(ext >> 64) : 0;
+        int extLength = hasDot ? length - dot : 3;
+        bool baseOk = m_base.matchesWords(w0, hasDot ? w1 : 0, baseLength);
+        bool extOk = m_ext.matchesWords(e0, e1, extLength);
+        return baseOk & extOk;
+    }
+#endif
+    return matchesFieldBytewise(field);
+}
+
+bool NamePattern::matchesFieldBytewise(const FixedText<13>& field) const {
+    // One pass over the stored bytes for the length and the last period.
+    const char* s = field.raw();
+    int length = 0, dot = -1;
+    for (; length < 12 && s[length]; ++length)
+        if (s[length] == '.') dot = length;
+    if (dot < 0) return m_base.matches(s, length < 8 ? length : 8) && m_ext.matches("   ", 3);
+    return m_base.matches(s, dot) && m_ext.matches(s + dot, length - dot);
+}
+
+bool nameMatches(std::string_view name, std::string_view pattern) {
+    return NamePattern(pattern).matches(name);
+}
+
+bool containsUpper(std::string_view text, std::string_view needle) {
+    if (needle.empty()) return true;
+    if (needle.size() > text.size()) return false;
+    const char first = needle[0];
+    const std::size_t last = text.size() - needle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (up(text[i]) != first) continue;
+        std::size_t k = 1;
+        while (k < needle.size() && up(text[i + k]) == needle[k])
+            ++k;
+        if (k == needle.size()) return true;
+    }
+    return false;
+}
+
+std::string_view commentShown(std::string_view commentText) {
+    std::size_t at = commentText.find("Archive");
+    if (at != std::string_view::npos && at >= 5)
+        return commentText.substr(0, at < kShownCommentChars ? at : kShownCommentChars);
+    return commentText;
+}
+
+std::string_view boxNameOf(std::string_view path) {
+    std::size_t sep = path.find_last_of("/\\");
+    return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+SearchMatcher::SearchMatcher(std::string_view searchText)
+    : m_upper(upperCase(searchText)), m_pattern(searchText) {
+#if defined(__SSE2__)
+    auto lanes = [this](std::size_t i, __m128i& upper, __m128i& lower) {
+        char c = i < m_upper.size() ? m_upper[i] : '\0';
+        upper = _mm_set1_epi8(c);
+        lower = _mm_set1_epi8(asciiLower(c));
+    };
+    lanes(0, m_firstUpper, m_firstLower);
+    lanes(1, m_secondUpper, m_secondLower);
+#endif
+}
+
+std::string_view SearchMatcher::commentText(const DiskRecord& disk, const FileEntry& e,
+                                            bool& hasComment) {
+    // An index outside the disk's comments (a damaged catalogue) counts as no comment.
+    hasComment = e.commentIndex >= 0 && e.commentIndex < disk.comments.size();
+    if (!hasComment) return {};
+    return disk.comments[e.commentIndex].text.view().substr(0, kSearchedCommentChars);
+}
+
+bool SearchMatcher::commentHits(const FixedText<41>& comment) const {
+    const std::size_t n = m_upper.size();
+    if (n == 0) return true;
+#if defined(__SSE2__)
+    {
+        // Where the needle's first two characters stand (either case), over the field's 41
+        // bytes read as three overlapping vectors; the scalar check runs only there.
+        const auto* s = reinterpret_cast<const unsigned char*>(comment.raw());
+        __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 25));
+        auto where = [&](__m128i a, __m128i b) {
+            auto m = [&](__m128i v) {
+                return std::uint64_t(unsigned(
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)))));
+            };
+            return m(v0) | (m(v1) << 16) | (m(v2) << 25);
+        };
+        std::uint64_t zeros = where(_mm_setzero_si128(), _mm_setzero_si128());
+        int length = std::countr_zero(zeros); // at most 40: the 41st byte is always 0
+        if (std::size_t(length) < n) return false;
+        std::uint64_t cand = where(m_firstUpper, m_firstLower) &
+                             ((std::uint64_t(1) << (std::size_t(length) - n + 1)) - 1);
+        if (n > 1) cand &= where(m_secondUpper, m_secondLower) >> 1;
+        for (; cand; cand &= cand - 1) {
+            std::size_t i = std::size_t(std::countr_zero(cand));
+            std::size_t j = 2;
+            while (j < n && up(static_cast<char>(s[i + j])) == m_upper[j])
+                ++j;
+            if (j >= n) return true;
+        }
+        return false;
+    }
+#endif
+    if constexpr (!kWordWise) return commentHitsBytewise(comment);
+    // Candidates for the needle's first character, found eight bytes at a time over the
+    // first 40 bytes (the 41st is the field's closing zero), up to the text's end.
+    const auto* s = reinterpret_cast<const unsigned char*>(comment.raw());
+    const std::uint64_t first = std::uint64_t(static_cast<unsigned char>(m_upper[0])) * kOnes;
+    for (int k = 0; k < 5; ++k) {
+        std::uint64_t w = load64(s + 8 * k);
+        std::uint64_t z = zeroBytes(w);
+        // Bytes up to the text's end count (the end itself cannot be a candidate).
+        std::uint64_t live = z ? (z ^ (z - 1)) >> 1 : ~std::uint64_t(0);
+        std::uint64_t cand = zeroBytes(foldWord(w) ^ first) & live & kHighs;
+        for (; cand; cand &= cand - 1) {
+            std::size_t i = std::size_t(8 * k) + std::size_t(std::countr_zero(cand) >> 3);
+            std::size_t j = 1;
+            while (j < n && i + j < 40 && s[i + j] && up(static_cast<char>(s[i + j])) == m_upper[j])
+                ++j;
+            if (j == n) return true;
+        }
+        if (z) return false;
+    }
+    return false;
+}
+
+bool SearchMatcher::commentHitsBytewise(const FixedText<41>& comment) const {
+    // Scans up to the field's zero byte, which ends every stored comment within its 41
+    // bytes, so the text's length is never needed.
+    const char* s = comment.raw();
+    const std::size_t n = m_upper.size();
+    if (n == 0) return true;
+    const char first = m_upper[0];
+    constexpr std::size_t limit =
+        kSearchedCommentChars < FixedText<41>::width ? kSearchedCommentChars : FixedText<41>::width;
+    for (std::size_t i = 0; i < limit && s[i]; ++i) {
+        if (up(s[i]) != first) continue;
+        std::size_t k = 1;
+        while (k < n && i + k < limit && up(s[i + k]) == m_upper[k])
+            ++k;
+        if (k == n) return true;
+    }
+    return false;
+}
+
+bool SearchMatcher::hits(const DiskRecord& disk, const FileEntry& e) const {
+    if (e.commentIndex >= 0 && e.commentIndex < disk.comments.size() &&
+        commentHits(disk.comments[e.commentIndex].text))
+        return true;
+    return m_pattern.matchesEntry(e);
+}
+
+SearchResultList::SearchResultList(MemoryProbe probe) : m_probe(std::move(probe)) {}
+
+bool SearchResultList::guardedInsert(SearchResult result, UserInterfacePort& port) {
+    const int count = static_cast<int>(m_results.size());
+    bool refused = false;
+    if (count >= m_capacity && m_probe &&
+        !m_probe(static_cast<std::size_t>(m_capacity + m_growth) * 4))
+        refused = true;
+    else if (count >= kMaxListItems)
+        refused = true;
+    if (!refused) {
+        try {
+            // The capacity is the list's bookkeeping for the memory test; the storage
+            // itself grows geometrically, so that collecting stays linear.
+            m_results.push_back(std::move(result));
+            if (count >= m_capacity) m_capacity += m_growth;
+            return true;
+        } catch (const std::bad_alloc&) {
+            refused = true;
+        }
+    }
+    // The caption goes by the count alone, as it always has.
+    port.message(kPartialSearchText,
+                 count >= kMaxListItems - 1 ? kSearchFileLimitCaption : kOutOfMemoryCaption,
+                 Buttons::Ok, Icon::None, Owner::None);
+    return false;
+}
+
+SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_view searchText,
+                          UserInterfacePort& port, MemoryProbe probe) {
+    SearchResultList list(std::move(probe));
+    SearchOutcome outcome;
+    forEachHit(boxes, searchText,
+               [&](const StorageBox& box, const DiskRecord& disk, const FileEntry& e) {
+                   bool hasComment = false;
+                   std::string_view text = SearchMatcher::commentText(disk, e, hasComment);
+                   SearchResult r;
+                   r.dateTime = e.dateTime;
+                   r.size = e.size;
+                   r.name = e.name.str();
+                   if (hasComment) r.comment = std::string(commentShown(text));
+                   r.diskTitle = disk.title.str();
+                   r.boxName = std::string(boxNameOf(box.path));
+                   if (list.guardedInsert(std::move(r), port)) return true;
+                   outcome.partial = true;
+                   return false;
+               });
+    outcome.results = list.take();
+    return outcome;
+}
+
+} // namespace floppex

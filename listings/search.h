@@ -1,0 +1,168 @@
+// The file search over every open storage box: one search text serves as an 8.3 name
+// pattern with "*" and "?" and as a piece of comment text; hits are collected with the
+// guarded insertion and its limit messages.
+#pragma once
+
+#include "catalogue/records.h"
+#include "dialogs/uiport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace floppex {
+
+/// One hit; each text is a copy of its own.
+struct SearchResult {
+    PackedDateTime dateTime = 0;
+    std::int32_t size = 0;
+    std::string name;
+    /// The comment shown: empty when the entry has none.
+    std::string comment;
+    std::string diskTitle;
+    std::string boxName;
+};
+
+/// A name pattern made once from the search text (upper-cased A-Z only).
+class NamePattern {
+public:
+    explicit NamePattern(std::string_view searchText);
+    /// The name matches when its base part and its extension part (split at the last
+    /// period; without one: the first 8 characters and three blanks) match the pattern's.
+    bool matches(std::string_view name) const;
+    /// The same on a stored 13-byte name field (zero-terminated within its 13 bytes).
+    bool matchesField(const FixedText<13>& name) const;
+    /// The same one byte at a time (the reference for the word-wise match).
+    bool matchesFieldBytewise(const FixedText<13>& name) const;
+    /// The match of an entry's name, vectorised where the processor allows: the search's
+    /// hot path.
+    bool matchesEntry(const FileEntry& entry) const;
+
+    /// A pattern part: its text, length and the position of its first "*" (the length
+    /// when it has none).
+    struct Part {
+        std::string text;
+        int length = 0;
+        int star = 0;
+        /// The pattern's first 16 characters as words, with a care mask that is 0 for "?".
+        std::uint64_t value[2] = {0, 0};
+        std::uint64_t care[2] = {0, 0};
+        /// What decides after the compared positions, by the name part's length (0-12).
+        bool tailOk[13] = {};
+        bool matches(const char* name, int nameLength) const;
+        /// The same on a name part held as two words of upper-cased bytes.
+        bool matchesWords(std::uint64_t w0, std::uint64_t w1, int nameLength) const;
+    };
+
+private:
+    Part m_base;
+    Part m_ext;
+    // The vector form of the pattern: the base part's characters in upper and lower case
+    // from position 0, the extension part's from each position a period can stand at.
+    struct Lanes {
+        unsigned char upper[16] = {};
+        unsigned char lower[16] = {};
+    };
+    Lanes m_baseLanes;
+    Lanes m_extLanes[13];
+    unsigned m_baseCare = 0; // bit i: position i is not "?"
+    unsigned m_extCare = 0;
+    bool m_extWithoutPeriod = false; // the extension part against three blanks
+};
+
+/// Name match of one name against a pattern, both compared in upper case.
+bool nameMatches(std::string_view name, std::string_view pattern);
+
+/// Case-blind (A-Z only) plain substring test; upperNeedle must already be upper case.
+bool containsUpper(std::string_view text, std::string_view upperNeedle);
+
+/// The comment shown for a comment text: the part before "Archive" (at most 40
+/// characters) when "Archive" occurs at its sixth character or later, else the text.
+std::string_view commentShown(std::string_view commentText);
+
+/// The file name of a box path, after its last separator ("/" or "\").
+std::string_view boxNameOf(std::string_view path);
+
+/// What one search tests for each entry.
+class SearchMatcher {
+public:
+    explicit SearchMatcher(std::string_view searchText);
+    /// The comment text the search looks at: the first 50 characters of the entry's
+    /// comment; empty view with hasComment false when the entry has none.
+    static std::string_view commentText(const DiskRecord& disk, const FileEntry& e,
+                                        bool& hasComment);
+    bool hits(const DiskRecord& disk, const FileEntry& e) const;
+
+    /// The comment hit on a stored comment field.
+    bool commentHits(const FixedText<41>& comment) const;
+    /// The same one byte at a time (the reference for the word-wise scan).
+    bool commentHitsBytewise(const FixedText<41>& comment) const;
+
+private:
+    std::string m_upper;
+    NamePattern m_pattern;
+#if defined(__SSE2__)
+    // The needle's first two characters in both cases, for the vector scan.
+    __m128i m_firstUpper, m_firstLower, m_secondUpper, m_secondLower;
+#endif
+};
+
+/// Calls onHit(box, disk, entry) for every hit in search order: boxes in the given order,
+/// disks in DiskList order, entries in FileList order, until onHit returns false.
+template <class OnHit>
+void forEachHit(std::span<const StorageBox* const> boxes, std::string_view searchText,
+                OnHit&& onHit) {
+    SearchMatcher matcher(searchText);
+    for (const StorageBox* box : boxes)
+        for (const auto& disk : box->disks)
+            for (const FileEntry& e : disk->files)
+                if (matcher.hits(*disk, e) && !onHit(*box, *disk, e)) return;
+}
+
+/// Answers whether a block of the given number of bytes can still be had; empty means
+/// memory is available (on Linux only a failed allocation says otherwise).
+using MemoryProbe = std::function<bool(std::size_t bytes)>;
+
+inline constexpr const char* kPartialSearchText = "Partial Search Complete";
+inline constexpr const char* kSearchFileLimitCaption = "File Limit Exceeded (16,340 files)";
+inline constexpr const char* kOutOfMemoryCaption = "Windows is out of memory";
+
+/// The result list: capacity 300, growing by 50, at most 16,380 results.
+class SearchResultList {
+public:
+    explicit SearchResultList(MemoryProbe probe = {});
+
+    /// Guarded insertion: false when the search must stop; the message is then shown
+    /// (no owner, no icon, OK) and the result is discarded.
+    bool guardedInsert(SearchResult result, UserInterfacePort& port);
+
+    const std::vector<SearchResult>& results() const { return m_results; }
+    std::vector<SearchResult> take() { return std::move(m_results); }
+    int capacity() const { return m_capacity; }
+
+private:
+    std::vector<SearchResult> m_results;
+    int m_capacity = 300;
+    int m_growth = 50;
+    MemoryProbe m_probe;
+};
+
+struct SearchOutcome {
+    std::vector<SearchResult> results;
+    /// True when a limit ended the search early.
+    bool partial = false;
+};
+
+/// The whole search as the results window runs it before it is shown.
+SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_view searchText,
+                          UserInterfacePort& port, MemoryProbe probe = {});
+
+} // namespace floppex

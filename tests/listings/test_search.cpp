@@ -1,0 +1,306 @@
+// The file search: name patterns, comment hits, the comment shown, box order and the
+// guarded insertion's limits and messages.
+#include "listings/search.h"
+#include "support/scriptedport.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace floppex;
+using namespace floppex::test;
+
+namespace {
+
+struct Entry {
+    const char* name;
+    const char* comment; // nullptr: none
+};
+
+std::unique_ptr<DiskRecord> disk(const char* title, std::initializer_list<Entry> entries) {
+    auto d = DiskRecord::create(title, "/h");
+    for (const Entry& e : entries) {
+        int c = e.comment ? d->addComment(e.comment) : -1;
+        d->files.append(
+            FileEntry::make(0x20, packDateTime(1994, 12, 21, 14, 5), 100, e.name, 1, -1, c));
+    }
+    return d;
+}
+
+StorageBox box(const char* path, std::vector<std::unique_ptr<DiskRecord>> disks) {
+    StorageBox b;
+    b.path = path;
+    for (auto& d : disks)
+        b.disks.append(std::move(d));
+    return b;
+}
+
+std::vector<std::string> names(const SearchOutcome& o) {
+    std::vector<std::string> v;
+    for (const auto& r : o.results)
+        v.push_back(r.name);
+    return v;
+}
+
+} // namespace
+
+TEST(Search, NamePatterns) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.TXT", "README.TXT", true},
+        {"*.TXT", "readme.txt", true},
+        {"*.txt", "Readme.Txt", true},
+        {"*.TXT", "README.DOC", false},
+        {"*.*", "README.TXT", true},
+        {"*.*", "README", false},
+        {"*.*", "GAMES", false},
+        {"*", "README", true},
+        {"*", "README.TXT", false},
+        {"AB?.TXT", "AB.TXT", true},
+        {"AB?.TXT", "ABC.TXT", true},
+        {"AB?.TXT", "ABCD.TXT", false},
+        {"AB?.TXT", "A.TXT", false},
+        {"README", "README", true},
+        {"README", "README.TXT", false},
+        {"README", "READ", false},
+        {"R*.T?T", "RX.TXT", true},
+        {"R*.T?T", "RX.TT", false},
+        {"*.T", "X.TXT", false},
+        {"?.C", "A.C", true},
+        {"?.C", "AB.C", false},
+        {"*.C?", "PROG.C", true},
+        {"PROG.C", "PROG.COM", false},
+        {"LONGNAMEXYZ", "LONGNAME", true},
+        {"X.", "X", false},
+        {".TXT", "X.TXT", false},
+        {"*", "", true},
+        // Only positions up to the shorter part's length are compared.
+        {"A?C", "A", true},
+        {"A?C", "AB", false},
+        {"A?C", "ABC", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+        EXPECT_EQ(nameMatches(c.name, c.pattern), c.match);
+    }
+}
+
+TEST(Search, CommentHitsAndNameHits) {
+    auto b = box("/boxes/main.box", [] {
+        std::vector<std::unique_ptr<DiskRecord>> v;
+        v.push_back(disk("Disk 1", {{"A.EXE", "A fine GAME"},
+                                    {"B.EXE", "game over"},
+                                    {"C.EXE", "Board Games"},
+                                    {"D.EXE", "Spreadsheet"},
+                                    {"GAME", nullptr},
+                                    {"E.EXE", nullptr},
+                                    {"F.EXE", "use S* here"},
+                                    {"G.EXE", "Stars and more"}}));
+        return v;
+    }());
+    const StorageBox* boxes[] = {&b};
+    ScriptedPort port;
+    struct Case {
+        const char* text;
+        std::vector<std::string> hits;
+    } cases[] = {
+        {"game", {"A.exe", "B.exe", "C.exe", "Game"}},
+        {"GAMES", {"C.exe"}},
+        {"*.EXE", {"A.exe", "B.exe", "C.exe", "D.exe", "E.exe", "F.exe", "G.exe"}},
+        // Wildcards have no meaning inside comments, and no name here matches S* as a pattern.
+        {"S*", {"F.exe"}},
+        {"xyz", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto o = searchBoxes(boxes, c.text, port);
+        EXPECT_EQ(names(o), c.hits);
+        EXPECT_FALSE(o.partial);
+    }
+    EXPECT_TRUE(port.shown.empty());
+}
+
+TEST(Search, CommentShownStopsBeforeArchive) {
+    struct Case {
+        const char* comment;
+        const char* shown;
+    } cases[] = {
+        {"Nice game Archived within GAMES", "Nice game "},
+        {"Archived within GAMES", "Archived within GAMES"}, // at the first character: kept
+        {"ABCD Archive", "ABCD "},                          // the sixth character
+        {"ABC Archive", "ABC Archive"},                     // the fifth: kept
+        {"Nice game archived", "Nice game archived"},       // only "Archive" counts
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        EXPECT_EQ(commentShown(c.comment), c.shown);
+    }
+}
+
+TEST(Search, ResultsCarryTheShownCommentAndTheCatalogueKeepsItsOwn) {
+    std::vector<std::unique_ptr<DiskRecord>> v;
+    v.push_back(
+        disk("Games", {{"DOOM.EXE", "Nice game Archived within GAMES"}, {"X.TXT", nullptr}}));
+    StorageBox b = box("/home/me/boxes/main.box", std::move(v));
+    const StorageBox* boxes[] = {&b};
+    ScriptedPort port;
+    auto o = searchBoxes(boxes, "game", port);
+    ASSERT_EQ(o.results.size(), 1u);
+    const SearchResult& r = o.results[0];
+    EXPECT_EQ(r.boxName, "main.box");
+    EXPECT_EQ(r.name, "Doom.exe");
+    EXPECT_EQ(r.size, 100);
+    EXPECT_EQ(r.dateTime, packDateTime(1994, 12, 21, 14, 5));
+    EXPECT_EQ(r.diskTitle, "Games");
+    EXPECT_EQ(r.comment, "Nice game ");
+    EXPECT_EQ(b.disks[0]->commentOf(b.disks[0]->files[0]), "Nice game Archived within GAMES");
+    // The archive name is still found in the full comment.
+    EXPECT_EQ(names(searchBoxes(boxes, "within g", port)), std::vector<std::string>{"Doom.exe"});
+    auto none = searchBoxes(boxes, "X.TXT", port);
+    ASSERT_EQ(none.results.size(), 1u);
+    EXPECT_EQ(none.results[0].comment, "");
+}
+
+TEST(Search, BoxesInOpeningOrderDisksAndEntriesInCatalogueOrder) {
+    std::vector<std::unique_ptr<DiskRecord>> first, second;
+    first.push_back(disk("A1", {{"ONE.TXT", nullptr}, {"TWO.TXT", nullptr}}));
+    first.push_back(disk("A2", {{"THREE.TXT", nullptr}}));
+    second.push_back(disk("B1", {{"FOUR.TXT", nullptr}}));
+    StorageBox a = box("/x/first.box", std::move(first));
+    StorageBox b = box("C:\\old\\second.box", std::move(second));
+    ScriptedPort port;
+    const StorageBox* order[] = {&b, &a};
+    auto o = searchBoxes(order, "*.txt", port);
+    std::vector<std::string> lines;
+    for (const auto& r : o.results)
+        lines.push_back(r.boxName + " " + r.diskTitle + " " + r.name);
+    EXPECT_EQ(lines, (std::vector<std::string>{"second.box B1 Four.txt", "first.box A1 One.txt",
+                                               "first.box A1 Two.txt", "first.box A2 Three.txt"}));
+    EXPECT_EQ(boxNameOf("main.box"), "main.box");
+}
+
+TEST(Search, StopsAt16380ResultsWithTheFileLimitMessage) {
+    StorageBox b;
+    b.path = "/b/big.box";
+    for (int d = 0; d < 2; ++d) {
+        auto disk = DiskRecord::create("D" + std::to_string(d), "/h");
+        for (int i = 0; i < 9000; ++i)
+            disk->files.append(
+                FileEntry::make(0, 0, 1, "F" + std::to_string(i) + ".TXT", 1, -1, -1));
+        b.disks.append(std::move(disk));
+    }
+    const StorageBox* boxes[] = {&b};
+    ScriptedPort port;
+    auto o = searchBoxes(boxes, "*.TXT", port);
+    EXPECT_TRUE(o.partial);
+    ASSERT_EQ(o.results.size(), 16380u);
+    EXPECT_EQ(o.results.back().diskTitle, "D1");
+    EXPECT_EQ(o.results.back().name, "F7379.txt");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, "Partial Search Complete");
+    EXPECT_EQ(port.shown[0].caption, "File Limit Exceeded (16,340 files)");
+    EXPECT_EQ(port.shown[0].owner, Owner::None);
+    EXPECT_EQ(port.shown[0].icon, Icon::None);
+    EXPECT_EQ(port.shown[0].buttons, Buttons::Ok);
+}
+
+TEST(Search, GuardedInsertionChoosesTheCaptionByCount) {
+    // Memory refuses every enlargement: the list stops when it is full at 300, 350, ...
+    std::size_t asked = 0;
+    SearchResultList list([&asked](std::size_t bytes) {
+        asked = bytes;
+        return false;
+    });
+    ScriptedPort port;
+    int inserted = 0;
+    while (list.guardedInsert(SearchResult{}, port))
+        ++inserted;
+    EXPECT_EQ(inserted, 300);
+    EXPECT_EQ(asked, (300u + 50u) * 4u);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, "Partial Search Complete");
+    EXPECT_EQ(port.shown[0].caption, "Windows is out of memory");
+
+    // The probe is asked at each enlargement; a refusal at the second one stops at 350.
+    int calls = 0;
+    SearchResultList second([&calls](std::size_t bytes) {
+        ++calls;
+        return calls == 1 && bytes == (300u + 50u) * 4u;
+    });
+    ScriptedPort port2;
+    int count = 0;
+    while (second.guardedInsert(SearchResult{}, port2))
+        ++count;
+    EXPECT_EQ(count, 350);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(port2.lastCaption(), "Windows is out of memory");
+}
+
+TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {
+    // Random names and patterns over a small alphabet, with bytes after the stored name's
+    // zero as a file may leave them; all three ways of matching must agree.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto rnd = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const char alphabet[] = "ABab.._?*Z\xE9";
+    auto text = [&](std::size_t maxLen) {
+        std::string s;
+        for (std::size_t n = rnd() % (maxLen + 1); n > 0; --n)
+            s += alphabet[rnd() % (sizeof alphabet - 1)];
+        return s;
+    };
+    int names = 0, comments = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string pattern = text(12);
+        std::string name = text(12);
+        unsigned char raw[13];
+        for (auto& b : raw)
+            b = static_cast<unsigned char>(rnd());
+        std::memcpy(raw, name.data(), name.size());
+        raw[name.size()] = 0;
+        FixedText<13> field;
+        field.setRaw(raw);
+        NamePattern p(pattern);
+        bool byView = p.matches(field.view());
+        names += byView;
+        ASSERT_EQ(p.matchesField(field), byView) << pattern << " / " << name;
+        ASSERT_EQ(p.matchesFieldBytewise(field), byView) << pattern << " / " << name;
+        // An entry whose padding after the name holds stray bytes.
+        FileEntry entry;
+        unsigned char junk[sizeof(FileEntry)];
+        for (auto& b : junk)
+            b = static_cast<unsigned char>(rnd());
+        std::memcpy(static_cast<void*>(&entry), junk, sizeof entry);
+        entry.name = field;
+        ASSERT_EQ(p.matchesEntry(entry), byView) << pattern << " / " << name;
+
+        std::string needle = text(4);
+        if (needle.empty()) continue;
+        std::string comment = text(40);
+        unsigned char craw[41];
+        for (auto& b : craw)
+            b = static_cast<unsigned char>(rnd());
+        std::memcpy(craw, comment.data(), comment.size());
+        if (comment.size() < 41) craw[comment.size()] = 0;
+        FixedText<41> cfield;
+        cfield.setRaw(craw);
+        SearchMatcher m(needle);
+        std::string upper = needle;
+        for (char& c : upper)
+            c = asciiUpper(c);
+        bool plain = containsUpper(cfield.view(), upper);
+        comments += plain;
+        ASSERT_EQ(m.commentHits(cfield), plain) << needle << " / " << comment;
+        ASSERT_EQ(m.commentHitsBytewise(cfield), plain) << needle << " / " << comment;
+    }
+    // Both sides of every rule were taken many times.
+    EXPECT_GT(names, 300);
+    EXPECT_GT(comments, 1000);
+}
