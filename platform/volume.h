@@ -6,7 +6,9 @@
 
 #include "catalogue/datetime.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,23 @@ public:
     virtual std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) = 0;
 };
 
+/// A file held in memory: archive readers and the scanner read it like a disk's file.
+class MemoryFile : public VolumeFile {
+public:
+    explicit MemoryFile(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    std::uint64_t size() const override { return m_bytes.size(); }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        if (offset >= m_bytes.size())
+            return 0;
+        std::size_t take = std::min<std::size_t>(n, m_bytes.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, m_bytes.data() + offset, take);
+        return take;
+    }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
 enum class LabelResult { Ok, NotSupported, WriteProtected, NoRoom, Failed };
 
 class Volume {
@@ -49,6 +68,11 @@ public:
     /// (hidden, system and label entries included; "." and ".." left out). False when
     /// the directory cannot be listed; entries found before an error stay in out.
     virtual bool list(std::string_view dosPath, std::vector<DirEntry>& out) = 0;
+    /// How many entries a listing of dosPath and of every directory below it would give,
+    /// leaving out hidden, system and label entries and what lies below them; at most
+    /// maxLevels levels deep. A scan whose lists are full only counts what it leaves out.
+    virtual long countEntries(std::string_view dosPath, int maxLevels);
+
     /// Opens the file name in the directory dosPath; nullptr when it cannot be opened.
     virtual std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) = 0;
 
@@ -57,5 +81,21 @@ public:
     virtual LabelResult deleteLabel() { return LabelResult::NotSupported; }
     virtual LabelResult writeLabel(std::string_view /*label*/) { return LabelResult::NotSupported; }
 };
+
+inline long Volume::countEntries(std::string_view dosPath, int maxLevels) {
+    if (maxLevels <= 0)
+        return 0;
+    std::vector<DirEntry> entries;
+    list(dosPath, entries);
+    long n = 0;
+    for (const DirEntry& e : entries) {
+        if (e.attribute & 0x0E) // hidden, system, volume label
+            continue;
+        ++n;
+        if (e.attribute & 0x10)
+            n += countEntries(std::string(dosPath) + e.name + "\\", maxLevels - 1);
+    }
+    return n;
+}
 
 } // namespace floppex

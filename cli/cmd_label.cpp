@@ -1,0 +1,96 @@
+// floppex-cli label and drives: the volume label of a disk image, a mounted medium or a
+// drive letter, written with the rules of writing a title to the disk; the drive letters.
+#include "cli/context.h"
+#include "diskread/titles.h"
+#include "diskread/volumelabel.h"
+#include "platform/charset.h"
+#include "platform/drives.h"
+#include "platform/openvolume.h"
+
+#include <cstdio>
+
+namespace floppex::cli {
+namespace {
+
+struct LabelArgs {
+    std::string drive, text;
+    bool remove = false;
+};
+
+void runLabel(Context& ctx, const LabelArgs& a, bool set) {
+    std::string error;
+    auto volume = openVolume(a.drive, ctx.profile, error);
+    if (!volume) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        ctx.exitCode = kExitBadInput;
+        return;
+    }
+    // Nobody sits at the retry question: a failed write gives up at once.
+    ctx.port.okCancelAnswer = Answer::Cancel;
+    if (set) {
+        std::string label = labelFromTitle(utf8ToCp1252(a.text), LabelCase::Upper);
+        if (!writeTitleToDisk(*volume, label, TitlePair::Adding, ctx.port))
+            ctx.exitCode = kExitRefused;
+        return;
+    }
+    if (a.remove) {
+        if (!readVolumeLabel(*volume).found)
+            return; // nothing to delete
+        if (!deleteVolumeLabel(*volume)) {
+            MessagePair m = messagePair(TitlePair::Changing);
+            ctx.port.message(m.text, m.caption, Buttons::Ok, Icon::None, Owner::Frame);
+            ctx.exitCode = kExitRefused;
+        }
+        return;
+    }
+    VolumeLabelText label = readVolumeLabel(*volume);
+    std::printf("%s\n", label.found ? cp1252ToUtf8(label.text).c_str() : kNoLabel);
+}
+
+void registerLabel(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "label", "print a disk's volume label (11 characters, or \"No Label\"), or change it");
+    auto a = std::make_shared<LabelArgs>();
+    cmd->add_option("DRIVE", a->drive, "the disk: a FAT disk image, a directory or a drive letter")
+        ->required();
+    auto* set = cmd->add_option("--set", a->text,
+                                "write TEXT as the label: upper case, \"@\" for \".\", 11 characters");
+    auto* del = cmd->add_flag("--delete", a->remove, "delete the label");
+    set->excludes(del);
+    cmd->callback([&ctx, a, set] { runLabel(ctx, *a, set->count() > 0); });
+}
+
+const char* kindText(DriveKind kind) {
+    switch (kind) {
+    case DriveKind::Directory:
+        return "directory";
+    case DriveKind::Image:
+        return "image";
+    case DriveKind::Missing:
+        break;
+    }
+    return "missing";
+}
+
+void registerDrives(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "drives", "list the drive letters (profile section [Drives], then mounted removable "
+                  "media) and the removable drives A: to D: that get drive buttons");
+    cmd->callback([&ctx] {
+        DriveTable table = DriveTable::build(ctx.profile);
+        for (const Drive& d : table.drives())
+            std::printf("%c:\t%s\t%s%s%s\n", d.letter, d.path.c_str(), kindText(d.kind),
+                        d.removable ? "\tremovable" : "",
+                        table.ready(d.letter) ? "" : "\tnot ready");
+        std::string buttons;
+        for (char c : table.removableDrives())
+            buttons += std::string(buttons.empty() ? "" : " ") + c + ":";
+        std::printf("Drive buttons: %s\n", buttons.empty() ? "none" : buttons.c_str());
+    });
+}
+
+const CommandRegistration kLabel(25, registerLabel);
+const CommandRegistration kDrives(26, registerDrives);
+
+} // namespace
+} // namespace floppex::cli

@@ -1,0 +1,66 @@
+// Title and label rules shared by adding, updating and retitling disks.
+#include "diskread/titles.h"
+
+#include "catalogue/records.h"
+
+#include <cstdint>
+
+namespace floppex {
+
+namespace {
+constexpr std::size_t kMaxCountedDigits = 12;
+constexpr long long kLargestCount = 32767;
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+} // namespace
+
+std::optional<std::string> nextTitle(std::string_view previous) {
+    std::size_t start = 0;
+    while (start < previous.size() && !isDigit(previous[start]))
+        ++start;
+    if (start == previous.size())
+        return std::nullopt;
+    std::size_t end = start;
+    long long n = 0;
+    while (end < previous.size() && end - start < kMaxCountedDigits && isDigit(previous[end]))
+        n = n * 10 + (previous[end++] - '0');
+    // The count is a 16-bit value; beyond it the title would count to a negative number.
+    if (n + 1 > kLargestCount)
+        return std::nullopt;
+    return std::string(previous.substr(0, start)) + std::to_string(n + 1) +
+           std::string(previous.substr(end));
+}
+
+std::string titleFromLabel(const std::optional<std::string>& label) {
+    if (!label)
+        return kNoLabel;
+    std::string text = label->substr(0, 11);
+    text.resize(11, ' ');
+    for (char& c : text)
+        if (c == '@')
+            c = '.';
+    return capitalise(text);
+}
+
+std::string proposeTitle(bool autoIncrement, std::string& lastTitle,
+                         const std::optional<std::string>& label) {
+    if (autoIncrement && !lastTitle.empty()) {
+        if (auto next = nextTitle(lastTitle)) {
+            lastTitle = *next;
+            return *next;
+        }
+    }
+    return titleFromLabel(label);
+}
+
+std::string labelFromTitle(std::string_view title, LabelCase labelCase) {
+    std::string label(title.substr(0, 12));
+    for (char& c : label) {
+        if (c == '.')
+            c = '@';
+        else if (labelCase == LabelCase::Upper)
+            c = asciiUpper(c);
+    }
+    return label;
+}
+
+} // namespace floppex

@@ -1,0 +1,35 @@
+// Disk titles and volume labels: counting a title on, and turning labels into titles and
+// titles into labels.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace floppex {
+
+/// The title after previous: its first run of digits (at most 12 of them) counted up by
+/// one (Disk 9 -> Disk 10, Disk 007 -> Disk 8, Box12a -> Box13a). std::nullopt when the
+/// title holds no digit, or when the count would pass 32767, the largest a title counts to.
+std::optional<std::string> nextTitle(std::string_view previous);
+
+/// The title proposed from a volume label: the 11-character label text (blank-padded),
+/// every "@" turned into ".", capitalised; "No Label" when the disk has none.
+std::string titleFromLabel(const std::optional<std::string>& label);
+
+enum class LabelCase { Upper, AsTyped };
+
+/// The label to write for a title: upper case when adding (LabelCase::Upper), as typed
+/// when changing a title; every "." turned into "@"; at most 12 characters, of which a
+/// volume keeps the first 11.
+std::string labelFromTitle(std::string_view title, LabelCase labelCase);
+
+/// The title Add proposes: with auto increment on and a last title that counts on, the next
+/// title, which at once becomes the last title (so a cancelled Add still counts); otherwise
+/// the title from the volume label.
+std::string proposeTitle(bool autoIncrement, std::string& lastTitle,
+                         const std::optional<std::string>& label);
+
+inline constexpr const char* kNoLabel = "No Label";
+
+} // namespace floppex

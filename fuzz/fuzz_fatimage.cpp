@@ -1,0 +1,89 @@
+// Arbitrary bytes as a FAT image, or as a patch over a small sound FAT12 image so that
+// the walks behind the boot-sector checks are reached: list every directory, read every
+// file, and replace the label.
+#include "platform/fatimage.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 64 sectors of 512 bytes: boot, two one-sector FATs, one root sector, 60 data clusters.
+std::vector<std::uint8_t> templateImage() {
+    std::vector<std::uint8_t> b(64 * 512, 0);
+    const std::uint8_t bpb[] = {0xEB, 0x3C, 0x90, 'F', 'U', 'Z', 'Z', ' ', ' ', ' ', ' ',
+                                0x00, 0x02, 1, 1, 0, 2, 16, 0, 64, 0, 0xF0, 1, 0};
+    std::memcpy(b.data(), bpb, sizeof bpb);
+    b[38] = 0x29;
+    std::memcpy(&b[43], "NO NAME    FAT12   ", 19);
+    for (int fat = 0; fat < 2; ++fat) {
+        const std::uint8_t t[] = {0xF0, 0xFF, 0xFF, 0x03, 0xF0, 0xFF, 0xFF, 0x0F}; // 2->3, 4, 5
+        std::memcpy(&b[512 + fat * 512], t, sizeof t);
+    }
+    auto entry = [&](std::size_t at, const char* name, std::uint8_t attr, std::uint16_t cluster,
+                     std::uint32_t size) {
+        std::memcpy(&b[at], name, 11);
+        b[at + 11] = attr;
+        b[at + 26] = static_cast<std::uint8_t>(cluster);
+        b[at + 27] = static_cast<std::uint8_t>(cluster >> 8);
+        for (int i = 0; i < 4; ++i)
+            b[at + 28 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    };
+    const std::size_t root = 3 * 512, data = 4 * 512;
+    entry(root, "FUZZLABEL  ", 0x08, 0, 0);
+    entry(root + 32, "FILE    TXT", 0x20, 2, 900);
+    entry(root + 64, "SUB        ", 0x10, 4, 0);
+    entry(data + 2 * 512, ".          ", 0x10, 4, 0);
+    entry(data + 2 * 512 + 32, "..         ", 0x10, 0, 0);
+    entry(data + 2 * 512 + 64, "INNER   DAT", 0x20, 5, 100);
+    return b;
+}
+
+void walk(floppex::FatImageVolume& v, const std::string& path, int depth) {
+    std::vector<floppex::DirEntry> entries;
+    v.list(path, entries);
+    char buf[1024];
+    for (const auto& e : entries) {
+        if (e.attribute & 0x10) {
+            if (depth < 4)
+                walk(v, path + e.name + "\\", depth + 1);
+        } else if (auto f = v.open(path, e.name)) {
+            for (std::uint64_t at = 0; at < f->size() && f->readAt(at, buf, sizeof buf) > 0;)
+                at += sizeof buf;
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> image;
+    if (size > 0 && data[0] < 0x80) {
+        // A patch: the first two bytes give where in the template the rest is written.
+        image = templateImage();
+        std::size_t at = size > 1 ? (std::size_t(data[0]) << 8 | data[1]) % image.size() : 0;
+        for (std::size_t i = 2; i < size && at + i - 2 < image.size(); ++i)
+            image[at + i - 2] = data[i];
+    } else {
+        image.assign(data, data + size);
+    }
+    int fd = ::memfd_create("fatimage", 0);
+    if (fd < 0)
+        return 0;
+    if (::write(fd, image.data(), image.size()) == static_cast<ssize_t>(image.size())) {
+        std::string error;
+        if (auto v = floppex::FatImageVolume::open("/proc/self/fd/" + std::to_string(fd), error)) {
+            walk(*v, "\\", 0);
+            (void)v->freeBytes();
+            (void)v->readLabel();
+            (void)v->deleteLabel();
+            (void)v->writeLabel("FUZZ");
+        }
+    }
+    ::close(fd);
+    return 0;
+}

@@ -1,0 +1,682 @@
+// The FAT12/FAT16 image volume: boot-sector checks, the decoded FAT, bounded cluster
+// chains, directory listing in on-disk order and label writes in place.
+#include "platform/fatimage.h"
+
+#include "platform/bytes.h"
+#include "platform/fatformat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <limits>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace floppex {
+
+using namespace fat;
+
+namespace {
+
+constexpr std::int64_t kClampMax = std::numeric_limits<std::int32_t>::max();
+
+bool isPowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+std::string errnoText() { return std::strerror(errno); }
+
+/// pread that retries on interruption and short reads; returns the bytes read.
+std::size_t readFully(int fd, std::uint64_t offset, void* buffer, std::size_t n) {
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+bool writeFully(int fd, std::uint64_t offset, const void* buffer, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        done += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+/// The size of a regular file, or of a block device.
+std::optional<std::uint64_t> imageSizeOf(int fd, const struct stat& st) {
+    if (S_ISREG(st.st_mode))
+        return static_cast<std::uint64_t>(st.st_size);
+    if (S_ISBLK(st.st_mode)) {
+        off_t end = ::lseek(fd, 0, SEEK_END);
+        if (end < 0)
+            return std::nullopt;
+        return static_cast<std::uint64_t>(end);
+    }
+    return std::nullopt;
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(a[i]) != upperAscii(b[i]))
+            return false;
+    return true;
+}
+
+/// One raw directory entry and where it lies in the image.
+struct RawEntry {
+    std::uint64_t offset = 0;
+    const std::uint8_t* bytes = nullptr;
+};
+
+std::uint8_t attributeOf(const std::uint8_t* e) { return e[kEntryAttributeOffset]; }
+bool isLongName(const std::uint8_t* e) {
+    return (attributeOf(e) & kAttrLongNameMask) == kAttrLongName;
+}
+bool isLabelEntry(const std::uint8_t* e) {
+    return e[0] != kEntryEnd && e[0] != kEntryDeleted && !isLongName(e) &&
+           (attributeOf(e) & kAttrVolumeLabel) != 0;
+}
+
+/// The 8.3 name as DOS reports it: blanks at the end of name and extension dropped,
+/// a period between them when there is an extension.
+std::string dosName(const std::uint8_t* e) {
+    std::string name(reinterpret_cast<const char*>(e), kEntryNameLength);
+    if (static_cast<std::uint8_t>(name[0]) == kEntryE5Stand)
+        name[0] = static_cast<char>(kEntryDeleted);
+    std::string ext(reinterpret_cast<const char*>(e + kEntryNameLength), kEntryExtLength);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    while (!ext.empty() && ext.back() == ' ')
+        ext.pop_back();
+    return ext.empty() ? name : name + "." + ext;
+}
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+/// A DOS path in one spelling: upper case, one backslash between parts.
+std::string normalisedPath(std::string_view dosPath) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < dosPath.size()) {
+        std::size_t end = dosPath.find_first_of("\\/", pos);
+        if (end == std::string_view::npos)
+            end = dosPath.size();
+        std::string_view part = dosPath.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        out += '\\';
+        for (char c : part)
+            out += upperAscii(c);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
+                                              std::uint64_t imageSize, std::string& error) {
+    ByteCursor c(boot);
+    c.seek(kBytesPerSectorOffset);
+    std::uint32_t bytesPerSector = c.u16();
+    std::uint32_t sectorsPerCluster = c.u8();
+    std::uint32_t reserved = c.u16();
+    std::uint32_t fatCount = c.u8();
+    std::uint32_t rootEntries = c.u16();
+    std::uint32_t total16 = c.u16();
+    std::uint8_t media = c.u8();
+    std::uint32_t sectorsPerFat = c.u16();
+    c.seek(kTotalSectors32Offset);
+    std::uint32_t total32 = c.u32();
+    c.seek(kExtendedSignatureOffset);
+    std::uint8_t signature = c.u8();
+    if (c.failed() || boot.size() < kBootSectorMin) {
+        error = "too short for a boot sector";
+        return std::nullopt;
+    }
+
+    auto bad = [&error](std::string why) {
+        error = "not a FAT12/FAT16 volume: " + why;
+        return std::nullopt;
+    };
+    if (bytesPerSector < 128 || bytesPerSector > 4096 || !isPowerOfTwo(bytesPerSector))
+        return bad("bytes per sector " + std::to_string(bytesPerSector));
+    if (!isPowerOfTwo(sectorsPerCluster))
+        return bad("sectors per cluster " + std::to_string(sectorsPerCluster));
+    if (reserved == 0)
+        return bad("no reserved sectors");
+    if (fatCount == 0 || fatCount > 16)
+        return bad("FAT count " + std::to_string(fatCount));
+    if (media != 0xF0 && media < 0xF8)
+        return bad("media byte " + std::to_string(media));
+    if (sectorsPerFat == 0)
+        return bad("no FAT12/FAT16 allocation table (a FAT32 volume?)");
+    if (rootEntries == 0)
+        return bad("no root directory entries");
+    std::uint32_t totalSectors = total16 != 0 ? total16 : total32;
+
+    FatGeometry g;
+    g.bytesPerSector = bytesPerSector;
+    g.sectorsPerCluster = sectorsPerCluster;
+    g.fatCount = fatCount;
+    g.rootEntries = rootEntries;
+    g.sectorsPerFat = sectorsPerFat;
+    g.totalSectors = totalSectors;
+    g.media = media;
+    g.clusterBytes = bytesPerSector * sectorsPerCluster;
+    g.extendedBootRecord = signature == kExtendedSignature;
+
+    std::uint64_t rootSectors =
+        (std::uint64_t(rootEntries) * kDirEntrySize + bytesPerSector - 1) / bytesPerSector;
+    std::uint64_t dataStart = reserved + std::uint64_t(fatCount) * sectorsPerFat + rootSectors;
+    if (dataStart >= totalSectors)
+        return bad("no room for data after the FAT and root directory (" +
+                   std::to_string(totalSectors) + " sectors)");
+    std::uint64_t clusters = (totalSectors - dataStart) / sectorsPerCluster;
+    if (clusters == 0)
+        return bad("no data clusters");
+    if (clusters > kMaxFat16Clusters)
+        return bad("too many clusters for FAT16 (a FAT32 volume?)");
+    g.type = clusters <= kMaxFat12Clusters ? FatType::Fat12 : FatType::Fat16;
+
+    g.fatOffset = std::uint64_t(reserved) * bytesPerSector;
+    g.fatBytes = std::uint64_t(sectorsPerFat) * bytesPerSector;
+    g.rootOffset = g.fatOffset + std::uint64_t(fatCount) * g.fatBytes;
+    g.dataOffset = dataStart * bytesPerSector;
+
+    // A FAT smaller than the data area can only address the clusters it describes.
+    std::uint64_t fatEntries = g.type == FatType::Fat12 ? g.fatBytes * 2 / 3 : g.fatBytes / 2;
+    if (fatEntries <= kFirstCluster)
+        return bad("FAT too small");
+    g.clusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(clusters, fatEntries - 2));
+
+    std::uint64_t needed = std::uint64_t(totalSectors) * bytesPerSector;
+    if (imageSize < needed) {
+        error = "image too short for its boot sector: " + std::to_string(imageSize) + " of " +
+                std::to_string(needed) + " bytes";
+        return std::nullopt;
+    }
+    return g;
+}
+
+std::optional<FatGeometry> dos1FloppyGeometry(std::uint64_t imageSize,
+                                              std::span<const std::uint8_t> fatStart) {
+    // The single- and double-sided 5.25" formats of DOS 1.x: size, media byte,
+    // sectors per cluster, sectors per FAT, root entries.
+    struct Format {
+        std::uint64_t size;
+        std::uint8_t media, sectorsPerCluster, sectorsPerFat, rootEntries;
+    };
+    static constexpr Format formats[] = {
+        {163840, 0xFE, 1, 1, 64},
+        {184320, 0xFC, 1, 2, 64},
+        {327680, 0xFF, 2, 1, 112},
+        {368640, 0xFD, 2, 2, 112},
+    };
+    if (fatStart.size() < 3 || fatStart[1] != 0xFF || fatStart[2] != 0xFF)
+        return std::nullopt;
+    for (const Format& f : formats) {
+        if (f.size != imageSize || f.media != fatStart[0])
+            continue;
+        std::vector<std::uint8_t> boot(kBootSectorMin, 0);
+        auto put16 = [&boot](std::size_t at, std::uint32_t v) {
+            boot[at] = static_cast<std::uint8_t>(v);
+            boot[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        };
+        put16(kBytesPerSectorOffset, 512);
+        boot[kSectorsPerClusterOffset] = f.sectorsPerCluster;
+        put16(kReservedSectorsOffset, 1);
+        boot[kFatCountOffset] = 2;
+        put16(kRootEntriesOffset, f.rootEntries);
+        put16(kTotalSectors16Offset, static_cast<std::uint32_t>(f.size / 512));
+        boot[kMediaOffset] = f.media;
+        put16(kSectorsPerFatOffset, f.sectorsPerFat);
+        std::string ignored;
+        return parseFatBootSector(boot, imageSize, ignored);
+    }
+    return std::nullopt;
+}
+
+bool isInvalidLabelCharacter(unsigned char c) {
+    if (c < 0x20 || c == 0x7F)
+        return true;
+    return std::strchr("\"*+,./:;<=>?[\\]|", c) != nullptr && c != 0;
+}
+
+struct FatImageVolume::Image {
+    std::string path;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    FatGeometry g;
+    /// The first FAT decoded: next cluster of each cluster number.
+    std::vector<std::uint16_t> next;
+    std::int64_t freeBytes = -1;
+    /// The path each subdirectory cluster was first listed under. A damaged image can
+    /// link one directory from several places, or from inside itself; listing it only
+    /// under its first path keeps a walk of the tree finite.
+    std::map<std::uint32_t, std::string> directoryPaths;
+
+    ~Image() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool endOfChain(std::uint32_t v) const {
+        return g.type == FatType::Fat12 ? v >= 0xFF8 : v >= 0xFFF8;
+    }
+    bool validCluster(std::uint32_t c) const {
+        return c >= kFirstCluster && c < kFirstCluster + g.clusterCount;
+    }
+    std::uint64_t clusterOffset(std::uint32_t c) const {
+        return g.dataOffset + std::uint64_t(c - kFirstCluster) * g.clusterBytes;
+    }
+
+    /// The clusters of a chain, ending at its end mark, at a free, reserved, bad or
+    /// out-of-range value, at a cluster already visited (a loop), or after limit clusters.
+    std::vector<std::uint32_t> chain(std::uint32_t first, std::uint64_t limit) const {
+        std::vector<std::uint32_t> out;
+        std::vector<bool> seen(next.size(), false);
+        std::uint32_t c = first;
+        while (validCluster(c) && !seen[c] && out.size() < limit) {
+            seen[c] = true;
+            out.push_back(c);
+            std::uint32_t n = next[c];
+            if (endOfChain(n))
+                break;
+            c = n;
+        }
+        return out;
+    }
+
+    /// Reads the whole directory at a first cluster (0: the root) as raw bytes.
+    std::vector<std::uint8_t> readDirectory(std::uint32_t firstCluster,
+                                            std::vector<std::uint64_t>& offsets) const {
+        std::vector<std::uint8_t> bytes;
+        if (firstCluster == 0) {
+            std::size_t n = std::size_t(g.rootEntries) * kDirEntrySize;
+            bytes.resize(n);
+            bytes.resize(readFully(fd, g.rootOffset, bytes.data(), n));
+            for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize)
+                offsets.push_back(g.rootOffset + i);
+            return bytes;
+        }
+        // A directory of more than 65536 entries is beyond what DOS lists.
+        std::uint64_t maxClusters = std::max<std::uint64_t>(1, 65536 * kDirEntrySize / g.clusterBytes);
+        for (std::uint32_t c : chain(firstCluster, maxClusters)) {
+            std::size_t at = bytes.size();
+            bytes.resize(at + g.clusterBytes);
+            std::size_t got = readFully(fd, clusterOffset(c), bytes.data() + at, g.clusterBytes);
+            bytes.resize(at + got);
+            for (std::size_t i = 0; i + kDirEntrySize <= got; i += kDirEntrySize)
+                offsets.push_back(clusterOffset(c) + i);
+            if (got < g.clusterBytes)
+                break;
+        }
+        return bytes;
+    }
+
+    /// Follows dosPath from the root; the first cluster of that directory (0 for the
+    /// root) or std::nullopt when a part is missing.
+    std::optional<std::uint32_t> findDirectory(std::string_view dosPath) const {
+        std::uint32_t cluster = 0;
+        std::size_t pos = 0;
+        while (pos < dosPath.size()) {
+            std::size_t end = dosPath.find_first_of("\\/", pos);
+            if (end == std::string_view::npos)
+                end = dosPath.size();
+            std::string_view part = dosPath.substr(pos, end - pos);
+            pos = end + 1;
+            if (part.empty() || part == ".")
+                continue;
+            std::vector<std::uint64_t> offsets;
+            auto bytes = readDirectory(cluster, offsets);
+            std::optional<std::uint32_t> found;
+            for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {
+                const std::uint8_t* e = bytes.data() + i;
+                if (e[0] == kEntryEnd)
+                    break;
+                if (e[0] == kEntryDeleted || e[0] == '.' || isLongName(e) ||
+                    (attributeOf(e) & (kAttrDirectory | kAttrVolumeLabel)) != kAttrDirectory)
+                    continue;
+                if (equalsNoCase(dosName(e), part)) {
+                    found = le16(e + kEntryClusterOffset);
+                    break;
+                }
+            }
+            if (!found || !validCluster(*found))
+                return std::nullopt;
+            cluster = *found;
+        }
+        return cluster;
+    }
+
+    /// Opens the image for a write, refusing a file that is no longer the one read.
+    int openForWrite(LabelResult& failure) const {
+        int w = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (w < 0) {
+            failure = errno == EACCES || errno == EROFS || errno == EPERM
+                          ? LabelResult::WriteProtected
+                          : LabelResult::Failed;
+            return -1;
+        }
+        struct stat st {};
+        if (::fstat(w, &st) != 0 || st.st_dev != device || st.st_ino != inode) {
+            ::close(w);
+            failure = LabelResult::Failed;
+            return -1;
+        }
+        return w;
+    }
+};
+
+namespace {
+
+class FatFile : public VolumeFile {
+public:
+    FatFile(std::shared_ptr<FatImageVolume::Image> image, std::vector<std::uint32_t> clusters,
+            std::uint64_t size)
+        : m_image(std::move(image)), m_clusters(std::move(clusters)), m_size(size) {}
+
+    std::uint64_t size() const override { return m_size; }
+
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        if (offset >= m_size)
+            return 0;
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_size - offset));
+        const std::uint32_t cb = m_image->g.clusterBytes;
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        std::size_t done = 0;
+        while (done < n) {
+            std::uint64_t at = offset + done;
+            std::size_t index = static_cast<std::size_t>(at / cb);
+            std::uint32_t within = static_cast<std::uint32_t>(at % cb);
+            // Clusters that follow each other on the disk are read in one go.
+            std::size_t runEnd = index + 1;
+            while (runEnd < m_clusters.size() && m_clusters[runEnd] == m_clusters[runEnd - 1] + 1)
+                ++runEnd;
+            std::uint64_t runBytes = std::uint64_t(runEnd - index) * cb - within;
+            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, runBytes));
+            std::size_t got = readFully(m_image->fd, m_image->clusterOffset(m_clusters[index]) + within,
+                                        out + done, want);
+            done += got;
+            if (got < want)
+                break;
+        }
+        return done;
+    }
+
+private:
+    std::shared_ptr<FatImageVolume::Image> m_image;
+    std::vector<std::uint32_t> m_clusters;
+    std::uint64_t m_size;
+};
+
+} // namespace
+
+std::unique_ptr<FatImageVolume> FatImageVolume::open(const std::string& path, std::string& error) {
+    auto image = std::make_shared<Image>();
+    image->path = path;
+    image->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (image->fd < 0) {
+        error = path + ": " + errnoText();
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(image->fd, &st) != 0) {
+        error = path + ": " + errnoText();
+        return nullptr;
+    }
+    auto size = imageSizeOf(image->fd, st);
+    if (!size) {
+        error = path + ": not a disk image file";
+        return nullptr;
+    }
+    image->device = st.st_dev;
+    image->inode = st.st_ino;
+
+    std::vector<std::uint8_t> boot(kBootSectorMin);
+    boot.resize(readFully(image->fd, 0, boot.data(), boot.size()));
+    std::string why;
+    auto g = parseFatBootSector(boot, *size, why);
+    if (!g) {
+        std::uint8_t fatStart[3] = {};
+        if (readFully(image->fd, kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
+            g = dos1FloppyGeometry(*size, fatStart);
+    }
+    if (!g) {
+        error = path + ": " + why;
+        return nullptr;
+    }
+    image->g = *g;
+
+    std::vector<std::uint8_t> fatBytes(static_cast<std::size_t>(g->fatBytes));
+    if (readFully(image->fd, g->fatOffset, fatBytes.data(), fatBytes.size()) != fatBytes.size()) {
+        error = path + ": cannot read the FAT";
+        return nullptr;
+    }
+    image->next.resize(std::size_t(g->clusterCount) + kFirstCluster);
+    for (std::size_t c = 0; c < image->next.size(); ++c) {
+        if (g->type == FatType::Fat12) {
+            std::size_t at = c + c / 2; // within the FAT: clusterCount was cut to fit it
+            std::uint16_t v = le16(fatBytes.data() + at);
+            image->next[c] = (c & 1) ? static_cast<std::uint16_t>(v >> 4)
+                                     : static_cast<std::uint16_t>(v & 0x0FFF);
+        } else {
+            image->next[c] = le16(fatBytes.data() + 2 * c);
+        }
+    }
+    std::uint64_t freeClusters = 0;
+    for (std::size_t c = kFirstCluster; c < image->next.size(); ++c)
+        freeClusters += image->next[c] == 0;
+    image->freeBytes = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(freeClusters * g->clusterBytes, kClampMax));
+    return std::unique_ptr<FatImageVolume>(new FatImageVolume(std::move(image)));
+}
+
+FatImageVolume::FatImageVolume(std::shared_ptr<Image> image) : m_image(std::move(image)) {}
+FatImageVolume::~FatImageVolume() = default;
+
+const FatGeometry& FatImageVolume::geometry() const { return m_image->g; }
+
+std::string FatImageVolume::description() const { return m_image->path; }
+
+bool FatImageVolume::ready() {
+    struct stat st {};
+    return ::stat(m_image->path.c_str(), &st) == 0 && st.st_dev == m_image->device &&
+           st.st_ino == m_image->inode;
+}
+
+std::int64_t FatImageVolume::freeBytes() { return m_image->freeBytes; }
+
+bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) {
+    auto cluster = m_image->findDirectory(dosPath);
+    if (!cluster)
+        return false;
+    if (*cluster != 0) {
+        std::string key = normalisedPath(dosPath);
+        auto [it, added] = m_image->directoryPaths.emplace(*cluster, key);
+        if (!added && it->second != key)
+            return false;
+    }
+    std::vector<std::uint64_t> offsets;
+    auto bytes = m_image->readDirectory(*cluster, offsets);
+    for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {
+        const std::uint8_t* e = bytes.data() + i;
+        if (e[0] == kEntryEnd)
+            break;
+        if (e[0] == kEntryDeleted || isLongName(e))
+            continue;
+        std::string name = dosName(e);
+        if (name == "." || name == "..")
+            continue;
+        DirEntry d;
+        d.name = std::move(name);
+        d.attribute = attributeOf(e);
+        d.dateTime = (PackedDateTime(le16(e + kEntryDateOffset)) << 16) | le16(e + kEntryTimeOffset);
+        d.size = static_cast<std::int32_t>(std::min<std::uint64_t>(le32(e + kEntrySizeOffset), kClampMax));
+        out.push_back(std::move(d));
+    }
+    return true;
+}
+
+std::unique_ptr<VolumeFile> FatImageVolume::open(std::string_view dosPath, std::string_view name) {
+    auto cluster = m_image->findDirectory(dosPath);
+    if (!cluster)
+        return nullptr;
+    std::vector<std::uint64_t> offsets;
+    auto bytes = m_image->readDirectory(*cluster, offsets);
+    for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {
+        const std::uint8_t* e = bytes.data() + i;
+        if (e[0] == kEntryEnd)
+            break;
+        if (e[0] == kEntryDeleted || isLongName(e) ||
+            (attributeOf(e) & (kAttrDirectory | kAttrVolumeLabel)) != 0)
+            continue;
+        if (!equalsNoCase(dosName(e), name))
+            continue;
+        std::uint64_t size = le32(e + kEntrySizeOffset);
+        const std::uint32_t cb = m_image->g.clusterBytes;
+        std::uint64_t needed = (size + cb - 1) / cb;
+        auto clusters = m_image->chain(le16(e + kEntryClusterOffset), needed);
+        // A chain cut short by damage offers only the bytes it holds.
+        size = std::min<std::uint64_t>(size, std::uint64_t(clusters.size()) * cb);
+        return std::make_unique<FatFile>(m_image, std::move(clusters), size);
+    }
+    return nullptr;
+}
+
+std::optional<std::string> FatImageVolume::readLabel() {
+    std::vector<std::uint64_t> offsets;
+    auto bytes = m_image->readDirectory(0, offsets);
+    for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {
+        const std::uint8_t* e = bytes.data() + i;
+        if (e[0] == kEntryEnd)
+            break;
+        if (isLabelEntry(e)) {
+            std::string label(reinterpret_cast<const char*>(e), kLabelLength);
+            if (static_cast<std::uint8_t>(label[0]) == kEntryE5Stand)
+                label[0] = static_cast<char>(kEntryDeleted);
+            return label;
+        }
+    }
+    return std::nullopt;
+}
+
+LabelResult FatImageVolume::deleteLabel() {
+    std::vector<std::uint64_t> offsets;
+    auto bytes = m_image->readDirectory(0, offsets);
+    std::vector<std::uint64_t> marks;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::uint8_t* e = bytes.data() + i * kDirEntrySize;
+        if (e[0] == kEntryEnd)
+            break;
+        if (!isLabelEntry(e))
+            continue;
+        marks.push_back(offsets[i]);
+        // The long-name parts written before a mixed-case label go with it.
+        for (std::size_t j = i; j > 0; --j) {
+            const std::uint8_t* p = bytes.data() + (j - 1) * kDirEntrySize;
+            if (p[0] == kEntryDeleted || !isLongName(p))
+                break;
+            marks.push_back(offsets[j - 1]);
+        }
+    }
+    if (marks.empty())
+        return LabelResult::Failed;
+
+    LabelResult failure = LabelResult::Failed;
+    int w = m_image->openForWrite(failure);
+    if (w < 0)
+        return failure;
+    bool ok = true;
+    for (std::uint64_t at : marks)
+        ok = ok && writeFully(w, at, &kEntryDeleted, 1);
+    if (ok && m_image->g.extendedBootRecord)
+        ok = writeFully(w, kBootLabelOffset, kNoNameLabel, kLabelLength);
+    ok = ::fsync(w) == 0 && ok;
+    ::close(w);
+    return ok ? LabelResult::Ok : LabelResult::Failed;
+}
+
+LabelResult FatImageVolume::writeLabel(std::string_view label) {
+    std::string text(label.substr(0, kLabelLength));
+    text.resize(kLabelLength, ' ');
+    if (text.find_first_not_of(' ') == std::string::npos)
+        return LabelResult::Failed;
+    for (char c : text)
+        if (isInvalidLabelCharacter(static_cast<unsigned char>(c)))
+            return LabelResult::Failed;
+
+    std::vector<std::uint64_t> offsets;
+    auto bytes = m_image->readDirectory(0, offsets);
+    std::optional<std::size_t> slot;
+    bool atEnd = false;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::uint8_t* e = bytes.data() + i * kDirEntrySize;
+        if (e[0] == kEntryEnd) {
+            if (!slot) {
+                slot = i;
+                atEnd = true;
+            }
+            break;
+        }
+        if (isLabelEntry(e))
+            return LabelResult::Failed;
+        if (e[0] == kEntryDeleted && !slot)
+            slot = i;
+    }
+    if (!slot)
+        return LabelResult::NoRoom;
+
+    std::uint8_t entry[kDirEntrySize] = {};
+    std::memcpy(entry, text.data(), kLabelLength);
+    if (entry[0] == kEntryDeleted)
+        entry[0] = kEntryE5Stand;
+    entry[kEntryAttributeOffset] = kAttrVolumeLabel;
+    PackedDateTime now = nowPacked();
+    entry[kEntryTimeOffset] = static_cast<std::uint8_t>(now);
+    entry[kEntryTimeOffset + 1] = static_cast<std::uint8_t>(now >> 8);
+    entry[kEntryDateOffset] = static_cast<std::uint8_t>(now >> 16);
+    entry[kEntryDateOffset + 1] = static_cast<std::uint8_t>(now >> 24);
+
+    LabelResult failure = LabelResult::Failed;
+    int w = m_image->openForWrite(failure);
+    if (w < 0)
+        return failure;
+    bool ok = writeFully(w, offsets[*slot], entry, sizeof entry);
+    // Taking the end mark's place moves the end one entry on; whatever stood after
+    // it was unused and must not come to life.
+    std::size_t after = *slot + 1;
+    if (ok && atEnd && after < offsets.size() && bytes[after * kDirEntrySize] != kEntryEnd)
+        ok = writeFully(w, offsets[after], &kEntryEnd, 1);
+    if (ok && m_image->g.extendedBootRecord)
+        ok = writeFully(w, kBootLabelOffset, text.data(), kLabelLength);
+    ok = ::fsync(w) == 0 && ok;
+    ::close(w);
+    return ok ? LabelResult::Ok : LabelResult::Failed;
+}
+
+} // namespace floppex

@@ -1,0 +1,606 @@
+// The host-directory volume: lists directories through open directory descriptors
+// (getdents64 + one fstatat per entry), so a walk never builds long paths or changes the
+// process's current directory.
+#include "platform/hostvolume.h"
+
+#include "catalogue/records.h"
+#include "platform/charset.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace floppex {
+namespace {
+
+// Directory descriptors kept open. A walk comes back to a directory after its
+// subdirectories (for archives and pictures listed after them); reopening it through its
+// whole path from the root costs a path walk in the kernel.
+constexpr std::size_t kMaxOpenDirs = 128;
+
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return out;
+}
+
+// Characters DOS accepts in a short name besides letters, digits and bytes >= 0x80.
+struct ShortNameChars {
+    bool ok[256] = {};
+    constexpr ShortNameChars() {
+        for (int c = 0x80; c < 256; ++c)
+            ok[c] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            ok[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            ok[c] = ok[c + 32] = true;
+        for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p)
+            ok[static_cast<unsigned char>(*p)] = true;
+    }
+};
+constexpr ShortNameChars kShortNameChars;
+bool isShortNameChar(unsigned char c) { return kShortNameChars.ok[c]; }
+
+// A character of a long name that cannot stand in a short name becomes "_"; blanks and
+// periods are dropped, as the generated forms of vfat do.
+std::string shortPart(std::string_view s) {
+    std::string out;
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == ' ' || c == '.')
+            continue;
+        out += isShortNameChar(c) ? asciiUpper(ch) : '_';
+    }
+    return out;
+}
+
+std::int32_t clampSize(long long v) {
+    if (v < 0)
+        return 0;
+    return v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v);
+}
+
+std::string normaliseDosPath(std::string_view p) {
+    std::string key = upperAscii(p);
+    for (char& c : key)
+        if (c == '/')
+            c = '\\';
+    if (key.empty() || key.front() != '\\')
+        key.insert(key.begin(), '\\');
+    if (key.back() != '\\')
+        key.push_back('\\');
+    return key;
+}
+
+class HostFile : public VolumeFile {
+public:
+    HostFile(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+    ~HostFile() override { ::close(m_fd); }
+    std::uint64_t size() const override { return m_size; }
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        if (offset > static_cast<std::uint64_t>(LLONG_MAX))
+            return 0;
+        std::size_t done = 0;
+        auto* p = static_cast<char*>(buffer);
+        while (done < n) {
+            ssize_t r = ::pread(m_fd, p + done, n - done, static_cast<off_t>(offset + done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            done += static_cast<std::size_t>(r);
+        }
+        return done;
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_size;
+};
+
+struct RawEntry {
+    std::string host;   // the name on the host, bytes as they are
+    std::string cp1252; // its Windows-1252 form when that differs (non-ASCII names)
+    std::uint8_t attribute = 0;
+    PackedDateTime dateTime = 0;
+    std::int32_t size = 0;
+};
+
+// Fills attribute, date and size from a stat; false for entries that are not catalogued.
+bool fromStat(int dirFd, const char* name, RawEntry& e) {
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        // A link to a file is listed as that file; links to directories are not
+        // followed, so a walk never loops.
+        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            return false;
+    }
+    if (S_ISDIR(st.st_mode))
+        e.attribute = attr::Directory;
+    else if (S_ISREG(st.st_mode))
+        e.attribute = attr::Archive;
+    else
+        return false; // sockets, devices, FIFOs
+    if (!(st.st_mode & S_IWUSR))
+        e.attribute |= 0x01;
+    if (name[0] == '.')
+        e.attribute |= 0x02;
+    e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
+    e.dateTime = packLocalTime(st.st_mtime);
+    return true;
+}
+
+struct LinuxDirent64;
+long countBelow(int fd, int levels);
+
+struct LinuxDirent64 {
+    std::uint64_t d_ino;
+    std::int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+// Entries below the open directory fd (which it closes), as a listing would give them:
+// dot names are hidden, special files and links to anything but files are left out.
+long countBelow(int fd, int levels) {
+    long n = 0;
+    alignas(8) char buf[32768];
+    for (;;) {
+        long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (long off = 0; off < got;) {
+            auto* de = reinterpret_cast<LinuxDirent64*>(buf + off);
+            off += de->d_reclen;
+            const char* nm = de->d_name;
+            if (nm[0] == '.')
+                continue;
+            unsigned char type = de->d_type;
+            if (type == DT_UNKNOWN || type == DT_LNK) {
+                struct stat st;
+                if (::fstatat(fd, nm, &st, type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                type = S_ISDIR(st.st_mode) ? (de->d_type == DT_LNK ? DT_LNK : DT_DIR)
+                                           : (S_ISREG(st.st_mode) ? DT_REG : DT_FIFO);
+            }
+            if (type == DT_REG) {
+                ++n;
+            } else if (type == DT_DIR) {
+                ++n;
+                if (levels > 1) {
+                    int sub = ::openat(fd, nm, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (sub >= 0)
+                        n += countBelow(sub, levels - 1);
+                }
+            }
+        }
+    }
+    ::close(fd);
+    return n;
+}
+
+} // namespace
+
+bool isValidShortName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3)
+        return false;
+    if (dot != std::string_view::npos && ext.empty())
+        return false; // "NAME." is not how DOS lists a name
+    for (char c : base)
+        if (!isShortNameChar(static_cast<unsigned char>(c)))
+            return false;
+    for (char c : ext)
+        if (!isShortNameChar(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+namespace {
+
+// Short names for names (Windows-1252); ties between equal names go by tiebreak (the host
+// bytes), so the result depends only on the directory's contents, not on listing order.
+std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names,
+                                      const std::vector<std::string_view>& tiebreak) {
+    const std::size_t n = names.size();
+    std::vector<std::string> out(n);
+    auto byNameThenTie = [&](const std::vector<std::string>& key) {
+        return [&](std::size_t a, std::size_t b) {
+            if (key[a] != key[b])
+                return key[a] < key[b];
+            if (tiebreak[a] != tiebreak[b])
+                return tiebreak[a] < tiebreak[b];
+            return a < b;
+        };
+    };
+    // Valid 8.3 names keep their form; of several that differ only in letter case the
+    // first keeps it and the others get generated forms.
+    std::vector<std::size_t> valid, pending;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (isValidShortName(names[i])) {
+            out[i] = upperAscii(names[i]);
+            valid.push_back(i);
+        } else {
+            pending.push_back(i);
+        }
+    }
+    std::sort(valid.begin(), valid.end(), byNameThenTie(out));
+    std::vector<std::string> taken;
+    taken.reserve(valid.size());
+    for (std::size_t k = 0; k < valid.size(); ++k) {
+        std::size_t i = valid[k];
+        if (!taken.empty() && taken.back() == out[i]) {
+            out[i].clear();
+            pending.push_back(i);
+        } else {
+            taken.push_back(out[i]);
+        }
+    }
+    if (pending.empty())
+        return out;
+    std::vector<std::string> keys(n);
+    for (std::size_t i : pending)
+        keys[i] = std::string(names[i]);
+    std::sort(pending.begin(), pending.end(), byNameThenTie(keys));
+    std::unordered_set<std::string> generated;
+    for (std::size_t i : pending) {
+        std::string_view name = names[i];
+        std::size_t lead = name.find_first_not_of('.');
+        name = lead == std::string_view::npos ? std::string_view() : name.substr(lead);
+        std::size_t dot = name.rfind('.');
+        std::string base = shortPart(name.substr(0, dot));
+        std::string ext = dot == std::string_view::npos ? std::string() : shortPart(name.substr(dot + 1));
+        if (ext.size() > 3)
+            ext.resize(3);
+        if (base.empty())
+            base = "_";
+        for (unsigned k = 1;; ++k) {
+            std::string tail = "~" + std::to_string(k);
+            std::string cand = base.substr(0, 8 - tail.size()) + tail;
+            if (!ext.empty())
+                cand += "." + ext;
+            if (!std::binary_search(taken.begin(), taken.end(), cand) && generated.insert(cand).second) {
+                out[i] = std::move(cand);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> shortNamesFor(const std::vector<std::string>& hostNames) {
+    std::vector<std::string_view> views(hostNames.begin(), hostNames.end());
+    return shortNamesOf(views, views);
+}
+
+HostVolume::HostVolume(std::string root) : m_root(std::move(root)) {}
+
+HostVolume::~HostVolume() {
+    for (Dir* d : m_open)
+        if (d->fd >= 0 && d->fd != m_rootFd)
+            ::close(d->fd);
+    if (m_rootFd >= 0)
+        ::close(m_rootFd);
+}
+
+int HostVolume::rootFd() {
+    if (m_rootFd < 0)
+        m_rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return m_rootFd;
+}
+
+bool HostVolume::ready() { return rootFd() >= 0; }
+
+std::int64_t HostVolume::freeBytes() {
+    struct statvfs sv;
+    if (rootFd() < 0 || ::fstatvfs(m_rootFd, &sv) != 0)
+        return -1;
+    unsigned long long bytes =
+        static_cast<unsigned long long>(sv.f_bavail) * static_cast<unsigned long long>(sv.f_frsize);
+    return bytes > INT32_MAX ? INT32_MAX : static_cast<std::int64_t>(bytes);
+}
+
+bool HostVolume::onVfat() {
+    if (m_vfat < 0) {
+        struct statfs sf;
+        m_vfat = rootFd() >= 0 && ::fstatfs(m_rootFd, &sf) == 0 && sf.f_type == MSDOS_SUPER_MAGIC;
+    }
+    return m_vfat == 1;
+}
+
+const std::string* HostVolume::hostNameOf(const Dir& d, std::string_view shortName) const {
+    std::string key = upperAscii(shortName);
+    auto it = std::lower_bound(d.names.begin(), d.names.end(), key,
+                               [](const auto& p, const std::string& k) { return p.first < k; });
+    if (it == d.names.end() || it->first != key)
+        return nullptr;
+    return &it->second;
+}
+
+void HostVolume::rememberOpen(Dir& d) {
+    d.lru = m_open.insert(m_open.end(), &d);
+    while (m_open.size() > kMaxOpenDirs) {
+        Dir* old = m_open.front();
+        m_open.pop_front();
+        if (old->fd >= 0 && old->fd != m_rootFd)
+            ::close(old->fd);
+        old->fd = -1;
+    }
+}
+
+void HostVolume::touch(Dir& d) {
+    if (d.fd >= 0 && d.fd != m_rootFd)
+        m_open.splice(m_open.end(), m_open, d.lru);
+}
+
+int HostVolume::dirFd(Dir& d) {
+    if (d.fd >= 0) {
+        touch(d);
+        return d.fd;
+    }
+    if (rootFd() < 0)
+        return -1;
+    if (d.hostPath.empty()) {
+        d.fd = m_rootFd;
+        return d.fd;
+    }
+    d.fd = ::openat(m_rootFd, d.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (d.fd >= 0)
+        rememberOpen(d);
+    return d.fd;
+}
+
+HostVolume::Dir* HostVolume::childDir(Dir& parent, const std::string& parentKey,
+                                      std::string_view shortName) {
+    std::string key = parentKey + upperAscii(shortName) + "\\";
+    auto found = m_dirs.find(key);
+    if (found != m_dirs.end())
+        return &found->second;
+    if (!parent.listed && !readDir(parent, nullptr))
+        return nullptr;
+    const std::string* host = hostNameOf(parent, shortName);
+    if (!host)
+        return nullptr;
+    Dir child;
+    child.hostPath = parent.hostPath.empty() ? *host : parent.hostPath + "/" + *host;
+    // Opened relative to the parent when the parent is open: the kernel then walks one
+    // component instead of the whole path.
+    if (parent.fd >= 0) {
+        child.fd = ::openat(parent.fd, host->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child.fd < 0)
+            return nullptr;
+    }
+    Dir& stored = m_dirs.emplace(std::move(key), std::move(child)).first->second;
+    if (stored.fd >= 0)
+        rememberOpen(stored);
+    return &stored;
+}
+
+HostVolume::Dir* HostVolume::resolveDir(std::string_view dosPath) {
+    std::string key = normaliseDosPath(dosPath);
+    auto found = m_dirs.find(key);
+    if (found != m_dirs.end())
+        return &found->second;
+    if (key == "\\") {
+        Dir root;
+        return &m_dirs.emplace(key, std::move(root)).first->second;
+    }
+    // Usually the parent is known already (a walk lists a directory before its children).
+    std::size_t cut = key.rfind('\\', key.size() - 2);
+    auto parent = m_dirs.find(key.substr(0, cut + 1));
+    if (parent != m_dirs.end()) {
+        std::string part = key.substr(cut + 1, key.size() - cut - 2);
+        if (part == "." || part == "..")
+            return nullptr;
+        if (parent->second.fd < 0 && dirFd(parent->second) < 0)
+            return nullptr;
+        return childDir(parent->second, parent->first, part);
+    }
+    // Otherwise walk down from the root, one component at a time.
+    Dir* d = resolveDir("\\");
+    std::string at = "\\";
+    std::size_t pos = 1;
+    while (d && pos < key.size()) {
+        std::size_t end = key.find('\\', pos);
+        std::string part = key.substr(pos, end - pos);
+        if (part.empty() || part == "." || part == "..")
+            return nullptr;
+        if (d->fd < 0 && dirFd(*d) < 0)
+            return nullptr;
+        d = childDir(*d, at, part);
+        at += part + "\\";
+        pos = end + 1;
+    }
+    return d;
+}
+
+bool HostVolume::readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out) {
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    struct __fat_dirent de[2];
+    std::vector<DirEntry> entries;
+    std::vector<std::pair<std::string, std::string>> names;
+    for (;;) {
+        int r = ::ioctl(fd, VFAT_IOCTL_READDIR_BOTH, de);
+        if (r < 0)
+            return false;
+        if (r == 0 || de[0].d_reclen == 0)
+            break;
+        std::string shortName(de[0].d_name, ::strnlen(de[0].d_name, sizeof de[0].d_name));
+        std::string longName = de[1].d_name[0] ? std::string(de[1].d_name, ::strnlen(de[1].d_name, sizeof de[1].d_name))
+                                               : shortName;
+        if (shortName == "." || shortName == "..")
+            continue;
+        int f = ::openat(fd, longName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (f < 0)
+            continue;
+        std::uint32_t a = 0;
+        struct stat st;
+        bool ok = ::ioctl(f, FAT_IOCTL_GET_ATTRIBUTES, &a) == 0 && ::fstat(f, &st) == 0;
+        ::close(f);
+        if (!ok)
+            continue;
+        DirEntry e;
+        e.name = upperAscii(isAscii(shortName) ? shortName : utf8ToCp1252(shortName));
+        e.attribute = static_cast<std::uint8_t>(a & 0x3F);
+        e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
+        e.dateTime = packLocalTime(st.st_mtime);
+        names.emplace_back(e.name, longName);
+        entries.push_back(std::move(e));
+    }
+    std::sort(names.begin(), names.end());
+    d.names = std::move(names);
+    if (out) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+        for (auto& e : entries)
+            out->push_back(std::move(e));
+    }
+    return true;
+}
+
+bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
+    int fd = dirFd(d);
+    if (fd < 0)
+        return false;
+    d.listed = true;
+    if (onVfat() && readDirVfat(d, fd, out))
+        return true;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+
+    std::vector<RawEntry> raw;
+    raw.reserve(32);
+    alignas(8) char buf[32768];
+    bool ok = true;
+    for (;;) {
+        long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (long off = 0; off < n;) {
+            auto* de = reinterpret_cast<LinuxDirent64*>(buf + off);
+            off += de->d_reclen;
+            const char* nm = de->d_name;
+            if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0)))
+                continue;
+            if (de->d_type != DT_UNKNOWN && de->d_type != DT_REG && de->d_type != DT_DIR &&
+                de->d_type != DT_LNK)
+                continue; // sockets, devices, FIFOs: no stat needed to pass them over
+            RawEntry e;
+            if (!fromStat(fd, nm, e))
+                continue;
+            e.host = nm;
+            if (!isAscii(e.host))
+                e.cp1252 = utf8ToCp1252(e.host);
+            raw.push_back(std::move(e));
+        }
+    }
+
+    std::vector<std::string_view> names, hosts;
+    names.reserve(raw.size());
+    hosts.reserve(raw.size());
+    for (const auto& e : raw) {
+        hosts.emplace_back(e.host);
+        names.emplace_back(e.cp1252.empty() ? e.host : e.cp1252);
+    }
+    std::vector<std::string> shorts = shortNamesOf(names, hosts);
+    std::vector<std::size_t> order(raw.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return shorts[a] < shorts[b]; });
+
+    d.names.clear();
+    d.names.reserve(raw.size());
+    if (out)
+        out->reserve(out->size() + order.size());
+    for (std::size_t i : order) {
+        if (out) {
+            DirEntry e;
+            e.name = shorts[i];
+            e.attribute = raw[i].attribute;
+            e.dateTime = raw[i].dateTime;
+            e.size = raw[i].size;
+            out->push_back(std::move(e));
+        }
+        d.names.emplace_back(std::move(shorts[i]), std::move(raw[i].host));
+    }
+    return ok;
+}
+
+bool HostVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) {
+    Dir* d = resolveDir(dosPath);
+    if (!d)
+        return false;
+    return readDir(*d, &out);
+}
+
+long HostVolume::countEntries(std::string_view dosPath, int maxLevels) {
+    if (maxLevels <= 0)
+        return 0;
+    if (onVfat())
+        return Volume::countEntries(dosPath, maxLevels);
+    Dir* d = resolveDir(dosPath);
+    int fd = d ? dirFd(*d) : -1;
+    if (fd < 0)
+        return 0;
+    int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return own < 0 ? 0 : countBelow(own, maxLevels);
+}
+
+std::unique_ptr<VolumeFile> HostVolume::open(std::string_view dosPath, std::string_view name) {
+    Dir* d = resolveDir(dosPath);
+    if (!d || (!d->listed && !readDir(*d, nullptr)))
+        return nullptr;
+    const std::string* host = hostNameOf(*d, name);
+    int dfd = dirFd(*d);
+    if (!host || dfd < 0)
+        return nullptr;
+    int fd = ::openat(dfd, host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<HostFile>(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+} // namespace floppex

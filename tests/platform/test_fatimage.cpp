@@ -1,0 +1,546 @@
+// The FAT image volume against images made by mtools and mkfs.fat: listing order and
+// fields, file bytes, free space, labels read and written, damaged images.
+#include "platform/fatimage.h"
+#include "platform/fatformat.h"
+#include "platform/fatfixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace floppex;
+using namespace floppex::test;
+
+namespace {
+
+struct Expected {
+    std::string name;
+    std::uint8_t attribute;
+    PackedDateTime dateTime;
+    std::int32_t size;
+};
+
+std::unique_ptr<FatImageVolume> openOk(const std::string& path) {
+    std::string error;
+    auto v = FatImageVolume::open(path, error);
+    EXPECT_NE(v, nullptr) << error;
+    return v;
+}
+
+std::string readAll(VolumeFile& f) {
+    std::string s(static_cast<std::size_t>(f.size()), '\0');
+    std::size_t got = f.readAt(0, s.data(), s.size());
+    s.resize(got);
+    return s;
+}
+
+/// A floppy with files in a known order, a subdirectory tree, the attribute bits and
+/// dates mtools stores.
+class FloppyImage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_FAT_TOOLS();
+        image = dir.file("disk.img");
+        ASSERT_EQ(shell("mformat -C -f 1440 -v BACKUP -i " + quoteArg(image) + " ::").code, 0);
+        dir.write("zeta.txt", "last letter first");
+        dir.write("alpha.txt", "first letter second");
+        dir.write("big.bin", patternBytes(5000, 1));
+        dir.write("hidden.sys", "h");
+        dir.write("readme.txt", "lower case on the host");
+        dir.write("deep.dat", patternBytes(1300, 2));
+        ASSERT_EQ(shell("touch -d '1994-12-21 14:05:06' " + quoteArg(dir.file("zeta.txt")) +
+                        " && touch -d '2001-02-03 04:05:58' " + quoteArg(dir.file("alpha.txt")))
+                      .code,
+                  0);
+        auto cp = [&](const std::string& host, const std::string& dos) {
+            ASSERT_EQ(mtool(image, "mcopy", "-m " + quoteArg(dir.file(host)) + " ::" + dos).code, 0);
+        };
+        cp("zeta.txt", "ZETA.TXT");
+        cp("alpha.txt", "ALPHA.TXT");
+        ASSERT_EQ(mtool(image, "mmd", "::GAMES ::GAMES/SUB").code, 0);
+        cp("big.bin", "BIG.BIN");
+        cp("hidden.sys", "HIDDEN.SYS");
+        cp("readme.txt", "readme.txt");
+        cp("deep.dat", "GAMES/SUB/DEEP.DAT");
+        ASSERT_EQ(mtool(image, "mattrib", "+h +s ::HIDDEN.SYS").code, 0);
+        ASSERT_EQ(mtool(image, "mattrib", "+r ::ALPHA.TXT").code, 0);
+    }
+
+    TempDir dir;
+    std::string image;
+};
+
+TEST_F(FloppyImage, RootListsInDiskOrderWithStoredFields) {
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    std::vector<DirEntry> root;
+    ASSERT_TRUE(v->list("\\", root));
+    const Expected expected[] = {
+        {"BACKUP", 0x08, 0, 0}, // dates of the label entry are checked apart
+        {"ZETA.TXT", 0x20, packDateTime(1994, 12, 21, 14, 5, 6), 17},
+        {"ALPHA.TXT", 0x21, packDateTime(2001, 2, 3, 4, 5, 58), 19},
+        {"GAMES", 0x10, 0, 0},
+        {"BIG.BIN", 0x20, 0, 5000},
+        {"HIDDEN.SYS", 0x26, 0, 1},
+        {"README.TXT", 0x20, 0, 22},
+    };
+    ASSERT_EQ(root.size(), std::size(expected));
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(root[i].name, expected[i].name);
+        EXPECT_EQ(root[i].attribute, expected[i].attribute);
+        EXPECT_EQ(root[i].size, expected[i].size);
+        if (expected[i].dateTime != 0)
+            EXPECT_EQ(root[i].dateTime, expected[i].dateTime);
+        else
+            EXPECT_GE(unpackDateTime(root[i].dateTime).year, 2020);
+    }
+}
+
+TEST_F(FloppyImage, SubdirectoriesByPathWithoutDotEntries) {
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    std::vector<DirEntry> games, sub;
+    ASSERT_TRUE(v->list("\\GAMES\\", games));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].name, "SUB");
+    EXPECT_EQ(games[0].attribute, 0x10);
+    ASSERT_TRUE(v->list("\\games\\sub", sub)); // paths match without regard to case
+    ASSERT_EQ(sub.size(), 1u);
+    EXPECT_EQ(sub[0].name, "DEEP.DAT");
+    EXPECT_EQ(sub[0].size, 1300);
+
+    std::vector<DirEntry> none;
+    EXPECT_FALSE(v->list("\\NOPE\\", none));
+    EXPECT_FALSE(v->list("\\ZETA.TXT\\", none)); // a file is no directory
+}
+
+TEST_F(FloppyImage, FilesReadByteExactAlsoWhenFragmented) {
+    // Free a gap before BIG.BIN, then write a file larger than the gap: it is split.
+    ASSERT_EQ(mtool(image, "mdel", "::ZETA.TXT").code, 0);
+    dir.write("frag.bin", patternBytes(3000, 3));
+    ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("frag.bin")) + " ::FRAG.BIN").code, 0);
+
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    auto frag = v->open("\\", "frag.bin");
+    ASSERT_NE(frag, nullptr);
+    auto want = patternBytes(3000, 3);
+    EXPECT_EQ(readAll(*frag), std::string(want.begin(), want.end()));
+    // A read across a cluster boundary from an odd offset.
+    char buf[700];
+    ASSERT_EQ(frag->readAt(300, buf, sizeof buf), sizeof buf);
+    EXPECT_EQ(std::string(buf, sizeof buf), std::string(want.begin() + 300, want.begin() + 1000));
+    EXPECT_EQ(frag->readAt(3000, buf, 1), 0u);
+    EXPECT_EQ(frag->readAt(2990, buf, sizeof buf), 10u);
+
+    auto deep = v->open("\\GAMES\\SUB\\", "DEEP.DAT");
+    ASSERT_NE(deep, nullptr);
+    auto deepWant = patternBytes(1300, 2);
+    EXPECT_EQ(readAll(*deep), std::string(deepWant.begin(), deepWant.end()));
+
+    EXPECT_EQ(v->open("\\", "GAMES"), nullptr);
+    EXPECT_EQ(v->open("\\", "BACKUP"), nullptr);
+    EXPECT_EQ(v->open("\\", "ZETA.TXT"), nullptr); // deleted
+}
+
+TEST_F(FloppyImage, FreeSpaceAgreesWithMdir) {
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    long long mdir = mdirFreeBytes(image);
+    ASSERT_GT(mdir, 0);
+    EXPECT_EQ(v->freeBytes(), mdir);
+    EXPECT_TRUE(v->ready());
+}
+
+TEST_F(FloppyImage, ReadyOnlyWhileTheImageIsThere) {
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(std::rename(image.c_str(), (image + ".gone").c_str()), 0);
+    EXPECT_FALSE(v->ready());
+}
+
+TEST(FatImageGeometry, FloppySizesAndAFat16Partition) {
+    REQUIRE_FAT_TOOLS();
+    struct Case {
+        std::string make; // %s is the image path
+        FatType type;
+    } cases[] = {
+        {"mformat -C -f 160 -i %s ::", FatType::Fat12},
+        {"mformat -C -f 360 -i %s ::", FatType::Fat12},
+        {"mformat -C -f 2880 -i %s ::", FatType::Fat12},
+        {"truncate -s 20M %s && mkfs.fat -F 16 -n PART16 %s", FatType::Fat16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        TempDir dir;
+        std::string image = dir.file("x.img");
+        std::string cmd = c.make;
+        for (auto at = cmd.find("%s"); at != std::string::npos; at = cmd.find("%s"))
+            cmd.replace(at, 2, quoteArg(image));
+        ASSERT_EQ(shell(cmd).code, 0);
+        dir.write("f.txt", patternBytes(10000, 4));
+        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("f.txt")) + " ::F.TXT").code, 0);
+        auto v = openOk(image);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->geometry().type, c.type);
+        EXPECT_EQ(v->freeBytes(), mdirFreeBytes(image));
+        auto f = v->open("\\", "F.TXT");
+        ASSERT_NE(f, nullptr);
+        auto want = patternBytes(10000, 4);
+        EXPECT_EQ(readAll(*f), std::string(want.begin(), want.end()));
+        EXPECT_EQ(v->readLabel().value_or("none"), c.type == FatType::Fat16 ? "PART16     " : "none");
+    }
+}
+
+TEST(FatImageGeometry, Dos1FloppiesWithoutAParameterBlock) {
+    REQUIRE_FAT_TOOLS();
+    // mformat lays out 160 KB and 320 KB disks as DOS 1.x did; wiping the parameter
+    // block leaves what a DOS 1.x FORMAT wrote: only the media byte in the FAT.
+    for (const char* size : {"160", "320"}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        std::string image = dir.file("old.img");
+        ASSERT_EQ(shell(std::string("mformat -C -f ") + size + " -i " + quoteArg(image) + " ::").code, 0);
+        dir.write("f.txt", patternBytes(1500, 6));
+        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("f.txt")) + " ::OLD.TXT").code, 0);
+        long long mdirFree = mdirFreeBytes(image);
+        auto bytes = TempDir::read(image);
+        std::fill(bytes.begin() + 3, bytes.begin() + 62, 0);
+        dir.write("old.img", bytes);
+
+        auto v = openOk(image);
+        ASSERT_NE(v, nullptr);
+        std::vector<DirEntry> root;
+        ASSERT_TRUE(v->list("\\", root));
+        ASSERT_EQ(root.size(), 1u);
+        EXPECT_EQ(root[0].name, "OLD.TXT");
+        auto f = v->open("\\", "OLD.TXT");
+        ASSERT_NE(f, nullptr);
+        auto want = patternBytes(1500, 6);
+        EXPECT_EQ(readAll(*f), std::string(want.begin(), want.end()));
+        EXPECT_EQ(v->freeBytes(), mdirFree);
+        EXPECT_FALSE(v->geometry().extendedBootRecord);
+    }
+    // Other sizes, or a FAT that does not start with the media byte, stay rejected.
+    const std::uint8_t fat160[] = {0xFE, 0xFF, 0xFF};
+    const std::uint8_t notFat[] = {0xFE, 0x00, 0xFF};
+    EXPECT_TRUE(dos1FloppyGeometry(163840, fat160).has_value());
+    EXPECT_FALSE(dos1FloppyGeometry(163840 + 512, fat160).has_value());
+    EXPECT_FALSE(dos1FloppyGeometry(163840, notFat).has_value());
+    EXPECT_FALSE(dos1FloppyGeometry(368640, fat160).has_value()); // 360 KB uses 0xFD
+}
+
+// Labels ---------------------------------------------------------------------------
+
+TEST(FatImageLabel, ReadAsMlabelShowsIt) {
+    REQUIRE_FAT_TOOLS();
+    const std::pair<std::string, std::string> cases[] = {
+        {"MYDISK12345", "MYDISK12345"},
+        {"BACKUP", "BACKUP     "},
+        {"A B", "A B        "},
+    };
+    for (const auto& [label, read] : cases) {
+        SCOPED_TRACE(label);
+        TempDir dir;
+        std::string image = dir.file("l.img");
+        ASSERT_EQ(shell("mformat -C -f 1440 -v " + quoteArg(label) + " -i " + quoteArg(image) + " ::").code, 0);
+        auto v = openOk(image);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->readLabel().value_or("none"), read);
+        std::string shown = mlabelShows(image);
+        EXPECT_EQ(shown + std::string(11 - shown.size(), ' '), read);
+        // DOS lists the label entry in 8.3 form.
+        std::vector<DirEntry> root;
+        ASSERT_TRUE(v->list("\\", root));
+        ASSERT_FALSE(root.empty());
+        EXPECT_EQ(root[0].name, label == "MYDISK12345" ? "MYDISK12.345" : label);
+    }
+}
+
+class LabelWrites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_FAT_TOOLS();
+        image = dir.file("w.img");
+        ASSERT_EQ(shell("mformat -C -f 1440 -v OLDLABEL -i " + quoteArg(image) + " ::").code, 0);
+        dir.write("a.txt", "a");
+        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("a.txt")) + " ::A.TXT").code, 0);
+    }
+    TempDir dir;
+    std::string image;
+};
+
+TEST_F(LabelWrites, DeleteThenWriteAgreeWithMtoolsAndFsck) {
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->writeLabel("OTHER"), LabelResult::Failed); // DOS: one label at a time
+    EXPECT_EQ(v->deleteLabel(), LabelResult::Ok);
+    EXPECT_EQ(v->readLabel(), std::nullopt);
+    EXPECT_EQ(mlabelShows(image), "");
+    EXPECT_EQ(fsckCheck(image).code, 0) << fsckCheck(image).out;
+    EXPECT_EQ(v->deleteLabel(), LabelResult::Failed); // nothing left to delete
+
+    EXPECT_EQ(v->writeLabel("PICS@1994"), LabelResult::Ok);
+    EXPECT_EQ(v->readLabel().value_or(""), "PICS@1994  ");
+    EXPECT_EQ(mlabelShows(image), "PICS@1994  ");
+    auto fsck = fsckCheck(image);
+    EXPECT_EQ(fsck.code, 0) << fsck.out;
+    auto info = mtool(image, "minfo", "::");
+    EXPECT_NE(info.out.find("disk label=\"PICS@1994  \""), std::string::npos) << info.out;
+}
+
+TEST_F(LabelWrites, OnlyTheLabelBytesChange) {
+    auto before = TempDir::read(image);
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->deleteLabel(), LabelResult::Ok);
+    ASSERT_EQ(v->writeLabel("FIFTEEN.CHARS"), LabelResult::Failed); // "." is refused
+    ASSERT_EQ(v->writeLabel("FIFTEEN CHARSXX"), LabelResult::Ok);
+    EXPECT_EQ(v->readLabel().value_or(""), "FIFTEEN CHA");
+    auto after = TempDir::read(image);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i])
+            continue;
+        bool bootLabel = i >= fat::kBootLabelOffset && i < fat::kBootLabelOffset + 11;
+        // The first root entry held OLDLABEL and now holds the new label, date and time.
+        bool labelEntry = i >= kFloppyRootOffset && i < kFloppyRootOffset + 32;
+        EXPECT_TRUE(bootLabel || labelEntry) << "byte " << i << " changed";
+    }
+    EXPECT_EQ(fsckCheck(image).code, 0);
+}
+
+TEST_F(LabelWrites, RefusedCharactersAndBlankLabels) {
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->deleteLabel(), LabelResult::Ok);
+    for (const std::string& bad : std::vector<std::string>{"A.B", "A*B", "A+B", "A?", "A/B", "A\\B", "A:B", std::string(11, ' '), std::string("A\tB")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(v->writeLabel(bad), LabelResult::Failed);
+    }
+    EXPECT_EQ(v->readLabel(), std::nullopt);
+    EXPECT_EQ(v->writeLabel("Mixed case"), LabelResult::Ok); // kept as given; fsck accepts it
+    EXPECT_EQ(mlabelShows(image), "Mixed case ");
+    EXPECT_EQ(fsckCheck(image).code, 0) << fsckCheck(image).out;
+}
+
+TEST_F(LabelWrites, DeletingAMixedCaseMlabelLabelTakesItsLongNameParts) {
+    // mlabel keeps a mixed-case label in long-name entries before the short one.
+    ASSERT_EQ(mtool(image, "mlabel", "::'lower Case'").code, 0);
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->readLabel().value_or(""), "LOWER CASE ");
+    ASSERT_EQ(v->deleteLabel(), LabelResult::Ok);
+    auto fsck = fsckCheck(image);
+    EXPECT_EQ(fsck.code, 0) << fsck.out;
+    EXPECT_EQ(mlabelShows(image), "");
+}
+
+TEST_F(LabelWrites, DeletedSlotIsReusedFirst) {
+    dir.write("b.txt", "b");
+    ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("b.txt")) + " ::B.TXT").code, 0);
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->deleteLabel(), LabelResult::Ok); // frees entry 0
+    ASSERT_EQ(v->writeLabel("NEW"), LabelResult::Ok);
+    std::vector<DirEntry> root;
+    ASSERT_TRUE(v->list("\\", root));
+    ASSERT_EQ(root.size(), 3u);
+    EXPECT_EQ(root[0].name, "NEW");
+    EXPECT_EQ(root[1].name, "A.TXT");
+    EXPECT_EQ(root[2].name, "B.TXT");
+}
+
+TEST(FatImageLabelRoom, FullRootDirectoryGivesNoRoom) {
+    REQUIRE_FAT_TOOLS();
+    TempDir dir;
+    std::string image = dir.file("full.img");
+    // One root sector: 16 entries, all taken by files.
+    ASSERT_EQ(shell("mformat -C -f 1440 -r 1 -i " + quoteArg(image) + " ::").code, 0);
+    dir.write("x", "x");
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("x")) + " ::F" + std::to_string(i)).code, 0);
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    std::vector<DirEntry> root;
+    ASSERT_TRUE(v->list("\\", root));
+    EXPECT_EQ(root.size(), 16u);
+    EXPECT_EQ(v->writeLabel("FULL"), LabelResult::NoRoom);
+    EXPECT_EQ(fsckCheck(image).code, 0);
+}
+
+TEST(FatImageLabelRoom, ReadOnlyImageIsWriteProtected) {
+    REQUIRE_FAT_TOOLS();
+    TempDir dir;
+    std::string image = dir.file("ro.img");
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(image) + " ::").code, 0);
+    ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
+    bool immutable = false;
+    if (::access(image.c_str(), W_OK) == 0) {
+        // Root writes anyway; an immutable file stands in for the write-protect tab.
+        immutable = shell("chattr +i " + quoteArg(image)).code == 0;
+        if (!immutable)
+            GTEST_SKIP() << "cannot make the image read-only for this user";
+    }
+    auto before = TempDir::read(image);
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->writeLabel("PROTECTED"), LabelResult::WriteProtected);
+    EXPECT_EQ(TempDir::read(image), before);
+    if (immutable)
+        shell("chattr -i " + quoteArg(image));
+}
+
+TEST(FatImageDamage, CrossLinkedAndLoopingDirectoriesAreListedOnce) {
+    REQUIRE_FAT_TOOLS();
+    TempDir dir;
+    std::string image = dir.file("x.img");
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(image) + " ::").code, 0);
+    ASSERT_EQ(mtool(image, "mmd", "::A ::B ::A/C").code, 0);
+    auto bytes = TempDir::read(image);
+    std::uint16_t a = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "A          ");
+    ASSERT_GE(a, 2);
+    // B shares A's cluster; C (inside A, after "." and "..") points back at A.
+    for (std::size_t i = 0; i < kFloppyRootEntries; ++i) {
+        std::size_t at = kFloppyRootOffset + i * 32;
+        if (std::string(reinterpret_cast<const char*>(&bytes[at]), 11) == "B          ") {
+            bytes[at + 26] = static_cast<std::uint8_t>(a);
+            bytes[at + 27] = static_cast<std::uint8_t>(a >> 8);
+        }
+    }
+    std::size_t c = kFloppyDataOffset + std::size_t(a - 2) * 512 + 2 * 32;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&bytes[c]), 11), "C          ");
+    bytes[c + 26] = static_cast<std::uint8_t>(a);
+    bytes[c + 27] = static_cast<std::uint8_t>(a >> 8);
+    dir.write("x.img", bytes);
+
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    std::vector<DirEntry> out;
+    ASSERT_TRUE(v->list("\\A\\", out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].name, "C");
+    EXPECT_TRUE(v->list("\\a", out)); // the same directory, spelled another way
+    EXPECT_FALSE(v->list("\\A\\C\\", out)); // a loop back to A
+    EXPECT_FALSE(v->list("\\B\\", out));      // A again, from elsewhere
+}
+
+// Damaged images -------------------------------------------------------------------
+
+TEST(FatImageDamage, BadGeometryIsRejectedWithAReason) {
+    REQUIRE_FAT_TOOLS();
+    TempDir dir;
+    std::string good = dir.file("good.img");
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(good) + " ::").code, 0);
+    auto bytes = TempDir::read(good);
+
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> image;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"truncated", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 700000),
+                     "image too short for its boot sector"});
+    cases.push_back({"empty", {}, "too short for a boot sector"});
+    cases.push_back({"zeros", std::vector<std::uint8_t>(1474560, 0), "bytes per sector 0"});
+    auto patched = [&](std::size_t at, std::uint8_t v) {
+        auto b = bytes;
+        b[at] = v;
+        return b;
+    };
+    cases.push_back({"odd sector size", patched(11, 0x01), "bytes per sector"});
+    cases.push_back({"cluster size 3", patched(13, 3), "sectors per cluster 3"});
+    cases.push_back({"no FAT", patched(16, 0), "FAT count 0"});
+    cases.push_back({"no root", [&] { auto b = patched(17, 0); b[18] = 0; return b; }(),
+                     "no root directory entries"});
+    cases.push_back({"FAT32-like", [&] { auto b = patched(22, 0); b[23] = 0; return b; }(),
+                     "FAT32"});
+    cases.push_back({"media byte", patched(21, 0x12), "media byte"});
+    cases.push_back({"no data", [&] { auto b = patched(19, 20); b[20] = 0; return b; }(),
+                     "no room for data"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.write(c.name + ".img", c.image);
+        std::string error;
+        EXPECT_EQ(FatImageVolume::open(path, error), nullptr);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(path, 0), 0u) << "the message names the image: " << error;
+    }
+    std::string error;
+    EXPECT_EQ(FatImageVolume::open(dir.file("missing.img"), error), nullptr);
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    EXPECT_EQ(FatImageVolume::open(dir.path(), error), nullptr); // a directory
+}
+
+class BrokenChains : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_FAT_TOOLS();
+        image = dir.file("c.img");
+        ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(image) + " ::").code, 0);
+        ASSERT_EQ(mtool(image, "mmd", "::MANY").code, 0);
+        dir.write("x", "x");
+        // 40 entries and the two dot entries fill three 16-entry clusters.
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("x")) + " ::MANY/F" + std::to_string(i)).code, 0);
+        dir.write("long.bin", patternBytes(2048, 5));
+        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("long.bin")) + " ::LONG.BIN").code, 0);
+        bytes = TempDir::read(image);
+        manyCluster = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "MANY       ");
+        longCluster = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "LONG    BIN");
+        ASSERT_GE(manyCluster, 2);
+        ASSERT_GE(longCluster, 2);
+    }
+
+    std::vector<DirEntry> listMany() {
+        dir.write("c.img", bytes);
+        auto v = openOk(image);
+        std::vector<DirEntry> out;
+        if (v) {
+            EXPECT_TRUE(v->list("\\MANY\\", out));
+        }
+        return out;
+    }
+
+    TempDir dir;
+    std::string image;
+    std::vector<std::uint8_t> bytes;
+    std::uint16_t manyCluster = 0, longCluster = 0;
+};
+
+TEST_F(BrokenChains, IntactDirectorySpansThreeClusters) {
+    auto all = listMany();
+    ASSERT_EQ(all.size(), 40u);
+    EXPECT_EQ(all[0].name, "F0");
+    EXPECT_EQ(all[39].name, "F39");
+}
+
+TEST_F(BrokenChains, ALoopEndsTheChainAndKeepsWhatWasRead) {
+    setFat12(bytes, kFloppyFatOffset, manyCluster, manyCluster); // the first cluster points to itself
+    auto kept = listMany();
+    ASSERT_EQ(kept.size(), 14u); // the first cluster: ".", ".." and F0..F13
+    EXPECT_EQ(kept[13].name, "F13");
+}
+
+TEST_F(BrokenChains, AnOutOfRangeOrFreeLinkEndsTheChain) {
+    for (std::uint16_t link : {std::uint16_t(0xFF0), std::uint16_t(0), std::uint16_t(1), std::uint16_t(3000)}) {
+        SCOPED_TRACE(link);
+        setFat12(bytes, kFloppyFatOffset, manyCluster, link);
+        EXPECT_EQ(listMany().size(), 14u);
+    }
+}
+
+TEST_F(BrokenChains, AFileWithAShortChainOffersTheBytesItHolds) {
+    setFat12(bytes, kFloppyFatOffset, longCluster, 0xFF7); // a bad-cluster mark after the first
+    dir.write("c.img", bytes);
+    auto v = openOk(image);
+    ASSERT_NE(v, nullptr);
+    auto f = v->open("\\", "LONG.BIN");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->size(), 512u);
+    auto want = patternBytes(512, 5);
+    EXPECT_EQ(readAll(*f), std::string(want.begin(), want.end()));
+}
+
+} // namespace
