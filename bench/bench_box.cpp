@@ -31,8 +31,11 @@ StorageBox makeBox(int disks, int entries) {
     return box;
 }
 
+bool g_boxMade = false;
+
 const std::string& boxPath() {
     static std::string path = [] {
+        g_boxMade = true;
         std::string p = (std::filesystem::temp_directory_path() /
                          ("floppex-bench-" + std::to_string(::getpid()) + ".box"))
                             .string();
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove(boxPath().c_str());
+    if (g_boxMade)
+        std::remove(boxPath().c_str());
     return 0;
 }

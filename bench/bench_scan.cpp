@@ -134,7 +134,7 @@ void ListOnly(benchmark::State& state) {
     }
 }
 } // namespace
-BENCHMARK(ListOnly)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ListOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 namespace {
 class NoOpen : public Volume {
 public:

@@ -111,9 +111,15 @@ public:
     Answer messageBox(const MessageRequest&) override { return Answer::Ok; }
 };
 
-// Medians in ns of the floor's tests ("wild", "comment", "insert", ...), run once.
-const std::map<std::string, double>& floorMedians() {
-    static std::map<std::string, double> m = [] {
+// Medians in ns of the floor's tests ("wild", "comment", "insert", ...). The floor runs
+// again just before each benchmark, so that both are measured under the same load.
+std::map<std::string, double>& floorMedians() {
+    static std::map<std::string, double> m;
+    return m;
+}
+
+void runFloor() {
+    floorMedians() = [] {
         std::map<std::string, double> r;
         const char* floor = std::getenv("FLOPPEX_SEARCH_FLOOR");
         if (!floor || !*floor) return r;
@@ -133,7 +139,6 @@ const std::map<std::string, double>& floorMedians() {
         ::pclose(p);
         return r;
     }();
-    return m;
 }
 
 void reportRatio(benchmark::State& state, const char* floorTest, double nsPerIteration) {
@@ -156,8 +161,8 @@ template <class Fn> double medianNs(benchmark::State& state, Fn&& fn) {
 }
 
 void searchBench(benchmark::State& state, const char* text, const char* floorTest) {
-    floorMedians();
     const StorageBox* boxes[] = {&searchBox()};
+    runFloor();
     long hits = 0;
     double ns = medianNs(state, [&] {
         hits = 0;
@@ -195,7 +200,7 @@ BENCHMARK(BM_SearchCommentResults)->Unit(benchmark::kMillisecond);
 
 // 16,380 rows by name from one disk of the floor's first 16,380 names.
 void BM_ReportCollectAndSort(benchmark::State& state) {
-    floorMedians();
+    runFloor();
     StorageBox box;
     auto d = DiskRecord::create("Disk 1", "/bench");
     for (long i = 0; i < kRows; ++i)

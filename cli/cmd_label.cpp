@@ -1,9 +1,10 @@
-// floppex-cli label: read, write or delete the volume label of a disk image, a mounted
-// medium or a drive letter, with the rules of writing a title to the disk.
+// floppex-cli label and drives: the volume label of a disk image, a mounted medium or a
+// drive letter, written with the rules of writing a title to the disk; the drive letters.
 #include "cli/context.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
+#include "platform/drives.h"
 #include "platform/openvolume.h"
 
 #include <cstdio>
@@ -59,7 +60,37 @@ void registerLabel(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, a, set] { runLabel(ctx, *a, set->count() > 0); });
 }
 
+const char* kindText(DriveKind kind) {
+    switch (kind) {
+    case DriveKind::Directory:
+        return "directory";
+    case DriveKind::Image:
+        return "image";
+    case DriveKind::Missing:
+        break;
+    }
+    return "missing";
+}
+
+void registerDrives(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "drives", "list the drive letters (profile section [Drives], then mounted removable "
+                  "media) and the removable drives A: to D: that get drive buttons");
+    cmd->callback([&ctx] {
+        DriveTable table = DriveTable::build(ctx.profile);
+        for (const Drive& d : table.drives())
+            std::printf("%c:\t%s\t%s%s%s\n", d.letter, d.path.c_str(), kindText(d.kind),
+                        d.removable ? "\tremovable" : "",
+                        table.ready(d.letter) ? "" : "\tnot ready");
+        std::string buttons;
+        for (char c : table.removableDrives())
+            buttons += std::string(buttons.empty() ? "" : " ") + c + ":";
+        std::printf("Drive buttons: %s\n", buttons.empty() ? "none" : buttons.c_str());
+    });
+}
+
 const CommandRegistration kLabel(25, registerLabel);
+const CommandRegistration kDrives(26, registerDrives);
 
 } // namespace
 } // namespace floppex::cli

@@ -24,11 +24,9 @@ struct LabelsOptions {
 
 int lineOf(const ListBoxModel& list, std::string_view text) {
     for (int i = 0; i < list.size(); ++i)
-        if (list[i] == text)
-            return i;
+        if (list[i] == text) return i;
     for (int i = 0; i < list.size(); ++i)
-        if (equalsIgnoreCase(list[i], text))
-            return i;
+        if (equalsIgnoreCase(list[i], text)) return i;
     return -1;
 }
 
@@ -39,8 +37,7 @@ void refuse(Context& ctx, const std::string& text) {
 
 void runLabels(const LabelsOptions& o, Context& ctx) {
     StorageBox box;
-    if (openBox(o.box, box, ctx) == Opened::Failed)
-        return;
+    if (openBox(o.box, box, ctx) == Opened::Failed) return;
     LabelCentre centre(box.disks, ctx.home, ctx.profile, ctx.port);
     centre.open();
 
@@ -79,8 +76,7 @@ void runLabels(const LabelsOptions& o, Context& ctx) {
     // --first counts the positions the grid offers, row by row.
     int marked = 0, gridBox = -1;
     for (int i = 0; i < kMapSize; ++i)
-        if (type.map[static_cast<std::size_t>(i)] && ++marked == o.first)
-            gridBox = i;
+        if (type.map[static_cast<std::size_t>(i)] && ++marked == o.first) gridBox = i;
     if (gridBox < 0)
         return refuse(ctx, "--first " + std::to_string(o.first) + ": the label type \"" +
                                type.name.str() + "\" offers " + std::to_string(marked) +
@@ -103,9 +99,8 @@ void runLabels(const LabelsOptions& o, Context& ctx) {
         ctx.exitCode = kExitRefused;
         return;
     }
-    std::printf("%d labels on %d page%s: %s\n",
-                static_cast<int>(plan->disks.size()) * plan->copies, pages, pages == 1 ? "" : "s",
-                o.pdf.pdf.c_str());
+    std::printf("%d labels on %d page%s: %s\n", static_cast<int>(plan->disks.size()) * plan->copies,
+                pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
 }
 
 void registerLabels(CLI::App& app, Context& ctx) {
@@ -157,7 +152,8 @@ void runAlign(const AlignOptions& o, Context& ctx) {
 
 void registerAlign(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
-        "align", "print the alignment sheet of a label type (the outlines of its labels) into a PDF");
+        "align",
+        "print the alignment sheet of a label type (the outlines of its labels) into a PDF");
     auto o = std::make_shared<AlignOptions>();
     cmd->add_option("--type", o->type, "label type (label.typ of the home directory)")->required();
     addPdfOptions(*cmd, o->pdf);

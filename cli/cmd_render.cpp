@@ -27,8 +27,7 @@ struct RenderOptions {
 
 void runRender(const RenderOptions& o, Context& ctx) {
     StorageBox box;
-    if (openBox(o.box, box, ctx) == Opened::Failed)
-        return;
+    if (openBox(o.box, box, ctx) == Opened::Failed) return;
     LabelDesignList designs;
     LabelFileRead read = loadLabelDesigns(ctx.home, designs);
     if (!read.ok()) {
@@ -66,8 +65,8 @@ void runRender(const RenderOptions& o, Context& ctx) {
     }
     // Written beside the target and renamed, so a failed run leaves no half file.
     std::filesystem::path target(o.png);
-    std::filesystem::path temp = target.parent_path() /
-                                 ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()));
+    std::filesystem::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp" +
+                                                         std::to_string(::getpid()));
     std::error_code ec;
     if (!image.save(QString::fromStdString(temp.string()), "PNG")) {
         std::fprintf(stderr, "The PNG file %s could not be written\n", o.png.c_str());

@@ -55,8 +55,8 @@ void registerReport(CLI::App& app, Context& ctx) {
     cmd->add_option("BOX", o->box, "storage-box file")->required();
     cmd->add_option("--sort", o->sort, "sort key (default disk)")
         ->check(CLI::IsMember({"disk", "name", "ext", "size", "date"}));
-    auto* out = cmd->add_option("--out", o->out,
-                                "write the report file (.asc) here instead of stdout");
+    auto* out =
+        cmd->add_option("--out", o->out, "write the report file (.asc) here instead of stdout");
     cmd->add_option("--pdf", o->pdf.pdf, "print the report into this PDF file instead")
         ->excludes(out);
     cmd->add_option("--page", o->pdf.page,

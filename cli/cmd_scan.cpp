@@ -94,12 +94,8 @@ void reportLimits(const ScanReport& report) {
 // The title Add proposes: counting on from the box's last disk when AutoInc is on, else
 // the title from the volume label.
 std::string proposedTitle(Context& ctx, const StorageBox& box, Volume& volume) {
-    if (ctx.frame.autoInc && !box.disks.empty()) {
-        if (auto next = nextTitle(box.disks.back()->title.view()))
-            return *next;
-    }
-    VolumeLabelText label = readVolumeLabel(volume);
-    return titleFromLabel(label.found ? std::optional<std::string>(label.text) : std::nullopt);
+    std::string last = box.disks.empty() ? std::string() : box.disks.back()->title.str();
+    return proposeTitle(ctx.frame.autoInc, last, volume.readLabel());
 }
 
 struct ScanArgs {
@@ -205,7 +201,7 @@ void addArchiveFlags(CLI::App* cmd, ScanArgs& a) {
 }
 
 void registerScan(CLI::App& app, Context& ctx) {
-    auto* cmd = app.add_subcommand("scan", "catalogue a drive (a directory) as a new disk of a box");
+    auto* cmd = app.add_subcommand("scan", "catalogue a drive (a directory, a FAT disk image or a drive letter) as a new disk of a box");
     auto a = std::make_shared<ScanArgs>();
     cmd->add_option("DRIVE", a->drive,
                     "the disk: a directory, a FAT disk image, or a drive letter (A:)")

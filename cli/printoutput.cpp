@@ -21,8 +21,8 @@ void addDpiOption(CLI::App& cmd, int& dpi) {
 
 PdfJob::PdfJob(const PdfOptions& o, Context& ctx) : m_ctx(ctx), m_target(o.pdf) {
     ensureGuiApplication();
-    PaperSize paper = o.page.empty() ? localePaperSize()
-                                     : paperSizeFromName(o.page).value_or(PaperSize::A4);
+    PaperSize paper =
+        o.page.empty() ? localePaperSize() : paperSizeFromName(o.page).value_or(PaperSize::A4);
     std::error_code ec;
     auto target = std::filesystem::absolute(m_target, ec);
     std::string dir = (ec ? std::filesystem::path(m_target) : target).parent_path().string();
@@ -46,8 +46,7 @@ bool PdfJob::finish(bool printed, int& pages) {
     pages = m_device->pagesBegun();
     m_job.reset();
     m_device.reset();
-    if (!printed)
-        return false;
+    if (!printed) return false;
     std::error_code ec;
     std::filesystem::rename(m_temp, m_target, ec);
     if (ec) {

@@ -254,7 +254,7 @@ std::optional<std::string> gifInfo(std::span<const std::uint8_t> head) {
 std::string limitMessage(const ScanReport& r) {
     if (!r.somethingLeftOut())
         return {};
-    std::string text = "The disk is larger than a catalogue disk can hold:";
+    std::string text = "Not all of the disk could be catalogued:";
     if (r.filesFull)
         text += " the file list is full (" + std::to_string(kMaxListItems) + " entries);";
     if (r.commentsFull)

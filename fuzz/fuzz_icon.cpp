@@ -2,7 +2,6 @@
 #include "labels/render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (auto b = floppex::decodeIconImage({data, size}))
-        (void)b->valid();
+    if (auto b = floppex::decodeIconImage({data, size})) (void)b->valid();
     return 0;
 }

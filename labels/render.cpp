@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -26,14 +27,20 @@ constexpr std::size_t kPaletteSize = 16 * 4;
 constexpr int kIconSide = 32;
 constexpr std::size_t kPixelBytes = kIconSide * kIconSide / 2; // width x 32 / 2
 
-Colour drawingColour(const DesignObject& o) { return o.blank ? kWhite : Colour(o.colour); }
+Colour drawingColour(const DesignObject& o) {
+    return o.blank ? kWhite : Colour(o.colour);
+}
 
 PenStyle penStyleOf(std::uint8_t code) {
     switch (code) {
-    case 1: return PenStyle::Dash;
-    case 2: return PenStyle::Dot;
-    case 3: return PenStyle::DashDot;
-    default: return PenStyle::Solid;
+    case 1:
+        return PenStyle::Dash;
+    case 2:
+        return PenStyle::Dot;
+    case 3:
+        return PenStyle::DashDot;
+    default:
+        return PenStyle::Solid;
     }
 }
 
@@ -64,8 +71,11 @@ void drawBorder(BorderObject& o, Surface& s) {
     }
     PenScope pen(s, {PenStyle::Solid, 1, c});
     const Point outer[] = {{d.x1, d.y1}, {d.x1, d.y2}, {d.x2, d.y2}, {d.x2, d.y1}, {d.x1, d.y1}};
-    const Point inner[] = {{d.x1 + bx, d.y1 + by}, {d.x1 + bx, d.y2 - by}, {d.x2 - bx, d.y2 - by},
-                           {d.x2 - bx, d.y1 + by}, {d.x1 + bx, d.y1 + by}};
+    const Point inner[] = {{d.x1 + bx, d.y1 + by},
+                           {d.x1 + bx, d.y2 - by},
+                           {d.x2 - bx, d.y2 - by},
+                           {d.x2 - bx, d.y1 + by},
+                           {d.x1 + bx, d.y1 + by}};
     s.polyline(outer);
     s.polyline(inner);
 }
@@ -80,11 +90,9 @@ void drawGraphic(GraphicObject& o, Surface& s, const DiskRecord& disk, const Ren
         return;
     }
     std::string path = resolveIconPath(disk.iconFile.view(), ctx.homeDir);
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     auto image = readIconImage(path);
-    if (!image)
-        return; // an unreadable icon leaves the rectangle untouched
+    if (!image) return; // an unreadable icon leaves the rectangle untouched
     o.bitmap = std::make_shared<Bitmap>(std::move(*image));
     s.stretchBitmap(*std::static_pointer_cast<Bitmap>(o.bitmap), dest);
     o.bitmap.reset(); // held only for this drawing
@@ -103,22 +111,33 @@ void drawText(TextObject& o, Surface& s, const DiskRecord& disk, const RenderCon
 
 ReportSort fileRectSort(std::uint8_t kind) {
     switch (kind) {
-    case 1: return ReportSort::Name;
-    case 2: return ReportSort::Extension;
-    case 3: return ReportSort::Size;
-    case 4: return ReportSort::Date;
-    default: return ReportSort::Catalogue; // 0 Disk Tree; unknown kinds list as the tree
+    case 1:
+        return ReportSort::Name;
+    case 2:
+        return ReportSort::Extension;
+    case 3:
+        return ReportSort::Size;
+    case 4:
+        return ReportSort::Date;
+    default:
+        return ReportSort::Catalogue; // 0 Disk Tree; unknown kinds list as the tree
     }
 }
 
 std::string columnText(std::uint8_t kind, const ReportRow& r, int dateOrder) {
     switch (kind) {
-    case 0: return std::string(r.name);
-    case 1: return dateText(r.dateTime, dateOrder);
-    case 2: return sizeText(r.size);
-    case 3: return timeText(r.dateTime);
-    case 4: return r.comment ? std::string(*r.comment) : std::string();
-    default: return {};
+    case 0:
+        return std::string(r.name);
+    case 1:
+        return dateText(r.dateTime, dateOrder);
+    case 2:
+        return sizeText(r.size);
+    case 3:
+        return timeText(r.dateTime);
+    case 4:
+        return r.comment ? std::string(*r.comment) : std::string();
+    default:
+        return {};
     }
 }
 
@@ -135,10 +154,8 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
         bool tree = fileRectSort(opt.sortKind) == ReportSort::Catalogue;
         ReportRowList rows(fileRectSort(opt.sortKind), 50, 10, 72, ctx.memoryProbe);
         for (const FileEntry& e : disk.files) {
-            if (e.isDirectory() && !tree && opt.includeSubdirs == 0)
-                continue;
-            if (e.isArchiveMember() && opt.includeArchives == 0)
-                continue;
+            if (e.isDirectory() && !tree && opt.includeSubdirs == 0) continue;
+            if (e.isArchiveMember() && opt.includeArchives == 0) continue;
             if (!rows.boundedInsert(ReportRow::make(disk, e), ctx.port))
                 break; // the entries gathered so far are drawn
         }
@@ -165,12 +182,12 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                         t[1] = std::max(t[1], x + s.textExtent(row).width);
                     } else {
                         for (int i = 0; i < columns; ++i) {
-                            std::string text = columnText(opt.columns[static_cast<std::size_t>(i)], r,
-                                                           ctx.dateOrder);
+                            std::string text = columnText(opt.columns[static_cast<std::size_t>(i)],
+                                                          r, ctx.dateOrder);
                             t[0] = x;
-                            t[static_cast<std::size_t>(i + 1)] =
-                                std::max(t[static_cast<std::size_t>(i + 1)],
-                                         t[static_cast<std::size_t>(i)] + 10 + s.textExtent(text).width);
+                            t[static_cast<std::size_t>(i + 1)] = std::max(
+                                t[static_cast<std::size_t>(i + 1)],
+                                t[static_cast<std::size_t>(i)] + 10 + s.textExtent(text).width);
                             row += text;
                             row += '\t';
                         }
@@ -203,8 +220,7 @@ namespace {
 constexpr std::size_t kPictureBytes = kDibHeaderSize + kPaletteSize + kPixelBytes;
 
 std::optional<Bitmap> decodePicture(std::span<const std::uint8_t> picture) {
-    if (picture.size() < kPictureBytes)
-        return std::nullopt;
+    if (picture.size() < kPictureBytes) return std::nullopt;
     const std::uint8_t* header = picture.data();
     const std::uint8_t* palette = header + kDibHeaderSize;
     const std::uint8_t* pixels = palette + kPaletteSize;
@@ -241,12 +257,10 @@ std::optional<Bitmap> decodePicture(std::span<const std::uint8_t> picture) {
 /// The image offset of an icon file's first image, from the first bytes of the file.
 std::optional<std::uint32_t> imageOffset(std::span<const std::uint8_t> head) {
     ByteCursor c(head);
-    if (!c.seek(kIcoTypeOffset) || c.u8() != 1)
-        return std::nullopt;
+    if (!c.seek(kIcoTypeOffset) || c.u8() != 1) return std::nullopt;
     c.seek(kIcoEntryOffset + kIcoImageOffsetInEntry);
     std::uint32_t at = c.u32();
-    if (!c.ok())
-        return std::nullopt;
+    if (!c.ok()) return std::nullopt;
     return at;
 }
 
@@ -254,21 +268,21 @@ std::optional<std::uint32_t> imageOffset(std::span<const std::uint8_t> head) {
 
 std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file) {
     auto at = imageOffset(file);
-    if (!at || *at > file.size() || file.size() - *at < kPictureBytes)
-        return std::nullopt;
+    if (!at || *at > file.size() || file.size() - *at < kPictureBytes) return std::nullopt;
     return decodePicture(file.subspan(*at, kPictureBytes));
 }
 
 std::optional<Bitmap> readIconImage(const std::string& path) {
+    // The path comes from a box file: a device or a pipe named there must not block a print.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     std::array<std::uint8_t, kIcoEntryOffset + kIcoEntrySize> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size())))
         return std::nullopt;
     auto at = imageOffset(head);
-    if (!at)
-        return std::nullopt;
+    if (!at) return std::nullopt;
     // Only the picture is read, wherever the directory says it is.
     std::array<std::uint8_t, kPictureBytes> picture{};
     in.seekg(static_cast<std::streamoff>(*at));
@@ -280,11 +294,16 @@ std::optional<Bitmap> readIconImage(const std::string& path) {
 
 std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, int dateOrder) {
     switch (item) {
-    case DiskInfoItem::Title: return disk.title.str();
-    case DiskInfoItem::Comments: return disk.comment.str();
-    case DiskInfoItem::FreeSpace: return sizeText(disk.freeSpace);
-    case DiskInfoItem::EntryDate: return dateText(disk.entryDate, dateOrder);
-    case DiskInfoItem::UpdateDate: return dateText(disk.updateDate, dateOrder);
+    case DiskInfoItem::Title:
+        return disk.title.str();
+    case DiskInfoItem::Comments:
+        return disk.comment.str();
+    case DiskInfoItem::FreeSpace:
+        return sizeText(disk.freeSpace);
+    case DiskInfoItem::EntryDate:
+        return dateText(disk.entryDate, dateOrder);
+    case DiskInfoItem::UpdateDate:
+        return dateText(disk.updateDate, dateOrder);
     }
     return {};
 }
@@ -292,16 +311,23 @@ std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, int dateOrde
 void drawObject(DesignObject& object, Surface& surface, const DiskRecord& disk,
                 const RenderContext& ctx) {
     switch (object.kind()) {
-    case DesignKind::Line: drawLine(static_cast<LineObject&>(object), surface); break;
-    case DesignKind::Border: drawBorder(static_cast<BorderObject&>(object), surface); break;
+    case DesignKind::Line:
+        drawLine(static_cast<LineObject&>(object), surface);
+        break;
+    case DesignKind::Border:
+        drawBorder(static_cast<BorderObject&>(object), surface);
+        break;
     case DesignKind::Graphic:
         drawGraphic(static_cast<GraphicObject&>(object), surface, disk, ctx);
         break;
-    case DesignKind::Text: drawText(static_cast<TextObject&>(object), surface, disk, ctx); break;
+    case DesignKind::Text:
+        drawText(static_cast<TextObject&>(object), surface, disk, ctx);
+        break;
     case DesignKind::FileRect:
         drawFileRect(static_cast<FileRectObject&>(object), surface, disk, ctx);
         break;
-    case DesignKind::Base: break; // the base record draws nothing
+    case DesignKind::Base:
+        break; // the base record draws nothing
     }
 }
 

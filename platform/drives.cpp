@@ -125,6 +125,9 @@ public:
     bool list(std::string_view dosPath, std::vector<DirEntry>& out) override {
         return m_inner->list(dosPath, out);
     }
+    long countEntries(std::string_view dosPath, int maxLevels) override {
+        return m_inner->countEntries(dosPath, maxLevels);
+    }
     std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) override {
         return m_inner->open(dosPath, name);
     }
@@ -196,15 +199,15 @@ bool isRemovableDevice(unsigned major, unsigned minor, const SystemPaths& paths)
     return readSmallFile((disk / "removable").string()) == "1";
 }
 
-std::optional<char> driveLetterOf(std::string_view spec) {
-    if (spec.size() < 2 || spec.size() > 3 || spec[1] != ':')
+std::optional<char> driveLetterOf(std::string_view text) {
+    if (text.size() < 2 || text.size() > 3 || text[1] != ':')
         return std::nullopt;
-    char c = spec[0];
+    char c = text[0];
     if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
     if (c < 'A' || c > 'Z')
         return std::nullopt;
-    if (spec.size() == 3 && spec[2] != '\\' && spec[2] != '/')
+    if (text.size() == 3 && text[2] != '\\' && text[2] != '/')
         return std::nullopt;
     return c;
 }

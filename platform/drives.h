@@ -48,7 +48,7 @@ struct Drive {
 };
 
 /// "A:", "a:", "a:\" and "A:/" name drive A; anything else is no drive letter.
-std::optional<char> driveLetterOf(std::string_view spec);
+std::optional<char> driveLetterOf(std::string_view text);
 
 class DriveTable {
 public:

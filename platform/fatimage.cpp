@@ -221,6 +221,44 @@ std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot
     return g;
 }
 
+std::optional<FatGeometry> dos1FloppyGeometry(std::uint64_t imageSize,
+                                              std::span<const std::uint8_t> fatStart) {
+    // The single- and double-sided 5.25" formats of DOS 1.x: size, media byte,
+    // sectors per cluster, sectors per FAT, root entries.
+    struct Format {
+        std::uint64_t size;
+        std::uint8_t media, sectorsPerCluster, sectorsPerFat, rootEntries;
+    };
+    static constexpr Format formats[] = {
+        {163840, 0xFE, 1, 1, 64},
+        {184320, 0xFC, 1, 2, 64},
+        {327680, 0xFF, 2, 1, 112},
+        {368640, 0xFD, 2, 2, 112},
+    };
+    if (fatStart.size() < 3 || fatStart[1] != 0xFF || fatStart[2] != 0xFF)
+        return std::nullopt;
+    for (const Format& f : formats) {
+        if (f.size != imageSize || f.media != fatStart[0])
+            continue;
+        std::vector<std::uint8_t> boot(kBootSectorMin, 0);
+        auto put16 = [&boot](std::size_t at, std::uint32_t v) {
+            boot[at] = static_cast<std::uint8_t>(v);
+            boot[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        };
+        put16(kBytesPerSectorOffset, 512);
+        boot[kSectorsPerClusterOffset] = f.sectorsPerCluster;
+        put16(kReservedSectorsOffset, 1);
+        boot[kFatCountOffset] = 2;
+        put16(kRootEntriesOffset, f.rootEntries);
+        put16(kTotalSectors16Offset, static_cast<std::uint32_t>(f.size / 512));
+        boot[kMediaOffset] = f.media;
+        put16(kSectorsPerFatOffset, f.sectorsPerFat);
+        std::string ignored;
+        return parseFatBootSector(boot, imageSize, ignored);
+    }
+    return std::nullopt;
+}
+
 bool isInvalidLabelCharacter(unsigned char c) {
     if (c < 0x20 || c == 0x7F)
         return true;
@@ -423,6 +461,11 @@ std::unique_ptr<FatImageVolume> FatImageVolume::open(const std::string& path, st
     boot.resize(readFully(image->fd, 0, boot.data(), boot.size()));
     std::string why;
     auto g = parseFatBootSector(boot, *size, why);
+    if (!g) {
+        std::uint8_t fatStart[3] = {};
+        if (readFully(image->fd, kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
+            g = dos1FloppyGeometry(*size, fatStart);
+    }
     if (!g) {
         error = path + ": " + why;
         return nullptr;

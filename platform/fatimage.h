@@ -41,6 +41,11 @@ struct FatGeometry {
 std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> bootSector,
                                               std::uint64_t imageSize, std::string& error);
 
+/// Disks formatted by DOS 1.x carry no parameter block: their geometry follows from
+/// the image size and the media byte that starts the FAT (0xFE 0xFF 0xFF for 160 KB).
+std::optional<FatGeometry> dos1FloppyGeometry(std::uint64_t imageSize,
+                                              std::span<const std::uint8_t> fatStart);
+
 /// True for a character DOS refuses in a file name or volume label.
 bool isInvalidLabelCharacter(unsigned char c);
 

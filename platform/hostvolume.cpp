@@ -417,7 +417,18 @@ HostVolume::Dir* HostVolume::resolveDir(std::string_view dosPath) {
         Dir root;
         return &m_dirs.emplace(key, std::move(root)).first->second;
     }
-    // Walk down from the root, one component at a time.
+    // Usually the parent is known already (a walk lists a directory before its children).
+    std::size_t cut = key.rfind('\\', key.size() - 2);
+    auto parent = m_dirs.find(key.substr(0, cut + 1));
+    if (parent != m_dirs.end()) {
+        std::string part = key.substr(cut + 1, key.size() - cut - 2);
+        if (part == "." || part == "..")
+            return nullptr;
+        if (parent->second.fd < 0 && dirFd(parent->second) < 0)
+            return nullptr;
+        return childDir(parent->second, parent->first, part);
+    }
+    // Otherwise walk down from the root, one component at a time.
     Dir* d = resolveDir("\\");
     std::string at = "\\";
     std::size_t pos = 1;
@@ -491,6 +502,7 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
         return false;
 
     std::vector<RawEntry> raw;
+    raw.reserve(32);
     alignas(8) char buf[32768];
     bool ok = true;
     for (;;) {

@@ -8,9 +8,13 @@
 
 namespace floppex {
 
-std::string_view LogFont::face() const { return faceName.view(); }
+std::string_view LogFont::face() const {
+    return faceName.view();
+}
 
-void LogFont::setFace(std::string_view name) { faceName.set(name); }
+void LogFont::setFace(std::string_view name) {
+    faceName.set(name);
+}
 
 std::array<std::uint8_t, LogFont::kSize> LogFont::encode() const {
     std::array<std::uint8_t, kSize> b{};
@@ -37,8 +41,7 @@ std::array<std::uint8_t, LogFont::kSize> LogFont::encode() const {
 }
 
 bool LogFont::decode(std::span<const std::uint8_t> bytes, LogFont& out) {
-    if (bytes.size() < kSize)
-        return false;
+    if (bytes.size() < kSize) return false;
     ByteCursor c(bytes.first(kSize));
     LogFont f;
     f.height = c.i16();
@@ -54,10 +57,8 @@ bool LogFont::decode(std::span<const std::uint8_t> bytes, LogFont& out) {
     f.clipPrecision = c.u8();
     f.quality = c.u8();
     f.pitchAndFamily = c.u8();
-    if (const std::uint8_t* face = c.take(kFaceSize))
-        f.faceName.setRaw(face);
-    if (!c.ok())
-        return false;
+    if (const std::uint8_t* face = c.take(kFaceSize)) f.faceName.setRaw(face);
+    if (!c.ok()) return false;
     out = f;
     return true;
 }

@@ -1,4 +1,4 @@
-// The dispatch from a drive specification to the volume that reads it.
+// The dispatch from what the user names as a drive to the volume that reads it.
 #include "platform/openvolume.h"
 
 #include "platform/drives.h"
@@ -11,19 +11,19 @@
 
 namespace floppex {
 
-std::unique_ptr<Volume> openVolume(const std::string& spec, const Profile& profile,
+std::unique_ptr<Volume> openVolume(const std::string& drive, const Profile& profile,
                                    std::string& error) {
-    std::string path = spec;
-    if (auto letter = driveLetterOf(spec)) {
+    std::string path = drive;
+    if (auto letter = driveLetterOf(drive)) {
         DriveTable drives = DriveTable::build(profile);
-        const Drive* drive = drives.find(*letter);
-        if (!drive) {
+        const Drive* mapped = drives.find(*letter);
+        if (!mapped) {
             error = std::string("Drive ") + *letter +
                     ": is not mapped in the profile section [Drives] and no removable "
                     "medium is mounted for it";
             return nullptr;
         }
-        path = drive->path;
+        path = mapped->path;
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {

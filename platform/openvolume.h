@@ -10,8 +10,8 @@
 
 namespace floppex {
 
-/// The volume that spec names, or nullptr with a message in error.
-std::unique_ptr<Volume> openVolume(const std::string& spec, const Profile& profile,
+/// The volume that drive names, or nullptr with a message in error.
+std::unique_ptr<Volume> openVolume(const std::string& drive, const Profile& profile,
                                    std::string& error);
 
 } // namespace floppex

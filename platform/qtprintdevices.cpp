@@ -18,11 +18,12 @@ namespace floppex {
 
 PaperSize localePaperSize() {
     locale_t loc = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr));
-    if (!loc)
-        return PaperSize::A4;
+    if (!loc) return PaperSize::A4;
     // glibc keeps the paper dimensions (mm) as numbers behind the string pointer.
-    auto w = static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_WIDTH, loc)));
-    auto h = static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_HEIGHT, loc)));
+    auto w =
+        static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_WIDTH, loc)));
+    auto h =
+        static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_HEIGHT, loc)));
     ::freelocale(loc);
     return (w == 216 && h == 279) ? PaperSize::Letter : PaperSize::A4;
 }
@@ -30,12 +31,9 @@ PaperSize localePaperSize() {
 std::optional<PaperSize> paperSizeFromName(std::string_view name) {
     std::string n(name);
     for (char& c : n)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    if (n == "a4")
-        return PaperSize::A4;
-    if (n == "letter")
-        return PaperSize::Letter;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (n == "a4") return PaperSize::A4;
+    if (n == "letter") return PaperSize::Letter;
     return std::nullopt;
 }
 
@@ -47,15 +45,13 @@ QtMessageHandler g_defaultHandler = nullptr;
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
     if (type == QtWarningMsg && msg.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
         return;
-    if (g_defaultHandler)
-        g_defaultHandler(type, context, msg);
+    if (g_defaultHandler) g_defaultHandler(type, context, msg);
 }
 
 } // namespace
 
 void ensureGuiApplication() {
-    if (QCoreApplication::instance())
-        return;
+    if (QCoreApplication::instance()) return;
     g_defaultHandler = qInstallMessageHandler(quietHandler);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
         !std::getenv("QT_QPA_PLATFORM"))
@@ -72,12 +68,13 @@ void ensureGuiApplication() {
 PagedPrintDevice::PagedPrintDevice(QPagedPaintDevice& device, int dpi)
     : m_device(device), m_dpi(dpi > 0 ? dpi : 300) {}
 
-PagedPrintDevice::~PagedPrintDevice() { endPainting(); }
+PagedPrintDevice::~PagedPrintDevice() {
+    endPainting();
+}
 
 void PagedPrintDevice::endPainting() {
     m_surface.reset();
-    if (m_painter.isActive())
-        m_painter.end();
+    if (m_painter.isActive()) m_painter.end();
 }
 
 DeviceCaps PagedPrintDevice::caps() const {
@@ -96,11 +93,9 @@ std::optional<Point> PagedPrintDevice::printingOffset() const {
 }
 
 bool PagedPrintDevice::startDocument(std::string_view jobName) {
-    if (m_painter.isActive())
-        return false;
+    if (m_painter.isActive()) return false;
     setTitle(cp1252ToUtf8(jobName));
-    if (!m_painter.begin(&m_device))
-        return false;
+    if (!m_painter.begin(&m_device)) return false;
     m_pages = 1;
     m_pagePending = false;
     m_failed = false;
@@ -111,17 +106,14 @@ bool PagedPrintDevice::startDocument(std::string_view jobName) {
 }
 
 void PagedPrintDevice::beginPendingPage() {
-    if (!m_pagePending)
-        return;
+    if (!m_pagePending) return;
     m_pagePending = false;
-    if (!m_device.newPage())
-        m_failed = true;
+    if (!m_device.newPage()) m_failed = true;
     ++m_pages;
 }
 
 bool PagedPrintDevice::newPage() {
-    if (!m_painter.isActive() || m_failed)
-        return false;
+    if (!m_painter.isActive() || m_failed) return false;
     // A page ejected with nothing drawn on it since the last one is still a page.
     beginPendingPage();
     m_pagePending = true;
@@ -129,16 +121,14 @@ bool PagedPrintDevice::newPage() {
 }
 
 bool PagedPrintDevice::endDocument() {
-    if (!m_painter.isActive())
-        return false;
+    if (!m_painter.isActive()) return false;
     m_pagePending = false;
     bool ok = m_painter.end();
     return ok && !m_failed;
 }
 
 Surface& PagedPrintDevice::surface() {
-    if (!m_surface)
-        return m_idle;
+    if (!m_surface) return m_idle;
     return *m_surface;
 }
 
@@ -153,7 +143,9 @@ PdfPrintDevice::PdfPrintDevice(const std::string& path, PaperSize paper, int dpi
     writer->setPageLayout(layout);
 }
 
-PdfPrintDevice::~PdfPrintDevice() { endPainting(); }
+PdfPrintDevice::~PdfPrintDevice() {
+    endPainting();
+}
 
 void PdfPrintDevice::setTitle(const std::string& title) {
     writer->setTitle(QString::fromStdString(title));

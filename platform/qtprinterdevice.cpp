@@ -13,7 +13,9 @@ PrinterPrintDevice::PrinterPrintDevice(std::unique_ptr<QPrinter> printer)
       m_owned(std::move(printer)) {}
 
 // The painter must end before an owned printer goes.
-PrinterPrintDevice::~PrinterPrintDevice() { endPainting(); }
+PrinterPrintDevice::~PrinterPrintDevice() {
+    endPainting();
+}
 
 void PrinterPrintDevice::setTitle(const std::string& title) {
     m_printer.setDocName(QString::fromStdString(title));

@@ -20,20 +20,30 @@ namespace {
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
-QString qtText(std::string_view cp1252) { return QString::fromStdString(cp1252ToUtf8(cp1252)); }
+// A tab inside a text is one character as any other, measured and drawn as a blank; only
+// tabbed output moves to stops (Qt would expand it to its own tab positions).
+QString qtText(std::string_view cp1252) {
+    QString s = QString::fromStdString(cp1252ToUtf8(cp1252));
+    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return s;
+}
 
 Qt::PenStyle qtPenStyle(PenStyle s) {
     switch (s) {
-    case PenStyle::Solid: return Qt::SolidLine;
-    case PenStyle::Dash: return Qt::DashLine;
-    case PenStyle::Dot: return Qt::DotLine;
-    case PenStyle::DashDot: return Qt::DashDotLine;
-    case PenStyle::Null: return Qt::NoPen;
+    case PenStyle::Solid:
+        return Qt::SolidLine;
+    case PenStyle::Dash:
+        return Qt::DashLine;
+    case PenStyle::Dot:
+        return Qt::DotLine;
+    case PenStyle::DashDot:
+        return Qt::DashDotLine;
+    case PenStyle::Null:
+        return Qt::NoPen;
     }
     return Qt::SolidLine;
 }
@@ -45,25 +55,26 @@ std::string familyForFace(std::string_view face, std::uint8_t pitchAndFamily) {
         const char* face;
         const char* family;
     } table[] = {
-        {"courier", "Liberation Mono"},      {"courier new", "Liberation Mono"},
-        {"modern", "Liberation Mono"},       {"fixedsys", "Liberation Mono"},
-        {"tms rmn", "Liberation Serif"},     {"times", "Liberation Serif"},
-        {"times roman", "Liberation Serif"}, {"times new roman", "Liberation Serif"},
-        {"roman", "Liberation Serif"},       {"helv", "Liberation Sans"},
-        {"helvetica", "Liberation Sans"},    {"arial", "Liberation Sans"},
+        {"courier", "Liberation Mono"},       {"courier new", "Liberation Mono"},
+        {"modern", "Liberation Mono"},        {"fixedsys", "Liberation Mono"},
+        {"tms rmn", "Liberation Serif"},      {"times", "Liberation Serif"},
+        {"times roman", "Liberation Serif"},  {"times new roman", "Liberation Serif"},
+        {"roman", "Liberation Serif"},        {"helv", "Liberation Sans"},
+        {"helvetica", "Liberation Sans"},     {"arial", "Liberation Sans"},
         {"ms sans serif", "Liberation Sans"}, {"swiss", "Liberation Sans"},
         {"system", "Liberation Sans"},
     };
     std::string key = lower(face);
     for (const auto& t : table)
-        if (key == t.face)
-            return t.family;
-    if (!face.empty())
-        return std::string(face);
+        if (key == t.face) return t.family;
+    if (!face.empty()) return std::string(face);
     switch (pitchAndFamily & 0xF0) {
-    case 0x10: return "Liberation Serif"; // roman
-    case 0x30: return "Liberation Mono";  // modern
-    default: break;
+    case 0x10:
+        return "Liberation Serif"; // roman
+    case 0x30:
+        return "Liberation Mono"; // modern
+    default:
+        break;
     }
     if ((pitchAndFamily & 0x03) == 1) // fixed pitch
         return "Liberation Mono";
@@ -80,8 +91,7 @@ QFont qtFontFor(const LogFont& lf, const QPaintDevice* device) {
     f.setUnderline(lf.underline != 0);
     f.setStrikeOut(lf.strikeOut != 0);
     int h = lf.height;
-    if (h == 0)
-        h = -std::max(1, device ? device->logicalDpiY() / 6 : 16); // about 12 points
+    if (h == 0) h = -std::max(1, device ? device->logicalDpiY() / 6 : 16); // about 12 points
     if (h < 0) {
         f.setPixelSize(-h);
     } else {
@@ -89,15 +99,14 @@ QFont qtFontFor(const LogFont& lf, const QPaintDevice* device) {
         f.setPixelSize(h);
         QFontMetricsF fm(f, const_cast<QPaintDevice*>(device));
         double cell = fm.ascent() + fm.descent();
-        if (cell > 0)
-            f.setPixelSize(std::max(1, static_cast<int>(std::lround(h * h / cell))));
+        if (cell > 0) f.setPixelSize(std::max(1, static_cast<int>(std::lround(h * h / cell))));
     }
     if (lf.width > 0) {
         QFontMetricsF fm(f, const_cast<QPaintDevice*>(device));
         double ave = fm.averageCharWidth();
         if (ave > 0)
-            f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.width / ave)), 1,
-                                    4000));
+            f.setStretch(
+                std::clamp(static_cast<int>(std::lround(100.0 * lf.width / ave)), 1, 4000));
     }
     return f;
 }
@@ -114,10 +123,9 @@ QtSurface::QtSurface(QPainter& painter, QSize size) : m_painter(painter), m_size
 }
 
 void QtSurface::prepare() {
-    if (m_beforeDraw)
-        m_beforeDraw();
-    bool rasterOps = m_painter.paintEngine() &&
-                     m_painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    if (m_beforeDraw) m_beforeDraw();
+    bool rasterOps =
+        m_painter.paintEngine() && m_painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
     m_painter.setCompositionMode(m_mix == MixMode::XorPen && rasterOps
                                      ? QPainter::RasterOp_SourceXorDestination
                                      : QPainter::CompositionMode_SourceOver);
@@ -140,12 +148,24 @@ void QtSurface::applyPen() {
     m_painter.setPen(p);
 }
 
-Pen QtSurface::setPen(const Pen& pen) { return std::exchange(m_pen, pen); }
-Brush QtSurface::setBrush(const Brush& brush) { return std::exchange(m_brush, brush); }
-MixMode QtSurface::setMixMode(MixMode mode) { return std::exchange(m_mix, mode); }
-Colour QtSurface::setTextColour(Colour c) { return std::exchange(m_textColour, c); }
-Colour QtSurface::setBackgroundColour(Colour c) { return std::exchange(m_background, c); }
-BackgroundMode QtSurface::setBackgroundMode(BackgroundMode m) { return std::exchange(m_bkMode, m); }
+Pen QtSurface::setPen(const Pen& pen) {
+    return std::exchange(m_pen, pen);
+}
+Brush QtSurface::setBrush(const Brush& brush) {
+    return std::exchange(m_brush, brush);
+}
+MixMode QtSurface::setMixMode(MixMode mode) {
+    return std::exchange(m_mix, mode);
+}
+Colour QtSurface::setTextColour(Colour c) {
+    return std::exchange(m_textColour, c);
+}
+Colour QtSurface::setBackgroundColour(Colour c) {
+    return std::exchange(m_background, c);
+}
+BackgroundMode QtSurface::setBackgroundMode(BackgroundMode m) {
+    return std::exchange(m_bkMode, m);
+}
 
 LogFont QtSurface::setFont(const LogFont& font) {
     LogFont old = m_logFont;
@@ -162,8 +182,7 @@ void QtSurface::line(Point a, Point b) {
 }
 
 void QtSurface::polyline(std::span<const Point> points) {
-    if (points.size() < 2 || m_pen.style == PenStyle::Null)
-        return;
+    if (points.size() < 2 || m_pen.style == PenStyle::Null) return;
     prepare();
     applyPen();
     // Odd widths are centred on the pixel, as a device pixel grid draws them.
@@ -210,28 +229,44 @@ void QtSurface::fillHatch(const Rect& r) {
                                QPointF(c - r.bottom + 0.5, r.bottom + 0.5));
     };
     switch (m_brush.hatch) {
-    case HatchStyle::Horizontal: horizontal(); break;
-    case HatchStyle::Vertical: vertical(); break;
-    case HatchStyle::DiagonalDown: down(); break;
-    case HatchStyle::DiagonalUp: up(); break;
-    case HatchStyle::Cross: horizontal(); vertical(); break;
-    case HatchStyle::DiagonalCross: down(); up(); break;
+    case HatchStyle::Horizontal:
+        horizontal();
+        break;
+    case HatchStyle::Vertical:
+        vertical();
+        break;
+    case HatchStyle::DiagonalDown:
+        down();
+        break;
+    case HatchStyle::DiagonalUp:
+        up();
+        break;
+    case HatchStyle::Cross:
+        horizontal();
+        vertical();
+        break;
+    case HatchStyle::DiagonalCross:
+        down();
+        up();
+        break;
     }
     m_painter.restore();
 }
 
 void QtSurface::rectangle(const Rect& r) {
-    if (r.empty())
-        return;
+    if (r.empty()) return;
     prepare();
     QRect area(r.left, r.top, r.width(), r.height());
     switch (m_brush.kind) {
     case BrushKind::Solid:
-        m_painter.fillRect(area, m_mix == MixMode::White ? QColor(Qt::white)
-                                                         : qtColour(m_brush.colour));
+        m_painter.fillRect(area,
+                           m_mix == MixMode::White ? QColor(Qt::white) : qtColour(m_brush.colour));
         break;
-    case BrushKind::Hatched: fillHatch(r); break;
-    case BrushKind::Null: break;
+    case BrushKind::Hatched:
+        fillHatch(r);
+        break;
+    case BrushKind::Null:
+        break;
     }
     if (m_pen.style != PenStyle::Null) {
         applyPen();
@@ -254,8 +289,7 @@ int QtSurface::drawPiece(int x, int y, const QString& s) {
 }
 
 void QtSurface::textOut(Point p, std::string_view text) {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     prepare();
     drawPiece(p.x, p.y, qtText(text));
 }
@@ -288,10 +322,8 @@ Size QtSurface::tabbedTextOut(Point p, std::string_view text, std::span<const in
         std::size_t tab = text.find('\t', start);
         std::string_view piece =
             text.substr(start, tab == std::string_view::npos ? text.npos : tab - start);
-        if (!piece.empty())
-            x += drawPiece(x, p.y, qtText(piece));
-        if (tab == std::string_view::npos)
-            break;
+        if (!piece.empty()) x += drawPiece(x, p.y, qtText(piece));
+        if (tab == std::string_view::npos) break;
         auto next = std::find_if(stops.begin(), stops.end(), [x](int s) { return s > x; });
         x = next != stops.end() ? *next : x + blank;
         start = tab + 1;
@@ -300,8 +332,7 @@ Size QtSurface::tabbedTextOut(Point p, std::string_view text, std::span<const in
 }
 
 void QtSurface::stretchBitmap(const Bitmap& bitmap, const Rect& dest) {
-    if (!bitmap.valid() || dest.empty())
-        return;
+    if (!bitmap.valid() || dest.empty()) return;
     prepare();
     QRect area(dest.left, dest.top, dest.width(), dest.height());
     if (m_mix == MixMode::White) {
@@ -319,7 +350,9 @@ void QtSurface::stretchBitmap(const Bitmap& bitmap, const Rect& dest) {
     m_painter.drawImage(area, img);
 }
 
-Rect QtSurface::clipBox() { return m_clip; }
+Rect QtSurface::clipBox() {
+    return m_clip;
+}
 
 void QtSurface::setClipRect(const Rect& r) {
     m_clip = r;

@@ -24,7 +24,9 @@ std::string familyForFace(std::string_view face, std::uint8_t pitchAndFamily);
 /// The QFont a record stands for on a device of the given resolution.
 QFont qtFontFor(const LogFont& font, const QPaintDevice* device);
 
-inline QColor qtColour(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+inline QColor qtColour(Colour c) {
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
 
 class QtSurface : public Surface {
 public:

@@ -19,11 +19,9 @@ bool RecordingPrintDevice::startDocument(std::string_view jobName) {
 
 bool RecordingPrintDevice::newPage() {
     m_steps.push_back("page");
-    if (failNewPage)
-        return false;
+    if (failNewPage) return false;
     ++m_ejected;
-    m_pages.push_back(
-        std::make_unique<RecordingSurface>(Size{m_caps.horzRes, m_caps.vertRes}));
+    m_pages.push_back(std::make_unique<RecordingSurface>(Size{m_caps.horzRes, m_caps.vertRes}));
     return true;
 }
 

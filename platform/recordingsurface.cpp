@@ -66,13 +66,17 @@ LogFont RecordingSurface::setFont(const LogFont& font) {
     return old;
 }
 
-void RecordingSurface::line(Point a, Point b) { record(RecordedCall::Kind::Line).points = {a, b}; }
+void RecordingSurface::line(Point a, Point b) {
+    record(RecordedCall::Kind::Line).points = {a, b};
+}
 
 void RecordingSurface::polyline(std::span<const Point> points) {
     record(RecordedCall::Kind::Polyline).points.assign(points.begin(), points.end());
 }
 
-void RecordingSurface::rectangle(const Rect& r) { record(RecordedCall::Kind::Rectangle).rect = r; }
+void RecordingSurface::rectangle(const Rect& r) {
+    record(RecordedCall::Kind::Rectangle).rect = r;
+}
 
 void RecordingSurface::textOut(Point p, std::string_view text) {
     auto& c = record(RecordedCall::Kind::TextOut);
@@ -82,8 +86,7 @@ void RecordingSurface::textOut(Point p, std::string_view text) {
 
 TextMetrics RecordingSurface::metricsFor(const LogFont& font) {
     int h = font.height < 0 ? -static_cast<int>(font.height) : font.height;
-    if (h == 0)
-        h = 16;
+    if (h == 0) h = 16;
     TextMetrics m;
     m.height = h;
     m.descent = h / 5;
@@ -99,7 +102,9 @@ Size RecordingSurface::textExtent(std::string_view text) {
     return {static_cast<int>(text.size()) * m.aveCharWidth, m.height};
 }
 
-TextMetrics RecordingSurface::textMetrics() { return metricsFor(m_state.font); }
+TextMetrics RecordingSurface::textMetrics() {
+    return metricsFor(m_state.font);
+}
 
 Size RecordingSurface::tabbedTextOut(Point p, std::string_view text, std::span<const int> stops) {
     auto& c = record(RecordedCall::Kind::TabbedTextOut);
@@ -111,13 +116,11 @@ Size RecordingSurface::tabbedTextOut(Point p, std::string_view text, std::span<c
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t tab = text.find('\t', start);
-        std::string_view piece = text.substr(start, tab == std::string_view::npos ? text.npos
-                                                                                  : tab - start);
-        if (!piece.empty())
-            c.pieces.push_back({{x, p.y}, std::string(piece)});
+        std::string_view piece =
+            text.substr(start, tab == std::string_view::npos ? text.npos : tab - start);
+        if (!piece.empty()) c.pieces.push_back({{x, p.y}, std::string(piece)});
         x += static_cast<int>(piece.size()) * m.aveCharWidth;
-        if (tab == std::string_view::npos)
-            break;
+        if (tab == std::string_view::npos) break;
         auto next = std::find_if(stops.begin(), stops.end(), [x](int s) { return s > x; });
         x = next != stops.end() ? *next : x + m.aveCharWidth;
         start = tab + 1;
@@ -131,7 +134,9 @@ void RecordingSurface::stretchBitmap(const Bitmap& bitmap, const Rect& dest) {
     c.bitmap = bitmap;
 }
 
-Rect RecordingSurface::clipBox() { return m_state.clip; }
+Rect RecordingSurface::clipBox() {
+    return m_state.clip;
+}
 
 void RecordingSurface::setClipRect(const Rect& r) {
     m_state.clip = r;
@@ -141,7 +146,9 @@ void RecordingSurface::setClipRect(const Rect& r) {
 void PrintTo(const TextPiece& p, std::ostream* os) {
     *os << "(" << p.at.x << ", " << p.at.y << ") \"" << p.text << "\"";
 }
-void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+void PrintTo(const Point& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
 void PrintTo(const Rect& r, std::ostream* os) {
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
@@ -149,8 +156,7 @@ void PrintTo(const Rect& r, std::ostream* os) {
 std::vector<RecordedCall> RecordingSurface::callsOf(RecordedCall::Kind kind) const {
     std::vector<RecordedCall> out;
     for (const auto& c : m_calls)
-        if (c.kind == kind)
-            out.push_back(c);
+        if (c.kind == kind) out.push_back(c);
     return out;
 }
 

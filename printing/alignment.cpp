@@ -30,8 +30,7 @@ std::vector<Rect> alignmentRectangles(const LabelType& type, double sx, double s
 }
 
 bool printAlignmentSheet(PrintJob& job, const LabelType& type) {
-    if (!job.start(kAlignJobName))
-        return false;
+    if (!job.start(kAlignJobName)) return false;
     Point offset = job.printingOffset().value_or(Point{0, 0});
     Surface& s = job.surface();
     {
@@ -58,6 +57,26 @@ PreviewGeometry previewGeometry(int w, int h, int logPixelsX, int logPixelsY) {
     g.label.bottom = g.label.top + ry(h);
     g.okButton = {g.width / 2 - 31, g.height - 75};
     return g;
+}
+
+} // namespace floppex
+
+namespace floppex {
+
+void mapPreview(LabelDesign& design, const PreviewGeometry& g) {
+    design.mapToDevice(
+        {g.scaleX, g.scaleY, static_cast<double>(g.label.left), static_cast<double>(g.label.top)});
+}
+
+void paintPreview(Surface& surface, const PreviewGeometry& g, LabelDesign& design,
+                  const DiskRecord& disk, const RenderContext& ctx) {
+    {
+        PenScope pen(surface, {PenStyle::Solid, 1, kBlack});
+        BrushScope brush(surface, Brush::solid(kWhite));
+        surface.rectangle(g.label);
+    }
+    for (auto& o : design.objects)
+        drawObject(*o, surface, disk, ctx);
 }
 
 } // namespace floppex

@@ -2,6 +2,7 @@
 // page, and the geometry of the label preview window.
 #pragma once
 
+#include "labels/render.h"
 #include "printing/labeltypes.h"
 #include "printing/printjob.h"
 
@@ -36,5 +37,13 @@ struct PreviewGeometry {
 /// The preview of a design of w x h millimetres on a screen of the given logical pixels
 /// per inch; the design is mapped with (scale, label top-left).
 PreviewGeometry previewGeometry(int w, int h, int logPixelsX, int logPixelsY);
+
+/// Maps the design's objects for the preview, once, when the window is made: the screen
+/// scale, with the label rectangle's top-left as origin.
+void mapPreview(LabelDesign& design, const PreviewGeometry& g);
+/// Paints a preview: the label rectangle, black one-pixel outline, white inside, then every
+/// object drawn for the disk with the mapping mapPreview gave it.
+void paintPreview(Surface& surface, const PreviewGeometry& g, LabelDesign& design,
+                  const DiskRecord& disk, const RenderContext& ctx);
 
 } // namespace floppex

@@ -14,13 +14,11 @@ DeviceMapping labelMapping(PrintJob& job, const LabelCell& cell, UserInterfacePo
 
 bool printLabels(PrintJob& job, const LabelPrintPlan& plan, LabelDesign& design,
                  const RenderContext& ctx) {
-    if (!job.start(LabelPrintPlan::kJobName))
-        return false;
+    if (!job.start(LabelPrintPlan::kJobName)) return false;
     LabelSheetCursor cursor(plan.type, plan.firstCell);
     for (const DiskRecord* disk : plan.disks) {
         for (int i = 0; disk && i < plan.copies; ++i) {
-            if (cursor.beginLabel(job.pageHeight()))
-                job.newPage();
+            if (cursor.beginLabel(job.pageHeight())) job.newPage();
             renderDesign(design, job.surface(), labelMapping(job, cursor.cell(), ctx.port), *disk,
                          ctx);
             cursor.advance();

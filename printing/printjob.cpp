@@ -11,16 +11,13 @@ PrintJob::PrintJob(const PrintSettings& settings, UserInterfacePort& port, Print
       m_cursor(std::move(cursor)) {}
 
 PrintJob::~PrintJob() {
-    if (m_running)
-        end();
+    if (m_running) end();
 }
 
 bool PrintJob::start(std::string_view jobName) {
-    if (m_running)
-        return false;
+    if (m_running) return false;
     std::shared_ptr<PrintDevice> device = m_chooser ? m_chooser() : nullptr;
-    if (!device)
-        return false; // the printer dialog was cancelled
+    if (!device) return false; // the printer dialog was cancelled
     m_caps = device->caps();
     bool started = m_caps.horzSize > 0 && m_caps.vertSize > 0 && m_caps.horzRes > 0 &&
                    m_caps.vertRes > 0 && device->startDocument(jobName);
@@ -35,8 +32,7 @@ bool PrintJob::start(std::string_view jobName) {
     m_scaleX = static_cast<double>(m_caps.horzRes) / m_caps.horzSize;
     m_scaleY = static_cast<double>(m_caps.vertRes) / m_caps.vertSize;
     m_pos = {0, 0};
-    if (m_cursor)
-        m_cursor(CursorShape::Hourglass);
+    if (m_cursor) m_cursor(CursorShape::Hourglass);
     Surface& s = m_device->surface();
     m_fontBefore = s.setFont(m_settings.bodyFont());
     TextMetrics body = s.textMetrics();
@@ -49,49 +45,43 @@ bool PrintJob::start(std::string_view jobName) {
 }
 
 void PrintJob::newPage() {
-    if (!m_running)
-        return;
-    if (m_lastStepOk)
-        m_lastStepOk = m_device->newPage();
+    if (!m_running) return;
+    if (m_lastStepOk) m_lastStepOk = m_device->newPage();
     m_pos = {0, 0};
 }
 
 void PrintJob::end() {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     newPage();
-    if (m_lastStepOk)
-        m_lastStepOk = m_device->endDocument();
+    if (m_lastStepOk) m_lastStepOk = m_device->endDocument();
     release();
 }
 
 void PrintJob::release() {
     m_device->surface().setFont(m_fontBefore);
-    if (m_cursor)
-        m_cursor(CursorShape::Arrow);
+    if (m_cursor) m_cursor(CursorShape::Arrow);
     m_device.reset();
     m_running = false;
 }
 
-Surface& PrintJob::surface() { return m_device->surface(); }
+Surface& PrintJob::surface() {
+    return m_device->surface();
+}
 
 std::optional<Point> PrintJob::printingOffset() const {
-    if (!m_device)
-        return std::nullopt;
+    if (!m_device) return std::nullopt;
     return m_device->printingOffset();
 }
 
 void PrintJob::selectTitleFont() {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     m_device->surface().setFont(m_settings.titleFont());
     m_device->surface().setTextColour(m_settings.titleColour());
     m_lineHeight = m_titleLineHeight;
 }
 
 void PrintJob::selectBodyFont() {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     m_device->surface().setFont(m_settings.bodyFont());
     m_device->surface().setTextColour(m_settings.bodyColour());
     m_lineHeight = m_bodyLineHeight;
@@ -100,15 +90,13 @@ void PrintJob::selectBodyFont() {
 void PrintJob::placeAndDraw(double xMm, double yMm, std::string_view text) {
     m_pos.x = static_cast<int>(std::lround(xMm * m_scaleX));
     m_pos.y = static_cast<int>(std::lround(yMm * m_scaleY + 1));
-    if (m_running)
-        m_device->surface().textOut(m_pos, text);
+    if (m_running) m_device->surface().textOut(m_pos, text);
     m_pos.y += m_lineHeight;
 }
 
 void PrintJob::drawAtColumn(double xMm, std::string_view text) {
     m_pos.x = static_cast<int>(std::lround(xMm * m_scaleX));
-    if (m_running)
-        m_device->surface().textOut(m_pos, text);
+    if (m_running) m_device->surface().textOut(m_pos, text);
 }
 
 void PrintJob::drawAtColumnAndAdvance(double xMm, std::string_view text) {

@@ -32,10 +32,14 @@ PrintSettings PrintSettings::defaults(double pixelsPerMmY) {
 
 const char* settingsFileName(SettingsFile f) {
     switch (f) {
-    case SettingsFile::LabelFonts: return "label.fnt";
-    case SettingsFile::LabelColours: return "label.clr";
-    case SettingsFile::CatalogFonts: return "catalog.fnt";
-    case SettingsFile::CatalogColours: return "catalog.clr";
+    case SettingsFile::LabelFonts:
+        return "label.fnt";
+    case SettingsFile::LabelColours:
+        return "label.clr";
+    case SettingsFile::CatalogFonts:
+        return "catalog.fnt";
+    case SettingsFile::CatalogColours:
+        return "catalog.clr";
     }
     return "";
 }
@@ -51,29 +55,32 @@ std::string settingsFilePath(const std::string& dir, SettingsFile f) {
 
 namespace {
 
-template <std::size_t N> void readFonts(const std::vector<std::uint8_t>& b, std::array<LogFont, N>& out) {
+template <std::size_t N>
+void readFonts(const std::vector<std::uint8_t>& b, std::array<LogFont, N>& out) {
     for (std::size_t i = 0; i < N; ++i) {
         std::size_t at = i * LogFont::kSize;
-        if (b.size() < at + LogFont::kSize)
-            break;
+        if (b.size() < at + LogFont::kSize) break;
         LogFont::decode(std::span<const std::uint8_t>(b).subspan(at, LogFont::kSize), out[i]);
     }
 }
 
-template <std::size_t N> void readColours(const std::vector<std::uint8_t>& b, std::array<Colour, N>& out) {
+template <std::size_t N>
+void readColours(const std::vector<std::uint8_t>& b, std::array<Colour, N>& out) {
     ByteCursor c(b);
     for (std::size_t i = 0; i < N && c.remaining() >= 4; ++i)
         out[i] = c.u32();
 }
 
-template <std::size_t N> void putFonts(std::vector<std::uint8_t>& b, const std::array<LogFont, N>& fonts) {
+template <std::size_t N>
+void putFonts(std::vector<std::uint8_t>& b, const std::array<LogFont, N>& fonts) {
     for (const auto& f : fonts) {
         auto e = f.encode();
         b.insert(b.end(), e.begin(), e.end());
     }
 }
 
-template <std::size_t N> void putColours(std::vector<std::uint8_t>& b, const std::array<Colour, N>& cs) {
+template <std::size_t N>
+void putColours(std::vector<std::uint8_t>& b, const std::array<Colour, N>& cs) {
     for (Colour c : cs)
         for (int i = 0; i < 4; ++i)
             b.push_back(static_cast<std::uint8_t>((c >> (8 * i)) & 0xFF));
@@ -84,24 +91,28 @@ template <std::size_t N> void putColours(std::vector<std::uint8_t>& b, const std
 PrintSettings readPrintSettings(const std::string& dir, std::optional<double> pixelsPerMmY) {
     PrintSettings s = PrintSettings::defaults(pixelsPerMmY.value_or(kDefaultPrinterPixelsPerMm));
     auto load = [&dir](SettingsFile f) { return readWholeFile(settingsFilePath(dir, f)); };
-    if (auto b = load(SettingsFile::LabelFonts))
-        readFonts(*b, s.labelFonts);
-    if (auto b = load(SettingsFile::LabelColours))
-        readColours(*b, s.labelColours);
-    if (auto b = load(SettingsFile::CatalogFonts))
-        readFonts(*b, s.catalogFonts);
-    if (auto b = load(SettingsFile::CatalogColours))
-        readColours(*b, s.catalogColours);
+    if (auto b = load(SettingsFile::LabelFonts)) readFonts(*b, s.labelFonts);
+    if (auto b = load(SettingsFile::LabelColours)) readColours(*b, s.labelColours);
+    if (auto b = load(SettingsFile::CatalogFonts)) readFonts(*b, s.catalogFonts);
+    if (auto b = load(SettingsFile::CatalogColours)) readColours(*b, s.catalogColours);
     return s;
 }
 
 bool writeSettingsFile(const std::string& dir, SettingsFile f, const PrintSettings& s) {
     std::vector<std::uint8_t> b;
     switch (f) {
-    case SettingsFile::LabelFonts: putFonts(b, s.labelFonts); break;
-    case SettingsFile::LabelColours: putColours(b, s.labelColours); break;
-    case SettingsFile::CatalogFonts: putFonts(b, s.catalogFonts); break;
-    case SettingsFile::CatalogColours: putColours(b, s.catalogColours); break;
+    case SettingsFile::LabelFonts:
+        putFonts(b, s.labelFonts);
+        break;
+    case SettingsFile::LabelColours:
+        putColours(b, s.labelColours);
+        break;
+    case SettingsFile::CatalogFonts:
+        putFonts(b, s.catalogFonts);
+        break;
+    case SettingsFile::CatalogColours:
+        putColours(b, s.catalogColours);
+        break;
     }
     return writeFileAtomically(settingsFilePath(dir, f), b).ok();
 }

@@ -8,7 +8,9 @@
 namespace floppex {
 namespace {
 
-int roundMm(double v) { return static_cast<int>(std::lround(v)); }
+int roundMm(double v) {
+    return static_cast<int>(std::lround(v));
+}
 
 void pageHeader(PrintJob& job, const StorageBox& box, const ReportPrintOptions& o, int page) {
     job.selectTitleFont();
@@ -40,8 +42,7 @@ bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInter
                  const ReportPrintOptions& o) {
     auto rows = ReportRowList::forDestination(ReportDestination::Printer, key, o.memoryProbe);
     collectReportRows(box, rows, port);
-    if (!job.start(kReportJobName))
-        return false;
+    if (!job.start(kReportJobName)) return false;
     job.selectBodyFont();
     ReportColumns col = reportColumns(job.averageCharWidth() / job.scaleX());
     int page = 1;

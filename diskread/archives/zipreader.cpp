@@ -21,6 +21,11 @@ void readZipMembers(VolumeFile& file, std::string_view archiveName, UserInterfac
     if (n < 5)
         return;
     for (std::size_t p = 0; p + 5 <= n; ++p) {
+        // Jump to the next 'P': most windows hold few of them.
+        const void* at = std::memchr(window.data() + p, kEndSignature[0], n - 4 - p);
+        if (!at)
+            break;
+        p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - window.data());
         if (std::memcmp(window.data() + p, kEndSignature, 4) != 0)
             continue;
         // An end record whose fields lie past the bytes read carries no directory.

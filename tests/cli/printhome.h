@@ -33,8 +33,8 @@ inline LabelType sheetType() {
 
 inline std::unique_ptr<LabelDesign> standardDesign() {
     auto d = std::make_unique<LabelDesign>("Standard", 38, 64);
-    auto border = std::make_unique<BorderObject>(DevicePoint{0, 0}, DevicePoint{0, 0},
-                                                 rgbColour(0, 0, 160));
+    auto border =
+        std::make_unique<BorderObject>(DevicePoint{0, 0}, DevicePoint{0, 0}, rgbColour(0, 0, 160));
     border->corner1 = {0, 0};
     border->corner2 = {64, 38};
     border->hatchStyle = 5;
@@ -92,10 +92,9 @@ inline std::string writePrintHome(const TempDir& home) {
         auto disk = sampleDisk(title);
         disk->iconFile = "C:\\FLOPPEX\\ICONS\\DISK.ICO";
         for (int i = 0; i < 12; ++i)
-            disk->files.append(FileEntry::make(0x20, packDateTime(1995, 3, 1 + i), 1000 * (i + 1),
-                                               std::string(title).substr(0, 3) + "DAT" +
-                                                   std::to_string(i) + ".BIN",
-                                               0, -1, -1));
+            disk->files.append(FileEntry::make(
+                0x20, packDateTime(1995, 3, 1 + i), 1000 * (i + 1),
+                std::string(title).substr(0, 3) + "DAT" + std::to_string(i) + ".BIN", 0, -1, -1));
         disks.append(std::move(disk));
     }
     return home.write("box.box", encodeDiskList(disks));

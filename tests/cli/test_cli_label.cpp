@@ -106,6 +106,9 @@ TEST_F(CliImage, ScanOfTheImageGivesTheDosRecords) {
     EXPECT_EQ(files[2]["name"], "Data.bin");
     EXPECT_EQ(files[2]["depth"], 2);
     EXPECT_EQ(files[2]["size"], 3000);
+    EXPECT_EQ(d["dirs"], nlohmann::json::array({"\\", "\\Games\\"}));
+    EXPECT_EQ(files[0]["dir"], 0);
+    EXPECT_EQ(files[2]["dir"], 1);
 
     // Without a title the label is proposed as a title; the same title twice is refused.
     std::string box2 = dir.file("c.box");
@@ -132,6 +135,24 @@ TEST_F(CliImage, DamagedImagesAndUnmappedLettersExitTwoAndAddNothing) {
     r = runCli(cli("label Q:"));
     EXPECT_EQ(r.code, 2);
     EXPECT_FALSE(std::filesystem::exists(box));
+}
+
+TEST_F(CliImage, DrivesListsTheMappingAndTheButtons) {
+    std::filesystem::create_directories(dir.file("stick"));
+    std::string p = dir.write("drives.ini", "[Drives]\nA=" + dir.file("stick") + "\nB=" + image +
+                                                "\nY=" + dir.file("gone.img") + "\n");
+    auto r = runCli("--profile " + shellQuote(p) + " drives");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // This machine's own removable media, if any, take letters after these.
+    EXPECT_EQ(r.out.rfind("A:\t" + dir.file("stick") + "\tdirectory\n" + "B:\t" + image +
+                              "\timage\tremovable\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("Y:\t" + dir.file("gone.img") + "\tmissing\tnot ready\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Drive buttons: B:"), std::string::npos) << r.out;
 }
 
 } // namespace

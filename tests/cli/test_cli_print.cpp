@@ -25,13 +25,14 @@ std::string run(const std::string& cmd) {
     return out;
 }
 
-bool havePoppler() { return !run("command -v pdfinfo pdftoppm pdftotext").empty(); }
+bool havePoppler() {
+    return !run("command -v pdfinfo pdftoppm pdftotext").empty();
+}
 
 std::string pdfField(const std::string& path, const std::string& field) {
     std::string info = run("pdfinfo " + shellQuote(path) + " 2>/dev/null");
     auto at = info.find(field + ":");
-    if (at == std::string::npos)
-        return {};
+    if (at == std::string::npos) return {};
     auto end = info.find('\n', at);
     std::string v = info.substr(at + field.size() + 1, end - at - field.size() - 1);
     return v.substr(v.find_first_not_of(' '));
@@ -48,7 +49,8 @@ struct Grey {
 
 Grey rasterise(const std::string& pdf, const TempDir& dir) {
     std::string prefix = dir.file("page");
-    run("pdftoppm -r 300 -gray -singlefile -f 1 -l 1 " + shellQuote(pdf) + " " + shellQuote(prefix));
+    run("pdftoppm -r 300 -gray -singlefile -f 1 -l 1 " + shellQuote(pdf) + " " +
+        shellQuote(prefix));
     auto bytes = TempDir::read(prefix + ".pgm");
     Grey g;
     std::string head(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 32));
@@ -57,8 +59,7 @@ Grey rasterise(const std::string& pdf, const TempDir& dir) {
         std::size_t start = static_cast<std::size_t>(consumed) + 1;
         g.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
     }
-    if (g.pixels.size() < static_cast<std::size_t>(g.width) * g.height)
-        g = {};
+    if (g.pixels.size() < static_cast<std::size_t>(g.width) * g.height) g = {};
     return g;
 }
 
@@ -72,8 +73,7 @@ struct PrintHome {
 };
 
 TEST(CliPrint, LabelsPdfFromPositionTwoWithOutlinesWhereTheCellsAre) {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing";
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
     PrintHome h;
     std::string pdf = h.home.file("labels.pdf");
     auto r = runCli(h.args("labels " + shellQuote(h.box) +
@@ -112,8 +112,7 @@ TEST(CliPrint, LabelsPdfFromPositionTwoWithOutlinesWhereTheCellsAre) {
 }
 
 TEST(CliPrint, LabelsFollowTheLabelCentreOrderAndRunOntoAnotherPage) {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing";
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
     PrintHome h;
     std::string pdf = h.home.file("order.pdf");
     auto r = runCli(h.args("labels " + shellQuote(h.box) +
@@ -130,8 +129,10 @@ TEST(CliPrint, LabelsFollowTheLabelCentreOrderAndRunOntoAnotherPage) {
     // 3 disks x 10 copies: seven rows of three fit (the eighth would start at 295 mm, more
     // than 297 - 38), so 21 labels on the first page and 9 on the second.
     std::string two = h.home.file("two.pdf");
-    r = runCli(h.args("labels " + shellQuote(h.box) + " --type 'Sheet 3x6' --design Standard "
-                                                      "--copies 10 --pdf " + shellQuote(two)));
+    r = runCli(h.args("labels " + shellQuote(h.box) +
+                      " --type 'Sheet 3x6' --design Standard "
+                      "--copies 10 --pdf " +
+                      shellQuote(two)));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "30 labels on 2 pages: " + two + "\n");
     EXPECT_EQ(pdfField(two, "Pages"), "2");
@@ -155,8 +156,8 @@ TEST(CliPrint, LabelsRefusalsLeaveNoPdf) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto r = runCli(h.args("labels " + shellQuote(h.box) + " " + c.args + " --pdf " +
-                               shellQuote(pdf)));
+        auto r = runCli(
+            h.args("labels " + shellQuote(h.box) + " " + c.args + " --pdf " + shellQuote(pdf)));
         EXPECT_NE(r.code, 0);
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(pdf));
@@ -166,8 +167,7 @@ TEST(CliPrint, LabelsRefusalsLeaveNoPdf) {
 }
 
 TEST(CliPrint, AlignmentSheetOutlines) {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing";
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
     PrintHome h;
     std::string pdf = h.home.file("align.pdf");
     auto r = runCli(h.args("align --type 'Sheet 3x6' --pdf " + shellQuote(pdf)));
@@ -190,8 +190,7 @@ TEST(CliPrint, AlignmentSheetOutlines) {
 }
 
 TEST(CliPrint, ReportPdfWithHeaderAndRows) {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils missing";
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
     PrintHome h;
     std::string pdf = h.home.file("report.pdf");
     auto r = runCli(h.args("report " + shellQuote(h.box) + " --sort name --page letter --pdf " +
@@ -221,9 +220,9 @@ TEST(CliPrint, ReportPdfWithHeaderAndRows) {
 TEST(CliPrint, RenderWritesOneLabelAtRealSize) {
     PrintHome h;
     std::string png = h.home.file("label.png");
-    auto r = runCli(h.args("render " + shellQuote(h.box) +
-                           " --design Standard --disk games --png " + shellQuote(png) +
-                           " --dpi 150"));
+    auto r =
+        runCli(h.args("render " + shellQuote(h.box) + " --design Standard --disk games --png " +
+                      shellQuote(png) + " --dpi 150"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "378 x 224 pixels: " + png + "\n");
     auto bytes = TempDir::read(png);

@@ -45,12 +45,13 @@ inline std::vector<std::uint8_t> iconFile(std::uint16_t bitsPerPixel = 4) {
         u16(v & 0xFFFF);
         u16(v >> 16);
     };
-    u16(0), u16(1), u16(1);              // reserved, type 1 (icon), one image
-    b.insert(b.end(), {32, 32, 16, 0});  // width, height, colours, reserved
+    u16(0), u16(1), u16(1);                       // reserved, type 1 (icon), one image
+    b.insert(b.end(), {32, 32, 16, 0});           // width, height, colours, reserved
     u16(1), u16(bitsPerPixel), u32(744), u32(22); // planes, bits, bytes, offset
     u32(40), u32(32), u32(64), u16(1), u16(bitsPerPixel), u32(0), u32(640);
     u32(0), u32(0), u32(0), u32(0);
-    const std::uint8_t palette[16][4] = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+    const std::uint8_t palette[16][4] = {
+        {0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
     for (const auto& p : palette)
         b.insert(b.end(), p, p + 4);
     for (int stored = 0; stored < 32; ++stored) { // bottom row first

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace floppex {
 namespace {
 
@@ -108,8 +110,11 @@ TEST(RenderText, EachItemByItsTextFormAndTheExtentBecomesCornerTwo) {
     struct Case {
         std::uint8_t item;
         const char* text;
-    } cases[] = {{0, "Disk 1"}, {1, "Games and tools"}, {2, "123456 Bytes"},
-                 {3, "Dec 21,1994"}, {4, "Jan 2,1995"}};
+    } cases[] = {{0, "Disk 1"},
+                 {1, "Games and tools"},
+                 {2, "123456 Bytes"},
+                 {3, "Dec 21,1994"},
+                 {4, "Jan 2,1995"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Fixture f;
@@ -187,8 +192,12 @@ TEST(RenderGraphic, OtherFilesGiveNoPictureAndBlankPaintsWhite) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
-    } cases[] = {{"256 colours", test::iconFile(8)}, {"monochrome", test::iconFile(1)},
-                 {"short", shortFile}, {"cursor", cursor}, {"offset", badOffset}, {"empty", {}}};
+    } cases[] = {{"256 colours", test::iconFile(8)},
+                 {"monochrome", test::iconFile(1)},
+                 {"short", shortFile},
+                 {"cursor", cursor},
+                 {"offset", badOffset},
+                 {"empty", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(decodeIconImage(c.bytes).has_value());
@@ -202,6 +211,13 @@ TEST(RenderGraphic, OtherFilesGiveNoPictureAndBlankPaintsWhite) {
         EXPECT_TRUE(f.surface.calls().empty());
     }
     Fixture f;
+    // A pipe named as the icon (a box is outside input) would block the open for ever.
+    std::string fifo = f.home.file("pipe.ico");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {fifo, std::string("/dev/zero"), f.home.path()}) {
+        SCOPED_TRACE(special);
+        EXPECT_FALSE(readIconImage(special).has_value());
+    }
     f.disk->iconFile = "missing.ico";
     GraphicObject g({0, 0}, {0, 0});
     g.corner2 = {10, 10};
@@ -274,9 +290,15 @@ TEST(RenderFileRect, FiltersOfDirectoriesAndArchiveMembers) {
     } cases[] = {
         {"name, no subdirectories", 1, 0, 0, {"Main.c\t", "Readme.txt\t", "Util.c\t"}},
         {"name with subdirectories", 1, 1, 0, {"Main.c\t", "Readme.txt\t", "\\Src\t", "Util.c\t"}},
-        {"tree ignores the subdirectory switch", 0, 0, 1,
+        {"tree ignores the subdirectory switch",
+         0,
+         0,
+         1,
          {"Readme.txt\t", "\\Src\t", " Main.c\t", " Util.c\t", "  Inner.txt\t"}},
-        {"extension, blanks first", 2, 1, 1,
+        {"extension, blanks first",
+         2,
+         1,
+         1,
          {"\\Src\t", "Main.c\t", "Util.c\t", "Inner.txt\t", "Readme.txt\t"}},
         // Equal sizes come out in the reverse of catalogue order.
         {"size", 3, 0, 0, {"Util.c\t", "Readme.txt\t", "Main.c\t"}},
@@ -299,7 +321,8 @@ TEST(RenderFileRect, FiltersOfDirectoriesAndArchiveMembers) {
 
 TEST(RenderFileRect, ColumnKindsAndAnEmptyComment) {
     Fixture f;
-    auto optr = fileRectPtr({0, 0, 2000, 1000}, 3, {4, 1, 3, 2, 0}); // comments, date, time, size, name
+    auto optr =
+        fileRectPtr({0, 0, 2000, 1000}, 3, {4, 1, 3, 2, 0}); // comments, date, time, size, name
     FileRectObject& o = *optr;
     drawObject(o, f.surface, *f.disk, f.ctx);
     auto rows = f.surface.callsOf(Kind::TabbedTextOut);
@@ -320,17 +343,31 @@ TEST(RenderFileRect, ListingColumnsAreDrawnOnlyWhenTheyEndLeftOfTheEdge) {
     } cases[] = {
         // Whole listing column ends at t2 = 220.
         {"ends at the edge", 220, 400, {}},
-        {"one pixel inside", 221, 400,
-         {{{100, 200}, "Readme.txt"}, {{160, 200}, "100 Bytes"}, {{100, 210}, "\\Src"},
-          {{100, 220}, " Main.c"}, {{160, 220}, "2000 Bytes"}, {{100, 230}, " Util.c"},
+        {"one pixel inside",
+         221,
+         400,
+         {{{100, 200}, "Readme.txt"},
+          {{160, 200}, "100 Bytes"},
+          {{100, 210}, "\\Src"},
+          {{100, 220}, " Main.c"},
+          {{160, 220}, "2000 Bytes"},
+          {{100, 230}, " Util.c"},
           {{160, 230}, "100 Bytes"}}},
         // Two rows per listing column: the first ends at 215, the second starts at 220
         // and ends at 220 + 10 + 30 + 10 + 50 = 320 (the indent is not measured).
-        {"second listing column does not fit", 300, 225,
+        {"second listing column does not fit",
+         300,
+         225,
          {{{100, 200}, "Readme.txt"}, {{160, 200}, "100 Bytes"}, {{100, 210}, "\\Src"}}},
-        {"both fit", 400, 225,
-         {{{100, 200}, "Readme.txt"}, {{160, 200}, "100 Bytes"}, {{100, 210}, "\\Src"},
-          {{220, 200}, " Main.c"}, {{260, 200}, "2000 Bytes"}, {{220, 210}, " Util.c"},
+        {"both fit",
+         400,
+         225,
+         {{{100, 200}, "Readme.txt"},
+          {{160, 200}, "100 Bytes"},
+          {{100, 210}, "\\Src"},
+          {{220, 200}, " Main.c"},
+          {{260, 200}, "2000 Bytes"},
+          {{220, 210}, " Util.c"},
           {{260, 210}, "100 Bytes"}}},
         {"lower than a row", 1000, 209, {}},
     };
@@ -416,10 +453,8 @@ TEST(RenderDesign, MapsEveryObjectThenDrawsInListOrder) {
     EXPECT_EQ(f.surface.callsOf(Kind::TextOut)[0].points[0], (Point{1012, 2013}));
     std::size_t lineAt = 0, textAt = 0;
     for (std::size_t i = 0; i < f.surface.calls().size(); ++i) {
-        if (f.surface.calls()[i].kind == Kind::Line)
-            lineAt = i;
-        if (f.surface.calls()[i].kind == Kind::TextOut)
-            textAt = i;
+        if (f.surface.calls()[i].kind == Kind::Line) lineAt = i;
+        if (f.surface.calls()[i].kind == Kind::TextOut) textAt = i;
     }
     EXPECT_LT(lineAt, textAt);
 }

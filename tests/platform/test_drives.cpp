@@ -38,9 +38,9 @@ TEST(DriveLetter, Forms) {
         {"A", std::nullopt}, {"A:\\x", std::nullopt}, {"1:", std::nullopt},
         {"disk.img", std::nullopt}, {"", std::nullopt}, {"a:x", std::nullopt},
     };
-    for (const auto& [spec, letter] : cases) {
-        SCOPED_TRACE(spec);
-        EXPECT_EQ(driveLetterOf(spec), letter);
+    for (const auto& [text, letter] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(driveLetterOf(text), letter);
     }
 }
 

@@ -192,6 +192,44 @@ TEST(FatImageGeometry, FloppySizesAndAFat16Partition) {
     }
 }
 
+TEST(FatImageGeometry, Dos1FloppiesWithoutAParameterBlock) {
+    REQUIRE_FAT_TOOLS();
+    // mformat lays out 160 KB and 320 KB disks as DOS 1.x did; wiping the parameter
+    // block leaves what a DOS 1.x FORMAT wrote: only the media byte in the FAT.
+    for (const char* size : {"160", "320"}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        std::string image = dir.file("old.img");
+        ASSERT_EQ(shell(std::string("mformat -C -f ") + size + " -i " + quoteArg(image) + " ::").code, 0);
+        dir.write("f.txt", patternBytes(1500, 6));
+        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("f.txt")) + " ::OLD.TXT").code, 0);
+        long long mdirFree = mdirFreeBytes(image);
+        auto bytes = TempDir::read(image);
+        std::fill(bytes.begin() + 3, bytes.begin() + 62, 0);
+        dir.write("old.img", bytes);
+
+        auto v = openOk(image);
+        ASSERT_NE(v, nullptr);
+        std::vector<DirEntry> root;
+        ASSERT_TRUE(v->list("\\", root));
+        ASSERT_EQ(root.size(), 1u);
+        EXPECT_EQ(root[0].name, "OLD.TXT");
+        auto f = v->open("\\", "OLD.TXT");
+        ASSERT_NE(f, nullptr);
+        auto want = patternBytes(1500, 6);
+        EXPECT_EQ(readAll(*f), std::string(want.begin(), want.end()));
+        EXPECT_EQ(v->freeBytes(), mdirFree);
+        EXPECT_FALSE(v->geometry().extendedBootRecord);
+    }
+    // Other sizes, or a FAT that does not start with the media byte, stay rejected.
+    const std::uint8_t fat160[] = {0xFE, 0xFF, 0xFF};
+    const std::uint8_t notFat[] = {0xFE, 0x00, 0xFF};
+    EXPECT_TRUE(dos1FloppyGeometry(163840, fat160).has_value());
+    EXPECT_FALSE(dos1FloppyGeometry(163840 + 512, fat160).has_value());
+    EXPECT_FALSE(dos1FloppyGeometry(163840, notFat).has_value());
+    EXPECT_FALSE(dos1FloppyGeometry(368640, fat160).has_value()); // 360 KB uses 0xFD
+}
+
 // Labels ---------------------------------------------------------------------------
 
 TEST(FatImageLabel, ReadAsMlabelShowsIt) {

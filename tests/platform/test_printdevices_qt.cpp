@@ -1,7 +1,7 @@
 // The PDF and printer devices: page caps and offset from the page layout, document title,
 // pages ejected, checked on the files with poppler's pdfinfo.
-#include "platform/qtprinterdevice.h"
 #include "platform/qtprintdevices.h"
+#include "platform/qtprinterdevice.h"
 #include "support/tempdir.h"
 
 #include <QPrinter>
@@ -28,14 +28,15 @@ std::string run(const std::string& cmd) {
 std::string pdfField(const std::string& path, const std::string& field) {
     std::string info = run("pdfinfo '" + path + "' 2>/dev/null");
     auto at = info.find(field + ":");
-    if (at == std::string::npos)
-        return {};
+    if (at == std::string::npos) return {};
     auto end = info.find('\n', at);
     std::string v = info.substr(at + field.size() + 1, end - at - field.size() - 1);
     return v.substr(v.find_first_not_of(' '));
 }
 
-bool havePdfinfo() { return !run("command -v pdfinfo").empty(); }
+bool havePdfinfo() {
+    return !run("command -v pdfinfo").empty();
+}
 
 TEST(PdfPrintDevice, CapsOfTheWholePageAndAZeroOffsetThatCounts) {
     test::TempDir dir;
@@ -56,16 +57,15 @@ TEST(PdfPrintDevice, CapsOfTheWholePageAndAZeroOffsetThatCounts) {
 }
 
 TEST(PdfPrintDevice, TitleAndPagesAsTheJobEjectedThem) {
-    if (!havePdfinfo())
-        GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
+    if (!havePdfinfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
     test::TempDir dir;
     struct Case {
         const char* name;
-        int newPages;    // new page calls
-        bool drawAfter;  // drawing after the last new page
+        int newPages;   // new page calls
+        bool drawAfter; // drawing after the last new page
         int wantPages;
-    } cases[] = {{"one", 0, true, 1}, {"ejected", 1, false, 1}, {"two", 1, true, 2},
-                 {"blank", 2, false, 2}};
+    } cases[] = {
+        {"one", 0, true, 1}, {"ejected", 1, false, 1}, {"two", 1, true, 2}, {"blank", 2, false, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.file(std::string(c.name) + ".pdf");
@@ -75,8 +75,7 @@ TEST(PdfPrintDevice, TitleAndPagesAsTheJobEjectedThem) {
             dev.surface().line({100, 100}, {500, 100});
             for (int i = 0; i < c.newPages; ++i)
                 EXPECT_TRUE(dev.newPage());
-            if (c.drawAfter)
-                dev.surface().line({100, 200}, {500, 200});
+            if (c.drawAfter) dev.surface().line({100, 200}, {500, 200});
             EXPECT_TRUE(dev.endDocument());
         }
         EXPECT_EQ(pdfField(path, "Title"), "Floppex Labels");
@@ -92,8 +91,7 @@ TEST(PdfPrintDevice, UnwritablePathDoesNotStart) {
 }
 
 TEST(PrinterPrintDevice, WorksWithThePrintersPdfOutput) {
-    if (!havePdfinfo())
-        GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
+    if (!havePdfinfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
     test::TempDir dir;
     std::string path = dir.file("printer.pdf");
     {

@@ -27,8 +27,12 @@ public:
     std::unique_ptr<QtSurface> surface;
 };
 
-bool black(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 64; }
-bool white(const QImage& img, int x, int y) { return img.pixel(x, y) == qRgb(255, 255, 255); }
+bool black(const QImage& img, int x, int y) {
+    return qGray(img.pixel(x, y)) < 64;
+}
+bool white(const QImage& img, int x, int y) {
+    return img.pixel(x, y) == qRgb(255, 255, 255);
+}
 
 TEST(QtSurface, RectangleOutlinesItsInnerEdgePixelsAndFillsWithTheBrush) {
     Canvas c;
@@ -128,10 +132,14 @@ TEST(QtSurface, FaceNamesResolveToMetricCompatibleFamilies) {
         const char* face;
         std::uint8_t pitch;
         const char* family;
-    } cases[] = {{"Courier", 2, "Liberation Mono"},  {"Tms Rmn", 0, "Liberation Serif"},
-                 {"helv", 0, "Liberation Sans"},     {"HELV", 0, "Liberation Sans"},
-                 {"Times New Roman", 0, "Liberation Serif"}, {"", 0x31, "Liberation Mono"},
-                 {"", 0x12, "Liberation Serif"},     {"", 0, "Liberation Sans"}};
+    } cases[] = {{"Courier", 2, "Liberation Mono"},
+                 {"Tms Rmn", 0, "Liberation Serif"},
+                 {"helv", 0, "Liberation Sans"},
+                 {"HELV", 0, "Liberation Sans"},
+                 {"Times New Roman", 0, "Liberation Serif"},
+                 {"", 0x31, "Liberation Mono"},
+                 {"", 0x12, "Liberation Serif"},
+                 {"", 0, "Liberation Sans"}};
     QImage img(10, 10, QImage::Format_RGB32);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
@@ -158,6 +166,8 @@ TEST(QtSurface, FontHeightsFollowTheRecordSign) {
     EXPECT_GT(neg.height, 42);
     EXPECT_NEAR(pos.height, 42, 1);
     EXPECT_EQ(c.surface->textExtent("MM").height, pos.height);
+    // A tab inside a text measures as one character, not as a jump to a tab position.
+    EXPECT_EQ(c.surface->textExtent("\\Src\t").width, c.surface->textExtent("\\Src ").width);
     // Courier is monospaced: every character has the average width.
     EXPECT_EQ(c.surface->textExtent("iiii").width, c.surface->textExtent("MMMM").width);
     EXPECT_NEAR(c.surface->textExtent("MMMM").width, 4 * pos.aveCharWidth, 2);

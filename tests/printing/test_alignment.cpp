@@ -1,4 +1,5 @@
 // The alignment sheet's outlines and the preview window's geometry.
+#include "labels/fixtures.h"
 #include "platform/recordingprintdevice.h"
 #include "printing/alignment.h"
 #include "support/scriptedport.h"
@@ -25,9 +26,8 @@ TEST(Alignment, AcrossThreeCountSevenGivesRowsOfThreeThreeAndOne) {
     const double s = 10.0; // pixels per millimetre
     auto rects = alignmentRectangles(sheet(3, 7), s, s, {0, 0});
     std::vector<Rect> want = {
-        {100, 200, 740, 550},  {800, 200, 1440, 550},  {1500, 200, 2140, 550},
-        {100, 600, 740, 950},  {800, 600, 1440, 950},  {1500, 600, 2140, 950},
-        {100, 1000, 740, 1350},
+        {100, 200, 740, 550},  {800, 200, 1440, 550},  {1500, 200, 2140, 550}, {100, 600, 740, 950},
+        {800, 600, 1440, 950}, {1500, 600, 2140, 950}, {100, 1000, 740, 1350},
     };
     EXPECT_EQ(rects, want);
     EXPECT_TRUE(alignmentRectangles(sheet(3, 0), s, s, {0, 0}).empty());
@@ -72,6 +72,31 @@ TEST(PreviewGeometry, WindowAndLabelRectangleAtNinetySixDpi) {
     EXPECT_EQ(g.x, 80);
     EXPECT_EQ(g.y, 90);
     EXPECT_EQ(previewGeometry(50, 5, 96, 96).height, 156); // 149 raised to the minimum
+}
+
+TEST(PreviewGeometry, MappedOnceThenPaintedInsideItsOutline) {
+    PreviewGeometry g = previewGeometry(50, 30, 96, 96);
+    LabelDesign design("Disk", 30, 50);
+    auto line = std::make_unique<LineObject>(DevicePoint{0, 0}, DevicePoint{0, 0}, 0);
+    line->corner1 = {0, 0};
+    line->corner2 = {50, 30};
+    design.objects.append(std::move(line));
+    mapPreview(design, g);
+    EXPECT_EQ(design.objects[0]->device, (DeviceRect{38, 30, 227, 143}));
+    test::ScriptedPort port;
+    RenderContext ctx{port, 0, ""};
+    auto disk = test::sampleDisk();
+    RecordingSurface s;
+    paintPreview(s, g, design, *disk, ctx);
+    paintPreview(s, g, design, *disk, ctx); // a repaint draws the same, without mapping
+    auto rects = s.callsOf(RecordedCall::Kind::Rectangle);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].rect, (Rect{38, 30, 227, 143}));
+    EXPECT_EQ(rects[0].state.pen, (Pen{PenStyle::Solid, 1, kBlack}));
+    EXPECT_EQ(rects[0].state.brush, Brush::solid(kWhite));
+    auto lines = s.callsOf(RecordedCall::Kind::Line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].points, (std::vector<Point>{{38, 30}, {227, 143}}));
 }
 
 } // namespace

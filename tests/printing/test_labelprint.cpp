@@ -53,8 +53,9 @@ struct PrintFixture {
         for (const auto& page : device->pages()) {
             out.emplace_back();
             for (const auto& l : page->callsOf(RecordedCall::Kind::Line))
-                out.back().emplace_back(static_cast<int>(std::lround(l.points[0].x / (2480.0 / 210))),
-                                        static_cast<int>(std::lround(l.points[0].y / (3508.0 / 297))));
+                out.back().emplace_back(
+                    static_cast<int>(std::lround(l.points[0].x / (2480.0 / 210))),
+                    static_cast<int>(std::lround(l.points[0].y / (3508.0 / 297))));
         }
         return out;
     }
@@ -93,8 +94,7 @@ TEST(LabelPrint, TwoDisksFiveCopiesFromBox126FillCellsFiveToFourteen) {
         want.push_back(cellMm(t, n));
     EXPECT_EQ(pages[0], want);
     EXPECT_EQ(want.front(), (std::pair<int, int>{80, 53}));
-    EXPECT_EQ(f.device->steps(),
-              (std::vector<std::string>{"start:Floppex Labels", "page", "end"}));
+    EXPECT_EQ(f.device->steps(), (std::vector<std::string>{"start:Floppex Labels", "page", "end"}));
     EXPECT_TRUE(f.port.shown.empty());
 }
 
@@ -126,8 +126,8 @@ TEST(LabelPrint, PrintingOffsetMovesTheLabelsAndAMissingOneIsReportedPerLabel) {
     }
     {
         PrintFixture f;
-        f.device = std::make_shared<RecordingPrintDevice>(DeviceCaps{2480, 3508, 210, 297},
-                                                          std::nullopt);
+        f.device =
+            std::make_shared<RecordingPrintDevice>(DeviceCaps{2480, 3508, 210, 297}, std::nullopt);
         LabelType t = sheet(3, 18);
         LabelDesign d = cornerDesign();
         ASSERT_TRUE(printLabels(f.job, plan(t, d, {f.a.get(), f.b.get()}, 2, 0), d, f.ctx));

@@ -101,8 +101,7 @@ struct JobFixture {
     bool cancel = false;
     PrintJob job{settings, port,
                  [this]() -> std::shared_ptr<PrintDevice> {
-                     if (cancel)
-                         return nullptr;
+                     if (cancel) return nullptr;
                      return device;
                  },
                  [this](CursorShape c) { cursors.push_back(c); }};
@@ -150,8 +149,8 @@ TEST(PrintJob, TextPrimitivesPlaceInMillimetres) {
     f.settings.labelColours = {rgbColour(255, 0, 0), rgbColour(0, 0, 255), kBlack};
     ASSERT_TRUE(f.job.start("Floppex Report"));
     f.job.selectBodyFont();
-    f.job.placeAndDraw(20, 10, "a");   // (236, 119), then down 42
-    f.job.drawAtColumn(10, "b");       // (118, 161)
+    f.job.placeAndDraw(20, 10, "a"); // (236, 119), then down 42
+    f.job.drawAtColumn(10, "b");     // (118, 161)
     f.job.drawAtColumnAndAdvance(30.5, "c");
     EXPECT_EQ(f.job.textPosition(), (Point{360, 203}));
     EXPECT_EQ(f.job.currentLine(), 17); // 203 / 11.81 = 17.2
@@ -180,7 +179,8 @@ TEST(PrintJob, EndEjectsTheLastPageAndRestores) {
     EXPECT_EQ(f.job.textPosition(), (Point{0, 0}));
     f.job.end();
     EXPECT_FALSE(f.job.running());
-    EXPECT_EQ(f.device->steps(), (std::vector<std::string>{"start:Floppex Labels", "page", "page", "end"}));
+    EXPECT_EQ(f.device->steps(),
+              (std::vector<std::string>{"start:Floppex Labels", "page", "page", "end"}));
     EXPECT_EQ(f.device->pages().back()->state().font, before);
     EXPECT_EQ(f.cursors, (std::vector<CursorShape>{CursorShape::Hourglass, CursorShape::Arrow}));
 }

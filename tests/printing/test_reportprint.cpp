@@ -61,12 +61,12 @@ TEST(ReportPrint, HeaderAndRowsOnTheFirstPage) {
     std::vector<std::string> row0, row1;
     for (std::size_t i = 6; i < 12; ++i)
         row0.push_back(t[i].text);
-    EXPECT_EQ(row0, (std::vector<std::string>{"Inner.txt", "7 Bytes", "Dec 21,1994", "2:05 pm",
-                                               "A", " "}));
+    EXPECT_EQ(row0, (std::vector<std::string>{"Inner.txt", "7 Bytes", "Dec 21,1994", "2:05 pm", "A",
+                                              " "}));
     for (std::size_t i = 12; i < 18; ++i)
         row1.push_back(t[i].text);
-    EXPECT_EQ(row1, (std::vector<std::string>{"Main.c", "2000 Bytes", "Dec 21,1994", "2:05 pm",
-                                               "A", "entry point"}));
+    EXPECT_EQ(row1, (std::vector<std::string>{"Main.c", "2000 Bytes", "Dec 21,1994", "2:05 pm", "A",
+                                              "entry point"}));
     const int xs[] = {213, 567, 886, 1216, 1453, 1960}; // 18, 48, 75, 103, 123, 166 mm
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(t[6 + i].points[0], (Point{xs[i], 363}));
@@ -92,7 +92,8 @@ TEST(ReportPrint, PageBreaksRepeatTheHeaderWithTheNextNumber) {
     auto d = std::make_unique<DiskRecord>();
     d->title = "Big";
     for (int i = 0; i < 150; ++i)
-        d->files.append(FileEntry::make(0x20, 0, 1000 + i, "F" + std::to_string(1000 + i), 0, -1, -1));
+        d->files.append(
+            FileEntry::make(0x20, 0, 1000 + i, "F" + std::to_string(1000 + i), 0, -1, -1));
     f.box.disks.clear();
     f.box.disks.append(std::move(d));
     ASSERT_TRUE(printReport(f.box, ReportSort::Size, f.job, f.port, f.options));
