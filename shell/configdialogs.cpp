@@ -3,9 +3,24 @@
 
 #include "catalogue/records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace floppex {
+
+std::vector<char> defaultDriveChoices(const std::vector<char>& tableLetters, char defaultDrive) {
+    std::vector<char> letters;
+    auto add = [&letters](char c) {
+        c = asciiUpper(c);
+        if (c >= 'A' && c <= 'Z' && std::find(letters.begin(), letters.end(), c) == letters.end())
+            letters.push_back(c);
+    };
+    for (char c : tableLetters)
+        add(c);
+    add(defaultDrive);
+    std::sort(letters.begin(), letters.end());
+    return letters;
+}
 
 std::vector<std::string> driveListLines(const std::vector<char>& letters) {
     std::vector<std::string> lines;

@@ -8,6 +8,9 @@
 
 namespace floppex {
 
+/// The letters the default drive dialog lists: the drives of the drive table and the
+/// current default drive (so that it can always be kept), in order, each once.
+std::vector<char> defaultDriveChoices(const std::vector<char>& tableLetters, char defaultDrive);
 /// One line per drive letter, "[-a-]" as the drive list shows it.
 std::vector<std::string> driveListLines(const std::vector<char>& letters);
 /// The transfer text of the dialog: "[-" and the default drive letter.

@@ -56,7 +56,8 @@ void applyDefaultDrive(FrameModel& model, const std::string& transfer, bool acce
 }
 
 void runDefaultDriveDialog(FrameWindow& frame, FrameModel& model, const std::vector<char>& letters) {
-    DefaultDriveDialog dlg(driveTransferText(model.settings().defaultDrive), letters, &frame);
+    DefaultDriveDialog dlg(driveTransferText(model.settings().defaultDrive),
+                           defaultDriveChoices(letters, model.settings().defaultDrive), &frame);
     dlg.setHelp([&frame](int context) { frame.showHelp(context); });
     bool ok = dlg.exec() == QDialog::Accepted;
     applyDefaultDrive(model, dlg.transfer(), ok);

@@ -1,5 +1,6 @@
 // The frame's menu, graying rules, box windows' closing and the desktop, without widgets.
 #include "catalogue/boxfile.h"
+#include "shell/configdialogs.h"
 #include "shell/frame.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
@@ -238,6 +239,20 @@ TEST_F(FrameTest, RestoringADeletedBoxLeavesAnEmptyWindow) {
     EXPECT_TRUE(doc->setUp(port));
     EXPECT_EQ(port.lastText(), kUnreadableText);
     EXPECT_EQ(doc->titles().size(), 0);
+}
+
+TEST(ConfigDialogs, DefaultDriveLinesSelectionAndFontSizes) {
+    EXPECT_EQ(defaultDriveChoices({'C', 'a'}, 'B'), (std::vector<char>{'A', 'B', 'C'}));
+    EXPECT_EQ(defaultDriveChoices({}, 'A'), std::vector<char>{'A'});
+    auto lines = driveListLines({'A', 'B', 'C'});
+    EXPECT_EQ(lines, (std::vector<std::string>{"[-a-]", "[-b-]", "[-c-]"}));
+    EXPECT_EQ(driveSelection(lines, driveTransferText('B')), 1);
+    EXPECT_EQ(driveSelection(lines, driveTransferText('Z')), -1);
+    EXPECT_EQ(driveLetterOfLine("[-c-]", 'A'), 'c');
+    const double r = 300.0 / 25.4; // a printer of 300 dots per inch
+    EXPECT_EQ(heightFromTenths(120, r), 50);
+    EXPECT_EQ(pointsFromHeight(50, r), 12);
+    EXPECT_EQ(catalogHeaderFrom(std::string(35, 'x')).size(), 29u);
 }
 
 } // namespace
