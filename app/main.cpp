@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     QCommandLineOption homeOption("home", "The home folder (boxes, icons, label files).", "DIR");
     QCommandLineOption profileOption("profile", "The settings file (WIN.INI format).", "FILE");
-    QCommandLineOption dataOption("user-data",
-                                  "Use the program's own data folder as home (the launcher's way).");
+    QCommandLineOption dataOption(
+        "user-data", "Use the program's own data folder as home (the launcher's way).");
     parser.addOption(homeOption);
     parser.addOption(profileOption);
     parser.addOption(dataOption);
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    floppex::Profile profile(floppex::Profile::defaultPath(parser.value(profileOption).toStdString()));
+    floppex::Profile profile(
+        floppex::Profile::defaultPath(parser.value(profileOption).toStdString()));
     floppex::FrameModel model(floppex::homeDirectoryFrom(homeDir.toStdString()), profile);
     floppex::QtPort port;
     floppex::DiskServices services = floppex::standardDiskServices(model);

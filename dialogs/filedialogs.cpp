@@ -40,11 +40,9 @@ SplitPath splitDialogPath(const std::string& path) {
     std::error_code ec;
     std::string full = path.empty() ? std::filesystem::current_path(ec).string() + "/"
                                     : std::filesystem::absolute(path, ec).string();
-    if (ec)
-        full = path;
+    if (ec) full = path;
     auto sep = full.find_last_of('/');
-    if (sep == std::string::npos)
-        return {"", full};
+    if (sep == std::string::npos) return {"", full};
     return {sep == 0 ? "/" : full.substr(0, sep), full.substr(sep + 1)};
 }
 

@@ -7,12 +7,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,15 +23,17 @@
 
 namespace floppex {
 
-QString toQt(std::string_view cp1252) { return QString::fromStdString(cp1252ToUtf8(cp1252)); }
-std::string fromQt(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+QString toQt(std::string_view cp1252) {
+    return QString::fromStdString(cp1252ToUtf8(cp1252));
+}
+std::string fromQt(const QString& text) {
+    return utf8ToCp1252(text.toStdString());
+}
 
 QWidget* QtPort::owner(Owner o) const {
-    if (o == Owner::None)
-        return nullptr;
+    if (o == Owner::None) return nullptr;
     if (o == Owner::Window)
-        if (QWidget* active = QApplication::activeWindow())
-            return active;
+        if (QWidget* active = QApplication::activeWindow()) return active;
     return m_frame.data();
 }
 
@@ -40,28 +42,47 @@ Answer QtPort::messageBox(const MessageRequest& r) {
     box.setWindowTitle(toQt(r.caption));
     box.setText(toQt(r.text));
     switch (r.icon) {
-    case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     switch (r.buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     // Closing the box with Escape or its close button counts as the "no" of its set.
-    if (r.buttons == Buttons::YesNo)
-        box.setEscapeButton(QMessageBox::No);
+    if (r.buttons == Buttons::YesNo) box.setEscapeButton(QMessageBox::No);
     switch (box.exec()) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return r.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return r.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
 }
 
@@ -83,8 +104,7 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
     layout->addWidget(prompt);
     layout->addWidget(edit);
     layout->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return fromQt(edit->text());
 }
 
@@ -100,13 +120,10 @@ std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
     dlg.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
     dlg.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(setup.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!setup.overwritePrompt)
-        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!setup.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
-    if (!start.fileName.empty())
-        dlg.selectFile(QString::fromStdString(start.fileName));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (!start.fileName.empty()) dlg.selectFile(QString::fromStdString(start.fileName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     // Host paths are kept whole: a path cut to fit a field would name another file.
     return dlg.selectedFiles().first().toStdString();
 }
@@ -114,8 +131,7 @@ std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
 std::optional<AddDiskAnswer> QtPort::addDiskDialog(const AddDiskRequest& r) {
     AddDiskDialog dlg(r, owner(Owner::Window));
     dlg.setHelp(m_help);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.answer();
 }
 
@@ -134,11 +150,9 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
         for (QCheckBox* box : dlg.findChildren<QCheckBox*>())
             box->hide();
         for (QGroupBox* group : dlg.findChildren<QGroupBox*>())
-            if (!group->findChildren<QCheckBox*>().isEmpty())
-                group->hide();
+            if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();
     }
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     QFont f = dlg.selectedFont();
     FontAnswer a;
     a.faceName = fromQt(f.family());
@@ -152,7 +166,9 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
 }
 
 namespace {
-QColor fromRef(ColourRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor fromRef(ColourRef c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 ColourRef toRef(const QColor& c) {
     return static_cast<ColourRef>(c.red()) | static_cast<ColourRef>(c.green()) << 8 |
            static_cast<ColourRef>(c.blue()) << 16;
@@ -165,8 +181,7 @@ std::optional<ColourAnswer> QtPort::chooseColour(const ColourRequest& r) {
     QColorDialog dlg(fromRef(r.colour), owner(Owner::Window));
     dlg.setWindowTitle("Color");
     dlg.setOption(QColorDialog::DontUseNativeDialog);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     ColourAnswer a;
     a.colour = toRef(dlg.selectedColor());
     for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
@@ -176,12 +191,10 @@ std::optional<ColourAnswer> QtPort::chooseColour(const ColourRequest& r) {
 
 std::optional<PrintAnswer> QtPort::choosePrinter(const PrintRequest& r) {
     QPrinter printer;
-    if (!r.printerName.empty())
-        printer.setPrinterName(QString::fromStdString(r.printerName));
+    if (!r.printerName.empty()) printer.setPrinterName(QString::fromStdString(r.printerName));
     QPrintDialog dlg(&printer, owner(Owner::Window));
     dlg.setWindowTitle(r.setup ? "Print Setup" : "Print");
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     PrintAnswer a;
     a.printerName = printer.printerName().toStdString();
     a.outputFile = printer.outputFileName().toStdString();

@@ -124,13 +124,9 @@ public:
     /// The font dialog: the chosen font on OK, std::nullopt on Cancel.
     virtual std::optional<FontAnswer> chooseFont(const FontRequest&) { return std::nullopt; }
     /// The colour dialog: the chosen colour on OK; Cancel leaves the caller's colour.
-    virtual std::optional<ColourAnswer> chooseColour(const ColourRequest&) {
-        return std::nullopt;
-    }
+    virtual std::optional<ColourAnswer> chooseColour(const ColourRequest&) { return std::nullopt; }
     /// The print or print setup dialog: the chosen printer on OK.
-    virtual std::optional<PrintAnswer> choosePrinter(const PrintRequest&) {
-        return std::nullopt;
-    }
+    virtual std::optional<PrintAnswer> choosePrinter(const PrintRequest&) { return std::nullopt; }
 
     Answer message(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
                    Icon icon = Icon::None, Owner owner = Owner::Window) {

@@ -71,8 +71,7 @@ AddDiskDialog::AddDiskDialog(const AddDiskRequest& r, QWidget* parent) : QDialog
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
-        if (m_help)
-            m_help(kAddDiskHelpContext);
+        if (m_help) m_help(kAddDiskHelpContext);
     });
     grid->addWidget(buttons, 4, 0, 1, 2);
     m_title->setFocus();

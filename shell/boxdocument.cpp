@@ -9,20 +9,17 @@
 namespace floppex {
 
 int TitleList::add(std::string title) {
-    auto pos = std::upper_bound(m_lines.begin(), m_lines.end(), title,
-                                [](const std::string& a, const std::string& b) {
-                                    return compareIgnoreCase(a, b) < 0;
-                                });
+    auto pos = std::upper_bound(
+        m_lines.begin(), m_lines.end(), title,
+        [](const std::string& a, const std::string& b) { return compareIgnoreCase(a, b) < 0; });
     int index = static_cast<int>(pos - m_lines.begin());
     m_lines.insert(pos, std::move(title));
-    if (m_selected >= index)
-        ++m_selected;
+    if (m_selected >= index) ++m_selected;
     return index;
 }
 
 void TitleList::removeAt(int index) {
-    if (index < 0 || index >= size())
-        return;
+    if (index < 0 || index >= size()) return;
     m_lines.erase(m_lines.begin() + index);
     if (m_selected == index)
         m_selected = -1;
@@ -42,20 +39,19 @@ bool TitleList::containsIgnoreCase(std::string_view title) const {
 
 int TitleList::indexOf(std::string_view title) const {
     for (int i = 0; i < size(); ++i)
-        if (at(i) == title)
-            return i;
+        if (at(i) == title) return i;
     return -1;
 }
 
-std::string TitleList::selectedTitle() const { return m_selected >= 0 ? at(m_selected) : ""; }
+std::string TitleList::selectedTitle() const {
+    return m_selected >= 0 ? at(m_selected) : "";
+}
 
 std::string fileNameOf(std::string_view path) {
     auto sep = path.find_last_of("\\/");
-    if (sep != std::string_view::npos)
-        return std::string(path.substr(sep + 1));
+    if (sep != std::string_view::npos) return std::string(path.substr(sep + 1));
     auto colon = path.find(':');
-    if (colon != std::string_view::npos)
-        return std::string(path.substr(colon + 1));
+    if (colon != std::string_view::npos) return std::string(path.substr(colon + 1));
     return std::string(path);
 }
 
@@ -90,9 +86,13 @@ BoxDocument::BoxDocument(FrameModel& frame, const BoxCreation& c)
     m_frame.enter(this);
 }
 
-BoxDocument::~BoxDocument() { m_frame.leave(this); }
+BoxDocument::~BoxDocument() {
+    m_frame.leave(this);
+}
 
-BoxView& BoxDocument::view() { return m_view ? *m_view : nullView(); }
+BoxView& BoxDocument::view() {
+    return m_view ? *m_view : nullView();
+}
 
 void BoxDocument::rebuildTitles() {
     m_titles.clear();
@@ -102,11 +102,9 @@ void BoxDocument::rebuildTitles() {
 }
 
 bool BoxDocument::setUp(UserInterfacePort& port) {
-    if (m_box.untitled)
-        return true;
+    if (m_box.untitled) return true;
     BoxReadResult r = readBoxFile(m_box, port);
-    if (r.windowCloses)
-        return false;
+    if (r.windowCloses) return false;
     if (!m_box.disks.empty() || r.ok()) {
         rebuildTitles();
         menuUpdate();
@@ -114,26 +112,23 @@ bool BoxDocument::setUp(UserInterfacePort& port) {
     return true;
 }
 
-bool BoxDocument::save(UserInterfacePort& port) { return saveBox(m_box, port); }
+bool BoxDocument::save(UserInterfacePort& port) {
+    return saveBox(m_box, port);
+}
 
 bool BoxDocument::saveAs(UserInterfacePort& port) {
     auto chosen = port.chooseFile({FileKind::BoxSave, m_frame.boxesFolder() + "/"});
-    if (!chosen)
-        return false;
-    if (!saveBoxAs(m_box, *chosen, port))
-        return false;
+    if (!chosen) return false;
+    if (!saveBoxAs(m_box, *chosen, port)) return false;
     m_caption = captionFromName(fileNameOf(*chosen));
     view().captionChanged();
-    if (m_frame.activeBox() == this)
-        menuUpdate();
+    if (m_frame.activeBox() == this) menuUpdate();
     return true;
 }
 
 bool BoxDocument::canClose(UserInterfacePort& port) {
-    if (m_box.hasUnsavedChanges())
-        m_box.clean = false;
-    if (m_box.clean)
-        return true;
+    if (m_box.hasUnsavedChanges()) m_box.clean = false;
+    if (m_box.clean) return true;
     Answer a = port.message("Save Changes to " + fileNameOf(m_box.path) + "?", "Floppex",
                             Buttons::YesNoCancel, Icon::Question, Owner::Window);
     switch (a) {
@@ -158,8 +153,7 @@ void BoxDocument::menuUpdate() {
 
 void BoxDocument::deactivate() {
     applyDeactivation(m_frame.menu());
-    if (m_frame.activeBox() == this)
-        m_frame.setActiveBox(nullptr);
+    if (m_frame.activeBox() == this) m_frame.setActiveBox(nullptr);
 }
 
 } // namespace floppex

@@ -60,7 +60,9 @@ void BoxWindow::titlesChanged() {
     m_list->setCurrentRow(m_doc->titles().selected());
 }
 
-void BoxWindow::captionChanged() { setWindowTitle(toQt(m_doc->caption())); }
+void BoxWindow::captionChanged() {
+    setWindowTitle(toQt(m_doc->caption()));
+}
 
 void BoxWindow::addChildWindow(QWidget* window, const char* kind) {
     window->setProperty("windowKind", kind);
@@ -69,18 +71,17 @@ void BoxWindow::addChildWindow(QWidget* window, const char* kind) {
 
 void BoxWindow::closeChildren(const char* kind, const QString& caption) {
     for (const QPointer<QWidget>& w : QList<QPointer<QWidget>>(m_children)) {
-        if (!w)
-            continue;
-        if (kind && w->property("windowKind").toString() != kind)
-            continue;
-        if (!caption.isNull() && w->windowTitle() != caption)
-            continue;
+        if (!w) continue;
+        if (kind && w->property("windowKind").toString() != kind) continue;
+        if (!caption.isNull() && w->windowTitle() != caption) continue;
         w->close();
     }
     m_children.removeAll(QPointer<QWidget>());
 }
 
-void BoxWindow::closeReportWindows() { closeChildren("TReportWindow"); }
+void BoxWindow::closeReportWindows() {
+    closeChildren("TReportWindow");
+}
 
 void BoxWindow::closeDiskWindow(std::string_view title) {
     closeChildren("TPopWindow", toQt(title));
@@ -88,15 +89,13 @@ void BoxWindow::closeDiskWindow(std::string_view title) {
 
 void BoxWindow::bringToFront() {
     showNormal();
-    if (mdiArea())
-        mdiArea()->setActiveSubWindow(this);
+    if (mdiArea()) mdiArea()->setActiveSubWindow(this);
     setFocus();
 }
 
 void BoxWindow::titleDoubleClicked() {
     std::string title = m_doc->titles().selectedTitle();
-    if (title.empty())
-        return;
+    if (title.empty()) return;
     // A disk window that is already open comes forward instead of a second one.
     for (const QPointer<QWidget>& w : m_children)
         if (w && w->property("windowKind").toString() == "TPopWindow" &&

@@ -29,7 +29,9 @@ std::vector<std::string> driveListLines(const std::vector<char>& letters) {
     return lines;
 }
 
-std::string driveTransferText(char defaultDrive) { return std::string("[-") + defaultDrive; }
+std::string driveTransferText(char defaultDrive) {
+    return std::string("[-") + defaultDrive;
+}
 
 int driveSelection(const std::vector<std::string>& lines, std::string_view transfer) {
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -44,8 +46,7 @@ char driveLetterOfLine(std::string_view line, char fallback) {
 }
 
 int pointsFromHeight(int lfHeight, double r) {
-    if (r <= 0)
-        return 0;
+    if (r <= 0) return 0;
     return static_cast<int>(std::lround(lfHeight * 72.0 / (25.4 * r)));
 }
 

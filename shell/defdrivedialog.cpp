@@ -34,8 +34,7 @@ DefaultDriveDialog::DefaultDriveDialog(const std::string& transfer,
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
-        if (m_help)
-            m_help(kDefaultDriveHelpContext);
+        if (m_help) m_help(kDefaultDriveHelpContext);
     });
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     layout->addWidget(buttons);
@@ -43,19 +42,18 @@ DefaultDriveDialog::DefaultDriveDialog(const std::string& transfer,
 }
 
 void DefaultDriveDialog::accept() {
-    if (QListWidgetItem* item = m_list->currentItem())
-        m_transfer = item->text().toStdString();
+    if (QListWidgetItem* item = m_list->currentItem()) m_transfer = item->text().toStdString();
     QDialog::accept();
 }
 
 void applyDefaultDrive(FrameModel& model, const std::string& transfer, bool accepted) {
     char letter = driveLetterOfLine(transfer, model.settings().defaultDrive);
-    if (accepted)
-        model.profile().writeString(kSection, "Default_Drive", std::string(1, letter));
+    if (accepted) model.profile().writeString(kSection, "Default_Drive", std::string(1, letter));
     model.settings().defaultDrive = letter;
 }
 
-void runDefaultDriveDialog(FrameWindow& frame, FrameModel& model, const std::vector<char>& letters) {
+void runDefaultDriveDialog(FrameWindow& frame, FrameModel& model,
+                           const std::vector<char>& letters) {
     DefaultDriveDialog dlg(driveTransferText(model.settings().defaultDrive),
                            defaultDriveChoices(letters, model.settings().defaultDrive), &frame);
     dlg.setHelp([&frame](int context) { frame.showHelp(context); });

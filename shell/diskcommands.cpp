@@ -15,8 +15,7 @@ constexpr const char* kDuplicateTitle = "This disk title already exists";
 std::string labelFrom(std::string_view title, bool upper) {
     std::string label;
     for (char c : title) {
-        if (label.size() == 12)
-            break;
+        if (label.size() == 12) break;
         label += c == '.' ? '@' : upper ? asciiUpper(c) : c;
     }
     return label;
@@ -43,8 +42,7 @@ std::vector<std::string> rootListing(Volume& volume) {
     volume.list("\\", entries);
     std::vector<std::string> lines;
     for (const DirEntry& e : entries) {
-        if (e.attribute & attr::VolumeLabel)
-            continue;
+        if (e.attribute & attr::VolumeLabel) continue;
         lines.push_back(e.attribute & attr::Directory ? "[" + lowerText(e.name) + "]"
                                                       : lowerText(e.name));
     }
@@ -54,12 +52,10 @@ std::vector<std::string> rootListing(Volume& volume) {
 class BusyScope {
 public:
     explicit BusyScope(DiskServices& s) : m_s(s) {
-        if (m_s.busy)
-            m_s.busy(true);
+        if (m_s.busy) m_s.busy(true);
     }
     ~BusyScope() {
-        if (m_s.busy)
-            m_s.busy(false);
+        if (m_s.busy) m_s.busy(false);
     }
 
 private:
@@ -76,8 +72,7 @@ PackedDateTime nowOf(DiskServices& s) {
 
 int findDiskExact(const StorageBox& box, std::string_view title) {
     for (int i = 0; i < box.disks.size(); ++i)
-        if (box.disks[i]->title.view() == title)
-            return i;
+        if (box.disks[i]->title.view() == title) return i;
     return -1;
 }
 
@@ -89,14 +84,18 @@ void updateDisk(BoxDocument& box, int index, Volume& volume, DiskServices& servi
     box.view().closeReportWindows();
     box.view().closeDiskWindow(title);
     BusyScope busy(services);
-    services.update(box.box(), index, volume, box.frame().settings().archCat,
-                    progressOf(services), port);
+    services.update(box.box(), index, volume, box.frame().settings().archCat, progressOf(services),
+                    port);
 }
 
 } // namespace
 
-std::string labelForAdding(std::string_view title) { return labelFrom(title, true); }
-std::string labelForChanging(std::string_view title) { return labelFrom(title, false); }
+std::string labelForAdding(std::string_view title) {
+    return labelFrom(title, true);
+}
+std::string labelForChanging(std::string_view title) {
+    return labelFrom(title, false);
+}
 
 std::string searchTextFromLabel(std::string_view label) {
     std::string s(label);
@@ -134,8 +133,7 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
     std::string title;
     for (;;) {
         std::optional<AddDiskAnswer> answer = port.addDiskDialog(request);
-        if (!answer)
-            return;
+        if (!answer) return;
         // OK writes the three settings whatever becomes of the title.
         settings.autoInc = answer->autoInc;
         settings.writeToDisk = answer->writeToDisk;
@@ -150,8 +148,7 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
 
         title = FixedText<21>(answer->title).str();
         request.title = title;
-        if (title.empty())
-            continue;
+        if (title.empty()) continue;
         if (box.titles().containsIgnoreCase(title)) {
             port.message(kDuplicateTitle, "Error", Buttons::Ok, Icon::Information);
             continue;
@@ -165,8 +162,7 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
         BusyScope busy(services);
         disk = services.scan(*volume, title, settings.archCat, progressOf(services), port);
     }
-    if (!disk)
-        return;
+    if (!disk) return;
     PackedDateTime now = nowOf(services);
     disk->entryDate = now;
     disk->updateDate = now;
@@ -195,8 +191,7 @@ void deleteDisk(BoxDocument& box, UserInterfacePort& port) {
         Answer::Ok)
         return;
     int index = findDiskExact(box.box(), title);
-    if (index >= 0)
-        box.box().disks.removeAt(index);
+    if (index >= 0) box.box().disks.removeAt(index);
     box.titles().removeAt(box.titles().selected());
     box.box().clean = false;
     box.view().titlesChanged();
@@ -218,8 +213,7 @@ void manualUpdate(BoxDocument& box, UserInterfacePort& port, DiskServices& servi
         return;
     }
     int index = findDiskExact(box.box(), title);
-    if (index >= 0)
-        updateDisk(box, index, *volume, services, port);
+    if (index >= 0) updateDisk(box, index, *volume, services, port);
 }
 
 void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& services) {
@@ -238,19 +232,17 @@ void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& servic
         StorageBox& sb = box->box();
         for (int i = 0; i < sb.disks.size(); ++i) {
             std::string title = sb.disks[i]->title.str();
-            if (upperText(title).find(search) == std::string::npos)
-                continue;
+            if (upperText(title).find(search) == std::string::npos) continue;
             box->view().bringToFront();
             box->titles().select(box->titles().indexOf(title));
             box->view().titlesChanged();
-            Answer a = port.message("Is this the correct disk to update?", "",
-                                    Buttons::YesNoCancel, Icon::Question);
+            Answer a = port.message("Is this the correct disk to update?", "", Buttons::YesNoCancel,
+                                    Icon::Question);
             if (a == Answer::Yes) {
                 updateDisk(*box, i, *volume, services, port);
                 return;
             }
-            if (a == Answer::Cancel)
-                return;
+            if (a == Answer::Cancel) return;
         }
     }
     port.message("Please choose manual update", "Disk Label does not match any Disk Titles",
@@ -267,13 +259,12 @@ void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& se
     std::string text = old;
     std::string title;
     for (;;) {
-        auto answer = port.inputText({"Change Disk Title", "Please enter new disk title", text, 21});
-        if (!answer)
-            return;
+        auto answer =
+            port.inputText({"Change Disk Title", "Please enter new disk title", text, 21});
+        if (!answer) return;
         title = FixedText<21>(*answer).str();
         text = title;
-        if (title.empty())
-            continue;
+        if (title.empty()) continue;
         if (box.titles().containsIgnoreCase(title)) {
             port.message(kDuplicateTitle, "Error", Buttons::Ok, Icon::Information);
             continue;
@@ -303,8 +294,7 @@ void driveButtonPressed(FrameModel& frame, int buttonId, UserInterfacePort& port
         return;
     }
     BoxDocument* box = frame.activeBox();
-    if (!box)
-        return;
+    if (!box) return;
     std::string root(1, static_cast<char>('a' + (buttonId - cmd::DriveButtonA)));
     addDisk(*box, root + ":\\", port, services);
 }

@@ -32,8 +32,7 @@ struct DiskServices {
     /// The title from the volume label ("No Label" for none).
     std::function<std::string(Volume&)> titleFromLabel;
     /// The next title by counting on, or std::nullopt.
-    std::function<std::optional<std::string>(const std::string& previous,
-                                              UserInterfacePort& port)>
+    std::function<std::optional<std::string>(const std::string& previous, UserInterfacePort& port)>
         nextTitle;
     /// Scans the volume into a new record with this title; progress gets entries so far.
     std::function<std::unique_ptr<DiskRecord>(Volume&, const std::string& title, bool archCat,

@@ -15,8 +15,7 @@ namespace floppex {
 std::unique_ptr<Volume> openDriveVolume(char letter, const Profile& profile) {
     DriveTable table = DriveTable::build(profile);
     const Drive* drive = table.find(letter);
-    if (!drive)
-        return nullptr;
+    if (!drive) return nullptr;
     std::unique_ptr<Volume> volume;
     if (drive->kind == DriveKind::Image) {
         std::string error;
@@ -24,11 +23,9 @@ std::unique_ptr<Volume> openDriveVolume(char letter, const Profile& profile) {
     } else if (drive->kind == DriveKind::Directory) {
         volume = std::make_unique<HostVolume>(drive->path);
         // Mounted media carry their label on the device.
-        if (!drive->fromProfile)
-            volume = withMountedDeviceLabel(std::move(volume), drive->path);
+        if (!drive->fromProfile) volume = withMountedDeviceLabel(std::move(volume), drive->path);
     }
-    if (!volume || !volume->ready())
-        return nullptr;
+    if (!volume || !volume->ready()) return nullptr;
     return volume;
 }
 
@@ -58,8 +55,7 @@ DiskServices standardDiskServices(FrameModel& frame) {
     };
     auto reportLimits = [](const ScanReport& report, UserInterfacePort& port) {
         std::string text = limitMessage(report);
-        if (!text.empty())
-            port.message(text, "Floppex", Buttons::Ok, Icon::Information);
+        if (!text.empty()) port.message(text, "Floppex", Buttons::Ok, Icon::Information);
     };
     s.scan = [home, optionsFor, reportLimits](Volume& v, const std::string& title, bool archCat,
                                               const std::function<void(int)>& progress,
@@ -69,8 +65,7 @@ DiskServices standardDiskServices(FrameModel& frame) {
         reportLimits(report, port);
         return disk;
     };
-    s.update = [home, optionsFor, reportLimits](StorageBox& box, int index, Volume& v,
-                                                bool archCat,
+    s.update = [home, optionsFor, reportLimits](StorageBox& box, int index, Volume& v, bool archCat,
                                                 const std::function<void(int)>& progress,
                                                 UserInterfacePort& port) {
         ScanReport report;
@@ -80,10 +75,9 @@ DiskServices standardDiskServices(FrameModel& frame) {
     };
     s.writeTitle = [](Volume& v, const std::string& label, LabelMessages pair,
                       UserInterfacePort& port) {
-        return writeTitleToDisk(v, label,
-                                pair == LabelMessages::Adding ? TitlePair::Adding
-                                                              : TitlePair::Changing,
-                                port);
+        return writeTitleToDisk(
+            v, label, pair == LabelMessages::Adding ? TitlePair::Adding : TitlePair::Changing,
+            port);
     };
     return s;
 }

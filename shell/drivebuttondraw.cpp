@@ -7,8 +7,7 @@ namespace floppex {
 
 Bitmap cropBitmap(const Bitmap& b, int w, int h) {
     Bitmap out;
-    if (!b.valid())
-        return out;
+    if (!b.valid()) return out;
     out.width = std::clamp(w, 0, b.width);
     out.height = std::clamp(h, 0, b.height);
     out.pixels.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
@@ -32,7 +31,8 @@ void drawDriveButton(Surface& s, const Bitmap& bitmap, const Rect& r,
     int shrink = pressed ? 4 : 2;
     Bitmap face = cropBitmap(bitmap, rt - l - shrink, b - t - shrink);
     if (face.valid())
-        s.stretchBitmap(face, {l + inset, t + inset, l + inset + face.width, t + inset + face.height});
+        s.stretchBitmap(face,
+                        {l + inset, t + inset, l + inset + face.width, t + inset + face.height});
 
     if (req.disabled) {
         PenScope pen(s, {PenStyle::Null, 1, kBlack});
@@ -53,8 +53,7 @@ void drawDriveButton(Surface& s, const Bitmap& bitmap, const Rect& r,
     };
     if (!pressed) {
         poly(kWhite, {rt - 2, t + 1}, {l + 1, t + 1}, {l + 1, b - 1});
-        if (rt - l - 2 > 24)
-            poly(kWhite, {rt - 3, t + 2}, {l + 2, t + 2}, {l + 2, b - 2});
+        if (rt - l - 2 > 24) poly(kWhite, {rt - 3, t + 2}, {l + 2, t + 2}, {l + 2, b - 2});
         poly(grey, {rt - 2, t + 2}, {rt - 2, b - 2}, {l + 1, b - 2});
         poly(grey, {rt - 3, t + 3}, {rt - 3, b - 3}, {l + 2, b - 3});
     } else {

@@ -61,8 +61,7 @@ bool FrameModel::canCloseAll(UserInterfacePort& port) {
     // A copy: answering can run Save As, which must not disturb the walk.
     std::vector<BoxDocument*> boxes = m_open;
     for (BoxDocument* b : boxes)
-        if (!b->canClose(port))
-            return false;
+        if (!b->canClose(port)) return false;
     return true;
 }
 
@@ -90,12 +89,13 @@ bool FrameModel::saveDesktop(const ScreenRect& frame, const std::vector<DesktopE
     return profileOk;
 }
 
-void FrameModel::enter(BoxDocument* box) { m_open.push_back(box); }
+void FrameModel::enter(BoxDocument* box) {
+    m_open.push_back(box);
+}
 
 void FrameModel::leave(BoxDocument* box) {
     std::erase(m_open, box);
-    if (m_active == box)
-        m_active = nullptr;
+    if (m_active == box) m_active = nullptr;
 }
 
 } // namespace floppex

@@ -46,21 +46,16 @@ const std::vector<Menu>& frameMenu() {
 const MenuItem* findMenuItem(int id) {
     for (const Menu& m : frameMenu())
         for (const MenuItem& i : m.items)
-            if (i.id == id)
-                return &i;
+            if (i.id == id) return &i;
     return nullptr;
 }
 
 const std::vector<Accelerator>& frameAccelerators() {
     static const std::vector<Accelerator> table = {
-        {Key::F2, Modifier::None, cmd::Add},
-        {Key::F3, Modifier::None, cmd::New},
-        {Key::F4, Modifier::None, cmd::ManualUpdate},
-        {Key::F5, Modifier::None, cmd::AutoUpdate},
-        {Key::F4, Modifier::Shift, cmd::Tile},
-        {Key::F5, Modifier::Shift, cmd::Cascade},
-        {Key::Delete, Modifier::Shift, cmd::Cut},
-        {Key::Insert, Modifier::Shift, cmd::Copy},
+        {Key::F2, Modifier::None, cmd::Add},          {Key::F3, Modifier::None, cmd::New},
+        {Key::F4, Modifier::None, cmd::ManualUpdate}, {Key::F5, Modifier::None, cmd::AutoUpdate},
+        {Key::F4, Modifier::Shift, cmd::Tile},        {Key::F5, Modifier::Shift, cmd::Cascade},
+        {Key::Delete, Modifier::Shift, cmd::Cut},     {Key::Insert, Modifier::Shift, cmd::Copy},
         {Key::Insert, Modifier::Ctrl, cmd::Paste},
     };
     return table;
@@ -95,7 +90,9 @@ bool MenuState::enabled(int id) const {
     return it != m_enabled.end() && it->second;
 }
 
-void MenuState::set(int id, bool enabled) { m_enabled[id] = enabled; }
+void MenuState::set(int id, bool enabled) {
+    m_enabled[id] = enabled;
+}
 
 void applyMenuUpdate(MenuState& menu, const StorageBox& box) {
     menu.set(cmd::SaveAs, true);
@@ -123,9 +120,8 @@ std::int16_t clamp16(int v) {
 }
 } // namespace
 
-DesktopEntry desktopEntryFor(const std::string& path, bool minimised,
-                             const FramePlacement& created, const ScreenRect& f,
-                             const ScreenRect& b) {
+DesktopEntry desktopEntryFor(const std::string& path, bool minimised, const FramePlacement& created,
+                             const ScreenRect& f, const ScreenRect& b) {
     DesktopEntry e;
     e.path = path;
     if (minimised) {

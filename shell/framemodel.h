@@ -79,9 +79,8 @@ FramePlacement framePlacementToSave(const ScreenRect& frame);
 
 /// The desktop entry of one box window. frame is the frame rectangle in the form the
 /// entry's offsets (4, 42) expect: the document area begins at (left + 4, top + 42).
-DesktopEntry desktopEntryFor(const std::string& path, bool minimised,
-                             const FramePlacement& created, const ScreenRect& frame,
-                             const ScreenRect& box);
+DesktopEntry desktopEntryFor(const std::string& path, bool minimised, const FramePlacement& created,
+                             const ScreenRect& frame, const ScreenRect& box);
 inline constexpr int kDesktopOffsetX = 4;
 inline constexpr int kDesktopOffsetY = 42;
 

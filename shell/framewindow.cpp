@@ -3,11 +3,11 @@
 #include "shell/framewindow.h"
 
 #include "dialogs/qtport.h"
+#include "platform/qtsurface.h"
 #include "shell/aboutbox.h"
 #include "shell/boxwindow.h"
 #include "shell/defdrivedialog.h"
 #include "shell/drivebuttondraw.h"
-#include "platform/qtsurface.h"
 #include "shell/helpwindow.h"
 #include "shell/reportconfigdialog.h"
 
@@ -32,12 +32,24 @@ QMap<int, FrameWindow::CommandHandler>& handlers() {
 QKeySequence keyOf(const Accelerator& a) {
     int key = 0;
     switch (a.key) {
-    case Key::F2: key = Qt::Key_F2; break;
-    case Key::F3: key = Qt::Key_F3; break;
-    case Key::F4: key = Qt::Key_F4; break;
-    case Key::F5: key = Qt::Key_F5; break;
-    case Key::Delete: key = Qt::Key_Delete; break;
-    case Key::Insert: key = Qt::Key_Insert; break;
+    case Key::F2:
+        key = Qt::Key_F2;
+        break;
+    case Key::F3:
+        key = Qt::Key_F3;
+        break;
+    case Key::F4:
+        key = Qt::Key_F4;
+        break;
+    case Key::F5:
+        key = Qt::Key_F5;
+        break;
+    case Key::Delete:
+        key = Qt::Key_Delete;
+        break;
+    case Key::Insert:
+        key = Qt::Key_Insert;
+        break;
     }
     if (a.modifier == Modifier::Shift)
         key |= Qt::SHIFT;
@@ -59,7 +71,9 @@ Bitmap bitmapFromImage(const QImage& source) {
     return b;
 }
 
-ScreenRect screenRect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+ScreenRect screenRect(const QRect& r) {
+    return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
 
 constexpr int kBarHeight = 30;
 
@@ -91,12 +105,13 @@ DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent
         bool present = false;
         for (char c : letters)
             present = present || (c & ~0x20) == drive;
-        if (!present)
-            continue;
+        if (!present) continue;
         int id = cmd::DriveButtonA + (drive - 'A');
-        auto* button = new DriveButton(id, QPixmap(QString(":/pictures/%1_Button").arg(drive)), this);
+        auto* button =
+            new DriveButton(id, QPixmap(QString(":/pictures/%1_Button").arg(drive)), this);
         button->move(x, 5);
-        button->setToolTip(QString("Add the disk in drive %1: to the active storage box").arg(drive));
+        button->setToolTip(
+            QString("Add the disk in drive %1: to the active storage box").arg(drive));
         connect(button, &QAbstractButton::clicked, this, [this, id] { emit drivePressed(id); });
         m_buttons.append(button);
         x += 64;
@@ -107,7 +122,9 @@ DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent
     m_status->resize(400, 18);
 }
 
-void DriveButtonBar::setStatus(const QString& text) { m_status->setText(text); }
+void DriveButtonBar::setStatus(const QString& text) {
+    m_status->setText(text);
+}
 
 void DriveButtonBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -170,17 +187,17 @@ FrameWindow::~FrameWindow() {
 void FrameWindow::buildMenu() {
     for (const Menu& m : frameMenu()) {
         // The Help menu comes last; styles that place menus at the right end do so.
-        if (m.rightAligned)
-            menuBar()->addSeparator();
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
+        if (m.rightAligned) menuBar()->addSeparator();
+        QMenu* menu =
+            menuBar()->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
         for (const MenuItem& item : m.items) {
-            QAction* a = menu->addAction(QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size())));
+            QAction* a = menu->addAction(
+                QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size())));
             a->setProperty("commandId", item.id);
             a->setShortcutContext(Qt::WidgetShortcut);
             connect(a, &QAction::triggered, this, [this, id = item.id] { command(id); });
             m_actions.insert(item.id, a);
-            if (item.separatorAfter)
-                menu->addSeparator();
+            if (item.separatorAfter) menu->addSeparator();
         }
         if (m.title == "&Window") {
             m_windowMenu = menu;
@@ -196,8 +213,7 @@ void FrameWindow::buildAccelerators() {
         sc->setProperty("commandId", a.command);
         connect(sc, &QShortcut::activated, this, [this, id = a.command] {
             // An accelerator of a grayed item does nothing, as with the menu.
-            if (QAction* act = m_actions.value(id); act && !act->isEnabled())
-                return;
+            if (QAction* act = m_actions.value(id); act && !act->isEnabled()) return;
             command(id);
         });
     }
@@ -210,8 +226,7 @@ void FrameWindow::rebuildWindowMenu() {
     }
     m_windowListActions.clear();
     QList<BoxWindow*> boxes = boxWindows();
-    if (boxes.isEmpty())
-        return;
+    if (boxes.isEmpty()) return;
     m_windowListActions.append(m_windowMenu->addSeparator());
     int n = 1;
     for (BoxWindow* w : boxes) {
@@ -219,16 +234,14 @@ void FrameWindow::rebuildWindowMenu() {
         a->setCheckable(true);
         a->setChecked(w == m_area->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, p = QPointer<BoxWindow>(w)] {
-            if (p)
-                p->bringToFront();
+            if (p) p->bringToFront();
         });
         m_windowListActions.append(a);
     }
 }
 
 bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_client && event->type() == QEvent::Resize)
-        layoutChildren();
+    if (watched == m_client && event->type() == QEvent::Resize) layoutChildren();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -243,15 +256,13 @@ QList<BoxWindow*> FrameWindow::boxWindows() const {
     QList<BoxWindow*> list;
     for (BoxDocument* doc : m_model.openBoxes())
         for (QMdiSubWindow* sub : m_area->subWindowList())
-            if (auto* b = qobject_cast<BoxWindow*>(sub); b && &b->document() == doc)
-                list.append(b);
+            if (auto* b = qobject_cast<BoxWindow*>(sub); b && &b->document() == doc) list.append(b);
     return list;
 }
 
 BoxWindow* FrameWindow::activeBoxWindow() const {
     for (BoxWindow* b : boxWindows())
-        if (&b->document() == m_model.activeBox())
-            return b;
+        if (&b->document() == m_model.activeBox()) return b;
     return nullptr;
 }
 
@@ -259,10 +270,8 @@ void FrameWindow::subWindowActivated(QMdiSubWindow* window) {
     auto* box = qobject_cast<BoxWindow*>(window);
     // The document area reports no window while the frame itself is inactive (a dialog
     // is open); the box stays active then.
-    if (!box || box == m_current)
-        return;
-    if (m_current)
-        m_current->document().deactivate();
+    if (!box || box == m_current) return;
+    if (m_current) m_current->document().deactivate();
     m_current = box;
     box->document().menuUpdate();
     syncMenu();
@@ -300,8 +309,7 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
         w->show();
     m_area->setActiveSubWindow(w);
     if (m_current != w) {
-        if (m_current)
-            m_current->document().deactivate();
+        if (m_current) m_current->document().deactivate();
         m_current = w;
         w->document().menuUpdate();
     }
@@ -318,8 +326,7 @@ void FrameWindow::startUp() {
 }
 
 bool FrameWindow::closeAllBoxes() {
-    if (!m_model.canCloseAll(m_port))
-        return false;
+    if (!m_model.canCloseAll(m_port)) return false;
     for (BoxWindow* w : boxWindows()) {
         w->document().box().clean = true; // every box has agreed
         w->close();
@@ -332,18 +339,18 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (m_help)
-        m_help->close();
+    if (m_help) m_help->close();
     event->accept();
 }
 
 HelpWindow* FrameWindow::helpWindow() {
-    if (!m_help)
-        m_help = new HelpWindow(nullptr);
+    if (!m_help) m_help = new HelpWindow(nullptr);
     return m_help;
 }
 
-void FrameWindow::showHelp(int context) { helpWindow()->showContext(context); }
+void FrameWindow::showHelp(int context) {
+    helpWindow()->showContext(context);
+}
 
 void FrameWindow::setCommandHandler(int id, CommandHandler handler) {
     handlers().insert(id, std::move(handler));
@@ -371,15 +378,27 @@ void FrameWindow::saveDesktop() {
 void FrameWindow::boxCommand(int id, BoxWindow* w) {
     BoxDocument& doc = w->document();
     switch (id) {
-    case cmd::Save: doc.save(m_port); break;
-    case cmd::SaveAs: doc.saveAs(m_port); break;
+    case cmd::Save:
+        doc.save(m_port);
+        break;
+    case cmd::SaveAs:
+        doc.saveAs(m_port);
+        break;
     case cmd::Add:
         addDisk(doc, std::string(1, m_model.settings().defaultDrive) + ":\\", m_port, m_services);
         break;
-    case cmd::Delete: deleteDisk(doc, m_port); break;
-    case cmd::ManualUpdate: manualUpdate(doc, m_port, m_services); break;
-    case cmd::AutoUpdate: autoUpdate(m_model, m_port, m_services); break;
-    case cmd::ChangeTitle: changeDiskTitle(doc, m_port, m_services); break;
+    case cmd::Delete:
+        deleteDisk(doc, m_port);
+        break;
+    case cmd::ManualUpdate:
+        manualUpdate(doc, m_port, m_services);
+        break;
+    case cmd::AutoUpdate:
+        autoUpdate(m_model, m_port, m_services);
+        break;
+    case cmd::ChangeTitle:
+        changeDiskTitle(doc, m_port, m_services);
+        break;
     default:
         if (auto h = handlers().value(id))
             h(*this, w);
@@ -391,8 +410,7 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
 
 void FrameWindow::command(int id) {
     if (isBoxCommand(id)) {
-        if (BoxWindow* w = activeBoxWindow())
-            boxCommand(id, w);
+        if (BoxWindow* w = activeBoxWindow()) boxCommand(id, w);
         syncMenu();
         return;
     }
@@ -401,8 +419,12 @@ void FrameWindow::command(int id) {
         if (auto chosen = m_port.chooseFile(m_model.openRequest()))
             openBox(m_model.openedBox(*chosen));
         break;
-    case cmd::New: openBox(m_model.newBox()); break;
-    case cmd::Exit: close(); break;
+    case cmd::New:
+        openBox(m_model.newBox());
+        break;
+    case cmd::Exit:
+        close();
+        break;
     case cmd::Search:
         if (auto text = m_port.inputText({"", "File Name (Wildcards OK) or Comments", "*.*", 13})) {
             if (auto h = handlers().value(id)) {
@@ -414,23 +436,39 @@ void FrameWindow::command(int id) {
             }
         }
         break;
-    case cmd::DiskDrive: runDefaultDriveDialog(*this, m_model, m_systemDrives); break;
-    case cmd::ReportConfigure: runReportConfigureDialog(*this, m_model, m_port); break;
-    case cmd::HelpIndex: helpWindow()->showPage(helpIndexPage()); break;
-    case cmd::HelpOnHelp: helpWindow()->showPage(helpOnHelpPage()); break;
-    case cmd::About: AboutBox(this).exec(); break;
-    case cmd::SaveDeskTop: saveDesktop(); break;
-    case cmd::Cascade: m_area->cascadeSubWindows(); break;
-    case cmd::Tile: m_area->tileSubWindows(); break;
+    case cmd::DiskDrive:
+        runDefaultDriveDialog(*this, m_model, m_systemDrives);
+        break;
+    case cmd::ReportConfigure:
+        runReportConfigureDialog(*this, m_model, m_port);
+        break;
+    case cmd::HelpIndex:
+        helpWindow()->showPage(helpIndexPage());
+        break;
+    case cmd::HelpOnHelp:
+        helpWindow()->showPage(helpOnHelpPage());
+        break;
+    case cmd::About:
+        AboutBox(this).exec();
+        break;
+    case cmd::SaveDeskTop:
+        saveDesktop();
+        break;
+    case cmd::Cascade:
+        m_area->cascadeSubWindows();
+        break;
+    case cmd::Tile:
+        m_area->tileSubWindows();
+        break;
     case cmd::ArrangeIcons:
         for (QMdiSubWindow* w : m_area->subWindowList())
-            if (w->isMinimized())
-                w->showMinimized();
+            if (w->isMinimized()) w->showMinimized();
         break;
-    case cmd::CloseAll: closeAllBoxes(); break;
+    case cmd::CloseAll:
+        closeAllBoxes();
+        break;
     default:
-        if (auto h = handlers().value(id))
-            h(*this, activeBoxWindow());
+        if (auto h = handlers().value(id)) h(*this, activeBoxWindow());
     }
     syncMenu();
 }

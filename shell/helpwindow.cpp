@@ -10,14 +10,24 @@ namespace floppex {
 
 QString helpPageForContext(int context) {
     switch (context) {
-    case 100: case 101: case 102: case 103: case 104: case 105: case 107:
+    case 100:
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 107:
         return QString("qrc:/help/%1.html").arg(context);
     default:
         return helpIndexPage();
     }
 }
-QString helpIndexPage() { return "qrc:/help/index.html"; }
-QString helpOnHelpPage() { return "qrc:/help/helponhelp.html"; }
+QString helpIndexPage() {
+    return "qrc:/help/index.html";
+}
+QString helpOnHelpPage() {
+    return "qrc:/help/helponhelp.html";
+}
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("HelpWindow");

@@ -29,8 +29,7 @@ std::optional<FontShown> chooseReportFont(FrameModel& frame, ReportFont which, d
     request.underline = f.underline;
     request.strikeOut = f.strikeOut;
     auto answer = port.chooseFont(request);
-    if (!answer)
-        return std::nullopt;
+    if (!answer) return std::nullopt;
     f.setFace(answer->faceName);
     f.weight = static_cast<std::int16_t>(answer->weight);
     f.italic = answer->italic;
@@ -48,8 +47,8 @@ bool commitReportConfigure(FrameModel& frame, const std::string& typed, UserInte
     }
     std::string header = catalogHeaderFrom(typed);
     if (!frame.profile().writeString(kSection, "Catalog Header", header))
-        port.message("Cannot write the settings to " + frame.profile().path(), "Error",
-                     Buttons::Ok, Icon::Stop);
+        port.message("Cannot write the settings to " + frame.profile().path(), "Error", Buttons::Ok,
+                     Icon::Stop);
     frame.settings().catalogHeader = header;
     return true;
 }

@@ -21,8 +21,7 @@ namespace floppex {
 
 double defaultPrinterPixelsPerMm() {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return kDefaultPrinterPixelsPerMm;
+    if (info.isNull()) return kDefaultPrinterPixelsPerMm;
     QPrinter printer(info, QPrinter::HighResolution);
     int dpi = printer.resolution();
     return dpi > 0 ? dpi / 25.4 : kDefaultPrinterPixelsPerMm;
@@ -76,8 +75,7 @@ ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePor
 
 QWidget* ReportConfigureDialog::control(int id) const {
     for (QWidget* w : findChildren<QWidget*>())
-        if (w->property("controlId").toInt() == id)
-            return w;
+        if (w->property("controlId").toInt() == id) return w;
     return nullptr;
 }
 
@@ -89,8 +87,7 @@ void ReportConfigureDialog::chooseFont(int which) {
 }
 
 void ReportConfigureDialog::accept() {
-    if (commitReportConfigure(m_frame, fromQt(m_header->text()), m_port))
-        QDialog::accept();
+    if (commitReportConfigure(m_frame, fromQt(m_header->text()), m_port)) QDialog::accept();
 }
 
 void runReportConfigureDialog(FrameWindow& frame, FrameModel& model, UserInterfacePort& port) {

@@ -46,8 +46,7 @@ protected:
         frame = std::make_unique<FrameModel>(home.path(), profile);
         services.enterDrive = [this](char letter) -> std::unique_ptr<Volume> {
             entered.push_back(letter);
-            if (!driveReady)
-                return nullptr;
+            if (!driveReady) return nullptr;
             auto v = std::make_unique<MemoryVolume>();
             v->label = label;
             return v;
@@ -60,10 +59,10 @@ protected:
             return l ? capitalise(*l) : std::string("No Label");
         };
         // Counting on the last digit run is enough for these flows.
-        services.nextTitle = [](const std::string& t, UserInterfacePort&) -> std::optional<std::string> {
+        services.nextTitle = [](const std::string& t,
+                                UserInterfacePort&) -> std::optional<std::string> {
             auto p = t.find_first_of("0123456789");
-            if (p == std::string::npos)
-                return std::nullopt;
+            if (p == std::string::npos) return std::nullopt;
             auto e = t.find_first_not_of("0123456789", p);
             std::string digits = t.substr(p, e == std::string::npos ? std::string::npos : e - p);
             return t.substr(0, p) + std::to_string(std::stoi(digits) + 1) +
@@ -154,7 +153,8 @@ TEST_F(DiskCommandTest, AddProposesFromTheLabelThenCountsOnFromTheLastTitle) {
 
 TEST_F(DiskCommandTest, AddRefusesDuplicatesAndEmptyTitlesUntilAGoodOne) {
     auto box = makeBox({"Disk 1"});
-    port.addDiskAnswers = {ok("DISK 1"), ok(""), ok("A title longer than twenty", false, false, false)};
+    port.addDiskAnswers = {ok("DISK 1"), ok(""),
+                           ok("A title longer than twenty", false, false, false)};
     addDisk(*box, "b:\\", port, services);
     ASSERT_EQ(port.addDiskRequests.size(), 3u);
     ASSERT_EQ(port.shown.size(), 1u); // the empty title is refused silently
@@ -324,7 +324,8 @@ TEST(StandardDiskServices, DriveLettersMappedToFolders) {
     EXPECT_EQ(s.titleFromLabel(*volume), "No Label");
     EXPECT_EQ(s.nextTitle("Disk 9", port), "Disk 10");
     int progressCalls = 0;
-    auto disk = s.scan(*volume, "Folder", true, [&](int) { ++progressCalls; }, port);
+    auto disk = s.scan(
+        *volume, "Folder", true, [&](int) { ++progressCalls; }, port);
     ASSERT_NE(disk, nullptr);
     EXPECT_EQ(disk->title.view(), "Folder");
     EXPECT_EQ(disk->files.size(), 3); // Readme.txt, Games, Chess.exe

@@ -21,8 +21,7 @@ Bitmap solidBitmap(int w, int h, Colour c) {
 std::vector<std::vector<Point>> polylines(const RecordingSurface& s, Colour c) {
     std::vector<std::vector<Point>> out;
     for (const RecordedCall& call : s.callsOf(Kind::Polyline))
-        if (call.state.pen.colour == c)
-            out.push_back(call.points);
+        if (call.state.pen.colour == c) out.push_back(call.points);
     return out;
 }
 
@@ -92,8 +91,9 @@ TEST(DriveButtonDrawing, DisabledButtonKeepsItsPictureUnderTheHatch) {
     disabled.disabled = true;
     drawDriveButton(s, solidBitmap(48, 20, kWhite), {0, 0, 50, 22}, disabled);
     const auto& calls = s.calls();
-    auto bitmapAt = std::find_if(calls.begin(), calls.end(),
-                                 [](const RecordedCall& c) { return c.kind == Kind::StretchBitmap; });
+    auto bitmapAt = std::find_if(calls.begin(), calls.end(), [](const RecordedCall& c) {
+        return c.kind == Kind::StretchBitmap;
+    });
     auto rects = s.callsOf(Kind::Rectangle);
     ASSERT_NE(bitmapAt, calls.end());
     ASSERT_EQ(rects.size(), 2u);

@@ -25,13 +25,13 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         const char* text;
         bool separator;
     } cases[] = {
-        {101, "&Open...", false},          {102, "&New\tF3", true},
-        {104, "S&ave As...", true},        {109, "Search For &File...", true},
-        {144, "Fr&ee Space", true},        {106, "E&xit", false},
-        {107, "&Add...\tF2", false},       {152, "&Change Disk Title", true},
-        {105, "&Print Labels...", false},  {112, "&Disk Drive...", true},
-        {151, "&Save DeskTop", false},     {24337, "&Cascade\tShift+F5", false},
-        {24338, "Close &all", false},      {141, "&Using Windows Help", true},
+        {101, "&Open...", false},         {102, "&New\tF3", true},
+        {104, "S&ave As...", true},       {109, "Search For &File...", true},
+        {144, "Fr&ee Space", true},       {106, "E&xit", false},
+        {107, "&Add...\tF2", false},      {152, "&Change Disk Title", true},
+        {105, "&Print Labels...", false}, {112, "&Disk Drive...", true},
+        {151, "&Save DeskTop", false},    {24337, "&Cascade\tShift+F5", false},
+        {24338, "Close &all", false},     {141, "&Using Windows Help", true},
         {142, "&About Floppex", false},
     };
     for (const Case& c : cases) {
@@ -66,7 +66,8 @@ protected:
         return doc;
     }
     std::unique_ptr<BoxDocument> boxWithDisk(const std::string& name, const std::string& title) {
-        auto doc = std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("boxes/" + name)));
+        auto doc =
+            std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("boxes/" + name)));
         doc->box().disks.append(DiskRecord::create(title, home.path()));
         doc->rebuildTitles();
         return doc;

@@ -19,21 +19,18 @@ public:
             answers.pop_front();
             return a;
         }
-        return r.buttons == Buttons::Ok || r.buttons == Buttons::OkCancel ? Answer::Ok
-                                                                          : Answer::No;
+        return r.buttons == Buttons::Ok || r.buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
     }
     std::optional<std::string> inputText(const TextInputRequest& r) override {
         inputs.push_back(r);
-        if (textAnswers.empty())
-            return std::nullopt;
+        if (textAnswers.empty()) return std::nullopt;
         auto a = textAnswers.front();
         textAnswers.pop_front();
         return a;
     }
     std::optional<std::string> chooseFile(const FileDialogRequest& r) override {
         fileRequests.push_back(r);
-        if (fileAnswers.empty())
-            return std::nullopt;
+        if (fileAnswers.empty()) return std::nullopt;
         auto a = fileAnswers.front();
         fileAnswers.pop_front();
         return a;
@@ -79,8 +76,7 @@ public:
 
 private:
     template <class T> static std::optional<T> next(std::deque<std::optional<T>>& q) {
-        if (q.empty())
-            return std::nullopt;
+        if (q.empty()) return std::nullopt;
         auto a = q.front();
         q.pop_front();
         return a;

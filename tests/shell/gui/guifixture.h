@@ -23,8 +23,7 @@ inline void settle() {
 /// The child of root whose "controlId" property is id, or nullptr.
 template <class T = QWidget> T* findControl(QObject* root, int id) {
     for (T* w : root->findChildren<T*>())
-        if (w->property("controlId").toInt() == id)
-            return w;
+        if (w->property("controlId").toInt() == id) return w;
     return nullptr;
 }
 

@@ -9,14 +9,14 @@
 #include "shell/reportconfigdialog.h"
 
 #include <QCheckBox>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 namespace floppex {
@@ -166,10 +166,10 @@ TEST(Resources, EveryNamedPictureLoadsAtItsSize) {
         const char* name;
         int w, h;
     } cases[] = {
-        {"A_Button", 48, 20}, {"B_Button", 48, 20}, {"C_Button", 48, 20}, {"D_Button", 48, 20},
-        {"Floppex1", 32, 32}, {"File", 32, 32},     {"Disk", 32, 32},     {"Found", 32, 32},
-        {"Diskrpt", 32, 32},  {"Design", 32, 32},   {"none", 32, 32},     {"OK_U", 63, 39},
-        {"OK_S", 63, 39},     {"Select_U", 26, 26}, {"Help_S", 26, 26},   {"998", 8, 8},
+        {"A_Button", 48, 20}, {"B_Button", 48, 20}, {"C_Button", 48, 20},     {"D_Button", 48, 20},
+        {"Floppex1", 32, 32}, {"File", 32, 32},     {"Disk", 32, 32},         {"Found", 32, 32},
+        {"Diskrpt", 32, 32},  {"Design", 32, 32},   {"none", 32, 32},         {"OK_U", 63, 39},
+        {"OK_S", 63, 39},     {"Select_U", 26, 26}, {"Help_S", 26, 26},       {"998", 8, 8},
         {"1180", 32, 16},     {"1405", 32, 16},     {"FLOPPEXPIC", 320, 200},
     };
     QImage sheet(12 * 70, 2 * 210, QImage::Format_RGB32);
@@ -199,9 +199,10 @@ TEST(DialogScreenshots, AddDiskAndConfigurationDialogs) {
     DefaultDriveDialog drive("[-A", {'A', 'B', 'C', 'D'});
     ReportConfigureDialog report(*f.model, f.port, 300.0 / 25.4);
     AboutBox about;
-    const std::pair<QWidget*, const char*> shots[] = {
-        {&add, "add-disk"}, {&drive, "default-drive"}, {&report, "report-configure"},
-        {&about, "about"}};
+    const std::pair<QWidget*, const char*> shots[] = {{&add, "add-disk"},
+                                                      {&drive, "default-drive"},
+                                                      {&report, "report-configure"},
+                                                      {&about, "about"}};
     for (auto [dialog, name] : shots) {
         dialog->show();
         QImage shot = dialog->grab().toImage();

@@ -22,7 +22,8 @@ using test::FrameFixture;
 QStringList menuLayout(QMenu* menu) {
     QStringList items;
     for (QAction* a : menu->actions())
-        items << (a->isSeparator() ? QString("-") : QString::number(a->property("commandId").toInt()));
+        items << (a->isSeparator() ? QString("-")
+                                   : QString::number(a->property("commandId").toInt()));
     return items;
 }
 
@@ -41,8 +42,7 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     EXPECT_EQ(w.windowTitle(), "Floppex for Windows");
     QList<QMenu*> menus;
     for (QAction* a : w.menuBar()->actions())
-        if (a->menu())
-            menus << a->menu();
+        if (a->menu()) menus << a->menu();
     ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->title(), "&Storage Box");
     EXPECT_EQ(menus[3]->title(), "&Window");
@@ -250,7 +250,8 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
         GTEST_SKIP() << "mtools missing";
     FrameFixture f;
     std::string image = f.home.file("disk.img");
-    ASSERT_EQ(std::system(("MTOOLS_SKIP_CHECK=1 mformat -C -f 1440 -i '" + image + "' ::").c_str()), 0);
+    ASSERT_EQ(std::system(("MTOOLS_SKIP_CHECK=1 mformat -C -f 1440 -i '" + image + "' ::").c_str()),
+              0);
     f.profile->writeString("Drives", "A", image);
     FrameWindow& w = f.frame();
     BoxWindow* box = w.openBox(f.model->newBox());
@@ -263,12 +264,12 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
     EXPECT_TRUE(f.port.addDiskRequests[0].writeToDisk);
     std::string shown;
     {
-        FILE* p = ::popen(("MTOOLS_SKIP_CHECK=1 mlabel -s -i '" + image + "' :: 2>&1").c_str(), "r");
+        FILE* p =
+            ::popen(("MTOOLS_SKIP_CHECK=1 mlabel -s -i '" + image + "' :: 2>&1").c_str(), "r");
         char buf[256];
         while (p && std::fgets(buf, sizeof buf, p))
             shown += buf;
-        if (p)
-            ::pclose(p);
+        if (p) ::pclose(p);
     }
     EXPECT_NE(shown.find("PICS@1994"), std::string::npos) << shown;
     EXPECT_TRUE(f.port.shown.empty());

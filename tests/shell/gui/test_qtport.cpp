@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace floppex {
 namespace {
@@ -37,7 +37,8 @@ TEST(QtPort, MessageBoxesWithTheFourButtonSetsAndIcons) {
         QMessageBox::StandardButton press;
         Answer answer;
     } cases[] = {
-        {Buttons::Ok, Icon::Stop, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok, Answer::Ok},
+        {Buttons::Ok, Icon::Stop, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok,
+         Answer::Ok},
         {Buttons::OkCancel, Icon::Information, QMessageBox::Ok | QMessageBox::Cancel,
          QMessageBox::Information, QMessageBox::Cancel, Answer::Cancel},
         {Buttons::YesNo, Icon::Exclamation, QMessageBox::Yes | QMessageBox::No,
@@ -88,7 +89,8 @@ TEST(QtPort, TextInputTakesAtMostSizeLessOneCharacters) {
     EXPECT_EQ(prompt, "Change Disk Title");
 
     whenModal([](QWidget* w) { test::findControl<QPushButton>(w, 2)->click(); });
-    EXPECT_EQ(port.inputText({"", "File Name (Wildcards OK) or Comments", "*.*", 13}), std::nullopt);
+    EXPECT_EQ(port.inputText({"", "File Name (Wildcards OK) or Comments", "*.*", 13}),
+              std::nullopt);
 }
 
 } // namespace
