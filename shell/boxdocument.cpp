@@ -18,6 +18,15 @@ int TitleList::add(std::string title) {
     return index;
 }
 
+void TitleList::assign(std::vector<std::string> titles) {
+    // One sort instead of an insertion per line: a box may hold thousands of disks.
+    std::stable_sort(titles.begin(), titles.end(), [](const std::string& a, const std::string& b) {
+        return compareIgnoreCase(a, b) < 0;
+    });
+    m_lines = std::move(titles);
+    m_selected = -1;
+}
+
 void TitleList::removeAt(int index) {
     if (index < 0 || index >= size()) return;
     m_lines.erase(m_lines.begin() + index);
@@ -95,9 +104,11 @@ BoxView& BoxDocument::view() {
 }
 
 void BoxDocument::rebuildTitles() {
-    m_titles.clear();
+    std::vector<std::string> titles;
+    titles.reserve(static_cast<std::size_t>(m_box.disks.size()));
     for (const auto& d : m_box.disks)
-        m_titles.add(d->title.str());
+        titles.push_back(d->title.str());
+    m_titles.assign(std::move(titles));
     view().titlesChanged();
 }
 

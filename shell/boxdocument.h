@@ -20,6 +20,8 @@ class TitleList {
 public:
     /// Inserts in sorted order (after equal lines) and returns the new line's index.
     int add(std::string title);
+    /// Replaces every line at once (sorted here; no line selected).
+    void assign(std::vector<std::string> titles);
     void removeAt(int index);
     void clear();
     int size() const { return static_cast<int>(m_lines.size()); }

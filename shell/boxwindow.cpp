@@ -55,8 +55,11 @@ BoxWindow::~BoxWindow() {
 void BoxWindow::titlesChanged() {
     QSignalBlocker block(m_list);
     m_list->clear();
+    QStringList lines;
+    lines.reserve(m_doc->titles().size());
     for (const std::string& t : m_doc->titles().lines())
-        m_list->addItem(toQt(t));
+        lines << toQt(t);
+    m_list->addItems(lines);
     m_list->setCurrentRow(m_doc->titles().selected());
 }
 
