@@ -11,18 +11,8 @@
 
 namespace floppex {
 
-/// Byte-wise comparison of unsigned values after a-z are turned into A-Z; a name that is
-/// the beginning of a longer one sorts first. (Upper case matters: "_" sorts after "A".)
-inline int compareNames(std::string_view a, std::string_view b) {
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(asciiUpper(a[i]));
-        auto cb = static_cast<unsigned char>(asciiUpper(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+/// The order of names in the sorted lists: the catalogue's case-blind comparison.
+inline int compareNames(std::string_view a, std::string_view b) { return compareIgnoreCase(a, b); }
 
 /// T has a public `name` (a FixedText). The list owns its items.
 template <class T> class SortedNameList {

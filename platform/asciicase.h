@@ -19,12 +19,14 @@ constexpr bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-/// Three-way comparison ignoring the case of A-Z/a-z only (byte order otherwise).
+/// Three-way comparison where a-z count as A-Z and every other byte compares as an
+/// unsigned value; a text that begins a longer one comes first. Folding up, not down,
+/// matters: "_" sorts after the letters' upper case, as the sorted lists always had it.
 constexpr int compareIgnoreCase(std::string_view a, std::string_view b) {
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(asciiLower(a[i]));
-        auto cb = static_cast<unsigned char>(asciiLower(b[i]));
+        auto ca = static_cast<unsigned char>(asciiUpper(a[i]));
+        auto cb = static_cast<unsigned char>(asciiUpper(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

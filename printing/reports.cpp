@@ -11,19 +11,14 @@
 namespace floppex {
 namespace {
 
-inline unsigned char foldUp(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
-}
-
 // Sort texts are compared in two parts split at their last TAB: the part before it, then
 // the part from it on.
 int compareSplitAtTab(std::string_view a, std::string_view b) {
     std::size_t ta = a.rfind('\t'), tb = b.rfind('\t');
     if (ta == std::string_view::npos) ta = a.size();
     if (tb == std::string_view::npos) tb = b.size();
-    if (int c = compareFoldedUpper(a.substr(0, ta), b.substr(0, tb))) return c;
-    return compareFoldedUpper(a.substr(ta), b.substr(tb));
+    if (int c = compareIgnoreCase(a.substr(0, ta), b.substr(0, tb))) return c;
+    return compareIgnoreCase(a.substr(ta), b.substr(tb));
 }
 
 // first, a TAB and the name, cut to the field's width.
@@ -70,21 +65,13 @@ ReportRow ReportRow::make(const DiskRecord& disk, const FileEntry& e) {
     return r;
 }
 
-int compareFoldedUpper(std::string_view a, std::string_view b) {
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = foldUp(a[i]), y = foldUp(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 int compareRows(const ReportRow& a, const ReportRow& b, ReportSort key) {
     switch (key) {
     case ReportSort::Catalogue:
         return 0;
     case ReportSort::Name:
-        return compareFoldedUpper(a.name, b.name);
+        return compareIgnoreCase(a.name, b.name);
     case ReportSort::Extension:
         return compareSplitAtTab(a.extensionSortText.view(), b.extensionSortText.view());
     case ReportSort::Size:

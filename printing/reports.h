@@ -54,9 +54,6 @@ struct ReportRow {
     static ReportRow make(const DiskRecord& disk, const FileEntry& entry);
 };
 
-/// Three-way comparison ignoring case, where a-z count as A-Z and other bytes compare as
-/// unsigned values; a text that begins a longer one comes first.
-int compareFoldedUpper(std::string_view a, std::string_view b);
 
 /// Compares two rows by a sort key (-1, 0, 1). Catalogue order compares all rows equal.
 int compareRows(const ReportRow& a, const ReportRow& b, ReportSort key);

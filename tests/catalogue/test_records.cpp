@@ -46,6 +46,7 @@ TEST(CaseRules, CapitaliseAndCompareTouchOnlyAsciiLetters) {
     EXPECT_LT(compareIgnoreCase("abc", "ABD"), 0);
     EXPECT_LT(compareIgnoreCase("ab", "ABC"), 0);
     EXPECT_EQ(compareIgnoreCase("aBc", "AbC"), 0);
+    EXPECT_GT(compareIgnoreCase("_x", "ab"), 0); // a-z fold up, so "_" sorts after letters
 }
 
 TEST(FileEntry, ConstructionCapitalisesAndKeepsIndices) {
