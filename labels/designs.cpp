@@ -464,25 +464,10 @@ std::string labelDesignPath(const std::string& homeDir) {
 }
 
 LabelFileRead loadLabelDesigns(const std::string& homeDir, LabelDesignList& list) {
-    LabelFileRead r;
-    std::string path = labelDesignPath(homeDir);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return r;
-    r.existed = true;
-    auto bytes = readWholeFile(path);
-    if (!bytes) {
-        r.status = status::InitError;
-    } else {
-        LabelDesignList read;
-        r.status = decodeLabelDesigns(*bytes, read);
-        if (r.status == status::Ok)
-            list = std::move(read);
-    }
-    if (r.status != status::Ok)
-        r.error = "The label designs in " + path + " cannot be read (" +
-                  std::string(streamStatusMessage(r.status)) + ")";
-    return r;
+    return loadLabelFile(labelDesignPath(homeDir), "label designs", list,
+                         [](std::span<const std::uint8_t> b, LabelDesignList& l) {
+                             return decodeLabelDesigns(b, l);
+                         });
 }
 
 std::string saveLabelDesigns(const std::string& homeDir, const LabelDesignList& list) {

@@ -7,10 +7,12 @@
 #include "catalogue/stream.h"
 #include "labels/desformat.h"
 #include "labels/sortedlist.h"
+#include "platform/atomicfile.h"
 #include "platform/logfont.h"
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -270,6 +272,31 @@ struct LabelFileRead {
     std::string error;
     bool ok() const { return status == status::Ok; }
 };
+
+/// Reads a label file at path with decode (bytes, list) -> status. A missing file leaves
+/// list as it is; a damaged one leaves it too and says why, naming the file and what it holds.
+template <class List, class Decode>
+LabelFileRead loadLabelFile(const std::string& path, std::string_view what, List& list,
+                            Decode decode) {
+    LabelFileRead r;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return r;
+    r.existed = true;
+    auto bytes = readWholeFile(path);
+    if (!bytes) {
+        r.status = status::InitError;
+    } else {
+        List read;
+        r.status = decode(*bytes, read);
+        if (r.status == status::Ok)
+            list = std::move(read);
+    }
+    if (r.status != status::Ok)
+        r.error = "The " + std::string(what) + " in " + path + " cannot be read (" +
+                  std::string(streamStatusMessage(r.status)) + ")";
+    return r;
+}
 
 /// Reads label.des of the home directory into list (which should be empty). A missing file
 /// is an empty list; a damaged one leaves the list empty and says why.

@@ -118,6 +118,20 @@ FileWriteResult writeFileAtomically(const std::string& path, std::span<const std
     return w.commit();
 }
 
+std::size_t preadFully(int fd, std::uint64_t offset, void* buffer, std::size_t n) {
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

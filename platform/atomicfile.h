@@ -41,6 +41,10 @@ private:
     std::string m_temp;
 };
 
+/// pread that retries on interruption and short reads; returns the bytes read (fewer only
+/// at the end of the file or on an error).
+std::size_t preadFully(int fd, std::uint64_t offset, void* buffer, std::size_t n);
+
 /// Reads a whole file; std::nullopt when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
 

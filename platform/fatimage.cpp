@@ -2,6 +2,8 @@
 // chains, directory listing in on-disk order and label writes in place.
 #include "platform/fatimage.h"
 
+#include "platform/atomicfile.h"
+
 #include "platform/bytes.h"
 #include "platform/fatformat.h"
 
@@ -27,19 +29,8 @@ bool isPowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 std::string errnoText() { return std::strerror(errno); }
 
-/// pread that retries on interruption and short reads; returns the bytes read.
 std::size_t readFully(int fd, std::uint64_t offset, void* buffer, std::size_t n) {
-    auto* p = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        done += static_cast<std::size_t>(r);
-    }
-    return done;
+    return preadFully(fd, offset, buffer, n);
 }
 
 bool writeFully(int fd, std::uint64_t offset, const void* buffer, std::size_t n) {

@@ -3,6 +3,8 @@
 // process's current directory.
 #include "platform/hostvolume.h"
 
+#include "platform/atomicfile.h"
+
 #include "catalogue/records.h"
 #include "platform/charset.h"
 
@@ -101,17 +103,7 @@ public:
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
         if (offset > static_cast<std::uint64_t>(LLONG_MAX))
             return 0;
-        std::size_t done = 0;
-        auto* p = static_cast<char*>(buffer);
-        while (done < n) {
-            ssize_t r = ::pread(m_fd, p + done, n - done, static_cast<off_t>(offset + done));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            done += static_cast<std::size_t>(r);
-        }
-        return done;
+        return preadFully(m_fd, offset, buffer, n);
     }
 
 private:

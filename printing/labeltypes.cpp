@@ -104,25 +104,10 @@ std::vector<std::uint8_t> encodeLabelTypes(const LabelTypeList& list) {
 std::string labelTypePath(const std::string& homeDir) { return homeDir + "/" + kLabelTypeFile; }
 
 LabelFileRead loadLabelTypes(const std::string& homeDir, LabelTypeList& list) {
-    LabelFileRead r;
-    std::string path = labelTypePath(homeDir);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return r;
-    r.existed = true;
-    auto bytes = readWholeFile(path);
-    if (!bytes) {
-        r.status = status::InitError;
-    } else {
-        LabelTypeList read;
-        r.status = decodeLabelTypes(*bytes, read);
-        if (r.status == status::Ok)
-            list = std::move(read);
-    }
-    if (r.status != status::Ok)
-        r.error = "The label types in " + path + " cannot be read (" +
-                  std::string(streamStatusMessage(r.status)) + ")";
-    return r;
+    return loadLabelFile(labelTypePath(homeDir), "label types", list,
+                         [](std::span<const std::uint8_t> b, LabelTypeList& l) {
+                             return decodeLabelTypes(b, l);
+                         });
 }
 
 std::string saveLabelTypes(const std::string& homeDir, const LabelTypeList& list) {
