@@ -347,6 +347,22 @@ void LabelCentre::deleteType() {
     refresh();
 }
 
+std::optional<std::string> LabelCentre::askNewDesignName(const std::string& initial) {
+    for (;;) {
+        auto answer = askName("New Label Name", "Please enter name", initial);
+        // A cancelled dialog hands back the text it started with, and that text is checked
+        // before the cancel ends the loop.
+        std::string entered = answer.value_or(initial);
+        bool exists = m_designList.search(entered).found;
+        if (exists)
+            m_port.message(kUniqueText, kUniqueCaption, Buttons::OkCancel);
+        if (!answer)
+            return std::nullopt;
+        if (!exists)
+            return entered;
+    }
+}
+
 std::optional<std::string> LabelCentre::askName(const char* caption, const char* prompt,
                                                 const std::string& initial) {
     auto answer = m_port.inputText({caption, prompt, cutName(initial), kNameChars + 1});
@@ -362,21 +378,10 @@ void LabelCentre::newDesign() {
     const LabelType* type = selectedType();
     if (!type)
         return;
-    std::string name;
-    for (;;) {
-        auto answer = askName("New Label Name", "Please enter name", "");
-        // A cancelled dialog hands back the text it started with.
-        std::string entered = answer.value_or("");
-        bool exists = m_designList.search(entered).found;
-        if (exists)
-            m_port.message(kUniqueText, kUniqueCaption, Buttons::OkCancel);
-        if (!answer)
-            return;
-        if (!exists) {
-            name = entered;
-            break;
-        }
-    }
+    auto asked = askNewDesignName("");
+    if (!asked)
+        return;
+    std::string name = *asked;
     auto design = std::make_unique<LabelDesign>(name, type->h, type->w);
     LabelDesign* d = design.get();
     if (m_designList.insert(design) < 0)
@@ -445,20 +450,10 @@ void LabelCentre::duplicateDesign() {
         return;
     }
     std::string proposal = source->name.str().substr(0, 15) + " Copy";
-    std::string name;
-    for (;;) {
-        auto answer = askName("New Label Name", "Please enter name", proposal);
-        std::string entered = answer.value_or(proposal);
-        bool exists = m_designList.search(entered).found;
-        if (exists)
-            m_port.message(kUniqueText, kUniqueCaption, Buttons::OkCancel);
-        if (!answer)
-            return;
-        if (!exists) {
-            name = entered;
-            break;
-        }
-    }
+    auto asked = askNewDesignName(proposal);
+    if (!asked)
+        return;
+    std::string name = *asked;
     auto copy = std::make_unique<LabelDesign>(name, source->height, source->width);
     for (const auto& o : source->objects)
         copy->objects.append(o->clone());

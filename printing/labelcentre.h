@@ -233,6 +233,8 @@ private:
     void runSheetDesign(SheetDesign& dialog);
     void showTypeNames(int select);
     void addDesignName(const LabelDesign& d);
+    /// The New and Duplicate name loop: asks until a name not yet used, or Cancel.
+    std::optional<std::string> askNewDesignName(const std::string& initial);
     std::optional<std::string> askName(const char* caption, const char* prompt,
                                        const std::string& initial);
     bool reportDuplicate(Buttons buttons);
