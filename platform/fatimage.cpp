@@ -106,9 +106,9 @@ std::uint32_t le32(const std::uint8_t* p) {
            (std::uint32_t(p[3]) << 24);
 }
 
-/// A DOS path in one spelling: upper case, one backslash between parts.
-std::string normalisedPath(std::string_view dosPath) {
-    std::string out;
+/// The parts of a DOS path, empty parts and "." left out (for \A\.\B\ the parts A and B).
+std::vector<std::string_view> pathParts(std::string_view dosPath) {
+    std::vector<std::string_view> parts;
     std::size_t pos = 0;
     while (pos < dosPath.size()) {
         std::size_t end = dosPath.find_first_of("\\/", pos);
@@ -116,8 +116,16 @@ std::string normalisedPath(std::string_view dosPath) {
             end = dosPath.size();
         std::string_view part = dosPath.substr(pos, end - pos);
         pos = end + 1;
-        if (part.empty() || part == ".")
-            continue;
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+/// A DOS path in one spelling: upper case, one backslash between parts.
+std::string normalisedPath(std::string_view dosPath) {
+    std::string out;
+    for (std::string_view part : pathParts(dosPath)) {
         out += '\\';
         for (char c : part)
             out += upperAscii(c);
@@ -333,15 +341,7 @@ struct FatImageVolume::Image {
     /// root) or std::nullopt when a part is missing.
     std::optional<std::uint32_t> findDirectory(std::string_view dosPath) const {
         std::uint32_t cluster = 0;
-        std::size_t pos = 0;
-        while (pos < dosPath.size()) {
-            std::size_t end = dosPath.find_first_of("\\/", pos);
-            if (end == std::string_view::npos)
-                end = dosPath.size();
-            std::string_view part = dosPath.substr(pos, end - pos);
-            pos = end + 1;
-            if (part.empty() || part == ".")
-                continue;
+        for (std::string_view part : pathParts(dosPath)) {
             std::vector<std::uint64_t> offsets;
             auto bytes = readDirectory(cluster, offsets);
             std::optional<std::uint32_t> found;
