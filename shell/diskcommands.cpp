@@ -1,6 +1,7 @@
 // The disk commands' flows: questions, title checks, list and box updates.
 #include "shell/diskcommands.h"
 
+#include "diskread/volumelabel.h"
 #include "shell/frame.h"
 
 #include <algorithm>
@@ -223,7 +224,9 @@ void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& servic
                      Icon::Stop);
         return;
     }
-    std::string search = upperText(searchTextFromLabel(volume->readLabel().value_or("No Label")));
+    // The label as the disk commands know it: its 11 characters, as Add made titles of it.
+    VolumeLabelText label = readVolumeLabel(*volume);
+    std::string search = upperText(searchTextFromLabel(label.found ? label.text : "No Label"));
 
     // A copy of the list: bringing a window forward may reorder nothing, but an update
     // must not disturb the walk.

@@ -262,6 +262,18 @@ TEST_F(DiskCommandTest, AutoUpdateAcrossTwoBoxesWithNoThenYes) {
     EXPECT_EQ(port.shown.size(), before + 1);
 }
 
+// A mounted medium may carry a label longer than a DOS label; the disk commands know it by
+// its first 11 characters, the same text Add proposed as the title.
+TEST_F(DiskCommandTest, AutoUpdateSearchesWithTheElevenCharacterLabel) {
+    auto box = makeBox({"Backups 202"});
+    label = "BACKUPS 2024 DISKS";
+    port.answers = {Answer::Yes};
+    autoUpdate(*frame, port, services);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, "Is this the correct disk to update?");
+    EXPECT_GT(box->box().disks[0]->freeSpace, 1000);
+}
+
 TEST_F(DiskCommandTest, ChangeTitleRefusesTheSameTitleAndWritesTheChangingLabel) {
     auto box = makeBox({"Disk 1", "Disk 2"});
     box->titles().select(0);
