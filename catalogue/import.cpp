@@ -45,7 +45,9 @@ std::unique_ptr<DiskRecord> readLegacyDisk(InStream& in, std::string_view homeDi
     d->freeSpace = freeSpace;
     d->entryDate = now;
     d->updateDate = now;
-    d->files.setStoredHeader(count, d->files.capacity(), d->files.growth());
+    // The items carry no list header: the FileList grows from its own 20 by 10, as
+    // appending one entry after the other does, so a saved box records that capacity.
+    d->files.items().reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const std::uint8_t* p = items + std::size_t(i) * lf::ItemSize;
         FixedText<13> name;

@@ -61,6 +61,27 @@ TEST(ImportLegacy, OneDiskOfThreeItems) {
     }
 }
 
+TEST(ImportLegacy, FileListGrowsAsEntriesAreAppended) {
+    // The older items have no list header; the converted FileList starts at 20 and grows by
+    // 10, and that capacity is what Save As writes.
+    struct Case {
+        int items;
+        int capacity;
+    } cases[] = {{0, 20}, {3, 20}, {20, 20}, {21, 30}, {25, 30}, {30, 30}, {31, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items);
+        LegacyDisk disk{"Many", 0, {}};
+        for (int i = 0; i < c.items; ++i)
+            disk.items.push_back({0x20, 0, 1, "F" + std::to_string(i) + ".TXT", 1});
+        StorageBox box;
+        ASSERT_EQ(convertLegacyBox(legacyBox({disk}), box, "/home/me", kNow), status::Ok);
+        ASSERT_EQ(box.disks.size(), 1);
+        EXPECT_EQ(box.disks[0]->files.size(), c.items);
+        EXPECT_EQ(box.disks[0]->files.capacity(), c.capacity);
+        EXPECT_EQ(box.disks[0]->files.growth(), 10);
+    }
+}
+
 TEST(ImportLegacy, ThroughTheRecognitionTheBoxIsUntitledAndUnsaved) {
     TempDir dir;
     std::string path = dir.write("old.box", legacyBox(kThreeItems));
