@@ -29,7 +29,8 @@ public:
     Walk(Volume& v, DiskRecord& d, const ScanOptions& o, UserInterfacePort& p, ScanReport& r)
         : m_volume(v), m_disk(d), m_options(o), m_port(p), m_report(r) {}
 
-    void directory(const std::string& path, std::uint8_t depth, int dirIndex);
+    void directory(const std::string& path, std::uint8_t depth, int dirIndex,
+                   const std::vector<DirEntry>& entries);
     void countOnly(const std::string& path, int level);
 
 private:
@@ -103,12 +104,10 @@ void Walk::countOnly(const std::string& path, int level) {
     m_report.entriesLeftOut += static_cast<int>(m_volume.countEntries(path, kMaxCountLevels - level));
 }
 
-void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex) {
+void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
+                     const std::vector<DirEntry>& entries) {
     if (m_options.progress)
         m_options.progress({m_disk.files.size(), path});
-    std::vector<DirEntry> entries;
-    // A listing that fails part way keeps the entries it gave.
-    m_volume.list(path, entries);
 
     // This directory's descriptions live for this call only, so entries listed after a
     // subdirectory still find theirs.
@@ -171,12 +170,20 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex) 
                 countOnly(sub, depth + 1);
                 continue;
             }
-            if (!m_disk.directories.append(DirectoryRecord(sub))) {
+            if (m_disk.directories.full()) {
                 m_report.directoriesFull = true;
                 countOnly(sub, depth + 1);
                 continue;
             }
-            directory(sub, static_cast<std::uint8_t>(depth + 1), m_disk.directories.size() - 1);
+            // A directory that cannot be entered at all (its listing fails before giving
+            // anything) keeps only its own entry and gets no path of its own; one that fails
+            // part way keeps the entries it gave.
+            std::vector<DirEntry> subEntries;
+            if (!m_volume.list(sub, subEntries) && subEntries.empty())
+                continue;
+            m_disk.directories.append(DirectoryRecord(sub));
+            directory(sub, static_cast<std::uint8_t>(depth + 1), m_disk.directories.size() - 1,
+                      subEntries);
         }
     }
 }
@@ -279,7 +286,9 @@ std::unique_ptr<DiskRecord> scanDisk(Volume& volume, std::string_view title,
     std::int64_t free = volume.freeBytes();
     disk->freeSpace = free < 0 ? -1 : static_cast<std::int32_t>(std::min<std::int64_t>(free, INT32_MAX));
     Walk walk(volume, *disk, options, port, r);
-    walk.directory("\\", 1, 0);
+    std::vector<DirEntry> entries;
+    volume.list("\\", entries);
+    walk.directory("\\", 1, 0, entries);
     return disk;
 }
 

@@ -169,10 +169,19 @@ TEST(Scanner, ListingErrorsKeepWhatWasFoundAndTheWalkGoesOn) {
     v.add("\\", "GONE", D);
     v.dirs.erase("\\GONE\\"); // cannot be entered
     v.add("\\", "LAST.TXT", F);
+    v.add("\\", "NEXT", D);
+    v.add("\\NEXT\\", "IN.TXT", F);
     auto d = scan(v);
     EXPECT_EQ(rows(*d), (std::vector<std::string>{"Bad 1 \\ ", "One.txt 2 \\Bad\\ ", "Gone 1 \\ ",
-                                                  "Last.txt 1 \\ "}));
-    EXPECT_EQ(d->directories.size(), 3); // the directory was entered, though empty
+                                                  "Last.txt 1 \\ ", "Next 1 \\ ",
+                                                  "In.txt 2 \\Next\\ "}));
+    // The directory that failed part way was entered; the one that could not be entered
+    // has no path, so the next directory takes the following index.
+    std::vector<std::string> dirs;
+    for (const auto& r : d->directories)
+        dirs.push_back(r.path.str());
+    EXPECT_EQ(dirs, (std::vector<std::string>{"\\", "\\Bad\\", "\\Next\\"}));
+    EXPECT_EQ(d->files[5].directoryIndex, 2);
 }
 
 TEST(Scanner, ArchivesOnlyWhenAskedAndMembersFollowTheirArchive) {
