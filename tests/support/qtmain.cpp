@@ -1,27 +1,14 @@
 // Test main of the Qt render tests: offscreen platform, fixed locale, private HOME.
-#include <QGuiApplication>
-#include <gtest/gtest.h>
+#include "support/testenv.h"
 
+#include <QGuiApplication>
 #include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string base = (std::filesystem::temp_directory_path() /
-                        ("floppex-render-test-" + std::to_string(::getpid())))
-                           .string();
-    std::filesystem::create_directories(base + "/config");
-    ::setenv("HOME", base.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    ::setenv("LC_ALL", "C", 1);
+    floppex::test::TestEnvironment env("render-test");
     QGuiApplication app(argc, argv);
-    std::setlocale(LC_ALL, "C");
-    int rc = RUN_ALL_TESTS();
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
-    return rc;
+    std::setlocale(LC_ALL, "C"); // Qt sets the locale from the environment
+    return RUN_ALL_TESTS();
 }

@@ -1,25 +1,10 @@
 // Test main: a fixed locale and a private HOME / XDG_CONFIG_HOME for every run.
-#include <gtest/gtest.h>
+#include "support/testenv.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    std::string base = (std::filesystem::temp_directory_path() /
-                        ("floppex-test-home-" + std::to_string(::getpid())))
-                           .string();
-    std::filesystem::create_directories(base + "/config");
-    ::setenv("HOME", base.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    ::unsetenv("FLOPPEX_PROFILE");
-    ::setenv("LC_ALL", "C", 1);
-    std::setlocale(LC_ALL, "C");
-    int rc = RUN_ALL_TESTS();
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
-    return rc;
+    floppex::test::TestEnvironment env("test-home");
+    return RUN_ALL_TESTS();
 }
