@@ -1,8 +1,8 @@
 // floppex: the desktop program. floppex [--home DIR] [--profile FILE] [--user-data] [BOX...]
-#include "dialogs/qtport.h"
+#include "ui/qtport.h"
 #include "platform/drives.h"
 #include "shell/frame.h"
-#include "shell/framewindow.h"
+#include "ui/framewindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

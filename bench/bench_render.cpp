@@ -1,7 +1,7 @@
 // Drawing a file rectangle for a full disk (16,379 entries) on the recording surface: the
 // gathering and sorting it redoes on every Draw, the row texts and their measuring.
 #include "labels/render.h"
-#include "platform/recordingsurface.h"
+#include "support/recordingsurface.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "catalogue/records.h"
 #include "catalogue/stream.h"
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 
 #include <functional>
 #include <span>

@@ -2,9 +2,10 @@
 // comment texts and directory paths, which the entries refer to by index.
 #pragma once
 
-#include "catalogue/datetime.h"
-#include "catalogue/fixedtext.h"
+#include "platform/datetime.h"
+#include "platform/fixedtext.h"
 #include "platform/asciicase.h"
+#include "platform/dosattr.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,17 +17,6 @@ namespace floppex {
 
 /// No list of the catalogue holds more than this many items.
 inline constexpr int kMaxListItems = 16380;
-
-/// Attribute bits of a FileEntry.
-namespace attr {
-inline constexpr std::uint8_t ReadOnly = 0x01;
-inline constexpr std::uint8_t Hidden = 0x02;
-inline constexpr std::uint8_t System = 0x04;
-inline constexpr std::uint8_t VolumeLabel = 0x08;
-inline constexpr std::uint8_t Directory = 0x10;
-inline constexpr std::uint8_t Archive = 0x20;
-inline constexpr std::uint8_t ArchiveMember = 0x40;
-} // namespace attr
 
 /// An ordered list with the capacity and growth step that the file format records.
 /// Appending grows the capacity by the growth step; beyond kMaxListItems it is refused.

@@ -2,7 +2,7 @@
 // 16-bit type number, lists with count, capacity and growth step, and a sticky status.
 #pragma once
 
-#include "catalogue/fixedtext.h"
+#include "platform/fixedtext.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 

@@ -4,7 +4,7 @@
 #include "cli/printoutput.h"
 #include "labels/render.h"
 #include "platform/charset.h"
-#include "platform/qtsurface.h"
+#include "render/qtsurface.h"
 
 #include <QImage>
 #include <QPainter>

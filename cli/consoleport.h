@@ -2,7 +2,7 @@
 // questions take a fixed answer, since nobody sits at a dialog.
 #pragma once
 
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 
 #include <cstdio>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cli/context.h"
-#include "platform/qtprintdevices.h"
+#include "render/qtprintdevices.h"
 #include "printing/printjob.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Add and update of a disk, without their dialogs.
 #include "diskread/diskupdate.h"
 
-#include "catalogue/datetime.h"
+#include "platform/datetime.h"
 
 #include <string>
 #include <unordered_map>

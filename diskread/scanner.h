@@ -4,7 +4,7 @@
 #pragma once
 
 #include "catalogue/records.h"
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "platform/volume.h"
 
 #include <cstdint>

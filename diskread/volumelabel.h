@@ -2,7 +2,7 @@
 // label, write a title to the disk with its retry question, and the drive-ready checks.
 #pragma once
 
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "platform/volume.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // reads the public geometry (device rectangle, mapping, stored fields) of each object.
 #pragma once
 
-#include "catalogue/fixedtext.h"
+#include "platform/fixedtext.h"
 #include "catalogue/stream.h"
 #include "labels/desformat.h"
 #include "labels/sortedlist.h"

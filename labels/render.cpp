@@ -156,8 +156,11 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
         for (const FileEntry& e : disk.files) {
             if (e.isDirectory() && !tree && opt.includeSubdirs == 0) continue;
             if (e.isArchiveMember() && opt.includeArchives == 0) continue;
-            if (!rows.boundedInsert(ReportRow::make(disk, e), ctx.port))
+            const int count = rows.size();
+            if (rows.tryInsert(ReportRow::make(disk, e)) != InsertOutcome::Inserted) {
+                ctx.port.messageBox(rowRefusalMessage(count));
                 break; // the entries gathered so far are drawn
+            }
         }
 
         // Only the kinds within the column count are used; a count of 0 lists nothing.

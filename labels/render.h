@@ -3,10 +3,10 @@
 #pragma once
 
 #include "catalogue/records.h"
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "labels/designs.h"
+#include "listings/rows.h"
 #include "platform/surface.h"
-#include "printing/reports.h"
 
 #include <optional>
 #include <span>

@@ -2,8 +2,8 @@
 // label shares, and the small text <-> number conversions of the dialogs.
 #pragma once
 
-#include "catalogue/datetime.h"
-#include "dialogs/uiport.h"
+#include "platform/datetime.h"
+#include "platform/uiport.h"
 
 #include <cstdint>
 #include <string>

@@ -59,15 +59,4 @@ inline constexpr std::uint8_t kEntryEnd = 0x00;     // this and all later entrie
 inline constexpr std::uint8_t kEntryDeleted = 0xE5; // a deleted entry
 inline constexpr std::uint8_t kEntryE5Stand = 0x05; // a name whose first byte really is 0xE5
 
-// Attribute bits.
-inline constexpr std::uint8_t kAttrReadOnly = 0x01;
-inline constexpr std::uint8_t kAttrHidden = 0x02;
-inline constexpr std::uint8_t kAttrSystem = 0x04;
-inline constexpr std::uint8_t kAttrVolumeLabel = 0x08;
-inline constexpr std::uint8_t kAttrDirectory = 0x10;
-inline constexpr std::uint8_t kAttrArchive = 0x20;
-/// Long-name entries carry read-only, hidden, system and label together.
-inline constexpr std::uint8_t kAttrLongNameMask = 0x3F;
-inline constexpr std::uint8_t kAttrLongName = 0x0F;
-
 } // namespace floppex::fat

@@ -5,6 +5,7 @@
 #include "platform/atomicfile.h"
 
 #include "platform/bytes.h"
+#include "platform/dosattr.h"
 #include "platform/fatformat.h"
 
 #include <algorithm>
@@ -79,11 +80,11 @@ struct RawEntry {
 
 std::uint8_t attributeOf(const std::uint8_t* e) { return e[kEntryAttributeOffset]; }
 bool isLongName(const std::uint8_t* e) {
-    return (attributeOf(e) & kAttrLongNameMask) == kAttrLongName;
+    return (attributeOf(e) & attr::DosBits) == attr::LongName;
 }
 bool isLabelEntry(const std::uint8_t* e) {
     return e[0] != kEntryEnd && e[0] != kEntryDeleted && !isLongName(e) &&
-           (attributeOf(e) & kAttrVolumeLabel) != 0;
+           (attributeOf(e) & attr::VolumeLabel) != 0;
 }
 
 /// The 8.3 name as DOS reports it: blanks at the end of name and extension dropped,
@@ -350,7 +351,7 @@ struct FatImageVolume::Image {
                 if (e[0] == kEntryEnd)
                     break;
                 if (e[0] == kEntryDeleted || e[0] == '.' || isLongName(e) ||
-                    (attributeOf(e) & (kAttrDirectory | kAttrVolumeLabel)) != kAttrDirectory)
+                    (attributeOf(e) & (attr::Directory | attr::VolumeLabel)) != attr::Directory)
                     continue;
                 if (equalsNoCase(dosName(e), part)) {
                     found = le16(e + kEntryClusterOffset);
@@ -544,7 +545,7 @@ std::unique_ptr<VolumeFile> FatImageVolume::open(std::string_view dosPath, std::
         if (e[0] == kEntryEnd)
             break;
         if (e[0] == kEntryDeleted || isLongName(e) ||
-            (attributeOf(e) & (kAttrDirectory | kAttrVolumeLabel)) != 0)
+            (attributeOf(e) & (attr::Directory | attr::VolumeLabel)) != 0)
             continue;
         if (!equalsNoCase(dosName(e), name))
             continue;
@@ -646,7 +647,7 @@ LabelResult FatImageVolume::writeLabel(std::string_view label) {
     std::memcpy(entry, text.data(), kLabelLength);
     if (entry[0] == kEntryDeleted)
         entry[0] = kEntryE5Stand;
-    entry[kEntryAttributeOffset] = kAttrVolumeLabel;
+    entry[kEntryAttributeOffset] = attr::VolumeLabel;
     PackedDateTime now = nowPacked();
     entry[kEntryTimeOffset] = static_cast<std::uint8_t>(now);
     entry[kEntryTimeOffset + 1] = static_cast<std::uint8_t>(now >> 8);

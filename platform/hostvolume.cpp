@@ -5,8 +5,9 @@
 
 #include "platform/atomicfile.h"
 
-#include "catalogue/records.h"
+#include "platform/asciicase.h"
 #include "platform/charset.h"
+#include "platform/dosattr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,9 +138,9 @@ bool fromStat(int dirFd, const char* name, RawEntry& e) {
     else
         return false; // sockets, devices, FIFOs
     if (!(st.st_mode & S_IWUSR))
-        e.attribute |= 0x01;
+        e.attribute |= attr::ReadOnly;
     if (name[0] == '.')
-        e.attribute |= 0x02;
+        e.attribute |= attr::Hidden;
     e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
     e.dateTime = packLocalTime(st.st_mtime);
     return true;
@@ -466,7 +467,7 @@ bool HostVolume::readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out) {
             continue;
         DirEntry e;
         e.name = upperAscii(isAscii(shortName) ? shortName : utf8ToCp1252(shortName));
-        e.attribute = static_cast<std::uint8_t>(a & 0x3F);
+        e.attribute = static_cast<std::uint8_t>(a & attr::DosBits);
         e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
         e.dateTime = packLocalTime(st.st_mtime);
         names.emplace_back(e.name, longName);

@@ -2,7 +2,7 @@
 // the colour reference (0x00BBGGRR) of every stored colour.
 #pragma once
 
-#include "catalogue/fixedtext.h"
+#include "platform/fixedtext.h"
 
 #include <array>
 #include <cstdint>

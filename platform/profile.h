@@ -11,6 +11,9 @@
 
 namespace floppex {
 
+/// The profile section that holds the program's own keys.
+inline constexpr const char* kSection = "Floppex";
+
 class Profile {
 public:
     Profile() = default;

@@ -4,7 +4,8 @@
 // matched without regard to letter case.
 #pragma once
 
-#include "catalogue/datetime.h"
+#include "platform/datetime.h"
+#include "platform/dosattr.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -89,10 +90,10 @@ inline long Volume::countEntries(std::string_view dosPath, int maxLevels) {
     list(dosPath, entries);
     long n = 0;
     for (const DirEntry& e : entries) {
-        if (e.attribute & 0x0E) // hidden, system, volume label
+        if (e.attribute & attr::HiddenSystemLabel)
             continue;
         ++n;
-        if (e.attribute & 0x10)
+        if (e.attribute & attr::Directory)
             n += countEntries(std::string(dosPath) + e.name + "\\", maxLevels - 1);
     }
     return n;

@@ -3,7 +3,7 @@
 #include "printing/labelcentre.h"
 
 #include "listings/textforms.h"
-#include "shell/settings.h"
+#include "platform/systemsettings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "catalogue/records.h"
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "labels/designs.h"
 #include "platform/profile.h"
 #include "printing/labeltypes.h"

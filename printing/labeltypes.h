@@ -7,7 +7,7 @@
 // with the 70 bytes of a type at these offsets:
 #pragma once
 
-#include "catalogue/fixedtext.h"
+#include "platform/fixedtext.h"
 #include "catalogue/stream.h"
 #include "labels/designs.h"
 #include "labels/sortedlist.h"

@@ -3,7 +3,7 @@
 // primitives that place text in millimetres.
 #pragma once
 
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "platform/printdevice.h"
 #include "printing/printsettings.h"
 

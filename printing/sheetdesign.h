@@ -3,7 +3,7 @@
 // its outputs are the field texts and the questions it asks through the port.
 #pragma once
 
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "printing/labeltypes.h"
 
 #include <functional>

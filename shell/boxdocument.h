@@ -3,7 +3,7 @@
 #pragma once
 
 #include "catalogue/records.h"
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "shell/framemodel.h"
 
 #include <string>

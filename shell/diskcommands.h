@@ -4,7 +4,7 @@
 // each command is decided here and the windows only show it.
 #pragma once
 
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "platform/profile.h"
 #include "platform/volume.h"
 #include "shell/boxdocument.h"

@@ -2,7 +2,7 @@
 // the menu state, the open-box list with the active box, start-up and the desktop.
 #pragma once
 
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "platform/profile.h"
 #include "printing/printsettings.h"
 #include "shell/boxdocument.h"

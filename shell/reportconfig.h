@@ -2,7 +2,7 @@
 // the port, and OK writing catalog.fnt and "Catalog Header".
 #pragma once
 
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 
 #include <optional>
 #include <string>

@@ -2,9 +2,9 @@
 // without decompressing anything, and how the members become entries of a disk.
 #pragma once
 
-#include "catalogue/fixedtext.h"
+#include "platform/fixedtext.h"
 #include "catalogue/records.h"
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 #include "platform/volume.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Older boxes and Orbilog .dta catalogues built byte by byte for the tests.
 #pragma once
 
-#include "catalogue/datetime.h"
+#include "platform/datetime.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // floppex-cli label, and scan of FAT images and drive letters, run as a user runs them
 // on images made by mtools.
-#include "catalogue/datetime.h"
+#include "platform/datetime.h"
 #include "platform/fatfixture.h"
 #include "support/runcli.h"
 

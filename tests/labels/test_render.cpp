@@ -2,7 +2,7 @@
 // icon picture, and the file rectangle's gathering, rows, listing columns and clipping.
 #include "labels/fixtures.h"
 #include "labels/render.h"
-#include "platform/recordingsurface.h"
+#include "support/recordingsurface.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 

@@ -1,6 +1,6 @@
 // The logical font record and the recording surface's metrics and tabbed text.
 #include "platform/logfont.h"
-#include "platform/recordingsurface.h"
+#include "support/recordingsurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The alignment sheet's outlines and the preview window's geometry.
 #include "labels/fixtures.h"
-#include "platform/recordingprintdevice.h"
+#include "support/recordingprintdevice.h"
 #include "printing/alignment.h"
 #include "support/scriptedport.h"
 

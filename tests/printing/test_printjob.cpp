@@ -1,5 +1,5 @@
 // The font and colour settings files and the shared print job on the recording device.
-#include "platform/recordingprintdevice.h"
+#include "support/recordingprintdevice.h"
 #include "printing/printjob.h"
 #include "printing/printsettings.h"
 #include "support/scriptedport.h"

@@ -179,7 +179,7 @@ TEST(Reports, MemoryRefusalAndTheMessageChosenByCount) {
     EXPECT_EQ(rows.tryInsert(row), InsertOutcome::RefusedMemory);
     EXPECT_EQ(asked, 15000u);
     ScriptedPort port;
-    EXPECT_FALSE(rows.boundedInsert(row, port));
+    EXPECT_FALSE(boundedInsert(rows, row, port));
     EXPECT_EQ(rows.size(), 100);
     EXPECT_EQ(port.lastText(), "Partial Report Complete");
     EXPECT_EQ(port.lastCaption(), "Windows is out of memory");
@@ -190,7 +190,7 @@ TEST(Reports, MemoryRefusalAndTheMessageChosenByCount) {
         return false;
     });
     for (int i = 0; i < 20; ++i)
-        rect.tryInsert(row);
+        ASSERT_EQ(rect.tryInsert(row), InsertOutcome::Inserted);
     EXPECT_EQ(rect.tryInsert(row), InsertOutcome::RefusedMemory);
     EXPECT_EQ(asked, 30u * 72u);
 
@@ -203,10 +203,10 @@ TEST(Reports, MemoryRefusalAndTheMessageChosenByCount) {
                  {16380, "Please start a new box", "File Limit Exceeded (16,340 files)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        ScriptedPort p;
-        showRefusal(c.count, p);
-        EXPECT_EQ(p.lastText(), c.text);
-        EXPECT_EQ(p.lastCaption(), c.caption);
+        MessageRequest m = rowRefusalMessage(c.count);
+        EXPECT_EQ(m.text, c.text);
+        EXPECT_EQ(m.caption, c.caption);
+        EXPECT_EQ(m.owner, Owner::None);
     }
 }
 

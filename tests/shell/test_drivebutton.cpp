@@ -1,5 +1,5 @@
 // The drive button's drawing, checked call by call on the recording surface.
-#include "platform/recordingsurface.h"
+#include "support/recordingsurface.h"
 #include "shell/drivebuttondraw.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Frame settings state, system settings and the home directory rule.
+// Frame settings state and the home directory rule.
 #include "shell/settings.h"
 
 #include "support/tempdir.h"
@@ -49,21 +49,6 @@ TEST(Settings, ValuesAndTheirTextForms) {
                   {"Size", SortOrder::Disk}, {"", SortOrder::Disk}};
     for (const auto& c : orders)
         EXPECT_EQ(sortOrderFromText(c.text), c.order) << c.text;
-}
-
-TEST(Settings, SystemSectionsWinOverTheLocale) {
-    TempDir dir;
-    auto path = dir.write("win.ini", "[intl]\niDate=1\nimeasure=0\n[windows]\ndevice=Laser,drv,LPT1:\n");
-    auto s = readSystemSettings(Profile(path));
-    EXPECT_EQ(s.dateOrder, 1);
-    EXPECT_EQ(s.measure, 0);
-    EXPECT_EQ(s.device, "Laser,drv,LPT1:");
-    // The test main runs in the C locale: month first, inches, no printer.
-    ::unsetenv("PRINTER");
-    auto d = readSystemSettings(Profile());
-    EXPECT_EQ(d.dateOrder, 0);
-    EXPECT_EQ(d.measure, 1);
-    EXPECT_EQ(d.device, ",,");
 }
 
 TEST(Settings, HomeDirectoryRule) {

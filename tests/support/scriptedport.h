@@ -1,7 +1,7 @@
 // A user-interface port for tests: answers from a script, records what was shown.
 #pragma once
 
-#include "dialogs/uiport.h"
+#include "platform/uiport.h"
 
 #include <deque>
 #include <optional>

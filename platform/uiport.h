@@ -1,0 +1,124 @@
+// The user-interface port: every message box and modal question of the system goes
+// through it, so that command logic runs headless with a scripted port in the tests.
+#pragma once
+
+#include "platform/message.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace floppex {
+
+/// The one-line text input dialog: the field starts with initial and takes at most
+/// size - 1 characters.
+struct TextInputRequest {
+    std::string caption;
+    std::string prompt;
+    std::string initial;
+    std::size_t size = 21;
+};
+
+enum class FileKind { Report, BoxOpen, Icon, BoxSave };
+
+/// The file dialog: "Open File" (open) or "Save File As" (save), with the filter and
+/// default extension of its kind, starting at path's directory with path's file name.
+struct FileDialogRequest {
+    FileKind kind = FileKind::BoxOpen;
+    std::string path;
+};
+
+/// The Add Disk dialog (AddDiskDialog): the proposed title, the three settings and the
+/// names in the drive's root directory.
+struct AddDiskRequest {
+    std::string title;
+    bool autoInc = true;
+    bool writeToDisk = false;
+    bool archCat = true;
+    std::vector<std::string> rootEntries;
+};
+struct AddDiskAnswer {
+    std::string title; // at most 20 characters are taken
+    bool autoInc = true;
+    bool writeToDisk = false;
+    bool archCat = true;
+};
+
+/// Colours as the profile files keep them: 0x00BBGGRR.
+using ColourRef = std::uint32_t;
+
+/// The font dialog: flags as the callers pass them (0x2 printer fonts, 0x4 show help,
+/// 0x40 initialise from the font, 0x100 effects); the font it starts with.
+struct FontRequest {
+    unsigned flags = 0;
+    std::string faceName;
+    int pointTenths = 100;
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    ColourRef colour = 0;
+};
+struct FontAnswer {
+    std::string faceName;
+    int pointTenths = 100; // the chosen size in tenths of a point
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    ColourRef colour = 0;
+};
+
+/// The colour dialog: starts with colour; the 16 custom colours are read and written.
+struct ColourRequest {
+    unsigned flags = 0;
+    ColourRef colour = 0;
+    std::array<ColourRef, 16> custom{};
+};
+struct ColourAnswer {
+    ColourRef colour = 0;
+    std::array<ColourRef, 16> custom{};
+};
+
+/// The print dialog (setup = true: Print Setup): the printer chosen last time, if any.
+struct PrintRequest {
+    unsigned flags = 0;
+    bool setup = false;
+    std::string printerName;
+};
+struct PrintAnswer {
+    std::string printerName;
+    std::string outputFile; // printing to a file (PDF) when not empty
+    int copies = 1;
+};
+
+class UserInterfacePort {
+public:
+    virtual ~UserInterfacePort() = default;
+    /// Shows a modal message box and returns the button the user chose.
+    virtual Answer messageBox(const MessageRequest& request) = 0;
+    /// The text input dialog: the text on OK, std::nullopt on Cancel.
+    virtual std::optional<std::string> inputText(const TextInputRequest&) { return std::nullopt; }
+    /// The file dialog: the chosen full path, or std::nullopt when cancelled.
+    virtual std::optional<std::string> chooseFile(const FileDialogRequest&) { return std::nullopt; }
+
+    /// The Add Disk dialog: the answer on OK, std::nullopt on Cancel.
+    virtual std::optional<AddDiskAnswer> addDiskDialog(const AddDiskRequest&) {
+        return std::nullopt;
+    }
+    /// The font dialog: the chosen font on OK, std::nullopt on Cancel.
+    virtual std::optional<FontAnswer> chooseFont(const FontRequest&) { return std::nullopt; }
+    /// The colour dialog: the chosen colour on OK; Cancel leaves the caller's colour.
+    virtual std::optional<ColourAnswer> chooseColour(const ColourRequest&) { return std::nullopt; }
+    /// The print or print setup dialog: the chosen printer on OK.
+    virtual std::optional<PrintAnswer> choosePrinter(const PrintRequest&) { return std::nullopt; }
+
+    Answer message(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
+                   Icon icon = Icon::None, Owner owner = Owner::Window) {
+        return messageBox({std::move(text), std::move(caption), buttons, icon, owner});
+    }
+};
+
+} // namespace floppex

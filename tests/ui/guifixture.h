@@ -1,0 +1,60 @@
+// A frame window over a temporary home, driven through the scripted port.
+#pragma once
+
+#include "ui/boxwindow.h"
+#include "ui/framewindow.h"
+#include "support/scriptedport.h"
+#include "support/tempdir.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+
+namespace floppex::test {
+
+/// Lets closed windows go: posted events, then the deferred deletions.
+inline void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+/// The child of root whose "controlId" property is id, or nullptr.
+template <class T = QWidget> T* findControl(QObject* root, int id) {
+    for (T* w : root->findChildren<T*>())
+        if (w->property("controlId").toInt() == id) return w;
+    return nullptr;
+}
+
+class FrameFixture {
+public:
+    FrameFixture() {
+        std::filesystem::create_directories(home.file("boxes"));
+        profile = std::make_unique<Profile>(home.file("win.ini"));
+    }
+    FrameWindow& frame(std::vector<char> removable = {}) {
+        if (!m_frame) {
+            model = std::make_unique<FrameModel>(home.path(), *profile);
+            services = standardDiskServices(*model);
+            m_frame = std::make_unique<FrameWindow>(*model, port, services, removable);
+            m_frame->show();
+        }
+        return *m_frame;
+    }
+    void reset() {
+        m_frame.reset();
+        model.reset();
+    }
+
+    TempDir home;
+    std::unique_ptr<Profile> profile;
+    std::unique_ptr<FrameModel> model;
+    ScriptedPort port;
+    DiskServices services;
+
+private:
+    std::unique_ptr<FrameWindow> m_frame;
+};
+
+} // namespace floppex::test

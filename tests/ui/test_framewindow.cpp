@@ -1,0 +1,358 @@
+// The frame window with its menus, accelerators, box windows, desktop and drive buttons.
+#include "catalogue/boxfile.h"
+#include "platform/drives.h"
+#include "ui/guifixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace floppex {
+namespace {
+
+using test::FrameFixture;
+
+QStringList menuLayout(QMenu* menu) {
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << (a->isSeparator() ? QString("-")
+                                   : QString::number(a->property("commandId").toInt()));
+    return items;
+}
+
+void saveBoxWith(const std::string& path, std::vector<std::string> titles) {
+    test::ScriptedPort port;
+    StorageBox box;
+    box.path = path;
+    for (const auto& t : titles)
+        box.disks.append(DiskRecord::create(t, "/home"));
+    ASSERT_TRUE(saveBox(box, port));
+}
+
+TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    EXPECT_EQ(w.windowTitle(), "Floppex for Windows");
+    QList<QMenu*> menus;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->menu()) menus << a->menu();
+    ASSERT_EQ(menus.size(), 5);
+    EXPECT_EQ(menus[0]->title(), "&Storage Box");
+    EXPECT_EQ(menus[3]->title(), "&Window");
+    EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 102 - 103 104 - 109 - 143 144 - 106");
+    EXPECT_EQ(menuLayout(menus[1]).join(" "), "107 108 110 153 152 - 105");
+    EXPECT_EQ(menuLayout(menus[2]).join(" "), "113 112 - 151");
+    EXPECT_EQ(menuLayout(menus[3]).join(" "), "24337 24336 24335 24338");
+    EXPECT_EQ(menuLayout(menus[4]).join(" "), "140 141 - 142");
+    for (const Menu& m : frameMenu())
+        for (const MenuItem& item : m.items) {
+            QAction* a = w.action(item.id);
+            ASSERT_NE(a, nullptr) << item.id;
+            EXPECT_EQ(a->text().toStdString(), item.text);
+            EXPECT_TRUE(a->isEnabled()) << item.id;
+        }
+    QStringList keys;
+    for (QShortcut* s : w.findChildren<QShortcut*>())
+        keys << s->key().toString() + "=" + QString::number(s->property("commandId").toInt());
+    keys.sort();
+    EXPECT_EQ(keys.join(" "), "Ctrl+Ins=203 F2=107 F3=102 F4=110 F5=153 Shift+Del=201 "
+                              "Shift+F4=24336 Shift+F5=24337 Shift+Ins=202");
+}
+
+TEST(FrameWindow, GrayingFollowsTheActiveBox) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/full.box"), {"Disk 1"});
+    FrameWindow& w = f.frame();
+    BoxWindow* empty = w.openBox(f.model->newBox());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(w.action(cmd::Save)->isEnabled());
+    EXPECT_TRUE(w.action(cmd::SaveAs)->isEnabled());
+    for (int id : {105, 109, 143, 108, 110, 153, 152})
+        EXPECT_FALSE(w.action(id)->isEnabled()) << id;
+
+    BoxWindow* full = w.openBox(f.model->openedBox(f.home.file("boxes/full.box")));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(w.activeBoxWindow(), full);
+    EXPECT_EQ(full->titleList()->gridSize().width(), 180);
+    EXPECT_TRUE(w.action(cmd::Save)->isEnabled());
+    for (int id : {105, 109, 143, 108, 110, 153, 152})
+        EXPECT_TRUE(w.action(id)->isEnabled()) << id;
+
+    // Back to the empty box: its menu update grays the disk items again.
+    w.documentArea()->setActiveSubWindow(empty);
+    EXPECT_EQ(w.activeBoxWindow(), empty);
+    EXPECT_FALSE(w.action(cmd::Delete)->isEnabled());
+
+    // Closing the last box leaves the deactivation's state; Free Space and Change Disk
+    // Title keep theirs.
+    f.port.answers = {Answer::No};
+    empty->close();
+    test::settle();
+    w.documentArea()->setActiveSubWindow(full);
+    full->close();
+    test::settle();
+    EXPECT_TRUE(w.boxWindows().isEmpty());
+    for (int id : {105, 109, 143, 103, 104, 107, 108, 110, 153})
+        EXPECT_FALSE(w.action(id)->isEnabled()) << id;
+    EXPECT_TRUE(w.action(cmd::FreeSpace)->isEnabled());
+    EXPECT_TRUE(w.action(cmd::ChangeTitle)->isEnabled());
+}
+
+TEST(FrameWindow, UnsavedChangesQuestionAndACancelledSaveAs) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    BoxWindow* box = w.openBox(f.model->newBox());
+    EXPECT_EQ(box->windowTitle(), "NoName");
+    f.port.answers = {Answer::Yes}; // then the Save As dialog is cancelled
+    box->close();
+    test::settle();
+    ASSERT_EQ(w.boxWindows().size(), 1);
+    EXPECT_EQ(f.port.lastText(), "Save Changes to NoName?");
+    EXPECT_EQ(f.port.fileRequests.size(), 1u);
+
+    f.port.answers = {Answer::Cancel};
+    box->close();
+    test::settle();
+    EXPECT_EQ(w.boxWindows().size(), 1);
+
+    f.port.answers = {Answer::No};
+    box->close();
+    test::settle();
+    EXPECT_TRUE(w.boxWindows().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(f.home.file("boxes/NoName")));
+}
+
+TEST(FrameWindow, ExitAndCloseAllWithOneRefusal) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    w.openBox(f.model->newBox());
+    w.openBox(f.model->newBox());
+    f.port.answers = {Answer::No, Answer::Cancel};
+    w.command(cmd::CloseAll);
+    test::settle();
+    EXPECT_EQ(w.boxWindows().size(), 2);
+    f.port.answers = {Answer::Cancel};
+    w.command(cmd::Exit);
+    test::settle();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.boxWindows().size(), 2);
+    f.port.answers = {Answer::No, Answer::No};
+    w.command(cmd::Exit);
+    test::settle();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.boxWindows().isEmpty());
+}
+
+TEST(FrameWindow, F3OpensANewBoxAndOpenOfADtaMakesABoxPath) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F3);
+    ASSERT_EQ(w.boxWindows().size(), 1);
+    EXPECT_EQ(w.boxWindows()[0]->windowTitle(), "NoName");
+
+    f.port.fileAnswers = {f.home.file("boxes/X.dta")};
+    w.command(cmd::Open);
+    ASSERT_EQ(f.port.fileRequests.size(), 1u);
+    EXPECT_EQ(f.port.fileRequests[0].kind, FileKind::BoxOpen);
+    EXPECT_EQ(f.port.fileRequests[0].path, f.home.file("boxes") + "/");
+    ASSERT_EQ(w.boxWindows().size(), 2);
+    EXPECT_EQ(w.boxWindows()[1]->document().box().path, f.home.file("boxes/X.box"));
+    EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "X");
+}
+
+TEST(FrameWindow, DesktopSaveAndRestoreWithAMinimisedSecondBox) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/one.box"), {"A"});
+    saveBoxWith(f.home.file("boxes/two.box"), {"B"});
+    {
+        FrameWindow& w = f.frame();
+        w.move(-40, 30);
+        BoxWindow* one = w.openBox(f.model->openedBox(f.home.file("boxes/one.box")));
+        one->setGeometry(10, 20, 300, 150);
+        BoxCreation c = f.model->openedBox(f.home.file("boxes/two.box"));
+        c.placement = {50, 60, 200, 100};
+        BoxWindow* two = w.openBox(c);
+        two->showMinimized();
+        w.command(cmd::SaveDeskTop);
+        EXPECT_EQ(f.profile->value("Floppex", "X"), "0");
+        EXPECT_EQ(f.profile->value("Floppex", "W"), std::to_string(w.width()));
+        EXPECT_TRUE(f.port.shown.empty());
+        f.reset();
+    }
+    auto entries = readDesktopFile(f.home.file("DeskTop.cfg"));
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0], (DesktopEntry{f.home.file("boxes/one.box"), 0, 10, 20, 300, 150}));
+    EXPECT_EQ((*entries)[1], (DesktopEntry{f.home.file("boxes/two.box"), 1, 50, 60, 200, 100}));
+
+    FrameWindow& again = f.frame();
+    again.startUp();
+    auto boxes = again.boxWindows();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0]->windowTitle(), "one");
+    EXPECT_EQ(boxes[0]->geometry(), QRect(10, 20, 300, 150));
+    EXPECT_FALSE(boxes[0]->isMinimized());
+    EXPECT_TRUE(boxes[1]->isMinimized());
+    EXPECT_EQ(boxes[1]->document().titles().lines(), std::vector<std::string>{"B"});
+}
+
+TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
+    if (std::system("command -v mformat >/dev/null && command -v mcopy >/dev/null") != 0)
+        GTEST_SKIP() << "mtools missing";
+    FrameFixture f;
+    std::string image = f.home.file("disk.img");
+    std::string readme = f.home.write("readme.txt", "hello");
+    std::string cmdline = "MTOOLS_SKIP_CHECK=1 mformat -C -f 1440 -v FLOPPY1 -i '" + image +
+                          "' :: && MTOOLS_SKIP_CHECK=1 mcopy -i '" + image + "' '" + readme +
+                          "' ::README.TXT";
+    ASSERT_EQ(std::system(cmdline.c_str()), 0);
+    f.profile->writeString("Drives", "B", image);
+    DriveTable drives = DriveTable::build(*f.profile);
+    FrameWindow& w = f.frame(drives.removableDrives());
+    ASSERT_EQ(w.driveBar()->buttons().size(), 1);
+    DriveButton* b = w.driveBar()->buttons()[0];
+    EXPECT_EQ(b->id(), 102);
+    EXPECT_EQ(b->pos(), QPoint(20, 5));
+
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(f.port.lastText(), "Please open a Storage Box");
+    EXPECT_EQ(f.port.lastCaption(), "Error - No Storage Box Opened");
+
+    BoxWindow* box = w.openBox(f.model->newBox());
+    f.port.addDiskAnswers = {AddDiskAnswer{"Floppy one", true, false, true}};
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
+    EXPECT_EQ(f.port.addDiskRequests[0].title, "Floppy1    ");
+    EXPECT_EQ(f.port.addDiskRequests[0].rootEntries, std::vector<std::string>{"readme.txt"});
+    ASSERT_EQ(box->document().box().disks.size(), 1);
+    const DiskRecord& d = *box->document().box().disks[0];
+    EXPECT_EQ(d.title.view(), "Floppy one");
+    ASSERT_EQ(d.files.size(), 1);
+    EXPECT_EQ(d.files[0].name.view(), "Readme.txt");
+    EXPECT_EQ(box->titleList()->count(), 1);
+    EXPECT_EQ(box->titleList()->item(0)->text(), "Floppy one");
+    EXPECT_TRUE(w.action(cmd::Delete)->isEnabled());
+}
+
+// F2 with write title to disk: the label lands on the image; a label the disk refuses
+// asks with the adding pair until the user cancels, and the disk stays added.
+TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
+    if (std::system("command -v mformat >/dev/null && command -v mlabel >/dev/null") != 0)
+        GTEST_SKIP() << "mtools missing";
+    FrameFixture f;
+    std::string image = f.home.file("disk.img");
+    ASSERT_EQ(std::system(("MTOOLS_SKIP_CHECK=1 mformat -C -f 1440 -i '" + image + "' ::").c_str()),
+              0);
+    f.profile->writeString("Drives", "A", image);
+    FrameWindow& w = f.frame();
+    BoxWindow* box = w.openBox(f.model->newBox());
+    f.model->settings().writeToDisk = true;
+
+    f.port.addDiskAnswers = {AddDiskAnswer{"Pics.1994", true, true, true}};
+    w.command(cmd::Add);
+    ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
+    EXPECT_EQ(f.port.addDiskRequests[0].title, "No Label");
+    EXPECT_TRUE(f.port.addDiskRequests[0].writeToDisk);
+    std::string shown;
+    {
+        FILE* p =
+            ::popen(("MTOOLS_SKIP_CHECK=1 mlabel -s -i '" + image + "' :: 2>&1").c_str(), "r");
+        char buf[256];
+        while (p && std::fgets(buf, sizeof buf, p))
+            shown += buf;
+        if (p) ::pclose(p);
+    }
+    EXPECT_NE(shown.find("PICS@1994"), std::string::npos) << shown;
+    EXPECT_TRUE(f.port.shown.empty());
+
+    // The next proposal counts on from the last title; "?" is no label character.
+    f.port.addDiskAnswers = {AddDiskAnswer{"What?", true, true, true}};
+    f.port.answers = {Answer::Ok, Answer::Cancel};
+    w.command(cmd::Add);
+    EXPECT_EQ(f.port.addDiskRequests[1].title, "Pics.1995");
+    ASSERT_EQ(f.port.shown.size(), 2u);
+    EXPECT_EQ(f.port.shown[0].text, "Remove punctuation or remove write protection");
+    EXPECT_EQ(f.port.shown[0].caption, "Unable to write Disk Title");
+    EXPECT_EQ(f.port.shown[0].buttons, Buttons::OkCancel);
+    EXPECT_EQ(box->document().box().disks.size(), 2);
+    EXPECT_EQ(f.profile->value("Floppex", "WritetoDisk"), "True");
+    // The scan's wait cursor and progress are gone again.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.driveBar()->findChild<QLabel*>("scanStatus")->text().isEmpty());
+}
+
+TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"Disk 1", "Disk 2"});
+    FrameWindow& w = f.frame();
+    BoxWindow* box = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+    int made = 0;
+    BoxWindow::setDiskWindowFactory([&made](BoxWindow&, const std::string& title) {
+        ++made;
+        auto* disk = new QWidget(nullptr, Qt::Window);
+        disk->setAttribute(Qt::WA_DeleteOnClose);
+        disk->setWindowTitle(QString::fromStdString(title));
+        return disk;
+    });
+    QListWidget* list = box->titleList();
+    EXPECT_EQ(list->property("controlId").toInt(), 101);
+    list->setCurrentRow(1);
+    EXPECT_EQ(box->document().titles().selectedTitle(), "Disk 2");
+    for (int i = 0; i < 2; ++i)
+        emit list->itemDoubleClicked(list->item(1));
+    EXPECT_EQ(made, 1);
+    QPointer<QWidget> report = new QWidget(nullptr, Qt::Window);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    box->addChildWindow(report, "TReportWindow");
+    report->show();
+
+    f.port.answers = {Answer::Ok};
+    w.command(cmd::Delete);
+    test::settle();
+    EXPECT_EQ(f.port.lastText(), "Disk 2 will be deleted");
+    EXPECT_TRUE(report.isNull());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_NE(top->windowTitle(), "Disk 2");
+    EXPECT_EQ(list->count(), 1);
+    BoxWindow::setDiskWindowFactory({});
+}
+
+TEST(FrameWindow, ScreenshotOfTheFrameWithTwoBoxes) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"),
+                {"Games 1", "Games 2", "Letters 1994", "Photos.95", "Backup A", "Backup B",
+                 "Drivers", "Utilities", "Tax 1993", "Tax 1994", "Music", "Letters 1995"});
+    saveBoxWith(f.home.file("boxes/work.box"), {"Project X", "Project Y", "Invoices"});
+    FrameWindow& w = f.frame({'A', 'B'});
+    w.resize(760, 480);
+    w.startUp();
+    BoxWindow* work = w.openBox(f.model->openedBox(f.home.file("boxes/work.box")));
+    work->setGeometry(300, 150, 380, 200);
+    test::settle();
+    // The document area above a 30-pixel strip that the bar covers, its border outside.
+    QWidget* client = w.centralWidget();
+    const int W = client->width(), H = client->height();
+    EXPECT_EQ(w.documentArea()->geometry(), QRect(0, 0, W, H - 30));
+    EXPECT_EQ(w.driveBar()->geometry(), QRect(-1, H - 30, W + 2, H));
+    QImage shot = w.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), w.size());
+    QString path = QString(FLOPPEX_SCREENSHOT_DIR) + "/frame-two-boxes.png";
+    EXPECT_TRUE(shot.save(path));
+    // The grab shows something other than a blank: the drive bar's buttons are grey,
+    // black and white.
+    QImage bar = w.driveBar()->grab().toImage();
+    EXPECT_NE(bar.pixel(21 + 1, 6 + 1), bar.pixel(bar.width() - 5, 10));
+}
+
+} // namespace
+} // namespace floppex

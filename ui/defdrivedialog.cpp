@@ -1,0 +1,64 @@
+// The default drive dialog.
+#include "ui/defdrivedialog.h"
+
+#include "shell/configdialogs.h"
+#include "shell/frame.h"
+#include "ui/framewindow.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace floppex {
+
+DefaultDriveDialog::DefaultDriveDialog(const std::string& transfer,
+                                       const std::vector<char>& letters, QWidget* parent)
+    : QDialog(parent), m_transfer(transfer) {
+    setObjectName("Def_Drive_Dialog");
+    setWindowTitle("Please Select Default Drive");
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    m_list->setProperty("controlId", 103);
+    std::vector<std::string> lines = driveListLines(letters);
+    for (const std::string& l : lines)
+        m_list->addItem(QString::fromStdString(l));
+    m_list->setCurrentRow(driveSelection(lines, transfer));
+    layout->addWidget(m_list);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QDialogButtonBox::Ok)->setProperty("controlId", 1);
+    buttons->addButton(QDialogButtonBox::Cancel)->setProperty("controlId", 2);
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setProperty("controlId", 998);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (m_help) m_help(kDefaultDriveHelpContext);
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    resize(260, 240);
+}
+
+void DefaultDriveDialog::accept() {
+    if (QListWidgetItem* item = m_list->currentItem()) m_transfer = item->text().toStdString();
+    QDialog::accept();
+}
+
+void applyDefaultDrive(FrameModel& model, const std::string& transfer, bool accepted) {
+    char letter = driveLetterOfLine(transfer, model.settings().defaultDrive);
+    if (accepted) model.profile().writeString(kSection, "Default_Drive", std::string(1, letter));
+    model.settings().defaultDrive = letter;
+}
+
+void runDefaultDriveDialog(FrameWindow& frame, FrameModel& model,
+                           const std::vector<char>& letters) {
+    DefaultDriveDialog dlg(driveTransferText(model.settings().defaultDrive),
+                           defaultDriveChoices(letters, model.settings().defaultDrive), &frame);
+    dlg.setHelp([&frame](int context) { frame.showHelp(context); });
+    bool ok = dlg.exec() == QDialog::Accepted;
+    applyDefaultDrive(model, dlg.transfer(), ok);
+}
+
+} // namespace floppex

@@ -1,0 +1,476 @@
+// The frame window's widgets: menus and accelerators from menu resource 100, the document
+// area, the drive buttons, and the frame commands.
+#include "ui/framewindow.h"
+
+#include "ui/qtport.h"
+#include "render/qtsurface.h"
+#include "ui/aboutbox.h"
+#include "ui/boxwindow.h"
+#include "ui/defdrivedialog.h"
+#include "shell/drivebuttondraw.h"
+#include "ui/helpwindow.h"
+#include "ui/reportconfigdialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPainter>
+#include <QShortcut>
+
+namespace floppex {
+
+namespace {
+
+QMap<int, FrameWindow::CommandHandler>& handlers() {
+    static QMap<int, FrameWindow::CommandHandler> h;
+    return h;
+}
+
+QKeySequence keyOf(const Accelerator& a) {
+    int key = 0;
+    switch (a.key) {
+    case Key::F2:
+        key = Qt::Key_F2;
+        break;
+    case Key::F3:
+        key = Qt::Key_F3;
+        break;
+    case Key::F4:
+        key = Qt::Key_F4;
+        break;
+    case Key::F5:
+        key = Qt::Key_F5;
+        break;
+    case Key::Delete:
+        key = Qt::Key_Delete;
+        break;
+    case Key::Insert:
+        key = Qt::Key_Insert;
+        break;
+    }
+    if (a.modifier == Modifier::Shift)
+        key |= Qt::SHIFT;
+    else if (a.modifier == Modifier::Ctrl)
+        key |= Qt::CTRL;
+    return QKeySequence(key);
+}
+
+Bitmap bitmapFromImage(const QImage& source) {
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    Bitmap b;
+    b.width = image.width();
+    b.height = image.height();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb c = image.pixel(x, y);
+            b.pixels.push_back(rgbColour(qRed(c), qGreen(c), qBlue(c)));
+        }
+    return b;
+}
+
+ScreenRect screenRect(const QRect& r) {
+    return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+constexpr int kBarHeight = 30;
+
+} // namespace
+
+DriveButton::DriveButton(int id, const QPixmap& bitmap, QWidget* parent)
+    : QAbstractButton(parent), m_id(id), m_bitmap(bitmapFromImage(bitmap.toImage())) {
+    setText("Dummy");
+    setProperty("controlId", id);
+    setFixedSize(m_bitmap.width + 2, m_bitmap.height + 2);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void DriveButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QtSurface surface(painter, size());
+    ButtonDrawRequest request;
+    request.selectionChange = isDown();
+    request.selected = isDown();
+    request.disabled = !isEnabled();
+    drawDriveButton(surface, m_bitmap, {0, 0, width(), height()}, request);
+}
+
+DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName("DriveButtonBar");
+    int x = 20;
+    for (char drive : {'A', 'B', 'C', 'D'}) {
+        bool present = false;
+        for (char c : letters)
+            present = present || (c & ~0x20) == drive;
+        if (!present) continue;
+        int id = cmd::DriveButtonA + (drive - 'A');
+        auto* button =
+            new DriveButton(id, QPixmap(QString(":/pictures/%1_Button").arg(drive)), this);
+        button->move(x, 5);
+        button->setToolTip(
+            QString("Add the disk in drive %1: to the active storage box").arg(drive));
+        connect(button, &QAbstractButton::clicked, this, [this, id] { emit drivePressed(id); });
+        m_buttons.append(button);
+        x += 64;
+    }
+    m_status = new QLabel(this);
+    m_status->setObjectName("scanStatus");
+    m_status->move(x + 10, 7);
+    m_status->resize(400, 18);
+}
+
+void DriveButtonBar::setStatus(const QString& text) {
+    m_status->setText(text);
+}
+
+void DriveButtonBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskServices& services,
+                         const std::vector<char>& removableDrives, QWidget* parent)
+    : QMainWindow(parent), m_model(model), m_port(port), m_services(services),
+      m_systemDrives(removableDrives) {
+    setObjectName("TMyMDIWindow");
+    setWindowTitle("Floppex for Windows");
+    setWindowIcon(QIcon(":/pictures/Floppex1"));
+    m_client = new QWidget(this);
+    setCentralWidget(m_client);
+    m_area = new QMdiArea(m_client);
+    m_area->setObjectName("documentArea");
+    m_area->setBackground(QColor(0x80, 0x80, 0x80));
+    m_bar = new DriveButtonBar(removableDrives, m_client);
+    m_client->installEventFilter(this);
+    connect(m_area, &QMdiArea::subWindowActivated, this, &FrameWindow::subWindowActivated);
+    connect(m_bar, &DriveButtonBar::drivePressed, this, [this](int id) {
+        driveButtonPressed(m_model, id, m_port, m_services);
+        syncMenu();
+    });
+    // A scan runs in this thread: the wait cursor, and the entries so far in the bar with
+    // only paint events let through while it runs.
+    if (!m_services.busy)
+        m_services.busy = [this](bool busy) {
+            if (busy) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                m_bar->setStatus("Reading the disk...");
+            } else {
+                QApplication::restoreOverrideCursor();
+                m_bar->setStatus({});
+            }
+        };
+    if (!m_services.progress)
+        m_services.progress = [this](int entries) {
+            m_bar->setStatus(QString("Reading the disk: %1 entries").arg(entries));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    buildMenu();
+    buildAccelerators();
+    const FrameSettings& s = m_model.settings();
+    move(s.x, s.y);
+    resize(s.w, s.h);
+    syncMenu();
+}
+
+FrameWindow::~FrameWindow() {
+    // Box windows go first, while the model they refer to still stands.
+    for (BoxWindow* w : boxWindows())
+        delete w;
+    delete m_help;
+}
+
+void FrameWindow::buildMenu() {
+    for (const Menu& m : frameMenu()) {
+        // The Help menu comes last; styles that place menus at the right end do so.
+        if (m.rightAligned) menuBar()->addSeparator();
+        QMenu* menu =
+            menuBar()->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
+        for (const MenuItem& item : m.items) {
+            QAction* a = menu->addAction(
+                QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size())));
+            a->setProperty("commandId", item.id);
+            a->setShortcutContext(Qt::WidgetShortcut);
+            connect(a, &QAction::triggered, this, [this, id = item.id] { command(id); });
+            m_actions.insert(item.id, a);
+            if (item.separatorAfter) menu->addSeparator();
+        }
+        if (m.title == "&Window") {
+            m_windowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &FrameWindow::rebuildWindowMenu);
+        }
+    }
+}
+
+void FrameWindow::buildAccelerators() {
+    for (const Accelerator& a : frameAccelerators()) {
+        auto* sc = new QShortcut(keyOf(a), this);
+        sc->setContext(Qt::WindowShortcut);
+        sc->setProperty("commandId", a.command);
+        connect(sc, &QShortcut::activated, this, [this, id = a.command] {
+            // An accelerator of a grayed item does nothing, as with the menu.
+            if (QAction* act = m_actions.value(id); act && !act->isEnabled()) return;
+            command(id);
+        });
+    }
+}
+
+void FrameWindow::rebuildWindowMenu() {
+    for (QAction* a : m_windowListActions) {
+        m_windowMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListActions.clear();
+    QList<BoxWindow*> boxes = boxWindows();
+    if (boxes.isEmpty()) return;
+    m_windowListActions.append(m_windowMenu->addSeparator());
+    int n = 1;
+    for (BoxWindow* w : boxes) {
+        QAction* a = m_windowMenu->addAction(QString("&%1 %2").arg(n++).arg(w->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(w == m_area->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, p = QPointer<BoxWindow>(w)] {
+            if (p) p->bringToFront();
+        });
+        m_windowListActions.append(a);
+    }
+}
+
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_client && event->type() == QEvent::Resize) layoutChildren();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FrameWindow::layoutChildren() {
+    const int w = m_client->width(), h = m_client->height();
+    m_area->setGeometry(0, 0, w, h - kBarHeight);
+    // Only the bar's top 30 pixels lie inside the client area.
+    m_bar->setGeometry(-1, h - kBarHeight, w + 2, h);
+}
+
+QList<BoxWindow*> FrameWindow::boxWindows() const {
+    QList<BoxWindow*> list;
+    for (BoxDocument* doc : m_model.openBoxes())
+        for (QMdiSubWindow* sub : m_area->subWindowList())
+            if (auto* b = qobject_cast<BoxWindow*>(sub); b && &b->document() == doc) list.append(b);
+    return list;
+}
+
+BoxWindow* FrameWindow::activeBoxWindow() const {
+    for (BoxWindow* b : boxWindows())
+        if (&b->document() == m_model.activeBox()) return b;
+    return nullptr;
+}
+
+void FrameWindow::subWindowActivated(QMdiSubWindow* window) {
+    auto* box = qobject_cast<BoxWindow*>(window);
+    // The document area reports no window while the frame itself is inactive (a dialog
+    // is open); the box stays active then.
+    if (!box || box == m_current) return;
+    if (m_current) m_current->document().deactivate();
+    m_current = box;
+    box->document().menuUpdate();
+    syncMenu();
+}
+
+void FrameWindow::syncMenu() {
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+        it.value()->setEnabled(m_model.menu().enabled(it.key()));
+}
+
+BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
+    auto* w = new BoxWindow(m_model, c, m_port);
+    m_area->addSubWindow(w);
+    if (!c.isNew) {
+        if (c.placement.w > 0 && c.placement.h > 0)
+            w->setGeometry(c.placement.x, c.placement.y, c.placement.w, c.placement.h);
+        else {
+            w->resize(420, 260);
+            w->move(c.placement.x, c.placement.y);
+        }
+    } else {
+        w->resize(420, 260);
+    }
+    QPointer<BoxWindow> guard(w);
+    if (!w->document().setUp(m_port)) {
+        // A corrupted file: the window goes without a question.
+        w->document().box().clean = true;
+        w->close();
+        syncMenu();
+        return nullptr;
+    }
+    if (c.minimised)
+        w->showMinimized();
+    else
+        w->show();
+    m_area->setActiveSubWindow(w);
+    if (m_current != w) {
+        if (m_current) m_current->document().deactivate();
+        m_current = w;
+        w->document().menuUpdate();
+    }
+    connect(w, &BoxWindow::closed, this, [this] { syncMenu(); });
+    connect(w, &QObject::destroyed, this, [this] { syncMenu(); });
+    syncMenu();
+    return w;
+}
+
+void FrameWindow::startUp() {
+    // Minimised windows take their place among the icons of the document area.
+    for (const BoxCreation& c : m_model.startupBoxes())
+        openBox(c);
+}
+
+bool FrameWindow::closeAllBoxes() {
+    if (!m_model.canCloseAll(m_port)) return false;
+    for (BoxWindow* w : boxWindows()) {
+        w->document().box().clean = true; // every box has agreed
+        w->close();
+    }
+    return true;
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+    if (!closeAllBoxes()) {
+        event->ignore();
+        return;
+    }
+    if (m_help) m_help->close();
+    event->accept();
+}
+
+HelpWindow* FrameWindow::helpWindow() {
+    if (!m_help) m_help = new HelpWindow(nullptr);
+    return m_help;
+}
+
+void FrameWindow::showHelp(int context) {
+    helpWindow()->showContext(context);
+}
+
+void FrameWindow::setCommandHandler(int id, CommandHandler handler) {
+    handlers().insert(id, std::move(handler));
+}
+
+void FrameWindow::saveDesktop() {
+    // The entries' offsets (4, 42) stand for the frame's border and its caption and menu:
+    // the rectangle given is the one whose offsets put the document area at its origin.
+    QPoint origin = m_area->viewport()->mapToGlobal(QPoint(0, 0));
+    ScreenRect frameForEntries{origin.x() - kDesktopOffsetX, origin.y() - kDesktopOffsetY, 0, 0};
+    std::vector<DesktopEntry> entries;
+    for (BoxWindow* w : boxWindows()) {
+        QRect g = w->geometry();
+        QPoint tl = m_area->viewport()->mapToGlobal(g.topLeft());
+        entries.push_back(desktopEntryFor(w->document().box().path, w->isMinimized(),
+                                          w->document().created(), frameForEntries,
+                                          screenRect(QRect(tl, g.size()))));
+    }
+    QRect f = frameGeometry();
+    // The size saved is the size the next start gives the window (without decorations).
+    ScreenRect frame{f.left(), f.top(), f.left() + width(), f.top() + height()};
+    m_model.saveDesktop(frame, entries, m_port);
+}
+
+void FrameWindow::boxCommand(int id, BoxWindow* w) {
+    BoxDocument& doc = w->document();
+    switch (id) {
+    case cmd::Save:
+        doc.save(m_port);
+        break;
+    case cmd::SaveAs:
+        doc.saveAs(m_port);
+        break;
+    case cmd::Add:
+        addDisk(doc, std::string(1, m_model.settings().defaultDrive) + ":\\", m_port, m_services);
+        break;
+    case cmd::Delete:
+        deleteDisk(doc, m_port);
+        break;
+    case cmd::ManualUpdate:
+        manualUpdate(doc, m_port, m_services);
+        break;
+    case cmd::AutoUpdate:
+        autoUpdate(m_model, m_port, m_services);
+        break;
+    case cmd::ChangeTitle:
+        changeDiskTitle(doc, m_port, m_services);
+        break;
+    default:
+        if (auto h = handlers().value(id))
+            h(*this, w);
+        else
+            m_port.message("This command comes with a later version of Floppex.", "Floppex",
+                           Buttons::Ok, Icon::Information, Owner::Frame);
+    }
+}
+
+void FrameWindow::command(int id) {
+    if (isBoxCommand(id)) {
+        if (BoxWindow* w = activeBoxWindow()) boxCommand(id, w);
+        syncMenu();
+        return;
+    }
+    switch (id) {
+    case cmd::Open:
+        if (auto chosen = m_port.chooseFile(m_model.openRequest()))
+            openBox(m_model.openedBox(*chosen));
+        break;
+    case cmd::New:
+        openBox(m_model.newBox());
+        break;
+    case cmd::Exit:
+        close();
+        break;
+    case cmd::Search:
+        if (auto text = m_port.inputText({"", "File Name (Wildcards OK) or Comments", "*.*", 13})) {
+            if (auto h = handlers().value(id)) {
+                setProperty("searchText", toQt(*text));
+                h(*this, activeBoxWindow());
+            } else {
+                m_port.message("The search window comes with a later version of Floppex.",
+                               "Floppex", Buttons::Ok, Icon::Information, Owner::Frame);
+            }
+        }
+        break;
+    case cmd::DiskDrive:
+        runDefaultDriveDialog(*this, m_model, m_systemDrives);
+        break;
+    case cmd::ReportConfigure:
+        runReportConfigureDialog(*this, m_model, m_port);
+        break;
+    case cmd::HelpIndex:
+        helpWindow()->showPage(helpIndexPage());
+        break;
+    case cmd::HelpOnHelp:
+        helpWindow()->showPage(helpOnHelpPage());
+        break;
+    case cmd::About:
+        AboutBox(this).exec();
+        break;
+    case cmd::SaveDeskTop:
+        saveDesktop();
+        break;
+    case cmd::Cascade:
+        m_area->cascadeSubWindows();
+        break;
+    case cmd::Tile:
+        m_area->tileSubWindows();
+        break;
+    case cmd::ArrangeIcons:
+        for (QMdiSubWindow* w : m_area->subWindowList())
+            if (w->isMinimized()) w->showMinimized();
+        break;
+    case cmd::CloseAll:
+        closeAllBoxes();
+        break;
+    default:
+        if (auto h = handlers().value(id)) h(*this, activeBoxWindow());
+    }
+    syncMenu();
+}
+
+} // namespace floppex

@@ -1,0 +1,205 @@
+// The port's Qt dialogs. Each exec() is short and keeps no widget pointer past it.
+#include "ui/qtport.h"
+
+#include "platform/filedialogs.h"
+#include "platform/charset.h"
+#include "ui/adddiskdialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace floppex {
+
+QString toQt(std::string_view cp1252) {
+    return QString::fromStdString(cp1252ToUtf8(cp1252));
+}
+std::string fromQt(const QString& text) {
+    return utf8ToCp1252(text.toStdString());
+}
+
+QWidget* QtPort::owner(Owner o) const {
+    if (o == Owner::None) return nullptr;
+    if (o == Owner::Window)
+        if (QWidget* active = QApplication::activeWindow()) return active;
+    return m_frame.data();
+}
+
+Answer QtPort::messageBox(const MessageRequest& r) {
+    QMessageBox box(owner(r.owner));
+    box.setWindowTitle(toQt(r.caption));
+    box.setText(toQt(r.text));
+    switch (r.icon) {
+    case Icon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    switch (r.buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    // Closing the box with Escape or its close button counts as the "no" of its set.
+    if (r.buttons == Buttons::YesNo) box.setEscapeButton(QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return r.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
+    QDialog dlg(owner(Owner::Window));
+    dlg.setWindowTitle(toQt(r.caption));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* prompt = new QLabel(toQt(r.prompt), &dlg);
+    prompt->setProperty("controlId", 100);
+    auto* edit = new QLineEdit(toQt(r.initial), &dlg);
+    edit->setProperty("controlId", 101);
+    edit->setMaxLength(r.size > 1 ? static_cast<int>(r.size - 1) : 0);
+    edit->selectAll();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setProperty("controlId", 1);
+    buttons->button(QDialogButtonBox::Cancel)->setProperty("controlId", 2);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(prompt);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return fromQt(edit->text());
+}
+
+std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
+    FileDialogSetup setup = fileDialogSetup(r.kind);
+    SplitPath start = splitDialogPath(r.path);
+    QFileDialog dlg(owner(Owner::Window), QString::fromStdString(setup.title),
+                    QString::fromStdString(start.directory));
+    QStringList filters;
+    for (const auto& [description, pattern] : setup.filters)
+        filters << QString::fromStdString(description + " (" + pattern + ")");
+    dlg.setNameFilters(filters);
+    dlg.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
+    dlg.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(setup.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!setup.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (!start.fileName.empty()) dlg.selectFile(QString::fromStdString(start.fileName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    // Host paths are kept whole: a path cut to fit a field would name another file.
+    return dlg.selectedFiles().first().toStdString();
+}
+
+std::optional<AddDiskAnswer> QtPort::addDiskDialog(const AddDiskRequest& r) {
+    AddDiskDialog dlg(r, owner(Owner::Window));
+    dlg.setHelp(m_help);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.answer();
+}
+
+std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
+    QFont font(toQt(r.faceName));
+    font.setPointSizeF(r.pointTenths / 10.0);
+    font.setWeight(static_cast<QFont::Weight>(qBound(1, r.weight, 1000)));
+    font.setItalic(r.italic);
+    font.setUnderline(r.underline);
+    font.setStrikeOut(r.strikeOut);
+    QFontDialog dlg(font, owner(Owner::Window));
+    dlg.setWindowTitle("Font");
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    // Without the effects flag the dialog offers no strike-out, underline or colour.
+    if (!(r.flags & 0x100)) {
+        for (QCheckBox* box : dlg.findChildren<QCheckBox*>())
+            box->hide();
+        for (QGroupBox* group : dlg.findChildren<QGroupBox*>())
+            if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();
+    }
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    QFont f = dlg.selectedFont();
+    FontAnswer a;
+    a.faceName = fromQt(f.family());
+    a.pointTenths = static_cast<int>(f.pointSizeF() * 10 + 0.5);
+    a.weight = f.weight();
+    a.italic = f.italic();
+    a.underline = (r.flags & 0x100) ? f.underline() : r.underline;
+    a.strikeOut = (r.flags & 0x100) ? f.strikeOut() : r.strikeOut;
+    a.colour = r.colour;
+    return a;
+}
+
+namespace {
+QColor fromRef(ColourRef c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+ColourRef toRef(const QColor& c) {
+    return static_cast<ColourRef>(c.red()) | static_cast<ColourRef>(c.green()) << 8 |
+           static_cast<ColourRef>(c.blue()) << 16;
+}
+} // namespace
+
+std::optional<ColourAnswer> QtPort::chooseColour(const ColourRequest& r) {
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, fromRef(r.custom[static_cast<std::size_t>(i)]));
+    QColorDialog dlg(fromRef(r.colour), owner(Owner::Window));
+    dlg.setWindowTitle("Color");
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    ColourAnswer a;
+    a.colour = toRef(dlg.selectedColor());
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+        a.custom[static_cast<std::size_t>(i)] = toRef(QColorDialog::customColor(i));
+    return a;
+}
+
+std::optional<PrintAnswer> QtPort::choosePrinter(const PrintRequest& r) {
+    QPrinter printer;
+    if (!r.printerName.empty()) printer.setPrinterName(QString::fromStdString(r.printerName));
+    QPrintDialog dlg(&printer, owner(Owner::Window));
+    dlg.setWindowTitle(r.setup ? "Print Setup" : "Print");
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    PrintAnswer a;
+    a.printerName = printer.printerName().toStdString();
+    a.outputFile = printer.outputFileName().toStdString();
+    a.copies = printer.copyCount();
+    return a;
+}
+
+} // namespace floppex

@@ -1,0 +1,98 @@
+// The Report Configure dialog's controls with their ids.
+#include "ui/reportconfigdialog.h"
+
+#include "ui/qtport.h"
+#include "printing/printsettings.h"
+#include "shell/frame.h"
+#include "ui/framewindow.h"
+#include "shell/reportconfig.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace floppex {
+
+double defaultPrinterPixelsPerMm() {
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return kDefaultPrinterPixelsPerMm;
+    QPrinter printer(info, QPrinter::HighResolution);
+    int dpi = printer.resolution();
+    return dpi > 0 ? dpi / 25.4 : kDefaultPrinterPixelsPerMm;
+}
+
+ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePort& port, double r,
+                                             QWidget* parent)
+    : QDialog(parent), m_frame(frame), m_port(port), m_r(r) {
+    setObjectName("Catalog");
+    setWindowTitle("Report Configure");
+    auto* layout = new QVBoxLayout(this);
+
+    auto* headerGroup = new QGroupBox("Header", this);
+    auto* hl = new QVBoxLayout(headerGroup);
+    m_header = new QLineEdit(toQt(frame.settings().catalogHeader.view()), headerGroup);
+    m_header->setProperty("controlId", 103);
+    hl->addWidget(m_header);
+    layout->addWidget(headerGroup);
+
+    auto* fontsGroup = new QGroupBox("Fonts", this);
+    auto* grid = new QGridLayout(fontsGroup);
+    const char* names[2] = {"Report &Title", "&Body Text"};
+    const int buttonIds[2] = {13, 14}, faceIds[2] = {112, 113}, sizeIds[2] = {212, 213};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(names[i], fontsGroup);
+        b->setProperty("controlId", buttonIds[i]);
+        m_face[i] = new QLineEdit(fontsGroup);
+        m_face[i]->setProperty("controlId", faceIds[i]);
+        m_face[i]->setEnabled(false);
+        m_points[i] = new QLineEdit(fontsGroup);
+        m_points[i]->setProperty("controlId", sizeIds[i]);
+        m_points[i]->setEnabled(false);
+        m_points[i]->setMaximumWidth(48);
+        FontShown shown = reportFontShown(frame, static_cast<ReportFont>(i), r);
+        m_face[i]->setText(toQt(shown.faceName));
+        m_points[i]->setText(QString::number(shown.points));
+        grid->addWidget(b, i, 0);
+        grid->addWidget(m_face[i], i, 1);
+        grid->addWidget(m_points[i], i, 2);
+        connect(b, &QPushButton::clicked, this, [this, i] { chooseFont(i); });
+    }
+    layout->addWidget(fontsGroup);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QDialogButtonBox::Ok)->setProperty("controlId", 1);
+    buttons->addButton(QDialogButtonBox::Cancel)->setProperty("controlId", 2);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QWidget* ReportConfigureDialog::control(int id) const {
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->property("controlId").toInt() == id) return w;
+    return nullptr;
+}
+
+void ReportConfigureDialog::chooseFont(int which) {
+    if (auto shown = chooseReportFont(m_frame, static_cast<ReportFont>(which), m_r, m_port)) {
+        m_face[which]->setText(toQt(shown->faceName));
+        m_points[which]->setText(QString::number(shown->points));
+    }
+}
+
+void ReportConfigureDialog::accept() {
+    if (commitReportConfigure(m_frame, fromQt(m_header->text()), m_port)) QDialog::accept();
+}
+
+void runReportConfigureDialog(FrameWindow& frame, FrameModel& model, UserInterfacePort& port) {
+    ReportConfigureDialog dlg(model, port, defaultPrinterPixelsPerMm(), &frame);
+    dlg.exec();
+}
+
+} // namespace floppex
