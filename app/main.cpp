@@ -1,8 +1,8 @@
 // floppex: the desktop program. floppex [--home DIR] [--profile FILE] [--user-data] [BOX...]
-#include "ui/qtport.h"
 #include "platform/drives.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 #include "ui/framewindow.h"
+#include "ui/qtport.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The program, wired in one place: the settings, the frame's state and its drive
+    // services, the port of the dialogs, and the frame window with the windows of its
+    // commands.
     floppex::Profile profile(
         floppex::Profile::defaultPath(parser.value(profileOption).toStdString()));
     floppex::FrameModel model(floppex::homeDirectoryFrom(homeDir.toStdString()), profile);
@@ -77,8 +80,9 @@ int main(int argc, char** argv) {
     std::vector<char> letters;
     for (const floppex::Drive& d : drives.drives())
         letters.push_back(d.letter);
+    floppex::WindowFactories windows;
 
-    floppex::FrameWindow frame(model, port, services, drives.removableDrives());
+    floppex::FrameWindow frame(model, port, services, drives.removableDrives(), windows);
     frame.setSystemDrives(letters);
     port.setFrame(&frame);
     port.setHelp([&frame](int context) { frame.showHelp(context); });

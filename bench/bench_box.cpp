@@ -12,10 +12,6 @@ using namespace floppex;
 
 namespace {
 
-class NullPort : public UserInterfacePort {
-public:
-    Answer messageBox(const MessageRequest&) override { return Answer::Ok; }
-};
 
 StorageBox makeBox(int disks, int entries) {
     StorageBox box;
@@ -39,9 +35,9 @@ const std::string& boxPath() {
         std::string p = (std::filesystem::temp_directory_path() /
                          ("floppex-bench-" + std::to_string(::getpid()) + ".box"))
                             .string();
-        NullPort port;
         auto box = makeBox(1000, 1000);
-        saveBoxAs(box, p, port);
+        if (!saveBoxAs(box, p).ok())
+            std::fprintf(stderr, "the benchmark box %s could not be written\n", p.c_str());
         return p;
     }();
     return path;
@@ -49,14 +45,13 @@ const std::string& boxPath() {
 
 void BM_LoadBox(benchmark::State& state) {
     const std::string& path = boxPath();
-    NullPort port;
     std::size_t fileSize = std::filesystem::file_size(path);
     std::size_t heap = 0;
     for (auto _ : state) {
         std::size_t before = mallinfo2().uordblks;
         StorageBox box;
         box.path = path;
-        auto r = readBoxFile(box, port);
+        auto r = readBoxFile(box, {"/tmp"});
         heap = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(r);
         if (!r.ok())
@@ -70,12 +65,11 @@ void BM_LoadBox(benchmark::State& state) {
 BENCHMARK(BM_LoadBox)->Unit(benchmark::kMillisecond);
 
 void BM_SaveBox(benchmark::State& state) {
-    NullPort port;
     auto box = makeBox(1000, 1000);
     std::string path = boxPath() + ".save";
     box.path = path;
     for (auto _ : state) {
-        bool ok = saveBox(box, port);
+        bool ok = saveBox(box).ok();
         benchmark::DoNotOptimize(ok);
     }
     std::remove(path.c_str());

@@ -2,9 +2,10 @@
 #include "catalogue/boxfile.h"
 
 #include "catalogue/boxformat.h"
+#include "catalogue/import.h"
 #include "platform/atomicfile.h"
+#include "platform/bytes.h"
 
-#include <array>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,20 +15,9 @@ namespace {
 
 namespace bf = boxformat;
 
-std::array<ImportHook, 5>& hooks() {
-    static std::array<ImportHook, 5> h;
-    return h;
-}
-
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
 }
 
 // Reads the list object that must stand here: its type number and header. A missing
@@ -74,19 +64,21 @@ bool readFileList(InStream& in, FileList& files) {
         const std::uint8_t* p = in.take(bf::FileEntrySize);
         if (!p)
             return false;
-        std::uint16_t t = le16(p);
-        if (t != stype::File) {
+        // The record's fields in their order: type, attribute, date-time, size, depth,
+        // name, directory index, comment index.
+        ByteCursor c({p, bf::FileEntrySize});
+        if (c.u16() != stype::File) {
             in.fail(status::GetError);
             return false;
         }
         FileEntry& e = items.emplace_back();
-        e.attribute = p[bf::FileAttribute];
-        e.dateTime = le32(p + bf::FileDateTime);
-        e.size = static_cast<std::int32_t>(le32(p + bf::FileSize));
-        e.depth = p[bf::FileDepth];
-        e.name.setRaw(p + bf::FileName);
-        e.directoryIndex = static_cast<std::int16_t>(le16(p + bf::FileDirIndex));
-        e.commentIndex = static_cast<std::int16_t>(le16(p + bf::FileCommentIndex));
+        e.attribute = c.u8();
+        e.dateTime = c.u32();
+        e.size = c.i32();
+        e.depth = c.u8();
+        e.name.setRaw(c.take(EntryName::width));
+        e.directoryIndex = c.i16();
+        e.commentIndex = c.i16();
     }
     return true;
 }
@@ -131,10 +123,6 @@ std::string_view boxFormatName(BoxFormat f) {
     default:
         return "unrecognised";
     }
-}
-
-void setImportHook(BoxFormat format, ImportHook hook) {
-    hooks()[static_cast<std::size_t>(format)] = std::move(hook);
 }
 
 std::string dtaTwinPath(const std::string& boxPath) {
@@ -185,22 +173,17 @@ int readDiskList(InStream& in, DiskList& disks) {
 }
 
 void writeFileEntry(OutStream& out, const FileEntry& e) {
+    // Written whole, as one record of a list that may hold thousands.
     std::uint8_t b[bf::FileEntrySize];
-    b[0] = static_cast<std::uint8_t>(stype::File & 0xFF);
-    b[1] = static_cast<std::uint8_t>(stype::File >> 8);
-    b[bf::FileAttribute] = e.attribute;
-    for (int i = 0; i < 4; ++i) {
-        b[bf::FileDateTime + i] = static_cast<std::uint8_t>(e.dateTime >> (8 * i));
-        b[bf::FileSize + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(e.size) >> (8 * i));
-    }
-    b[bf::FileDepth] = e.depth;
-    std::memcpy(b + bf::FileName, e.name.raw(), 13);
-    auto dir = static_cast<std::uint16_t>(e.directoryIndex);
-    auto com = static_cast<std::uint16_t>(e.commentIndex);
-    b[bf::FileDirIndex] = static_cast<std::uint8_t>(dir);
-    b[bf::FileDirIndex + 1] = static_cast<std::uint8_t>(dir >> 8);
-    b[bf::FileCommentIndex] = static_cast<std::uint8_t>(com);
-    b[bf::FileCommentIndex + 1] = static_cast<std::uint8_t>(com >> 8);
+    ByteEncoder w(b);
+    w.u16(stype::File);
+    w.u8(e.attribute);
+    w.u32(e.dateTime);
+    w.i32(e.size);
+    w.u8(e.depth);
+    w.bytes(e.name.raw(), EntryName::width);
+    w.i16(e.directoryIndex);
+    w.i16(e.commentIndex);
     out.write(b, sizeof b);
 }
 
@@ -247,79 +230,124 @@ std::vector<std::uint8_t> encodeDiskList(const DiskList& disks) {
     return out.bytes();
 }
 
-BoxFormat recogniseBoxFile(const std::string& boxPath, std::string* dtaPath) {
-    if (fileExists(boxPath)) {
-        InStream in = InStream::openFile(boxPath);
-        if (!in.ok())
-            return BoxFormat::Unrecognised;
-        in.seek(bf::BoxDiskCount);
-        std::int16_t count = in.i16();
-        if (in.ok() && count == 0)
-            return BoxFormat::Current;
-        in.seek(bf::BoxFirstDisk);
-        std::uint8_t b = in.u8();
-        if (!in.ok())
-            return BoxFormat::Unrecognised;
-        if (b == bf::CurrentFormatByte)
-            return BoxFormat::Current;
-        if (b == bf::LegacyFormatByte)
-            return BoxFormat::Legacy;
-        return BoxFormat::Unrecognised;
-    }
-    std::string dta = dtaTwinPath(boxPath);
-    if (dtaPath)
-        *dtaPath = dta;
-    if (!fileExists(dta))
-        return BoxFormat::Unrecognised;
-    int fd = ::open(dta.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return BoxFormat::Unrecognised;
-    std::uint8_t b = 0;
-    ssize_t n = ::pread(fd, &b, 1, bf::DtaKindOffset);
-    ::close(fd);
-    return n == 1 ? formatForDtaByte(b) : BoxFormat::Unrecognised;
+std::string boxPathFor(std::string_view chosen) {
+    std::string path(chosen);
+    auto sep = path.find_last_of("\\/");
+    auto dot = path.rfind('.');
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep) &&
+        equalsIgnoreCase(std::string_view(path).substr(dot), ".dta"))
+        path.replace(dot, std::string::npos, ".box");
+    return path;
 }
 
-BoxReadResult readBoxFile(StorageBox& box, UserInterfacePort& port) {
+namespace {
+
+// The format of a box file from its first bytes: an empty DiskList is a current box
+// whatever follows; otherwise the low byte of the first disk's type number tells.
+BoxFormat recogniseBoxBytes(std::span<const std::uint8_t> head) {
+    ByteCursor c(head);
+    c.seek(bf::BoxDiskCount);
+    std::int16_t count = c.i16();
+    if (c.ok() && count == 0)
+        return BoxFormat::Current;
+    c.seek(bf::BoxFirstDisk);
+    std::uint8_t b = c.u8();
+    if (c.failed())
+        return BoxFormat::Unrecognised;
+    if (b == bf::CurrentFormatByte)
+        return BoxFormat::Current;
+    if (b == bf::LegacyFormatByte)
+        return BoxFormat::Legacy;
+    return BoxFormat::Unrecognised;
+}
+
+BoxFormat recogniseDtaBytes(std::span<const std::uint8_t> bytes) {
+    return bytes.size() > bf::DtaKindOffset ? formatForDtaByte(bytes[bf::DtaKindOffset])
+                                            : BoxFormat::Unrecognised;
+}
+
+MessageRequest corruptedMessage(int streamStatus) {
+    std::string_view m = streamStatusMessage(streamStatus);
+    return {kCorruptedText, m.empty() ? std::string("Error") : std::string(m), Buttons::Ok,
+            Icon::None, Owner::None};
+}
+
+MessageRequest unreadableMessage() {
+    return {kUnreadableText, "Error", Buttons::Ok, Icon::None, Owner::Window};
+}
+
+// A current box: the whole DiskList, or nothing and a closing window.
+void readCurrentBox(InStream& in, StorageBox& box, BoxReadResult& r) {
+    r.streamStatus = readDiskList(in, box.disks);
+    if (r.streamStatus != status::Ok) {
+        box.disks.clear();
+        r.windowCloses = true;
+        r.message = corruptedMessage(r.streamStatus);
+        return;
+    }
+    box.markAllSaved();
+    box.clean = true;
+}
+
+// An older box: the disks read before a fault stay, and the user is told that the file is
+// damaged rather than left with a silently shortened box.
+void readLegacyBox(InStream& in, StorageBox& box, const BoxReadOptions& o, BoxReadResult& r) {
+    r.streamStatus = convertLegacyBox(in, box, o.homeDir, o.now);
+    finishImport(box);
+    if (r.streamStatus != status::Ok)
+        r.message = corruptedMessage(r.streamStatus);
+}
+
+} // namespace
+
+BoxFormat recogniseBoxFile(const std::string& boxPath) {
+    const bool isBox = fileExists(boxPath);
+    const std::string path = isBox ? boxPath : dtaTwinPath(boxPath);
+    if (!isBox && !fileExists(path))
+        return BoxFormat::Unrecognised;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return BoxFormat::Unrecognised;
+    std::uint8_t head[bf::DtaKindOffset + 1] = {};
+    std::size_t n = preadFully(fd, 0, head, isBox ? bf::BoxFirstDisk + 1 : sizeof head);
+    ::close(fd);
+    std::span<const std::uint8_t> bytes(head, n);
+    return isBox ? recogniseBoxBytes(bytes) : recogniseDtaBytes(bytes);
+}
+
+BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
     BoxReadResult r;
-    std::string dta;
-    r.format = recogniseBoxFile(box.path, &dta);
-    switch (r.format) {
-    case BoxFormat::Current: {
+    if (fileExists(box.path)) {
         InStream in = InStream::openFile(box.path);
-        r.streamStatus = in.ok() ? readDiskList(in, box.disks) : in.status();
-        if (r.streamStatus != status::Ok) {
-            box.disks.clear();
-            r.windowCloses = true;
-            port.message(kCorruptedText, std::string(streamStatusMessage(r.streamStatus)),
-                         Buttons::Ok, Icon::None, Owner::None);
-            return r;
-        }
-        box.markAllSaved();
-        box.clean = true;
+        r.format = in.ok() ? recogniseBoxBytes(in.bytes()) : BoxFormat::Unrecognised;
+        if (r.format == BoxFormat::Current)
+            readCurrentBox(in, box, r);
+        else if (r.format == BoxFormat::Legacy)
+            readLegacyBox(in, box, options, r);
+        else
+            r.message = unreadableMessage();
         return r;
     }
-    case BoxFormat::Legacy:
-    case BoxFormat::Orbilog88:
-    case BoxFormat::Orbilog101:
-        if (const auto& hook = hooks()[static_cast<std::size_t>(r.format)]) {
-            r.streamStatus = hook(box, r.format == BoxFormat::Legacy ? box.path : dta, port);
-            return r;
-        }
-        break;
-    case BoxFormat::Unrecognised:
-        break;
+    // No box file: a chosen X.dta was opened as X.box, and its catalogue is imported.
+    const std::string dta = dtaTwinPath(box.path);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (fileExists(dta))
+        bytes = readWholeFile(dta);
+    r.format = bytes ? recogniseDtaBytes(*bytes) : BoxFormat::Unrecognised;
+    if (r.format == BoxFormat::Unrecognised) {
+        r.message = unreadableMessage();
+        return r;
     }
-    r.format = BoxFormat::Unrecognised;
-    port.message(kUnreadableText, "Error", Buttons::Ok, Icon::None, Owner::Window);
+    importOrbilog(*bytes, r.format == BoxFormat::Orbilog88 ? OrbilogKind::Short88 : OrbilogKind::Long101,
+                  box, options.homeDir, options.now);
+    finishImport(box);
     return r;
 }
 
 namespace {
 
-// Streams the list to a temporary file beside path and renames it over path; the empty
-// string on success, else the reason.
-std::string writeBoxFile(const std::string& path, const DiskList& disks) {
+// Streams the list to a temporary file beside path and renames it over path.
+Status writeBoxFile(const std::string& path, const DiskList& disks) {
     OutStream out;
     out.beginFile(path);
     if (out.ok()) {
@@ -327,40 +355,35 @@ std::string writeBoxFile(const std::string& path, const DiskList& disks) {
         for (const auto& d : disks)
             writeDiskRecord(out, *d);
     }
-    std::string reason = out.commit();
-    if (!out.ok() && reason.empty())
-        reason = std::string(streamStatusMessage(out.status()));
-    return out.ok() ? std::string() : reason;
-}
-
-bool reportWriteFailure(const std::string& path, const std::string& reason,
-                        UserInterfacePort& port) {
-    port.message("Cannot save " + path + (reason.empty() ? "" : ": " + reason), "Error",
-                 Buttons::Ok, Icon::Stop, Owner::Window);
-    return false;
+    return out.commit();
 }
 
 } // namespace
 
-bool saveBox(StorageBox& box, UserInterfacePort& port) {
-    std::string reason = writeBoxFile(box.path, box.disks);
-    const bool written = reason.empty();
-    if (!written)
-        return reportWriteFailure(box.path, reason, port);
+Status saveBox(StorageBox& box) {
+    Status s = writeBoxFile(box.path, box.disks);
+    if (!s.ok())
+        return s;
     box.markAllSaved();
     box.clean = true;
-    return true;
+    return s;
 }
 
-bool saveBoxAs(StorageBox& box, const std::string& newPath, UserInterfacePort& port) {
-    std::string reason = writeBoxFile(newPath, box.disks);
-    if (!reason.empty())
-        return reportWriteFailure(newPath, reason, port);
+Status saveBoxAs(StorageBox& box, const std::string& newPath) {
+    Status s = writeBoxFile(newPath, box.disks);
+    if (!s.ok())
+        return s;
     box.clean = true;
     box.markAllSaved();
     box.untitled = false;
     box.path = newPath;
-    return true;
+    return s;
+}
+
+MessageRequest saveFailureMessage(const std::string& path, const Status& status) {
+    std::string reason = status.text();
+    return {"Cannot save " + path + (reason.empty() ? "" : ": " + reason), "Error", Buttons::Ok,
+            Icon::Stop, Owner::Window};
 }
 
 } // namespace floppex

@@ -4,9 +4,10 @@
 
 #include "catalogue/records.h"
 #include "catalogue/stream.h"
-#include "platform/uiport.h"
+#include "platform/message.h"
+#include "platform/result.h"
 
-#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,30 +19,48 @@ enum class BoxFormat { Unrecognised, Current, Legacy, Orbilog88, Orbilog101 };
 /// "current", "legacy", "orbilog-88", "orbilog-101" or "unrecognised".
 std::string_view boxFormatName(BoxFormat f);
 
-struct BoxReadResult {
+/// What reading a box file gave: the format found, the stream status, whether the box
+/// window closes (a corrupted current-format box), and the message the caller shows.
+struct [[nodiscard]] BoxReadResult {
     BoxFormat format = BoxFormat::Unrecognised;
     /// Stream status after reading: non-zero when the file was damaged.
     int streamStatus = status::Ok;
     /// A corrupted box of the current format closes its box window.
     bool windowCloses = false;
+    /// "This File is corrupted, Please use backup" or "Unable to Read this File", with the
+    /// caption and owner the box window shows it with; none when the box was read whole.
+    std::optional<MessageRequest> message;
+
     bool ok() const { return format != BoxFormat::Unrecognised && streamStatus == status::Ok; }
+    /// Unreadable: nothing of the file is in the box; Damaged: the disks read before the
+    /// fault are.
+    ReadGrade grade() const {
+        if (format == BoxFormat::Unrecognised || windowCloses)
+            return ReadGrade::Unreadable;
+        return streamStatus == status::Ok ? ReadGrade::Ok : ReadGrade::Damaged;
+    }
 };
 
-/// An importer for the older or foreign formats: fills box from the file at sourcePath,
-/// finishes the box's flags, and returns the stream status of its reading.
-using ImportHook =
-    std::function<int(StorageBox& box, const std::string& sourcePath, UserInterfacePort& port)>;
-void setImportHook(BoxFormat format, ImportHook hook);
+/// What reading needs beyond the file: the home directory, whose default icon imported
+/// disks get, and the moment that imported disks take as entry and update date.
+struct BoxReadOptions {
+    std::string homeDir;
+    PackedDateTime now = nowPacked();
+};
 
-/// Recognises the file of box.path (or its .dta twin) and reads it into box, showing the
-/// system's messages through port. box must be empty, clean and titled.
-BoxReadResult readBoxFile(StorageBox& box, UserInterfacePort& port);
+/// Reads the file of box.path (or its .dta twin) into box, reading it once: a current
+/// box, an older box or an Orbilog catalogue. box must be empty, clean and titled.
+BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options);
 
-/// Recognition alone: which format the box path (or its .dta twin) holds.
-BoxFormat recogniseBoxFile(const std::string& boxPath, std::string* dtaPath = nullptr);
+/// Recognition alone, from the few bytes it needs: which format the box path (or its
+/// .dta twin) holds.
+BoxFormat recogniseBoxFile(const std::string& boxPath);
 /// The path with its extension (from the last period of the file name on) replaced by
-/// ".dta", or ".dta" appended when it has none.
+/// ".dta", or ".dta" appended when it has none: where a box path's catalogue twin lies.
 std::string dtaTwinPath(const std::string& boxPath);
+/// The box path for a chosen file: an extension ".dta" (any case) becomes ".box", whose
+/// missing file then leads reading to the .dta twin.
+std::string boxPathFor(std::string_view chosen);
 
 /// Decodes a DiskList from bytes (a current-format box file); returns the stream status.
 /// On failure the disks read before the fault remain in disks.
@@ -56,11 +75,13 @@ void writeDiskRecord(OutStream& out, const DiskRecord& d);
 void writeDiskList(OutStream& out, const DiskList& disks);
 std::vector<std::uint8_t> encodeDiskList(const DiskList& disks);
 
-/// Save: writes the box to its path. On failure the user is told (caption "Error") and the
-/// box stays marked unsaved.
-bool saveBox(StorageBox& box, UserInterfacePort& port);
+/// Save: writes the box to its path; on success the box is marked saved and clean. On
+/// failure the box stays marked unsaved and the caller shows saveFailureMessage.
+Status saveBox(StorageBox& box);
 /// Save As: writes to newPath; on success the path becomes newPath and untitled clears.
-bool saveBoxAs(StorageBox& box, const std::string& newPath, UserInterfacePort& port);
+Status saveBoxAs(StorageBox& box, const std::string& newPath);
+/// "Cannot save PATH: reason", caption "Error", with the stop icon.
+MessageRequest saveFailureMessage(const std::string& path, const Status& status);
 
 inline constexpr const char* kCorruptedText = "This File is corrupted, Please use backup";
 inline constexpr const char* kUnreadableText = "Unable to Read this File";

@@ -1,20 +1,14 @@
 // The older box format and Orbilog catalogues turned into a new, untitled storage box.
 #include "catalogue/import.h"
 
-#include "platform/atomicfile.h"
-
-#include <filesystem>
+#include "catalogue/importformat.h"
+#include "platform/bytes.h"
 
 namespace floppex {
 namespace {
 
 namespace lf = legacyformat;
 namespace df = dtaformat;
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
 
 // One LegacyDiskRecord, type number included; nullptr when the stream fails inside it, so
 // that only whole disks are kept from a damaged file.
@@ -26,7 +20,7 @@ std::unique_ptr<DiskRecord> readLegacyDisk(InStream& in, std::string_view homeDi
         in.fail(status::GetError);
         return nullptr;
     }
-    FixedText<21> title;
+    DiskTitle title;
     in.text(title);
     in.u8();
     std::int16_t count = in.i16();
@@ -49,25 +43,17 @@ std::unique_ptr<DiskRecord> readLegacyDisk(InStream& in, std::string_view homeDi
     // appending one entry after the other does, so a saved box records that capacity.
     d->files.items().reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
-        const std::uint8_t* p = items + std::size_t(i) * lf::ItemSize;
-        FixedText<13> name;
-        name.setRaw(p + lf::ItemName);
-        d->files.append(FileEntry::make(p[lf::ItemAttribute], le32(p + lf::ItemDateTime),
-                                        static_cast<std::int32_t>(le32(p + lf::ItemSizeField)),
-                                        name.view(), p[lf::ItemDepth], -1, -1));
+        // The item's fields in their order: attribute, date-time, size, name, depth.
+        ByteCursor c({items + std::size_t(i) * lf::ItemSize, lf::ItemSize});
+        std::uint8_t attribute = c.u8();
+        PackedDateTime dateTime = c.u32();
+        std::int32_t size = c.i32();
+        EntryName name;
+        name.setRaw(c.take(EntryName::width));
+        std::uint8_t depth = c.u8();
+        d->files.append(FileEntry::make(attribute, dateTime, size, name.view(), depth, -1, -1));
     }
     return d;
-}
-
-std::string currentDirectory() {
-    std::error_code ec;
-    std::string cwd = std::filesystem::current_path(ec).string();
-    return ec ? std::string() : cwd;
-}
-
-std::string messageForStatus(int code) {
-    std::string_view m = streamStatusMessage(code);
-    return m.empty() ? std::string("Error") : std::string(m);
 }
 
 } // namespace
@@ -135,7 +121,9 @@ void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, Storag
         if (comment.size() > kCommentCut) comment.resize(kCommentCut);
         int commentIndex = disk->addComment(comment);
 
-        disk->files.append(FileEntry::make(0, 0, static_cast<std::int32_t>(le32(rec + df::Size)),
+        ByteCursor fields({rec, recordSize});
+        fields.seek(df::Size);
+        disk->files.append(FileEntry::make(0, 0, fields.i32(),
                                            dtaField(rec + df::Name, df::NameMax), 0, dirIndex,
                                            commentIndex));
         if (fresh) {
@@ -152,38 +140,6 @@ void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, Storag
 void finishImport(StorageBox& box) {
     box.clean = false;
     box.untitled = true;
-}
-
-void installImporters(std::function<std::string()> homeDirectory) {
-    auto home = [homeDirectory] { return homeDirectory ? homeDirectory() : currentDirectory(); };
-
-    setImportHook(BoxFormat::Legacy, [home](StorageBox& box, const std::string& path,
-                                            UserInterfacePort& port) {
-        InStream in = InStream::openFile(path);
-        int st = in.ok() ? convertLegacyBox(in, box, home(), nowPacked()) : in.status();
-        finishImport(box);
-        // The conversion keeps the disks read before the fault, and the user is told that
-        // the file is damaged rather than left with a silently shortened box.
-        if (st != status::Ok)
-            port.message(kCorruptedText, messageForStatus(st), Buttons::Ok, Icon::None,
-                         Owner::None);
-        return st;
-    });
-
-    auto orbilog = [home](OrbilogKind kind) {
-        return [home, kind](StorageBox& box, const std::string& path, UserInterfacePort& port) {
-            auto bytes = readWholeFile(path);
-            if (!bytes) {
-                port.message(kUnreadableText, "Error", Buttons::Ok, Icon::None, Owner::Window);
-                return status::InitError;
-            }
-            importOrbilog(*bytes, kind, box, home(), nowPacked());
-            finishImport(box);
-            return status::Ok;
-        };
-    };
-    setImportHook(BoxFormat::Orbilog88, orbilog(OrbilogKind::Short88));
-    setImportHook(BoxFormat::Orbilog101, orbilog(OrbilogKind::Long101));
 }
 
 } // namespace floppex

@@ -18,6 +18,13 @@ namespace floppex {
 /// No list of the catalogue holds more than this many items.
 inline constexpr int kMaxListItems = 16380;
 
+/// The text fields of the records, by their stored widths (one byte of each ends the text).
+using EntryName = FixedText<13>;     // an 8.3 name
+using DiskTitle = FixedText<21>;     // 20 characters
+using CommentText = FixedText<41>;   // a disk's or an entry's comment, 40 characters
+using DirectoryPath = FixedText<68>; // a DOS path, 67 characters
+using IconPath = FixedText<80>;      // an icon file
+
 /// An ordered list with the capacity and growth step that the file format records.
 /// Appending grows the capacity by the growth step; beyond kMaxListItems it is refused.
 template <class T> class RecordList {
@@ -85,7 +92,7 @@ struct FileEntry {
     std::int16_t commentIndex = -1;
     PackedDateTime dateTime = 0;
     std::int32_t size = 0;
-    FixedText<13> name;
+    EntryName name;
 
     /// The constructing form of the catalogue: stores the name capitalised.
     static FileEntry make(std::uint8_t attribute, PackedDateTime dateTime, std::int32_t size,
@@ -96,13 +103,13 @@ struct FileEntry {
 };
 
 struct CommentRecord {
-    FixedText<41> text;
+    CommentText text;
     CommentRecord() = default;
     explicit CommentRecord(std::string_view t) : text(t) {}
 };
 
 struct DirectoryRecord {
-    FixedText<68> path;
+    DirectoryPath path;
     DirectoryRecord() = default;
     explicit DirectoryRecord(std::string_view p) : path(p) {}
 };
@@ -113,9 +120,9 @@ using DirectoryList = RecordList<DirectoryRecord>;
 
 struct DiskRecord {
     bool saved = true; // never written to a file
-    FixedText<21> title;
-    FixedText<41> comment;
-    FixedText<80> iconFile;
+    DiskTitle title;
+    CommentText comment;
+    IconPath iconFile;
     std::int32_t freeSpace = 0;
     PackedDateTime entryDate = 0;
     PackedDateTime updateDate = 0;

@@ -9,25 +9,6 @@
 
 namespace floppex {
 
-std::string_view streamStatusMessage(int statusCode) {
-    switch (statusCode) {
-    case status::AccessError:
-        return "Access error";
-    case status::InitError:
-        return "Cannot initialize stream";
-    case status::ReadError:
-        return "Read beyond end of stream";
-    case status::WriteError:
-        return "Cannot expand stream";
-    case status::GetError:
-        return "Get of unregistered object type";
-    case status::PutError:
-        return "Put of unregistered object type";
-    default:
-        return {};
-    }
-}
-
 bool isRegisteredType(std::uint16_t t) {
     return t == stype::List || t == stype::LegacyDisk ||
            (t >= stype::Disk && t <= stype::LabelDesign) ||
@@ -79,22 +60,18 @@ void InStream::read(void* dst, std::size_t n) {
         std::memset(dst, 0, n);
 }
 
-std::uint8_t InStream::u8() {
-    const std::uint8_t* p = take(1);
-    return p ? p[0] : 0;
+// The cursor decodes; the stream keeps its status rule: the first failure sticks as -3.
+template <class T> T InStream::checked(T value) {
+    if (m_cur.failed()) {
+        fail(status::ReadError);
+        return 0;
+    }
+    return value;
 }
 
-std::uint16_t InStream::u16() {
-    const std::uint8_t* p = take(2);
-    return p ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : 0;
-}
-
-std::uint32_t InStream::u32() {
-    const std::uint8_t* p = take(4);
-    return p ? (std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-                (std::uint32_t(p[3]) << 24))
-             : 0;
-}
+std::uint8_t InStream::u8() { return ok() ? checked(m_cur.u8()) : 0; }
+std::uint16_t InStream::u16() { return ok() ? checked(m_cur.u16()) : 0; }
+std::uint32_t InStream::u32() { return ok() ? checked(m_cur.u32()) : 0; }
 
 std::uint16_t InStream::typeNumber() {
     std::uint16_t t = u16();
@@ -141,50 +118,41 @@ void OutStream::listHeader(std::uint16_t type, int count, int capacity, int grow
     i16(static_cast<std::int16_t>(growth));
 }
 
-std::string OutStream::beginFile(const std::string& path) {
+void OutStream::beginFile(const std::string& path) {
     m_file = std::make_unique<AtomicFileWriter>();
     m_out.reserve(kChunk + 4096);
-    auto r = m_file->open(path);
-    if (!r.ok()) {
+    if (Status r = m_file->open(path); !r.ok()) {
         m_file.reset();
-        fail(r.status);
+        fail(r.code);
         m_reason = r.reason;
     }
-    return r.reason;
 }
 
 void OutStream::flushChunk() {
-    auto r = m_file->write(m_out.buffer());
+    Status r = m_file->write(m_out.buffer());
     m_out.buffer().clear();
     if (!r.ok()) {
-        fail(r.status);
+        fail(r.code);
         m_reason = r.reason;
     }
 }
 
-std::string OutStream::commit(const std::string& path) {
-    if (!m_file) {
-        if (!ok())
-            return m_reason.empty() ? std::string(streamStatusMessage(m_status)) : m_reason;
-        auto r = writeFileAtomically(path, m_out.buffer());
-        if (!r.ok())
-            fail(r.status);
-        return r.reason;
-    }
-    if (ok() && !m_out.buffer().empty())
+Status OutStream::commit(const std::string& path) {
+    if (m_file && ok() && !m_out.buffer().empty())
         flushChunk();
     if (!ok()) {
-        m_file->abort();
+        if (m_file)
+            m_file->abort();
         m_file.reset();
-        return m_reason.empty() ? std::string(streamStatusMessage(m_status)) : m_reason;
+        return {m_status, m_reason};
     }
-    auto r = m_file->commit();
+    Status r = m_file ? m_file->commit() : writeFileAtomically(path, m_out.buffer());
     m_file.reset();
     if (!r.ok()) {
-        fail(r.status);
+        fail(r.code);
         m_reason = r.reason;
     }
-    return r.reason;
+    return r;
 }
 
 } // namespace floppex

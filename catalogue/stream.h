@@ -5,6 +5,7 @@
 #include "platform/fixedtext.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,20 +15,6 @@
 #include <vector>
 
 namespace floppex {
-
-/// Stream status codes; the first failure sticks.
-namespace status {
-inline constexpr int Ok = 0;
-inline constexpr int AccessError = -1;
-inline constexpr int InitError = -2;
-inline constexpr int ReadError = -3;
-inline constexpr int WriteError = -4;
-inline constexpr int GetError = -5;
-inline constexpr int PutError = -6;
-} // namespace status
-
-/// The fixed message of a status code ("Read beyond end of stream" for -3); empty for 0.
-std::string_view streamStatusMessage(int statusCode);
 
 /// Type numbers of the type table.
 namespace stype {
@@ -77,6 +64,8 @@ public:
     std::size_t position() const { return m_cur.position(); }
     std::size_t remaining() const { return ok() ? m_cur.remaining() : 0; }
     std::size_t size() const { return m_cur.size(); }
+    /// Every byte of the stream, wherever its position stands.
+    std::span<const std::uint8_t> bytes() const { return m_cur.bytes(); }
     bool seek(std::size_t pos);
 
     void read(void* dst, std::size_t n);
@@ -102,6 +91,8 @@ public:
     bool listHeader(ListHeader& header, std::size_t minItemBytes);
 
 private:
+    template <class T> T checked(T value);
+
     std::vector<std::uint8_t> m_owned;
     ByteCursor m_cur;
     int m_status = status::Ok;
@@ -152,11 +143,11 @@ public:
 
     /// Starts writing to path through a temporary file; the bytes then go out in pieces
     /// as they are written. Sets status -2 when the file cannot be made.
-    std::string beginFile(const std::string& path);
+    void beginFile(const std::string& path);
     /// Finishes: writes what is left, flushes and renames over the target (the file
-    /// written by beginFile, or path for a stream collected in memory). Sets the status
-    /// on failure and returns the system's reason.
-    std::string commit(const std::string& path = {});
+    /// written by beginFile, or path for a stream collected in memory). The stream's
+    /// status with the system's reason; a failed stream writes nothing.
+    Status commit(const std::string& path = {});
 
 private:
     static constexpr std::size_t kChunk = 1 << 20;

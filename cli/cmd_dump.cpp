@@ -1,11 +1,10 @@
 // floppex-cli dump: a storage box read exactly as a box window opens it.
-#include "catalogue/boxfile.h"
-#include "cli/context.h"
+#include "cli/commands.h"
+#include "cli/openbox.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 namespace floppex::cli {
@@ -69,8 +68,6 @@ void printText(const StorageBox& box, BoxFormat format, int dateOrder) {
 
 } // namespace
 
-namespace {
-
 void registerDump(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand("dump", "print the disks and entries of a storage box");
     auto box = std::make_shared<std::string>();
@@ -79,13 +76,8 @@ void registerDump(CLI::App& app, Context& ctx) {
     cmd->add_flag("--json", *json, "print JSON (texts converted to UTF-8)");
     cmd->callback([&ctx, box, json] {
         StorageBox b;
-        std::error_code ec;
-        b.path = std::filesystem::absolute(*box, ec).string();
-        BoxReadResult r = readBoxFile(b, ctx.port);
-        if (r.format == BoxFormat::Unrecognised || r.windowCloses) {
-            ctx.exitCode = kExitBadInput;
-            return;
-        }
+        BoxReadResult r = openBox(*box, b, ctx);
+        if (r.grade() == ReadGrade::Unreadable) return;
         if (*json) {
             nlohmann::ordered_json j;
             j["format"] = boxFormatName(r.format);
@@ -97,11 +89,7 @@ void registerDump(CLI::App& app, Context& ctx) {
         } else {
             printText(b, r.format, ctx.system.dateOrder);
         }
-        ctx.exitCode = r.streamStatus == status::Ok ? kExitOk : kExitBadInput;
     });
 }
 
-const CommandRegistration kDump(10, registerDump);
-
-} // namespace
 } // namespace floppex::cli

@@ -1,4 +1,5 @@
 // floppex-cli free: the free-space list of a box, largest first.
+#include "cli/commands.h"
 #include "cli/openbox.h"
 #include "listings/freespace.h"
 #include "platform/charset.h"
@@ -7,7 +8,6 @@
 #include <memory>
 
 namespace floppex::cli {
-namespace {
 
 void registerFree(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand("free", "list the disks of a box by free space, largest first");
@@ -15,13 +15,10 @@ void registerFree(CLI::App& app, Context& ctx) {
     cmd->add_option("BOX", *box, "storage-box file")->required();
     cmd->callback([&ctx, box] {
         StorageBox b;
-        if (openBox(*box, b, ctx) == Opened::Failed) return;
+        if (openBox(*box, b, ctx).grade() == ReadGrade::Unreadable) return;
         for (const FreeSpaceLine& line : freeSpaceList(b))
             std::printf("%s\n", cp1252ToUtf8(freeSpaceLineText(line)).c_str());
     });
 }
 
-const CommandRegistration kFree(50, registerFree);
-
-} // namespace
 } // namespace floppex::cli

@@ -2,6 +2,7 @@
 // written as a current-format box.
 #include "catalogue/boxfile.h"
 #include "catalogue/records.h"
+#include "cli/commands.h"
 #include "cli/openbox.h"
 
 #include <filesystem>
@@ -16,14 +17,6 @@ struct ImportOptions {
     bool force = false;
 };
 
-// The box window opens a chosen X.dta as the box X.box, whose missing file leads the
-// recognition to X.dta.
-std::string boxPathFor(const std::string& source) {
-    std::filesystem::path p(source);
-    if (equalsIgnoreCase(p.extension().string(), ".dta")) p.replace_extension(".box");
-    return p.string();
-}
-
 void runImport(const ImportOptions& o, Context& ctx) {
     std::error_code ec;
     if (!o.force && std::filesystem::exists(o.out, ec)) {
@@ -32,12 +25,15 @@ void runImport(const ImportOptions& o, Context& ctx) {
         return;
     }
     StorageBox box;
-    Opened opened = openBox(boxPathFor(o.source), box, ctx);
-    if (opened == Opened::Failed) return;
+    // The box window opens a chosen X.dta as the box X.box, whose missing file leads
+    // reading to X.dta.
+    if (openBox(boxPathFor(o.source), box, ctx).grade() == ReadGrade::Unreadable) return;
     // A damaged older box is written with the disks read before the fault, as Save As
     // would do in the box window; the exit code still says that the input was damaged.
-    if (!saveBoxAs(box, o.out, ctx.port)) ctx.exitCode = kExitRefused;
+    saveOpenedBox(box, ctx, kExitRefused, o.out);
 }
+
+} // namespace
 
 void registerImport(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
@@ -50,7 +46,4 @@ void registerImport(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, o] { runImport(*o, ctx); });
 }
 
-const CommandRegistration kImport(60, registerImport);
-
-} // namespace
 } // namespace floppex::cli

@@ -1,6 +1,6 @@
 // floppex-cli label and drives: the volume label of a disk image, a mounted medium or a
 // drive letter, written with the rules of writing a title to the disk; the drive letters.
-#include "cli/context.h"
+#include "cli/commands.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
@@ -47,6 +47,8 @@ void runLabel(Context& ctx, const LabelArgs& a, bool set) {
     std::printf("%s\n", label.found ? cp1252ToUtf8(label.text).c_str() : kNoLabel);
 }
 
+} // namespace
+
 void registerLabel(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
         "label", "print a disk's volume label (11 characters, or \"No Label\"), or change it");
@@ -60,6 +62,8 @@ void registerLabel(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, a, set] { runLabel(ctx, *a, set->count() > 0); });
 }
 
+namespace {
+
 const char* kindText(DriveKind kind) {
     switch (kind) {
     case DriveKind::Directory:
@@ -71,6 +75,8 @@ const char* kindText(DriveKind kind) {
     }
     return "missing";
 }
+
+} // namespace
 
 void registerDrives(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
@@ -89,8 +95,4 @@ void registerDrives(CLI::App& app, Context& ctx) {
     });
 }
 
-const CommandRegistration kLabel(25, registerLabel);
-const CommandRegistration kDrives(26, registerDrives);
-
-} // namespace
 } // namespace floppex::cli

@@ -1,6 +1,6 @@
 // floppex-cli labeldefs: the label types of label.typ and the label designs of label.des
 // in the home directory, read as the label centre reads them.
-#include "cli/context.h"
+#include "cli/commands.h"
 #include "labels/designs.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
@@ -120,6 +120,8 @@ void printText(const LabelTypeList& types, const LabelDesignList& designs) {
     }
 }
 
+} // namespace
+
 void registerLabeldefs(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
         "labeldefs", "print the label types (label.typ) and label designs (label.des) of the home "
@@ -134,7 +136,7 @@ void registerLabeldefs(CLI::App& app, Context& ctx) {
         bool bad = false;
         for (const LabelFileRead* r : {&t, &d})
             if (!r->ok()) {
-                ctx.port.message(r->error, "Error");
+                ctx.port.message(r->status.reason, "Error");
                 bad = true;
             }
         if (bad) {
@@ -168,7 +170,4 @@ void registerLabeldefs(CLI::App& app, Context& ctx) {
     });
 }
 
-const CommandRegistration kLabeldefs(60, registerLabeldefs);
-
-} // namespace
 } // namespace floppex::cli

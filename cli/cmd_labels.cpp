@@ -1,5 +1,6 @@
 // floppex-cli labels and align: the label centre's Print into a PDF, and the alignment
 // sheet of a label type.
+#include "cli/commands.h"
 #include "cli/openbox.h"
 #include "cli/printoutput.h"
 #include "platform/charset.h"
@@ -37,7 +38,7 @@ void refuse(Context& ctx, const std::string& text) {
 
 void runLabels(const LabelsOptions& o, Context& ctx) {
     StorageBox box;
-    if (openBox(o.box, box, ctx) == Opened::Failed) return;
+    if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelCentre centre(box.disks, ctx.home, ctx.profile, ctx.port);
     centre.open();
 
@@ -103,6 +104,8 @@ void runLabels(const LabelsOptions& o, Context& ctx) {
                 pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
 }
 
+} // namespace
+
 void registerLabels(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
         "labels", "print disk labels of a box into a PDF, as the label centre's Print does");
@@ -123,6 +126,8 @@ void registerLabels(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, o] { runLabels(*o, ctx); });
 }
 
+namespace {
+
 struct AlignOptions {
     std::string type;
     PdfOptions pdf;
@@ -132,7 +137,7 @@ void runAlign(const AlignOptions& o, Context& ctx) {
     LabelTypeList types;
     LabelFileRead read = loadLabelTypes(ctx.home, types);
     if (!read.ok()) {
-        std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.error).c_str());
+        std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.status.reason).c_str());
         ctx.exitCode = kExitBadInput;
         return;
     }
@@ -150,6 +155,8 @@ void runAlign(const AlignOptions& o, Context& ctx) {
     std::printf("%d outlines: %s\n", static_cast<int>(type->count), o.pdf.pdf.c_str());
 }
 
+} // namespace
+
 void registerAlign(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
         "align",
@@ -160,8 +167,4 @@ void registerAlign(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, o] { runAlign(*o, ctx); });
 }
 
-const CommandRegistration kLabels(60, registerLabels);
-const CommandRegistration kAlign(61, registerAlign);
-
-} // namespace
 } // namespace floppex::cli

@@ -1,5 +1,6 @@
 // floppex-cli render: one label of a design filled in for a disk, at real size on white,
 // as a PNG, to look at a design quickly.
+#include "cli/commands.h"
 #include "cli/openbox.h"
 #include "cli/printoutput.h"
 #include "labels/render.h"
@@ -27,11 +28,11 @@ struct RenderOptions {
 
 void runRender(const RenderOptions& o, Context& ctx) {
     StorageBox box;
-    if (openBox(o.box, box, ctx) == Opened::Failed) return;
+    if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelDesignList designs;
     LabelFileRead read = loadLabelDesigns(ctx.home, designs);
     if (!read.ok()) {
-        std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.error).c_str());
+        std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.status.reason).c_str());
         ctx.exitCode = kExitBadInput;
         return;
     }
@@ -85,6 +86,8 @@ void runRender(const RenderOptions& o, Context& ctx) {
     std::printf("%d x %d pixels: %s\n", w, h, o.png.c_str());
 }
 
+} // namespace
+
 void registerRender(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
         "render", "draw one label of a design for a disk, at real size on white, into a PNG");
@@ -98,7 +101,4 @@ void registerRender(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, o] { runRender(*o, ctx); });
 }
 
-const CommandRegistration kRender(62, registerRender);
-
-} // namespace
 } // namespace floppex::cli

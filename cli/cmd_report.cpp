@@ -1,5 +1,6 @@
 // floppex-cli report: the report of a box sorted by one key, as the lines of the report
 // file on stdout or written to a file.
+#include "cli/commands.h"
 #include "cli/openbox.h"
 #include "cli/printoutput.h"
 #include "listings/textforms.h"
@@ -22,7 +23,7 @@ struct ReportOptions {
 
 void runReport(const ReportOptions& o, Context& ctx) {
     StorageBox box;
-    if (openBox(o.box, box, ctx) == Opened::Failed) return;
+    if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
     if (!o.pdf.pdf.empty()) {
         PdfJob pdf(o.pdf, ctx);
@@ -47,6 +48,8 @@ void runReport(const ReportOptions& o, Context& ctx) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+} // namespace
+
 void registerReport(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
         "report", "report every file of a box (size not 0) sorted by disk, name, extension, "
@@ -66,7 +69,4 @@ void registerReport(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, o] { runReport(*o, ctx); });
 }
 
-const CommandRegistration kReport(40, registerReport);
-
-} // namespace
 } // namespace floppex::cli

@@ -1,7 +1,7 @@
 // floppex-cli scan and update: a drive catalogued into a storage box, or a catalogued
 // disk read again, as Add and Update do without their dialogs.
-#include "catalogue/boxfile.h"
-#include "cli/context.h"
+#include "cli/commands.h"
+#include "cli/openbox.h"
 #include "diskread/diskupdate.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
@@ -46,26 +46,24 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
-// Reads BOX into box; a missing box (without a catalogue twin to import) is a new one.
-bool loadBox(Context& ctx, const std::string& path, StorageBox& box, bool mustExist) {
+// What a missing box (without a catalogue twin to import) is to a command.
+enum class MissingBox { New, Refused };
+
+// Reads BOX into box.
+bool loadBox(Context& ctx, const std::string& path, StorageBox& box, MissingBox missing) {
     std::error_code ec;
     box.path = std::filesystem::absolute(path, ec).string();
     bool exists = std::filesystem::exists(box.path, ec) ||
                   recogniseBoxFile(box.path) != BoxFormat::Unrecognised;
     if (!exists) {
-        if (mustExist) {
+        if (missing == MissingBox::Refused) {
             std::fprintf(stderr, "Error: No such storage box: %s\n", path.c_str());
             ctx.exitCode = kExitRefused;
             return false;
         }
         return true;
     }
-    BoxReadResult r = readBoxFile(box, ctx.port);
-    if (!r.ok()) {
-        ctx.exitCode = kExitBadInput;
-        return false;
-    }
-    return true;
+    return openBox(path, box, ctx).grade() == ReadGrade::Ok;
 }
 
 std::unique_ptr<Volume> openDrive(Context& ctx, const std::string& drive) {
@@ -112,16 +110,9 @@ ArchiveMode archiveMode(const Context& ctx, const ScanArgs& a) {
     return ctx.frame.archCat ? ArchiveMode::Catalogue : ArchiveMode::Skip;
 }
 
-bool saveTo(Context& ctx, StorageBox& box) {
-    if (saveBox(box, ctx.port))
-        return true;
-    ctx.exitCode = kExitBadInput;
-    return false;
-}
-
 void runScan(Context& ctx, const ScanArgs& a, bool titleGiven) {
     StorageBox box;
-    if (!loadBox(ctx, a.box, box, false))
+    if (!loadBox(ctx, a.box, box, MissingBox::New))
         return;
     auto volume = openDrive(ctx, a.drive);
     if (!volume)
@@ -152,7 +143,7 @@ void runScan(Context& ctx, const ScanArgs& a, bool titleGiven) {
         ctx.exitCode = kExitRefused;
         return;
     }
-    if (!saveTo(ctx, box))
+    if (!saveOpenedBox(box, ctx, kExitBadInput))
         return;
     std::printf("Added disk \"%s\" (%d entries) to %s\n", cp1252ToUtf8(title).c_str(), entries,
                 box.path.c_str());
@@ -167,7 +158,7 @@ void runScan(Context& ctx, const ScanArgs& a, bool titleGiven) {
 
 void runUpdate(Context& ctx, const ScanArgs& a) {
     StorageBox box;
-    if (!loadBox(ctx, a.box, box, true))
+    if (!loadBox(ctx, a.box, box, MissingBox::Refused))
         return;
     std::string title = utf8ToCp1252(a.title);
     int index = box.indexOfDisk(title);
@@ -187,7 +178,7 @@ void runUpdate(Context& ctx, const ScanArgs& a) {
     updateDisk(box, index, *volume, ctx.home, options, ctx.port, &report);
     progress.finish();
     reportLimits(report);
-    if (!saveTo(ctx, box))
+    if (!saveOpenedBox(box, ctx, kExitBadInput))
         return;
     std::printf("Updated disk \"%s\" (%d entries) in %s\n",
                 cp1252ToUtf8(box.disks.back()->title.view()).c_str(), box.disks.back()->files.size(),
@@ -199,6 +190,8 @@ void addArchiveFlags(CLI::App* cmd, ScanArgs& a) {
     auto* off = cmd->add_flag("--no-archives", a.noArchives, "catalogue archives as plain files");
     on->excludes(off);
 }
+
+} // namespace
 
 void registerScan(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand("scan", "catalogue a drive (a directory, a FAT disk image or a drive letter) as a new disk of a box");
@@ -222,7 +215,4 @@ void registerScan(CLI::App& app, Context& ctx) {
     up->callback([&ctx, a] { runUpdate(ctx, *a); });
 }
 
-const CommandRegistration kScan(20, registerScan);
-
-} // namespace
 } // namespace floppex::cli

@@ -1,4 +1,5 @@
 // floppex-cli search: the file search over boxes given in opening order.
+#include "cli/commands.h"
 #include "cli/openbox.h"
 #include "listings/search.h"
 #include "listings/textforms.h"
@@ -22,7 +23,7 @@ void runSearch(const SearchOptions& o, Context& ctx) {
     std::vector<std::unique_ptr<StorageBox>> boxes;
     for (const auto& arg : o.boxes) {
         auto box = std::make_unique<StorageBox>();
-        if (openBox(arg, *box, ctx) == Opened::Failed) return;
+        if (openBox(arg, *box, ctx).grade() == ReadGrade::Unreadable) return;
         boxes.push_back(std::move(box));
     }
     std::vector<const StorageBox*> order;
@@ -38,6 +39,8 @@ void runSearch(const SearchOptions& o, Context& ctx) {
     }
 }
 
+} // namespace
+
 void registerSearch(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
         "search", "search the boxes (in opening order) for a name pattern or comment text; "
@@ -49,7 +52,4 @@ void registerSearch(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, o] { runSearch(*o, ctx); });
 }
 
-const CommandRegistration kSearch(30, registerSearch);
-
-} // namespace
 } // namespace floppex::cli

@@ -6,10 +6,7 @@
 #include "shell/settings.h"
 
 #include <CLI/CLI.hpp>
-#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace floppex::cli {
 
@@ -28,17 +25,6 @@ struct Context {
     FrameSettings frame;
     ConsolePort port;
     int exitCode = kExitOk;
-};
-
-/// A command adds its subcommand to app; its callback sets ctx.exitCode.
-using Registrar = void (*)(CLI::App& app, Context& ctx);
-
-/// Every command file registers itself with a static CommandRegistration, so adding a
-/// command means adding its file to cli/CMakeLists.txt and nothing else.
-std::vector<std::pair<int, Registrar>>& commandRegistry();
-struct CommandRegistration {
-    /// order decides where the command appears in --help.
-    CommandRegistration(int order, Registrar r) { commandRegistry().emplace_back(order, r); }
 };
 
 } // namespace floppex::cli

@@ -1,24 +1,16 @@
 // floppex-cli: the command-line companion of the cataloguer.
-#include "catalogue/import.h"
-#include "cli/context.h"
+#include "cli/commands.h"
 
-#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <iostream>
 
 using namespace floppex;
 
-std::vector<std::pair<int, cli::Registrar>>& cli::commandRegistry() {
-    static std::vector<std::pair<int, Registrar>> registry;
-    return registry;
-}
-
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     cli::Context ctx;
-    installImporters([&ctx] { return ctx.home; });
     CLI::App app{"floppex-cli: catalogue removable disks into storage boxes, search and report "
                  "on them, print disk labels."};
     app.set_version_flag("--version", std::string("floppex-cli ") + FLOPPEX_VERSION);
@@ -37,11 +29,12 @@ int main(int argc, char** argv) {
         ctx.frame = readFrameSettings(ctx.profile);
     });
 
-    auto& commands = cli::commandRegistry();
-    std::stable_sort(commands.begin(), commands.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [order, registrar] : commands)
-        registrar(app, ctx);
+    // Every command, in the order --help lists them.
+    for (auto add : {cli::registerDump, cli::registerScan, cli::registerLabel, cli::registerDrives,
+                     cli::registerSearch, cli::registerReport, cli::registerFree,
+                     cli::registerLabels, cli::registerLabeldefs, cli::registerImport,
+                     cli::registerAlign, cli::registerRender})
+        add(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -9,26 +9,29 @@
 
 namespace floppex::cli {
 
-enum class Opened { Failed, Damaged, Whole };
-
-/// Reads the box at arg (an absolute path is kept as the box path). Failed when the box
-/// window would show nothing (unrecognised, or a corrupted current-format box, which
-/// closes its window); Damaged when what was read before a fault is kept. Either sets
-/// ctx.exitCode to kExitBadInput; the messages went through ctx.port.
-inline Opened openBox(const std::string& arg, StorageBox& box, Context& ctx) {
+/// Reads the box at arg (an absolute path is kept as the box path) and shows its message
+/// through ctx.port. Unreadable when the box window would show nothing (unrecognised, or
+/// a corrupted current-format box, which closes its window); Damaged when what was read
+/// before a fault is kept. Either sets ctx.exitCode to kExitBadInput.
+inline BoxReadResult openBox(const std::string& arg, StorageBox& box, Context& ctx) {
     std::error_code ec;
     box.path = std::filesystem::absolute(arg, ec).string();
     if (ec) box.path = arg;
-    BoxReadResult r = readBoxFile(box, ctx.port);
-    if (r.format == BoxFormat::Unrecognised || r.windowCloses) {
-        ctx.exitCode = kExitBadInput;
-        return Opened::Failed;
-    }
-    if (r.streamStatus != status::Ok) {
-        ctx.exitCode = kExitBadInput;
-        return Opened::Damaged;
-    }
-    return Opened::Whole;
+    BoxReadResult r = readBoxFile(box, {ctx.home});
+    if (r.message) ctx.port.messageBox(*r.message);
+    if (r.grade() != ReadGrade::Ok) ctx.exitCode = kExitBadInput;
+    return r;
+}
+
+/// Writes box to its path (Save As to path when given); false, with the message shown
+/// and ctx.exitCode set to failureCode, when it could not be written.
+inline bool saveOpenedBox(StorageBox& box, Context& ctx, int failureCode,
+                          const std::string& path = {}) {
+    Status s = path.empty() ? saveBox(box) : saveBoxAs(box, path);
+    if (s.ok()) return true;
+    ctx.port.messageBox(saveFailureMessage(path.empty() ? box.path : path, s));
+    ctx.exitCode = failureCode;
+    return false;
 }
 
 } // namespace floppex::cli

@@ -470,7 +470,7 @@ LabelFileRead loadLabelDesigns(const std::string& homeDir, LabelDesignList& list
                          });
 }
 
-std::string saveLabelDesigns(const std::string& homeDir, const LabelDesignList& list) {
+Status saveLabelDesigns(const std::string& homeDir, const LabelDesignList& list) {
     OutStream out;
     writeLabelDesignList(out, list);
     return out.commit(labelDesignPath(homeDir));

@@ -265,12 +265,12 @@ inline constexpr const char* kLabelDesignFile = "label.des";
 std::string labelDesignPath(const std::string& homeDir);
 
 /// The outcome of reading a label file of the home directory.
-struct LabelFileRead {
+struct [[nodiscard]] LabelFileRead {
     bool existed = false;
-    int status = status::Ok;
-    /// For a file that exists but cannot be read: the text naming the file and the fault.
-    std::string error;
-    bool ok() const { return status == status::Ok; }
+    /// For a file that exists but cannot be read: its stream status, and as the reason
+    /// the text naming the file and the fault.
+    Status status;
+    bool ok() const { return status.ok(); }
 };
 
 /// Reads a label file at path with decode (bytes, list) -> status. A missing file leaves
@@ -285,23 +285,23 @@ LabelFileRead loadLabelFile(const std::string& path, std::string_view what, List
     r.existed = true;
     auto bytes = readWholeFile(path);
     if (!bytes) {
-        r.status = status::InitError;
+        r.status.code = status::InitError;
     } else {
         List read;
-        r.status = decode(*bytes, read);
-        if (r.status == status::Ok)
+        r.status.code = decode(*bytes, read);
+        if (r.status.ok())
             list = std::move(read);
     }
-    if (r.status != status::Ok)
-        r.error = "The " + std::string(what) + " in " + path + " cannot be read (" +
-                  std::string(streamStatusMessage(r.status)) + ")";
+    if (!r.status.ok())
+        r.status.reason = "The " + std::string(what) + " in " + path + " cannot be read (" +
+                          std::string(streamStatusMessage(r.status.code)) + ")";
     return r;
 }
 
 /// Reads label.des of the home directory into list (which should be empty). A missing file
 /// is an empty list; a damaged one leaves the list empty and says why.
 LabelFileRead loadLabelDesigns(const std::string& homeDir, LabelDesignList& list);
-/// Writes label.des anew, atomically; the system's reason on failure, empty on success.
-std::string saveLabelDesigns(const std::string& homeDir, const LabelDesignList& list);
+/// Writes label.des anew, atomically.
+Status saveLabelDesigns(const std::string& homeDir, const LabelDesignList& list);
 
 } // namespace floppex

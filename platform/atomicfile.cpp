@@ -13,7 +13,9 @@ namespace floppex {
 
 namespace {
 
-int writeErrorStatus(int err) { return err == ENOSPC || err == EDQUOT ? -4 : -1; }
+int writeErrorStatus(int err) {
+    return err == ENOSPC || err == EDQUOT ? status::WriteError : status::AccessError;
+}
 
 } // namespace
 
@@ -27,7 +29,7 @@ void AtomicFileWriter::abort() {
     }
 }
 
-FileWriteResult AtomicFileWriter::open(const std::string& path) {
+Status AtomicFileWriter::open(const std::string& path) {
     abort();
     // Write through a symbolic link to its target, so the link survives a save.
     m_target = path;
@@ -45,7 +47,7 @@ FileWriteResult AtomicFileWriter::open(const std::string& path) {
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
     if (fd < 0)
-        return {-2, std::strerror(errno)};
+        return {status::InitError, std::strerror(errno)};
     m_fd = fd;
     m_temp = name.data();
 
@@ -62,9 +64,9 @@ FileWriteResult AtomicFileWriter::open(const std::string& path) {
     return {};
 }
 
-FileWriteResult AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+Status AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     if (m_fd < 0)
-        return {-1, "file not open"};
+        return {status::AccessError, "file not open"};
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
@@ -80,9 +82,9 @@ FileWriteResult AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-FileWriteResult AtomicFileWriter::commit() {
+Status AtomicFileWriter::commit() {
     if (m_fd < 0)
-        return {-1, "file not open"};
+        return {status::AccessError, "file not open"};
     // The data must be on the disk before the rename makes it the file.
     if (::fsync(m_fd) != 0) {
         int err = errno;
@@ -94,12 +96,12 @@ FileWriteResult AtomicFileWriter::commit() {
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(m_temp.c_str());
-        return {-1, std::strerror(err)};
+        return {status::AccessError, std::strerror(err)};
     }
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         int err = errno;
         ::unlink(m_temp.c_str());
-        return {-1, std::strerror(err)};
+        return {status::AccessError, std::strerror(err)};
     }
     int dfd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
@@ -109,7 +111,7 @@ FileWriteResult AtomicFileWriter::commit() {
     return {};
 }
 
-FileWriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     AtomicFileWriter w;
     if (auto r = w.open(path); !r.ok())
         return r;

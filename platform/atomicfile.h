@@ -2,6 +2,8 @@
 // a temporary file beside the target, flushed, then renamed over it.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,15 +12,9 @@
 
 namespace floppex {
 
-struct FileWriteResult {
-    /// Object-stream status: 0, -2 (cannot create), -4 (short write), -1 (other failure).
-    int status = 0;
-    /// The system's explanation when status is not 0.
-    std::string reason;
-    bool ok() const { return status == 0; }
-};
-
-FileWriteResult writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+/// The status codes of a write: InitError (the file cannot be made), WriteError (the disk is
+/// full), AccessError (any other failure); the reason is the system's explanation.
+Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 /// The same in pieces: open() makes the temporary file, write() appends, commit() flushes
 /// and renames it over the target; a writer destroyed without commit() leaves no trace.
@@ -29,9 +25,9 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    FileWriteResult open(const std::string& path);
-    FileWriteResult write(std::span<const std::uint8_t> bytes);
-    FileWriteResult commit();
+    Status open(const std::string& path);
+    Status write(std::span<const std::uint8_t> bytes);
+    Status commit();
     void abort();
 
 private:

@@ -81,6 +81,43 @@ private:
     bool m_failed = false;
 };
 
+/// Little-endian writing into a buffer of fixed size, for records written whole. A write
+/// that would pass the end writes nothing and sets a sticky failure.
+class ByteEncoder {
+public:
+    explicit ByteEncoder(std::span<std::uint8_t> buffer) : m_buf(buffer) {}
+
+    bool ok() const { return !m_failed; }
+    std::size_t position() const { return m_pos; }
+
+    void u8(std::uint8_t v) { bytes(&v, 1); }
+    void u16(std::uint16_t v) {
+        const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+        bytes(b, 2);
+    }
+    void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
+    void u32(std::uint32_t v) {
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16),
+                                   static_cast<std::uint8_t>(v >> 24)};
+        bytes(b, 4);
+    }
+    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void bytes(const void* src, std::size_t n) {
+        if (m_failed || n > m_buf.size() - m_pos) {
+            m_failed = true;
+            return;
+        }
+        std::memcpy(m_buf.data() + m_pos, src, n);
+        m_pos += n;
+    }
+
+private:
+    std::span<std::uint8_t> m_buf;
+    std::size_t m_pos = 0;
+    bool m_failed = false;
+};
+
 class ByteWriter {
 public:
     std::vector<std::uint8_t>& buffer() { return m_buf; }

@@ -175,11 +175,11 @@ void LabelCentre::open() {
     LabelFileRead types = loadLabelTypes(m_home, m_typeList);
     m_typesUnreadable = !types.ok();
     if (m_typesUnreadable)
-        m_port.message(types.error, "Error", Buttons::Ok, Icon::Stop);
+        m_port.message(types.status.reason, "Error", Buttons::Ok, Icon::Stop);
     LabelFileRead designs = loadLabelDesigns(m_home, m_designList);
     m_designsUnreadable = !designs.ok();
     if (m_designsUnreadable)
-        m_port.message(designs.error, "Error", Buttons::Ok, Icon::Stop);
+        m_port.message(designs.status.reason, "Error", Buttons::Ok, Icon::Stop);
     m_copies = 1;
     m_changed = m_typesTouched = m_designsTouched = false;
     m_closed = false;
@@ -530,19 +530,17 @@ bool LabelCentre::save() {
     bool good = true;
     // A file that could not be read is replaced only when its list was worked on.
     if (!m_typesUnreadable || m_typesTouched) {
-        std::string why = saveLabelTypes(m_home, m_typeList);
-        if (!why.empty()) {
+        if (Status r = saveLabelTypes(m_home, m_typeList); !r.ok()) {
             m_port.message("The label types could not be saved to " + labelTypePath(m_home) +
-                               ": " + why,
+                               ": " + r.text(),
                            "Error", Buttons::Ok, Icon::Stop);
             good = false;
         }
     }
     if (!m_designsUnreadable || m_designsTouched) {
-        std::string why = saveLabelDesigns(m_home, m_designList);
-        if (!why.empty()) {
+        if (Status r = saveLabelDesigns(m_home, m_designList); !r.ok()) {
             m_port.message("The label designs could not be saved to " +
-                               labelDesignPath(m_home) + ": " + why,
+                               labelDesignPath(m_home) + ": " + r.text(),
                            "Error", Buttons::Ok, Icon::Stop);
             good = false;
         }

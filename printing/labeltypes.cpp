@@ -110,7 +110,7 @@ LabelFileRead loadLabelTypes(const std::string& homeDir, LabelTypeList& list) {
                          });
 }
 
-std::string saveLabelTypes(const std::string& homeDir, const LabelTypeList& list) {
+Status saveLabelTypes(const std::string& homeDir, const LabelTypeList& list) {
     OutStream out;
     writeLabelTypeList(out, list);
     return out.commit(labelTypePath(homeDir));

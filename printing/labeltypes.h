@@ -88,7 +88,7 @@ std::string labelTypePath(const std::string& homeDir);
 /// Reads label.typ of the home directory into list (which should be empty). A missing
 /// file is an empty list; a damaged one leaves the list empty and says why.
 LabelFileRead loadLabelTypes(const std::string& homeDir, LabelTypeList& list);
-/// Writes label.typ anew, atomically; the system's reason on failure, empty on success.
-std::string saveLabelTypes(const std::string& homeDir, const LabelTypeList& list);
+/// Writes label.typ anew, atomically.
+Status saveLabelTypes(const std::string& homeDir, const LabelTypeList& list);
 
 } // namespace floppex

@@ -68,7 +68,7 @@ bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& p
         ReportRowList::forDestination(ReportDestination::File, key, std::move(probe));
     collectReportRows(box, rows, port);
     std::string text = reportFileText(rows, dateOrder);
-    FileWriteResult w = writeFileAtomically(
+    Status w = writeFileAtomically(
         path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     if (!w.ok()) {
         port.message("Cannot write " + path + (w.reason.empty() ? "" : ": " + w.reason), "Error",

@@ -2,7 +2,7 @@
 #include "shell/boxdocument.h"
 
 #include "catalogue/boxfile.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 
 #include <algorithm>
 
@@ -68,16 +68,6 @@ std::string captionFromName(std::string_view name) {
     return std::string(name.substr(0, name.find('.')));
 }
 
-std::string boxPathFor(std::string_view chosen) {
-    std::string path(chosen);
-    auto sep = path.find_last_of("\\/");
-    auto dot = path.rfind('.');
-    if (dot != std::string::npos && (sep == std::string::npos || dot > sep) &&
-        equalsIgnoreCase(std::string_view(path).substr(dot), ".dta"))
-        path.replace(dot, std::string::npos, ".box");
-    return path;
-}
-
 namespace {
 BoxView& nullView() {
     static BoxView v;
@@ -114,7 +104,8 @@ void BoxDocument::rebuildTitles() {
 
 bool BoxDocument::setUp(UserInterfacePort& port) {
     if (m_box.untitled) return true;
-    BoxReadResult r = readBoxFile(m_box, port);
+    BoxReadResult r = readBoxFile(m_box, {m_frame.home()});
+    if (r.message) port.messageBox(*r.message);
     if (r.windowCloses) return false;
     if (!m_box.disks.empty() || r.ok()) {
         rebuildTitles();
@@ -124,13 +115,18 @@ bool BoxDocument::setUp(UserInterfacePort& port) {
 }
 
 bool BoxDocument::save(UserInterfacePort& port) {
-    return saveBox(m_box, port);
+    Status s = saveBox(m_box);
+    if (!s.ok()) port.messageBox(saveFailureMessage(m_box.path, s));
+    return s.ok();
 }
 
 bool BoxDocument::saveAs(UserInterfacePort& port) {
     auto chosen = port.chooseFile({FileKind::BoxSave, m_frame.boxesFolder() + "/"});
     if (!chosen) return false;
-    if (!saveBoxAs(m_box, *chosen, port)) return false;
+    if (Status s = saveBoxAs(m_box, *chosen); !s.ok()) {
+        port.messageBox(saveFailureMessage(*chosen, s));
+        return false;
+    }
     m_caption = captionFromName(fileNameOf(*chosen));
     view().captionChanged();
     if (m_frame.activeBox() == this) menuUpdate();

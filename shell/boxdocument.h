@@ -4,7 +4,7 @@
 
 #include "catalogue/records.h"
 #include "platform/uiport.h"
-#include "shell/framemodel.h"
+#include "shell/framemenu.h"
 
 #include <string>
 #include <string_view>
@@ -71,8 +71,6 @@ struct BoxCreation {
 std::string fileNameOf(std::string_view path);
 /// A caption from a file name: the part before its first period (main.box gives main).
 std::string captionFromName(std::string_view name);
-/// The box path for a chosen file: an extension ".dta" (any case) becomes ".box".
-std::string boxPathFor(std::string_view chosen);
 
 class BoxDocument {
 public:

@@ -92,9 +92,7 @@ DesktopWriteResult writeDesktopFile(const std::string& path,
                                     const std::vector<DesktopEntry>& entries) {
     DesktopWriteResult r;
     auto bytes = encodeDesktop(entries, &r.pathsTooLong);
-    auto w = writeFileAtomically(path, bytes);
-    r.ok = w.ok();
-    r.reason = w.reason;
+    r.status = writeFileAtomically(path, bytes);
     return r;
 }
 

@@ -33,11 +33,11 @@ std::string desktopFilePath(const std::string& homeDir);
 std::optional<std::vector<DesktopEntry>> decodeDesktop(std::span<const std::uint8_t> bytes);
 std::optional<std::vector<DesktopEntry>> readDesktopFile(const std::string& path);
 
-struct DesktopWriteResult {
-    bool ok = true;
+struct [[nodiscard]] DesktopWriteResult {
+    Status status;
     /// Paths that do not fit the 80-byte field: left out of the file, never stored cut.
     std::vector<std::string> pathsTooLong;
-    std::string reason; // the system's reason when the file could not be written
+    bool ok() const { return status.ok(); }
 };
 std::vector<std::uint8_t> encodeDesktop(const std::vector<DesktopEntry>& entries,
                                         std::vector<std::string>* pathsTooLong = nullptr);

@@ -2,7 +2,7 @@
 #include "shell/diskcommands.h"
 
 #include "diskread/volumelabel.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "platform/drives.h"
 #include "platform/fatimage.h"
 #include "platform/hostvolume.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 
 namespace floppex {
 

@@ -1,87 +1,72 @@
-// The frame window's decisions without a widget: menu resource 100, accelerator table
-// 100, the enabled state of the menu items, the open-box list and the desktop geometry.
+// The frame window's state without its widget: the home directory, the frame settings,
+// the menu state, the open-box list with the active box, start-up and the desktop.
 #pragma once
 
-#include "shell/commandids.h"
-#include "shell/desktop.h"
+#include "platform/uiport.h"
+#include "platform/profile.h"
+#include "printing/printsettings.h"
+#include "shell/boxdocument.h"
+#include "shell/framemenu.h"
+#include "shell/settings.h"
 
-#include <map>
+#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace floppex {
 
-struct StorageBox;
-
-struct MenuItem {
-    int id;
-    std::string_view text;
-    bool separatorAfter = false;
-};
-
-struct Menu {
-    std::string_view title;
-    std::vector<MenuItem> items;
-    /// The Help menu stands at the right end of the menu bar.
-    bool rightAligned = false;
-};
-
-/// Menu resource 100 in its order; the Window menu is the fourth (index 3).
-const std::vector<Menu>& frameMenu();
-inline constexpr int kWindowMenuIndex = 3;
-/// The menu item with this id, or nullptr.
-const MenuItem* findMenuItem(int id);
-
-enum class Key { F2, F3, F4, F5, Delete, Insert };
-enum class Modifier { None, Shift, Ctrl };
-struct Accelerator {
-    Key key;
-    Modifier modifier;
-    int command;
-};
-/// Accelerator table 100.
-const std::vector<Accelerator>& frameAccelerators();
-
-/// Commands the frame hands to the active box window (and drops with no box open).
-bool isBoxCommand(int id);
-
-/// Enabled state of every item of menu 100; all enabled at start.
-class MenuState {
+class FrameModel {
 public:
-    MenuState();
-    bool enabled(int id) const;
-    void set(int id, bool enabled);
-    const std::map<int, bool>& items() const { return m_enabled; }
+    /// Reads the frame settings from the profile (Profile stays the caller's).
+    FrameModel(std::string homeDir, Profile& profile);
+
+    const std::string& home() const { return m_home; }
+    Profile& profile() { return m_profile; }
+    FrameSettings& settings() { return m_settings; }
+    const FrameSettings& settings() const { return m_settings; }
+    MenuState& menu() { return m_menu; }
+    /// The report and label fonts and colours, read from the home directory at start.
+    PrintSettings& printSettings() { return m_print; }
+    const MenuState& menu() const { return m_menu; }
+
+    /// The box windows in opening order.
+    const std::vector<BoxDocument*>& openBoxes() const { return m_open; }
+    BoxDocument* activeBox() const { return m_active; }
+    void setActiveBox(BoxDocument* box) { m_active = box; }
+
+    std::string boxesFolder() const { return m_home + "/boxes"; }
+    /// New: home + "/boxes/NoName", caption name "NoName.box", new.
+    BoxCreation newBox() const;
+    /// The file-open dialog of Open: the boxes folder, an empty name.
+    FileDialogRequest openRequest() const;
+    /// Open of a chosen path: its file name as caption name, position 0, 0, default size.
+    BoxCreation openedBox(const std::string& chosen) const;
+
+    /// The boxes to open at start-up: the desktop's entries, or main.box (0, 0, 500, 300)
+    /// when there is no desktop file (or one that cannot be read), or none.
+    std::vector<BoxCreation> startupBoxes() const;
+
+    /// Asks every box window in order whether it may close; stops at the first refusal.
+    bool canCloseAll(UserInterfacePort& port);
+
+    /// Save DeskTop: frame is the frame's screen rectangle for the profile; entries come
+    /// from the box windows (desktopEntryFor). Writes "X", "Y", "W", "H" and DeskTop.cfg;
+    /// a failure is reported through port.
+    bool saveDesktop(const ScreenRect& frame, const std::vector<DesktopEntry>& entries,
+                     UserInterfacePort& port);
+
+    // Used by BoxDocument's lifetime.
+    void enter(BoxDocument* box);
+    void leave(BoxDocument* box);
 
 private:
-    std::map<int, bool> m_enabled;
+    std::string m_home;
+    Profile& m_profile;
+    FrameSettings m_settings;
+    MenuState m_menu;
+    PrintSettings m_print;
+    std::vector<BoxDocument*> m_open;
+    BoxDocument* m_active = nullptr;
 };
-
-/// A box window's menu update: Save As and Add on; Save unless untitled; the disk items
-/// only when the box holds disks.
-void applyMenuUpdate(MenuState& menu, const StorageBox& box);
-/// A box window's deactivation: grays the box items except Free Space and Change Disk
-/// Title, which keep their state.
-void applyDeactivation(MenuState& menu);
-
-/// A rectangle in screen pixels.
-struct ScreenRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-struct FramePlacement {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-/// What Save DeskTop writes to "X", "Y", "W", "H": a frame dragged off the top or left
-/// edge is saved at 0.
-FramePlacement framePlacementToSave(const ScreenRect& frame);
-
-/// The desktop entry of one box window. frame is the frame rectangle in the form the
-/// entry's offsets (4, 42) expect: the document area begins at (left + 4, top + 42).
-DesktopEntry desktopEntryFor(const std::string& path, bool minimised, const FramePlacement& created,
-                             const ScreenRect& frame, const ScreenRect& box);
-inline constexpr int kDesktopOffsetX = 4;
-inline constexpr int kDesktopOffsetY = 42;
 
 } // namespace floppex

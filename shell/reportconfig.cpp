@@ -2,7 +2,7 @@
 #include "shell/reportconfig.h"
 
 #include "shell/configdialogs.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 
 namespace floppex {
 

@@ -2,7 +2,7 @@
 #include "ui/adddiskdialog.h"
 
 #include "platform/fixedtext.h"
-#include "ui/qtport.h"
+#include "render/qtcharset.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

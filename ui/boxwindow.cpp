@@ -1,7 +1,7 @@
 // The storage-box window's widget: title list, caption, closing and child windows.
 #include "ui/boxwindow.h"
 
-#include "ui/qtport.h"
+#include "render/qtcharset.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -10,20 +10,10 @@
 
 namespace floppex {
 
-namespace {
-BoxWindow::DiskWindowFactory& diskWindowFactory() {
-    static BoxWindow::DiskWindowFactory f;
-    return f;
-}
-} // namespace
-
-void BoxWindow::setDiskWindowFactory(DiskWindowFactory factory) {
-    diskWindowFactory() = std::move(factory);
-}
-
 BoxWindow::BoxWindow(FrameModel& frame, const BoxCreation& creation, UserInterfacePort& port,
-                     QWidget* parent)
-    : QMdiSubWindow(parent), m_doc(std::make_unique<BoxDocument>(frame, creation)), m_port(port) {
+                     DiskWindowFactory diskWindow, QWidget* parent)
+    : QMdiSubWindow(parent), m_doc(std::make_unique<BoxDocument>(frame, creation)), m_port(port),
+      m_diskWindow(std::move(diskWindow)) {
     setObjectName("TMyMDIChild");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(":/pictures/File"));
@@ -108,8 +98,8 @@ void BoxWindow::titleDoubleClicked() {
             w->activateWindow();
             return;
         }
-    if (auto& factory = diskWindowFactory())
-        if (QWidget* w = factory(*this, title)) {
+    if (m_diskWindow)
+        if (QWidget* w = m_diskWindow(*this, title)) {
             addChildWindow(w, "TPopWindow");
             w->showNormal();
             w->raise();

@@ -17,8 +17,11 @@ namespace floppex {
 class BoxWindow : public QMdiSubWindow, public BoxView {
     Q_OBJECT
 public:
+    /// Opens the disk window of a title; nullptr opens none.
+    using DiskWindowFactory = std::function<QWidget*(BoxWindow&, const std::string& title)>;
+
     BoxWindow(FrameModel& frame, const BoxCreation& creation, UserInterfacePort& port,
-              QWidget* parent = nullptr);
+              DiskWindowFactory diskWindow = {}, QWidget* parent = nullptr);
     ~BoxWindow() override;
 
     BoxDocument& document() { return *m_doc; }
@@ -27,10 +30,6 @@ public:
     /// A child window of this box (report and disk windows): closed with the box and by
     /// the commands that replace or remove disks. kind is "TReportWindow" or "TPopWindow".
     void addChildWindow(QWidget* window, const char* kind);
-
-    /// Opens the disk window of a title (the disk window comes with its own issue).
-    using DiskWindowFactory = std::function<QWidget*(BoxWindow&, const std::string& title)>;
-    static void setDiskWindowFactory(DiskWindowFactory factory);
 
     // BoxView
     void titlesChanged() override;
@@ -52,6 +51,7 @@ private:
 
     std::unique_ptr<BoxDocument> m_doc;
     UserInterfacePort& m_port;
+    DiskWindowFactory m_diskWindow;
     QListWidget* m_list;
     QList<QPointer<QWidget>> m_children;
 };

@@ -2,7 +2,7 @@
 #include "ui/defdrivedialog.h"
 
 #include "shell/configdialogs.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 #include "ui/framewindow.h"
 
 #include <QDialogButtonBox>

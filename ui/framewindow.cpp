@@ -2,7 +2,6 @@
 // area, the drive buttons, and the frame commands.
 #include "ui/framewindow.h"
 
-#include "ui/qtport.h"
 #include "render/qtsurface.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
@@ -23,11 +22,6 @@
 namespace floppex {
 
 namespace {
-
-QMap<int, FrameWindow::CommandHandler>& handlers() {
-    static QMap<int, FrameWindow::CommandHandler> h;
-    return h;
-}
 
 QKeySequence keyOf(const Accelerator& a) {
     int key = 0;
@@ -134,9 +128,10 @@ void DriveButtonBar::paintEvent(QPaintEvent*) {
 }
 
 FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskServices& services,
-                         const std::vector<char>& removableDrives, QWidget* parent)
+                         const std::vector<char>& removableDrives, WindowFactories windows,
+                         QWidget* parent)
     : QMainWindow(parent), m_model(model), m_port(port), m_services(services),
-      m_systemDrives(removableDrives) {
+      m_windows(std::move(windows)), m_systemDrives(removableDrives) {
     setObjectName("TMyMDIWindow");
     setWindowTitle("Floppex for Windows");
     setWindowIcon(QIcon(":/pictures/Floppex1"));
@@ -283,7 +278,7 @@ void FrameWindow::syncMenu() {
 }
 
 BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
-    auto* w = new BoxWindow(m_model, c, m_port);
+    auto* w = new BoxWindow(m_model, c, m_port, m_windows.diskWindow);
     m_area->addSubWindow(w);
     if (!c.isNew) {
         if (c.placement.w > 0 && c.placement.h > 0)
@@ -352,10 +347,6 @@ void FrameWindow::showHelp(int context) {
     helpWindow()->showContext(context);
 }
 
-void FrameWindow::setCommandHandler(int id, CommandHandler handler) {
-    handlers().insert(id, std::move(handler));
-}
-
 void FrameWindow::saveDesktop() {
     // The entries' offsets (4, 42) stand for the frame's border and its caption and menu:
     // the rectangle given is the one whose offsets put the document area at its origin.
@@ -400,8 +391,8 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
         changeDiskTitle(doc, m_port, m_services);
         break;
     default:
-        if (auto h = handlers().value(id))
-            h(*this, w);
+        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
+            h->second(*this, w);
         else
             m_port.message("This command comes with a later version of Floppex.", "Floppex",
                            Buttons::Ok, Icon::Information, Owner::Frame);
@@ -427,9 +418,8 @@ void FrameWindow::command(int id) {
         break;
     case cmd::Search:
         if (auto text = m_port.inputText({"", "File Name (Wildcards OK) or Comments", "*.*", 13})) {
-            if (auto h = handlers().value(id)) {
-                setProperty("searchText", toQt(*text));
-                h(*this, activeBoxWindow());
+            if (m_windows.search) {
+                m_windows.search(*this, *text);
             } else {
                 m_port.message("The search window comes with a later version of Floppex.",
                                "Floppex", Buttons::Ok, Icon::Information, Owner::Frame);
@@ -468,7 +458,8 @@ void FrameWindow::command(int id) {
         closeAllBoxes();
         break;
     default:
-        if (auto h = handlers().value(id)) h(*this, activeBoxWindow());
+        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
+            h->second(*this, activeBoxWindow());
     }
     syncMenu();
 }

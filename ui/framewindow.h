@@ -1,10 +1,10 @@
-// TMyMDIWindow: the frame window, a view over FrameModel. Menu 100, accelerator table
-// 100, the document area with the box windows and the drive-button bar at the bottom.
+// The frame window (TMyMDIWindow), a view over FrameModel: the menu and accelerators, the
+// document area with the box windows and the drive-button bar at the bottom.
 #pragma once
 
 #include "platform/surface.h"
 #include "shell/diskcommands.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -60,12 +62,27 @@ private:
     QLabel* m_status;
 };
 
+class FrameWindow;
+
+/// The windows of the frame's commands, handed to the frame when it is made: the disk
+/// window of a box window's title, the search results of Search For File, and the box and
+/// frame commands carried out by windows of their own (reports, labels, free space).
+struct WindowFactories {
+    using CommandHandler = std::function<void(FrameWindow&, BoxWindow* active)>;
+    using SearchHandler = std::function<void(FrameWindow&, const std::string& searchText)>;
+
+    std::function<QWidget*(BoxWindow&, const std::string& title)> diskWindow;
+    SearchHandler search;
+    std::map<int, CommandHandler> commands;
+};
+
 class FrameWindow : public QMainWindow {
     Q_OBJECT
 public:
     /// removableDrives: the drive letters the drive layer reports as removable.
     FrameWindow(FrameModel& model, UserInterfacePort& port, DiskServices& services,
-                const std::vector<char>& removableDrives, QWidget* parent = nullptr);
+                const std::vector<char>& removableDrives, WindowFactories windows = {},
+                QWidget* parent = nullptr);
     ~FrameWindow() override;
 
     /// Opens the boxes of the desktop (or main.box) as the frame's set-up does.
@@ -87,10 +104,6 @@ public:
     /// Save DeskTop with the windows' current geometry.
     void saveDesktop();
 
-    /// Commands carried out by the windows of later parts (search, reports, labels, free
-    /// space): the handler gets the frame and, for box commands, the active box window.
-    using CommandHandler = std::function<void(FrameWindow&, BoxWindow*)>;
-    static void setCommandHandler(int id, CommandHandler handler);
     /// The drive list of the default drive dialog (all drives of the system).
     void setSystemDrives(std::vector<char> letters) { m_systemDrives = std::move(letters); }
 
@@ -110,6 +123,7 @@ private:
     FrameModel& m_model;
     UserInterfacePort& m_port;
     DiskServices& m_services;
+    WindowFactories m_windows;
     QWidget* m_client;
     QMdiArea* m_area;
     DriveButtonBar* m_bar;

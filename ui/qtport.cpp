@@ -1,6 +1,8 @@
 // The port's Qt dialogs. Each exec() is short and keeps no widget pointer past it.
 #include "ui/qtport.h"
 
+#include "render/qtcharset.h"
+
 #include "platform/filedialogs.h"
 #include "platform/charset.h"
 #include "ui/adddiskdialog.h"
@@ -22,13 +24,6 @@
 #include <QVBoxLayout>
 
 namespace floppex {
-
-QString toQt(std::string_view cp1252) {
-    return QString::fromStdString(cp1252ToUtf8(cp1252));
-}
-std::string fromQt(const QString& text) {
-    return utf8ToCp1252(text.toStdString());
-}
 
 QWidget* QtPort::owner(Owner o) const {
     if (o == Owner::None) return nullptr;

@@ -12,10 +12,6 @@
 
 namespace floppex {
 
-/// Windows-1252 text of the catalogue to a Qt string and back.
-QString toQt(std::string_view cp1252);
-std::string fromQt(const QString& text);
-
 class QtPort : public UserInterfacePort {
 public:
     /// frame owns messages whose owner is the frame; others go to the active window.

@@ -1,9 +1,9 @@
 // The Report Configure dialog's controls with their ids.
 #include "ui/reportconfigdialog.h"
 
-#include "ui/qtport.h"
+#include "render/qtcharset.h"
 #include "printing/printsettings.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 #include "ui/framewindow.h"
 #include "shell/reportconfig.h"
 

@@ -2,7 +2,7 @@
 #include "catalogue/boxfile.h"
 
 #include "catalogue/boxbytes.h"
-#include "support/scriptedport.h"
+#include "catalogue/importbytes.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ TEST(BoxFile, DamagedBytesAreRejectedKeepingDisksReadBefore) {
     EXPECT_EQ(disks.size(), 1);
 }
 
-TEST(BoxFile, ReadingShowsTheMessagesOfEachOutcome) {
+TEST(BoxFile, ReadingGivesTheMessageOfEachOutcome) {
     TempDir dir;
     auto good = oneDiskBox();
     struct Case {
@@ -131,81 +131,84 @@ TEST(BoxFile, ReadingShowsTheMessagesOfEachOutcome) {
         SCOPED_TRACE(c.name);
         if (!c.bytes.empty())
             dir.write(c.name, c.bytes);
-        ScriptedPort port;
         StorageBox box;
         box.path = dir.file(c.name);
-        auto r = readBoxFile(box, port);
+        auto r = readBoxFile(box, {dir.path()});
         EXPECT_EQ(r.format, c.format);
         EXPECT_EQ(r.windowCloses, c.closes);
         EXPECT_EQ(box.disks.size(), c.disks);
         EXPECT_EQ(box.path, dir.file(c.name));
         if (c.text) {
-            ASSERT_EQ(port.shown.size(), 1u);
-            EXPECT_EQ(port.lastText(), c.text);
-            EXPECT_EQ(port.lastCaption(), c.caption);
-            EXPECT_EQ(port.shown[0].owner, c.closes ? Owner::None : Owner::Window);
+            ASSERT_TRUE(r.message);
+            EXPECT_EQ(r.message->text, c.text);
+            EXPECT_EQ(r.message->caption, c.caption);
+            EXPECT_EQ(r.message->owner, c.closes ? Owner::None : Owner::Window);
+            EXPECT_EQ(r.grade(), ReadGrade::Unreadable);
         } else {
-            EXPECT_TRUE(port.shown.empty());
+            EXPECT_FALSE(r.message);
+            EXPECT_EQ(r.grade(), ReadGrade::Ok);
             EXPECT_FALSE(box.hasUnsavedChanges());
         }
     }
 }
 
-TEST(BoxFile, RecognitionHandsOlderAndForeignFormatsToTheirImporters) {
+TEST(BoxFile, RecognitionImportsOlderAndForeignFormatsFromTheRightFile) {
+    // Each file holds one disk named after the file, so the disk read shows where it came
+    // from; a .box path without a file of its own is read from its .dta twin.
     TempDir dir;
-    std::vector<std::uint8_t> legacy = {0x32, 0, 1, 0, 0x64, 0, 0x32, 0, 0x65, 0};
-    dir.write("old.box", legacy);
-    std::vector<std::uint8_t> dta88(100, ' '), dta101(100, ' '), dtaBad(100, ' ');
-    dta88[57] = 30;
-    dta101[57] = 43;
-    dtaBad[57] = 31;
-    dir.write("cat.dta", dta88);
-    dir.write("long.dta", dta101);
-    dir.write("bad.dta", dtaBad);
-    dir.write("noext.dta", dta88);
+    dir.write("old.box", legacyBox({{"old", 0, {}}}));
+    auto dta = [](const char* title, bool longKind) {
+        return dtaFile({{"A.TXT", "\\", title, "........", 1, ""}}, longKind);
+    };
+    dir.write("cat.dta", dta("cat", false));
+    dir.write("long.dta", dta("long", true));
+    dir.write("noext.dta", dta("noext", false));
+    dir.write("both.box", legacyBox({{"both box", 0, {}}}));
+    dir.write("both.dta", dta("both dta", false));
+    auto bad = dta("bad", false);
+    bad[57] = 31;
+    dir.write("bad.dta", bad);
     dir.write("stub.dta", std::vector<std::uint8_t>(57, ' '));
 
-    std::string seen;
-    for (auto f : {BoxFormat::Legacy, BoxFormat::Orbilog88, BoxFormat::Orbilog101})
-        setImportHook(f, [&seen, f](StorageBox& b, const std::string& src, UserInterfacePort&) {
-            seen = std::string(boxFormatName(f)) + " " + src;
-            b.untitled = true;
-            return 0;
-        });
     struct Case {
         const char* box;
         BoxFormat format;
-        const char* source;
+        const char* title; // of the disk imported; nullptr: "Unable to Read this File"
     } cases[] = {
-        {"old.box", BoxFormat::Legacy, "old.box"},   {"cat.box", BoxFormat::Orbilog88, "cat.dta"},
-        {"long.box", BoxFormat::Orbilog101, "long.dta"}, {"noext", BoxFormat::Orbilog88, "noext.dta"},
-        {"bad.box", BoxFormat::Unrecognised, nullptr}, {"stub.box", BoxFormat::Unrecognised, nullptr},
+        {"old.box", BoxFormat::Legacy, "old"},          {"cat.box", BoxFormat::Orbilog88, "cat"},
+        {"long.box", BoxFormat::Orbilog101, "long"},    {"noext", BoxFormat::Orbilog88, "noext"},
+        {"both.box", BoxFormat::Legacy, "both box"},    {"bad.box", BoxFormat::Unrecognised, nullptr},
+        {"stub.box", BoxFormat::Unrecognised, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
-        seen.clear();
-        ScriptedPort port;
         StorageBox box;
         box.path = dir.file(c.box);
-        auto r = readBoxFile(box, port);
+        auto r = readBoxFile(box, {"/home/me", packDateTime(2026, 12, 24)});
         EXPECT_EQ(r.format, c.format);
+        EXPECT_EQ(recogniseBoxFile(dir.file(c.box)), c.format);
         EXPECT_EQ(box.path, dir.file(c.box)); // the box path itself is not changed
-        if (c.source)
-            EXPECT_EQ(seen, std::string(boxFormatName(c.format)) + " " + dir.file(c.source));
-        else
-            EXPECT_EQ(port.lastText(), kUnreadableText);
+        if (c.title) {
+            EXPECT_FALSE(r.message);
+            ASSERT_EQ(box.disks.size(), 1);
+            EXPECT_EQ(box.disks[0]->title.view(), c.title);
+            EXPECT_EQ(box.disks[0]->iconFile.view(), "/home/me/icons/none.ico");
+            EXPECT_TRUE(box.untitled);
+        } else {
+            ASSERT_TRUE(r.message);
+            EXPECT_EQ(r.message->text, kUnreadableText);
+        }
     }
-    for (auto f : {BoxFormat::Legacy, BoxFormat::Orbilog88, BoxFormat::Orbilog101})
-        setImportHook(f, nullptr);
     EXPECT_EQ(dtaTwinPath("/a.b/box"), "/a.b/box.dta");
     EXPECT_EQ(dtaTwinPath("/a/X.box"), "/a/X.dta");
+    EXPECT_EQ(boxPathFor("/a/X.DTA"), "/a/X.box");
+    EXPECT_EQ(boxPathFor("/a.dta/file"), "/a.dta/file");
 }
 
 TEST(BoxFile, SaveAndSaveAsSetFlagsAndWriteWholeFiles) {
     TempDir dir;
-    ScriptedPort port;
     auto box = StorageBox::makeNew(dir.path());
-    ASSERT_TRUE(saveBoxAs(box, dir.file("empty.box"), port));
+    ASSERT_TRUE(saveBoxAs(box, dir.file("empty.box")).ok());
     EXPECT_EQ(TempDir::read(dir.file("empty.box")),
               (std::vector<std::uint8_t>{0x32, 0, 0, 0, 0x64, 0, 0x32, 0}));
     EXPECT_FALSE(box.untitled);
@@ -216,33 +219,35 @@ TEST(BoxFile, SaveAndSaveAsSetFlagsAndWriteWholeFiles) {
     box.disks.append(oneFileDisk());
     box.disks[1]->saved = false;
     box.clean = false;
-    ASSERT_TRUE(saveBox(box, port));
+    ASSERT_TRUE(saveBox(box).ok());
     EXPECT_FALSE(box.hasUnsavedChanges());
     box.disks.removeAt(1);
-    ASSERT_TRUE(saveBox(box, port));
+    ASSERT_TRUE(saveBox(box).ok());
     // A shorter save replaces the file whole: no old bytes after the list.
     EXPECT_EQ(TempDir::read(box.path).size(), 287u);
-    EXPECT_TRUE(port.shown.empty());
 
     StorageBox again;
     again.path = box.path;
-    EXPECT_TRUE(readBoxFile(again, port).ok());
+    EXPECT_TRUE(readBoxFile(again, {dir.path()}).ok());
     EXPECT_EQ(again.disks.size(), 1);
 }
 
 TEST(BoxFile, FailedSaveIsReportedAndLeavesTheBoxUnsaved) {
     // The rename at the end fails when the box path has become a folder (also as root).
     TempDir dir;
-    ScriptedPort port;
     auto box = StorageBox::makeNew(dir.path());
     box.disks.append(oneFileDisk());
     std::filesystem::create_directories(dir.file("b.box/inside"));
     box.path = dir.file("b.box");
     box.untitled = false;
-    EXPECT_FALSE(saveBox(box, port));
+    Status s = saveBox(box);
+    EXPECT_FALSE(s.ok());
     EXPECT_TRUE(box.hasUnsavedChanges());
-    EXPECT_EQ(port.lastCaption(), "Error");
-    EXPECT_NE(port.lastText().find(box.path), std::string::npos);
+    MessageRequest m = saveFailureMessage(box.path, s);
+    EXPECT_EQ(m.caption, "Error");
+    EXPECT_EQ(m.icon, Icon::Stop);
+    EXPECT_EQ(m.text, "Cannot save " + box.path + ": " + s.reason);
+    EXPECT_FALSE(s.reason.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("b.box/inside")));
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -252,10 +257,9 @@ TEST(BoxFile, FailedSaveIsReportedAndLeavesTheBoxUnsaved) {
 
 TEST(BoxFile, SaveToMissingFolderIsReported) {
     TempDir dir;
-    ScriptedPort port;
     auto box = StorageBox::makeNew(dir.path());
-    EXPECT_FALSE(saveBoxAs(box, dir.file("no/such/dir/x.box"), port));
+    Status s = saveBoxAs(box, dir.file("no/such/dir/x.box"));
+    EXPECT_EQ(s.code, status::InitError);
     EXPECT_TRUE(box.untitled);
     EXPECT_EQ(box.path, dir.path() + "/boxes/NoName");
-    EXPECT_EQ(port.lastCaption(), "Error");
 }

@@ -1,6 +1,7 @@
 // Older boxes and Orbilog catalogues, built byte by byte, read through the box-file
 // recognition as a box window reads them.
 #include "catalogue/boxbytes.h"
+#include "catalogue/boxfile.h"
 #include "catalogue/import.h"
 #include "catalogue/importbytes.h"
 #include "support/scriptedport.h"
@@ -15,11 +16,12 @@ namespace {
 
 const PackedDateTime kNow = packDateTime(2026, 12, 22, 2, 30);
 
+// Reads as a box window does: the reader's message goes to the port.
 BoxReadResult openAs(const std::string& path, StorageBox& box, ScriptedPort& port) {
-    // Installed each time: other tests of this executable register hooks of their own.
-    installImporters([] { return std::string("/home/me"); });
     box.path = path;
-    return readBoxFile(box, port);
+    BoxReadResult r = readBoxFile(box, {"/home/me"});
+    if (r.message) port.messageBox(*r.message);
+    return r;
 }
 
 const std::vector<LegacyDisk> kThreeItems = {

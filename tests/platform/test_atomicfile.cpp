@@ -38,6 +38,6 @@ TEST(AtomicFile, AbandonedWriterLeavesNothing) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     auto r = writeFileAtomically(dir.file("no/such/x.box"), {});
-    EXPECT_EQ(r.status, -2);
+    EXPECT_EQ(r.code, status::InitError);
     EXPECT_FALSE(r.reason.empty());
 }

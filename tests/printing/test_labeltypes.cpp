@@ -112,8 +112,8 @@ TEST(LabelTypFile, HomeDirectoryFiles) {
     auto path = home.write("label.typ", Bytes(file.begin(), file.begin() + 90));
     auto damaged = loadLabelTypes(home.path(), list);
     EXPECT_TRUE(damaged.existed);
-    EXPECT_EQ(damaged.status, status::ReadError);
-    EXPECT_EQ(damaged.error, "The label types in " + path +
+    EXPECT_EQ(damaged.status.code, status::ReadError);
+    EXPECT_EQ(damaged.status.reason, "The label types in " + path +
                                  " cannot be read (Read beyond end of stream)");
     EXPECT_EQ(list.size(), 0); // nothing of a damaged file is used
 
@@ -123,7 +123,7 @@ TEST(LabelTypFile, HomeDirectoryFiles) {
     auto t = std::make_unique<LabelType>();
     t->name = "Zip";
     list.insert(t);
-    EXPECT_EQ(saveLabelTypes(home.path(), list), "");
+    EXPECT_TRUE(saveLabelTypes(home.path(), list).ok());
     LabelTypeList again;
     ASSERT_TRUE(loadLabelTypes(home.path(), again).ok());
     EXPECT_EQ(again.size(), 3);
@@ -131,7 +131,7 @@ TEST(LabelTypFile, HomeDirectoryFiles) {
 
     std::filesystem::remove(path);
     std::filesystem::create_directory(path); // cannot be replaced by a file
-    EXPECT_NE(saveLabelTypes(home.path(), list), "");
+    EXPECT_NE(saveLabelTypes(home.path(), list).reason, "");
 }
 
 TEST(LabelTypFile, AnUnsortedFileIsReadIntoNameOrder) {

@@ -46,7 +46,7 @@ TEST(Desktop, PathsThatDoNotFitAreReportedNotCut) {
     std::string longPath = "/" + std::string(79, 'x');
     auto r = writeDesktopFile(dir.file("DeskTop.cfg"),
                               {{"/ok.box", 0, 1, 2, 3, 4}, {longPath, 0, 0, 0, 1, 1}});
-    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.pathsTooLong.size(), 1u);
     EXPECT_EQ(r.pathsTooLong[0], longPath);
     auto back = readDesktopFile(dir.file("DeskTop.cfg"));

@@ -1,6 +1,6 @@
 // The disk commands' flows with the scripted port and a volume held in memory.
 #include "shell/diskcommands.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 

@@ -37,7 +37,7 @@ public:
         if (!m_frame) {
             model = std::make_unique<FrameModel>(home.path(), *profile);
             services = standardDiskServices(*model);
-            m_frame = std::make_unique<FrameWindow>(*model, port, services, removable);
+            m_frame = std::make_unique<FrameWindow>(*model, port, services, removable, windows);
             m_frame->show();
         }
         return *m_frame;
@@ -52,6 +52,8 @@ public:
     std::unique_ptr<FrameModel> model;
     ScriptedPort port;
     DiskServices services;
+    /// The windows of the frame's commands; set before frame() is first called.
+    WindowFactories windows;
 
 private:
     std::unique_ptr<FrameWindow> m_frame;

@@ -1,6 +1,7 @@
 // The frame window with its menus, accelerators, box windows, desktop and drive buttons.
 #include "catalogue/boxfile.h"
 #include "platform/drives.h"
+#include "catalogue/importbytes.h"
 #include "ui/guifixture.h"
 
 #include <QAction>
@@ -33,7 +34,7 @@ void saveBoxWith(const std::string& path, std::vector<std::string> titles) {
     box.path = path;
     for (const auto& t : titles)
         box.disks.append(DiskRecord::create(t, "/home"));
-    ASSERT_TRUE(saveBox(box, port));
+    ASSERT_TRUE(saveBox(box).ok());
 }
 
 TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
@@ -169,6 +170,46 @@ TEST(FrameWindow, F3OpensANewBoxAndOpenOfADtaMakesABoxPath) {
     EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "X");
 }
 
+TEST(FrameWindow, OpensAnOlderBoxAndAnOrbilogCatalogue) {
+    FrameFixture f;
+    f.home.write("boxes/old.box",
+                 test::legacyBox({{"Old Disk 7", 1234, {{0x20, 0, 10, "A.TXT", 1}}},
+                            {"Old Disk 8", 99, {}}}));
+    f.home.write("boxes/cat.dta",
+                 test::dtaFile({{"README.TXT", "\\", "Shareware", "........", 42, "Hello"},
+                          {"GAME.EXE", "\\GAMES", "Games 1", "........", 7, ""}},
+                         false));
+    FrameWindow& w = f.frame();
+    f.port.fileAnswers = {f.home.file("boxes/old.box"), f.home.file("boxes/cat.dta")};
+    w.command(cmd::Open);
+    w.command(cmd::Open);
+    EXPECT_TRUE(f.port.shown.empty()) << f.port.lastText();
+    ASSERT_EQ(w.boxWindows().size(), 2);
+
+    struct Case {
+        const char* caption;
+        const char* path;
+        QStringList titles;
+    } cases[] = {{"old", "boxes/old.box", {"Old Disk 7", "Old Disk 8"}},
+                 {"cat", "boxes/cat.box", {"Games 1", "Shareware"}}};
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.caption);
+        BoxWindow* box = w.boxWindows()[i];
+        EXPECT_EQ(box->windowTitle(), c.caption);
+        EXPECT_EQ(box->document().box().path, f.home.file(c.path));
+        QStringList shown;
+        for (int row = 0; row < box->titleList()->count(); ++row)
+            shown << box->titleList()->item(row)->text();
+        EXPECT_EQ(shown, c.titles);
+        // Imported disks take the home's default icon; the box is new to the user.
+        EXPECT_EQ(box->document().box().disks[0]->iconFile.view(),
+                  f.home.path() + "/icons/none.ico");
+        EXPECT_TRUE(box->document().box().untitled);
+        EXPECT_TRUE(box->document().box().hasUnsavedChanges());
+    }
+}
+
 TEST(FrameWindow, DesktopSaveAndRestoreWithAMinimisedSecondBox) {
     FrameFixture f;
     saveBoxWith(f.home.file("boxes/one.box"), {"A"});
@@ -293,16 +334,16 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
 TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
     FrameFixture f;
     saveBoxWith(f.home.file("boxes/main.box"), {"Disk 1", "Disk 2"});
-    FrameWindow& w = f.frame();
-    BoxWindow* box = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
     int made = 0;
-    BoxWindow::setDiskWindowFactory([&made](BoxWindow&, const std::string& title) {
+    f.windows.diskWindow = [&made](BoxWindow&, const std::string& title) {
         ++made;
         auto* disk = new QWidget(nullptr, Qt::Window);
         disk->setAttribute(Qt::WA_DeleteOnClose);
         disk->setWindowTitle(QString::fromStdString(title));
         return disk;
-    });
+    };
+    FrameWindow& w = f.frame();
+    BoxWindow* box = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
     QListWidget* list = box->titleList();
     EXPECT_EQ(list->property("controlId").toInt(), 101);
     list->setCurrentRow(1);
@@ -323,7 +364,6 @@ TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_NE(top->windowTitle(), "Disk 2");
     EXPECT_EQ(list->count(), 1);
-    BoxWindow::setDiskWindowFactory({});
 }
 
 TEST(FrameWindow, ScreenshotOfTheFrameWithTwoBoxes) {

@@ -1,7 +1,7 @@
 // The frame's menu, graying rules, box windows' closing and the desktop, without widgets.
 #include "catalogue/boxfile.h"
 #include "shell/configdialogs.h"
-#include "shell/frame.h"
+#include "shell/framemodel.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
@@ -122,7 +122,6 @@ TEST_F(FrameTest, NewBoxAndOpenOfADtaFile) {
     EXPECT_EQ(frame->openBoxes().size(), 2u);
     opened.reset();
     EXPECT_EQ(frame->openBoxes().size(), 1u);
-    EXPECT_EQ(boxPathFor("/a.dta/file"), "/a.dta/file");
     EXPECT_EQ(fileNameOf("C:main.box"), "main.box");
 }
 
@@ -180,7 +179,7 @@ TEST_F(FrameTest, SetUpReadsTheBoxIntoTheSortedTitleList) {
     saved.path = home.file("boxes/main.box");
     for (const char* t : {"zeta", "Alpha", "beta"})
         saved.disks.append(DiskRecord::create(t, home.path()));
-    ASSERT_TRUE(saveBox(saved, port));
+    ASSERT_TRUE(saveBox(saved).ok());
 
     auto startup = frame->startupBoxes();
     ASSERT_EQ(startup.size(), 1u);
@@ -226,7 +225,7 @@ TEST_F(FrameTest, DesktopSaveAndRestoreWithAMinimisedSecondBox) {
     // An empty desktop opens nothing, not even main.box.
     StorageBox mainBox;
     mainBox.path = home.file("boxes/main.box");
-    ASSERT_TRUE(saveBox(mainBox, port));
+    ASSERT_TRUE(saveBox(mainBox).ok());
     ASSERT_TRUE(frame->saveDesktop(frameRect, {}, port));
     EXPECT_TRUE(frame->startupBoxes().empty());
     // A damaged desktop file counts as none: main.box opens.
