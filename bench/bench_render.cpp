@@ -34,7 +34,7 @@ DiskRecord& fullDisk() {
 
 void BM_FileRectFullDisk(benchmark::State& state) {
     SilentPort port;
-    RenderContext ctx{port, 0, ""};
+    RenderContext ctx{port, DateOrder::MonthFirst, ""};
     FileRectObject o({0, 0}, {0, 0}, 0, 300);
     o.corner2 = {90, 50};
     o.options.sortKind = static_cast<std::uint8_t>(state.range(0));

@@ -190,9 +190,8 @@ BENCHMARK(BM_SearchComment)->Unit(benchmark::kMillisecond)->Iterations(7);
 // The whole search with its result list: stops at 16,380 results like the window does.
 void BM_SearchCommentResults(benchmark::State& state) {
     const StorageBox* boxes[] = {&searchBox()};
-    NullPort port;
     for (auto _ : state) {
-        auto o = searchBoxes(boxes, kComment, port);
+        auto o = searchBoxes(boxes, kComment);
         benchmark::DoNotOptimize(o);
     }
 }

@@ -44,7 +44,7 @@ nlohmann::ordered_json diskJson(const DiskRecord& d) {
     return j;
 }
 
-void printText(const StorageBox& box, BoxFormat format, int dateOrder) {
+void printText(const StorageBox& box, BoxFormat format, DateOrder dateOrder) {
     std::printf("Box: %s (%s, %d disks)\n", box.path.c_str(),
                 std::string(boxFormatName(format)).c_str(), box.disks.size());
     for (const auto& dp : box.disks) {

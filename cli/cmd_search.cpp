@@ -30,7 +30,8 @@ void runSearch(const SearchOptions& o, Context& ctx) {
     for (const auto& b : boxes)
         order.push_back(b.get());
     std::string text = utf8ToCp1252(o.text).substr(0, kSearchTextChars);
-    SearchOutcome outcome = searchBoxes(order, text, ctx.port);
+    SearchOutcome outcome = searchBoxes(order, text);
+    if (outcome.message) ctx.port.messageBox(*outcome.message);
     for (const SearchResult& r : outcome.results) {
         std::string line = r.boxName + '\t' + r.name + '\t' + sizeText(r.size) + '\t' +
                            dateText(r.dateTime, ctx.system.dateOrder) + '\t' +

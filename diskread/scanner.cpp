@@ -13,13 +13,6 @@ namespace floppex {
 
 namespace {
 
-std::string upperKey(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = asciiUpper(c);
-    return out;
-}
-
 constexpr std::uint8_t kNotListed = attr::Hidden | attr::System | attr::VolumeLabel;
 constexpr std::size_t kDescriptionChunk = 64 * 1024;
 constexpr int kMaxCountLevels = 256;
@@ -86,7 +79,9 @@ void Walk::archiveMembers(const std::string& path, const std::string& name, Arch
         return;
     MemberList members;
     std::string archiveName = capitalise(name);
-    if (!readArchiveMembers(*f, kind, archiveName, m_port, members))
+    if (readArchiveMembers(*f, kind, members).grade == ReadGrade::Damaged)
+        m_port.messageBox(damagedArchiveMessage(archiveName));
+    if (members.empty())
         return;
     int before = m_disk.files.size();
     if (!addMembersToDisk(members, archiveName, m_disk)) {
@@ -197,7 +192,7 @@ void DescriptionList::clear() {
 }
 
 void DescriptionList::add(DescriptionEntry entry) {
-    m_index.emplace_back(upperKey(entry.name), static_cast<int>(m_entries.size()));
+    m_index.emplace_back(asciiUpper(entry.name), static_cast<int>(m_entries.size()));
     m_entries.push_back(std::move(entry));
     m_sorted = false;
 }
@@ -214,7 +209,7 @@ const std::string* DescriptionList::find(std::string_view name) const {
         std::sort(index.begin(), index.end()); // equal names stay in file order by position
         m_sorted = true;
     }
-    std::string key = upperKey(name);
+    std::string key = asciiUpper(name);
     auto it = std::lower_bound(index.begin(), index.end(), key,
                                [](const auto& p, const std::string& k) { return p.first < k; });
     if (it == index.end() || it->first != key)

@@ -7,16 +7,12 @@
 
 namespace floppex::fuzz {
 
-struct QuietPort : UserInterfacePort {
-    Answer messageBox(const MessageRequest&) override { return Answer::Ok; }
-};
-
 inline int fuzzArchive(ArchiveKind kind, const char* name, const std::uint8_t* data,
                        std::size_t size) {
     MemoryFile file(std::vector<std::uint8_t>(data, data + size));
     MemberList members;
-    QuietPort port;
-    if (readArchiveMembers(file, kind, name, port, members)) {
+    (void)readArchiveMembers(file, kind, members);
+    if (!members.empty()) {
         DiskRecord disk;
         addMembersToDisk(members, name, disk);
     }

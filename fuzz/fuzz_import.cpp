@@ -17,7 +17,7 @@ void exercise(const floppex::StorageBox& box) {
     auto rows = floppex::ReportRowList::forDestination(floppex::ReportDestination::File,
                                                        floppex::ReportSort::Extension);
     floppex::collectReportRows(box, rows, port);
-    (void)floppex::reportFileText(rows, 0);
+    (void)floppex::reportFileText(rows, floppex::DateOrder::MonthFirst);
     (void)floppex::encodeDiskList(box.disks);
 }
 

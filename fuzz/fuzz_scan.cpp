@@ -12,26 +12,20 @@ struct QuietPort : UserInterfacePort {
     Answer messageBox(const MessageRequest&) override { return Answer::Ok; }
 };
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = asciiUpper(c);
-    return s;
-}
-
 class BytesVolume : public Volume {
 public:
     std::string description() const override { return "fuzz"; }
     bool ready() override { return true; }
     std::int64_t freeBytes() override { return 1; }
     bool list(std::string_view p, std::vector<DirEntry>& out) override {
-        auto it = dirs.find(upper(std::string(p)));
+        auto it = dirs.find(asciiUpper(p));
         if (it == dirs.end())
             return false;
         out.insert(out.end(), it->second.begin(), it->second.end());
         return true;
     }
     std::unique_ptr<VolumeFile> open(std::string_view p, std::string_view n) override {
-        auto it = files.find(upper(std::string(p)) + upper(std::string(n)));
+        auto it = files.find(asciiUpper(p) + asciiUpper(n));
         if (it == files.end())
             return nullptr;
         return std::make_unique<MemoryFile>(it->second);

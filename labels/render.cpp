@@ -124,7 +124,7 @@ ReportSort fileRectSort(std::uint8_t kind) {
     }
 }
 
-std::string columnText(std::uint8_t kind, const ReportRow& r, int dateOrder) {
+std::string columnText(std::uint8_t kind, const ReportRow& r, DateOrder dateOrder) {
     switch (kind) {
     case 0:
         return std::string(r.name);
@@ -295,7 +295,7 @@ std::optional<Bitmap> readIconImage(const std::string& path) {
     return decodePicture(picture);
 }
 
-std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, int dateOrder) {
+std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, DateOrder dateOrder) {
     switch (item) {
     case DiskInfoItem::Title:
         return disk.title.str();

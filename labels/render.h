@@ -7,6 +7,7 @@
 #include "labels/designs.h"
 #include "listings/rows.h"
 #include "platform/surface.h"
+#include "platform/systemsettings.h"
 
 #include <optional>
 #include <span>
@@ -18,8 +19,8 @@ namespace floppex {
 struct RenderContext {
     /// Shows the bounded insert's message when a file rectangle holds too many entries.
     UserInterfacePort& port;
-    /// "iDate" of the system settings, for the date text form.
-    int dateOrder = 0;
+    /// The date order of the system settings, for the date text form.
+    DateOrder dateOrder = DateOrder::MonthFirst;
     /// Where icons named by DOS paths are looked for (homeDir/icons).
     std::string homeDir;
     RowMemoryProbe memoryProbe = {};
@@ -34,7 +35,7 @@ std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file);
 std::optional<Bitmap> readIconImage(const std::string& path);
 
 /// The text a TextObject prints for a disk.
-std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, int dateOrder);
+std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, DateOrder dateOrder);
 
 /// Draws one object with its current device rectangle (MapToDevice must have run). The
 /// drawing colour is white while the object's blank flag is set. A TextObject takes its

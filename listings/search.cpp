@@ -15,17 +15,6 @@
 namespace floppex {
 namespace {
 
-inline char up(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-std::string upperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = up(c);
-    return out;
-}
-
 NamePattern::Part makePart(std::string_view text) {
     NamePattern::Part p;
     p.text = std::string(text);
@@ -94,7 +83,7 @@ bool NamePattern::Part::matches(const char* name, int nameLength) const {
     const int compared = nameLength < star ? nameLength : star;
     for (int i = 0; i < compared; ++i) {
         char p = text[static_cast<std::size_t>(i)];
-        if (p != '?' && p != up(name[i])) return false;
+        if (p != '?' && p != asciiUpper(name[i])) return false;
     }
     if (nameLength < star) return text[static_cast<std::size_t>(nameLength)] == '?';
     return star < length || nameLength == length;
@@ -110,7 +99,7 @@ bool NamePattern::Part::matchesWords(std::uint64_t w0, std::uint64_t w1, int nam
 // Base part and extension part at the last period; a text without one has its first 8
 // characters as base and three blanks as extension.
 NamePattern::NamePattern(std::string_view searchText) {
-    std::string upper = upperCase(searchText);
+    std::string upper = asciiUpper(searchText);
     std::string_view text(upper);
     std::size_t dot = text.rfind('.');
     if (dot == std::string_view::npos) {
@@ -233,9 +222,9 @@ bool containsUpper(std::string_view text, std::string_view needle) {
     const char first = needle[0];
     const std::size_t last = text.size() - needle.size();
     for (std::size_t i = 0; i <= last; ++i) {
-        if (up(text[i]) != first) continue;
+        if (asciiUpper(text[i]) != first) continue;
         std::size_t k = 1;
-        while (k < needle.size() && up(text[i + k]) == needle[k])
+        while (k < needle.size() && asciiUpper(text[i + k]) == needle[k])
             ++k;
         if (k == needle.size()) return true;
     }
@@ -255,7 +244,7 @@ std::string_view boxNameOf(std::string_view path) {
 }
 
 SearchMatcher::SearchMatcher(std::string_view searchText)
-    : m_upper(upperCase(searchText)), m_pattern(searchText) {
+    : m_upper(asciiUpper(searchText)), m_pattern(searchText) {
 #if defined(__SSE2__)
     auto lanes = [this](std::size_t i, __m128i& upper, __m128i& lower) {
         char c = i < m_upper.size() ? m_upper[i] : '\0';
@@ -302,7 +291,7 @@ bool SearchMatcher::commentHits(const FixedText<41>& comment) const {
         for (; cand; cand &= cand - 1) {
             std::size_t i = std::size_t(std::countr_zero(cand));
             std::size_t j = 2;
-            while (j < n && up(static_cast<char>(s[i + j])) == m_upper[j])
+            while (j < n && asciiUpper(static_cast<char>(s[i + j])) == m_upper[j])
                 ++j;
             if (j >= n) return true;
         }
@@ -323,7 +312,7 @@ bool SearchMatcher::commentHits(const FixedText<41>& comment) const {
         for (; cand; cand &= cand - 1) {
             std::size_t i = std::size_t(8 * k) + std::size_t(std::countr_zero(cand) >> 3);
             std::size_t j = 1;
-            while (j < n && i + j < 40 && s[i + j] && up(static_cast<char>(s[i + j])) == m_upper[j])
+            while (j < n && i + j < 40 && s[i + j] && asciiUpper(static_cast<char>(s[i + j])) == m_upper[j])
                 ++j;
             if (j == n) return true;
         }
@@ -342,9 +331,9 @@ bool SearchMatcher::commentHitsBytewise(const FixedText<41>& comment) const {
     constexpr std::size_t limit =
         kSearchedCommentChars < FixedText<41>::width ? kSearchedCommentChars : FixedText<41>::width;
     for (std::size_t i = 0; i < limit && s[i]; ++i) {
-        if (up(s[i]) != first) continue;
+        if (asciiUpper(s[i]) != first) continue;
         std::size_t k = 1;
-        while (k < n && i + k < limit && up(s[i + k]) == m_upper[k])
+        while (k < n && i + k < limit && asciiUpper(s[i + k]) == m_upper[k])
             ++k;
         if (k == n) return true;
     }
@@ -360,7 +349,13 @@ bool SearchMatcher::hits(const DiskRecord& disk, const FileEntry& e) const {
 
 SearchResultList::SearchResultList(MemoryProbe probe) : m_probe(std::move(probe)) {}
 
-bool SearchResultList::guardedInsert(SearchResult result, UserInterfacePort& port) {
+MessageRequest SearchResultList::refusalMessage(int count) {
+    return {kPartialSearchText,
+            count >= kMaxListItems - 1 ? kSearchFileLimitCaption : kOutOfMemoryCaption,
+            Buttons::Ok, Icon::None, Owner::None};
+}
+
+bool SearchResultList::guardedInsert(SearchResult result) {
     const int count = static_cast<int>(m_results.size());
     bool refused = false;
     if (count >= m_capacity && m_probe &&
@@ -379,15 +374,11 @@ bool SearchResultList::guardedInsert(SearchResult result, UserInterfacePort& por
             refused = true;
         }
     }
-    // The caption goes by the count alone, as it always has.
-    port.message(kPartialSearchText,
-                 count >= kMaxListItems - 1 ? kSearchFileLimitCaption : kOutOfMemoryCaption,
-                 Buttons::Ok, Icon::None, Owner::None);
     return false;
 }
 
 SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_view searchText,
-                          UserInterfacePort& port, MemoryProbe probe) {
+                          MemoryProbe probe) {
     SearchResultList list(std::move(probe));
     SearchOutcome outcome;
     forEachHit(boxes, searchText,
@@ -401,8 +392,10 @@ SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_
                    if (hasComment) r.comment = std::string(commentShown(text));
                    r.diskTitle = disk.title.str();
                    r.boxName = std::string(boxNameOf(box.path));
-                   if (list.guardedInsert(std::move(r), port)) return true;
+                   const int count = static_cast<int>(list.results().size());
+                   if (list.guardedInsert(std::move(r))) return true;
                    outcome.partial = true;
+                   outcome.message = SearchResultList::refusalMessage(count);
                    return false;
                });
     outcome.results = list.take();

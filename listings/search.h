@@ -4,11 +4,12 @@
 #pragma once
 
 #include "catalogue/records.h"
-#include "platform/uiport.h"
+#include "platform/message.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -140,9 +141,12 @@ class SearchResultList {
 public:
     explicit SearchResultList(MemoryProbe probe = {});
 
-    /// Guarded insertion: false when the search must stop; the message is then shown
-    /// (no owner, no icon, OK) and the result is discarded.
-    bool guardedInsert(SearchResult result, UserInterfacePort& port);
+    /// Guarded insertion: false when the search must stop; the result is then discarded
+    /// and the caller shows refusalMessage of the size the list had.
+    [[nodiscard]] bool guardedInsert(SearchResult result);
+    /// "Partial Search Complete" with the caption chosen by the count alone (no owner,
+    /// no icon, OK).
+    static MessageRequest refusalMessage(int count);
 
     const std::vector<SearchResult>& results() const { return m_results; }
     std::vector<SearchResult> take() { return std::move(m_results); }
@@ -159,10 +163,12 @@ struct SearchOutcome {
     std::vector<SearchResult> results;
     /// True when a limit ended the search early.
     bool partial = false;
+    /// The limit's message, which the caller shows before the results.
+    std::optional<MessageRequest> message;
 };
 
 /// The whole search as the results window runs it before it is shown.
 SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_view searchText,
-                          UserInterfacePort& port, MemoryProbe probe = {});
+                          MemoryProbe probe = {});
 
 } // namespace floppex

@@ -20,27 +20,23 @@ std::string_view significant(std::string_view text) {
     return text;
 }
 
-void conversionError(UserInterfacePort& port) {
-    port.message(kConversionErrorText, "Error", Buttons::Ok, Icon::Stop, Owner::Frame);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-std::string dateText(PackedDateTime v, int dateOrder) {
+std::string dateText(PackedDateTime v, DateOrder order) {
     auto p = unpackDateTime(v);
     if (p.year < 1980 || p.year >= 2100 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31)
         return " ";
     char buf[32];
-    if (dateOrder == 1)
+    if (order == DateOrder::DayFirst)
         std::snprintf(buf, sizeof buf, "%d %s %d", p.day, kMonths[p.month], p.year);
     else
         std::snprintf(buf, sizeof buf, "%s %d,%d", kMonths[p.month], p.day, p.year);
     return buf;
 }
 
-std::string todayText() { return dateText(nowPacked(), 0); }
+std::string todayText() { return dateText(nowPacked(), DateOrder::MonthFirst); }
 
 std::string timeText(PackedDateTime v) {
     auto p = unpackDateTime(v);
@@ -70,7 +66,11 @@ std::string decimalText(double v) {
     return out;
 }
 
-std::int16_t textToInteger(std::string_view text, UserInterfacePort& port) {
+MessageRequest conversionErrorMessage() {
+    return {kConversionErrorText, "Error", Buttons::Ok, Icon::Stop, Owner::Frame};
+}
+
+std::optional<std::int16_t> textToInteger(std::string_view text) {
     std::string_view t = significant(text);
     std::size_t i = 0;
     bool negative = false;
@@ -85,14 +85,12 @@ std::int16_t textToInteger(std::string_view text, UserInterfacePort& port) {
     }
     if (negative)
         value = -value;
-    if (digits == 0 || i != t.size() || value > 0x7FFFFFFFLL || value < -0x80000000LL) {
-        conversionError(port);
-        return 0;
-    }
+    if (digits == 0 || i != t.size() || value > 0x7FFFFFFFLL || value < -0x80000000LL)
+        return std::nullopt;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
 }
 
-double textToReal(std::string_view text, UserInterfacePort& port) {
+std::optional<double> textToReal(std::string_view text) {
     std::string t(significant(text));
     // A real is: optional sign, digits, optional fraction, optional exponent.
     std::size_t i = 0, n = t.size();
@@ -122,10 +120,8 @@ double textToReal(std::string_view text, UserInterfacePort& port) {
         const char* first = t.data() + (t[0] == '+' ? 1 : 0);
         good = std::from_chars(first, t.data() + n, v).ec == std::errc();
     }
-    if (!good || i != n || !std::isfinite(v)) {
-        conversionError(port);
-        return 0.0;
-    }
+    if (!good || i != n || !std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 

@@ -3,16 +3,18 @@
 #pragma once
 
 #include "platform/datetime.h"
-#include "platform/uiport.h"
+#include "platform/systemsettings.h"
+#include "platform/message.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace floppex {
 
-/// "Dec 21,1994", or with dateOrder 1 "21 Dec 1994"; a single blank for an invalid date.
-std::string dateText(PackedDateTime v, int dateOrder);
+/// "Dec 21,1994", or day first "21 Dec 1994"; a single blank for an invalid date.
+std::string dateText(PackedDateTime v, DateOrder order);
 /// Today's date, always month first.
 std::string todayText();
 /// A 12-hour clock: "2:05 pm", "12:07 am".
@@ -28,10 +30,13 @@ std::string decimalText(double v);
 inline constexpr const char* kConversionErrorText = "Error Converting PChar to Integer";
 
 /// Only the first 12 characters count, leading blanks skipped; anything but a whole
-/// number gives 0 and the conversion message (caption "Error", stop icon, main window).
+/// number gives std::nullopt (the dialogs then show conversionErrorMessage and take 0).
 /// The result is the low 16 bits of the number read.
-std::int16_t textToInteger(std::string_view text, UserInterfacePort& port);
-double textToReal(std::string_view text, UserInterfacePort& port);
+std::optional<std::int16_t> textToInteger(std::string_view text);
+/// The same for a real number: sign, digits, fraction and exponent.
+std::optional<double> textToReal(std::string_view text);
+/// "Error Converting PChar to Integer", caption "Error", stop icon, owned by the main window.
+MessageRequest conversionErrorMessage();
 
 inline double millimetresFromInches(double in) { return in * 25.4; }
 inline double inchesFromMillimetres(double mm) { return mm / 25.4; }

@@ -2,12 +2,28 @@
 // byte, accented letters included, compares and stays as it is.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace floppex {
 
 constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+/// The text with a-z turned into A-Z (and nothing else changed).
+inline std::string asciiUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = asciiUpper(c);
+    return out;
+}
+/// The text with A-Z turned into a-z (and nothing else changed).
+inline std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = asciiLower(c);
+    return out;
+}
 
 /// Equality ignoring the case of A-Z/a-z only.
 constexpr bool equalsIgnoreCase(std::string_view a, std::string_view b) {

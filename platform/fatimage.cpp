@@ -2,6 +2,7 @@
 // chains, directory listing in on-disk order and label writes in place.
 #include "platform/fatimage.h"
 
+#include "platform/asciicase.h"
 #include "platform/atomicfile.h"
 
 #include "platform/bytes.h"
@@ -61,17 +62,6 @@ std::optional<std::uint64_t> imageSizeOf(int fd, const struct stat& st) {
     return std::nullopt;
 }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i]))
-            return false;
-    return true;
-}
-
 /// One raw directory entry and where it lies in the image.
 struct RawEntry {
     std::uint64_t offset = 0;
@@ -129,7 +119,7 @@ std::string normalisedPath(std::string_view dosPath) {
     for (std::string_view part : pathParts(dosPath)) {
         out += '\\';
         for (char c : part)
-            out += upperAscii(c);
+            out += asciiUpper(c);
     }
     return out;
 }
@@ -353,7 +343,7 @@ struct FatImageVolume::Image {
                 if (e[0] == kEntryDeleted || e[0] == '.' || isLongName(e) ||
                     (attributeOf(e) & (attr::Directory | attr::VolumeLabel)) != attr::Directory)
                     continue;
-                if (equalsNoCase(dosName(e), part)) {
+                if (equalsIgnoreCase(dosName(e), part)) {
                     found = le16(e + kEntryClusterOffset);
                     break;
                 }
@@ -547,7 +537,7 @@ std::unique_ptr<VolumeFile> FatImageVolume::open(std::string_view dosPath, std::
         if (e[0] == kEntryDeleted || isLongName(e) ||
             (attributeOf(e) & (attr::Directory | attr::VolumeLabel)) != 0)
             continue;
-        if (!equalsNoCase(dosName(e), name))
+        if (!equalsIgnoreCase(dosName(e), name))
             continue;
         std::uint64_t size = le32(e + kEntrySizeOffset);
         const std::uint32_t cb = m_image->g.clusterBytes;

@@ -40,14 +40,6 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return out;
-}
-
 // Characters DOS accepts in a short name besides letters, digits and bytes >= 0x80.
 struct ShortNameChars {
     bool ok[256] = {};
@@ -85,7 +77,7 @@ std::int32_t clampSize(long long v) {
 }
 
 std::string normaliseDosPath(std::string_view p) {
-    std::string key = upperAscii(p);
+    std::string key = asciiUpper(p);
     for (char& c : key)
         if (c == '/')
             c = '\\';
@@ -241,7 +233,7 @@ std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names
     std::vector<std::size_t> valid, pending;
     for (std::size_t i = 0; i < n; ++i) {
         if (isValidShortName(names[i])) {
-            out[i] = upperAscii(names[i]);
+            out[i] = asciiUpper(names[i]);
             valid.push_back(i);
         } else {
             pending.push_back(i);
@@ -334,7 +326,7 @@ bool HostVolume::onVfat() {
 }
 
 const std::string* HostVolume::hostNameOf(const Dir& d, std::string_view shortName) const {
-    std::string key = upperAscii(shortName);
+    std::string key = asciiUpper(shortName);
     auto it = std::lower_bound(d.names.begin(), d.names.end(), key,
                                [](const auto& p, const std::string& k) { return p.first < k; });
     if (it == d.names.end() || it->first != key)
@@ -377,7 +369,7 @@ int HostVolume::dirFd(Dir& d) {
 
 HostVolume::Dir* HostVolume::childDir(Dir& parent, const std::string& parentKey,
                                       std::string_view shortName) {
-    std::string key = parentKey + upperAscii(shortName) + "\\";
+    std::string key = parentKey + asciiUpper(shortName) + "\\";
     auto found = m_dirs.find(key);
     if (found != m_dirs.end())
         return &found->second;
@@ -466,7 +458,7 @@ bool HostVolume::readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out) {
         if (!ok)
             continue;
         DirEntry e;
-        e.name = upperAscii(isAscii(shortName) ? shortName : utf8ToCp1252(shortName));
+        e.name = asciiUpper(isAscii(shortName) ? shortName : utf8ToCp1252(shortName));
         e.attribute = static_cast<std::uint8_t>(a & attr::DosBits);
         e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
         e.dateTime = packLocalTime(st.st_mtime);

@@ -64,13 +64,13 @@ std::string defaultPrinter() {
 SystemSettings readSystemSettings(const Profile& p) {
     SystemSettings s;
     if (auto v = p.value("intl", "iDate"))
-        s.dateOrder = p.getInt("intl", "iDate", 0);
+        s.dateOrder = dateOrderFromIDate(p.getInt("intl", "iDate", 0));
     else
-        s.dateOrder = localeDateOrder();
+        s.dateOrder = dateOrderFromIDate(localeDateOrder());
     if (p.value("intl", "imeasure"))
-        s.measure = p.getInt("intl", "imeasure", 1);
+        s.measure = measureFromIMeasure(p.getInt("intl", "imeasure", 1));
     else
-        s.measure = localeMeasure();
+        s.measure = measureFromIMeasure(localeMeasure());
     if (auto v = p.value("windows", "device"))
         s.device = p.getString("windows", "device", ",,", 80);
     else

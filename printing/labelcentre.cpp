@@ -275,7 +275,9 @@ void LabelCentre::command(int id) {
     }
 }
 
-bool LabelCentre::metric() const { return isMetric(readSystemSettings(m_profile).measure); }
+bool LabelCentre::metric() const {
+    return readSystemSettings(m_profile).measure == Measure::Metric;
+}
 
 void LabelCentre::runSheetDesign(SheetDesign& dialog) {
     if (m_hooks.runSheetDesign)
@@ -484,7 +486,7 @@ std::optional<LabelPrintPlan> LabelCentre::print() {
     LabelPrintPlan plan;
     plan.type = *type;
     plan.design = design;
-    plan.copies = textToInteger(copiesText(), m_port);
+    plan.copies = fieldInteger(copiesText(), m_port);
     plan.firstPosition = firstLabelPosition(*type, m_grid);
     plan.firstCell = cellOfPosition(*type, plan.firstPosition);
     for (int i = 0; i < m_disks.size(); ++i) {

@@ -25,7 +25,7 @@ struct ReportPrintOptions {
     std::string header;
     /// The today text, taken once when the report starts.
     std::string today;
-    int dateOrder = 0;
+    DateOrder dateOrder = DateOrder::MonthFirst;
     RowMemoryProbe memoryProbe = {};
 };
 

@@ -35,7 +35,7 @@ std::string quotedField(std::string_view text) {
     return s;
 }
 
-std::string reportFileLine(const ReportRow& row, int dateOrder) {
+std::string reportFileLine(const ReportRow& row, DateOrder dateOrder) {
     std::string line;
     line.reserve(128);
     line += quotedField(row.name);
@@ -55,14 +55,14 @@ std::string reportFileLine(const ReportRow& row, int dateOrder) {
     return line;
 }
 
-std::string reportFileText(const ReportRowList& rows, int dateOrder) {
+std::string reportFileText(const ReportRowList& rows, DateOrder dateOrder) {
     std::string text;
     for (const ReportRow& r : rows)
         text += reportFileLine(r, dateOrder);
     return text;
 }
 
-bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path, int dateOrder,
+bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path, DateOrder dateOrder,
                      UserInterfacePort& port, RowMemoryProbe probe) {
     ReportRowList rows =
         ReportRowList::forDestination(ReportDestination::File, key, std::move(probe));
@@ -78,7 +78,7 @@ bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& p
     return true;
 }
 
-bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir, int dateOrder,
+bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir, DateOrder dateOrder,
                    UserInterfacePort& port) {
     auto path = port.chooseFile({FileKind::Report, homeDir + "/"});
     if (!path) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "listings/rows.h"
+#include "platform/systemsettings.h"
 #include "platform/uiport.h"
 
 #include <cstddef>
@@ -35,18 +36,18 @@ std::string quotedField(std::string_view text);
 /// One line of the report file, CR LF included: "name","size","date","time",
 /// then the directory in quotes or nothing, the disk title in quotes, the comment in quotes
 /// or nothing; seven comma-separated fields.
-std::string reportFileLine(const ReportRow& row, int dateOrder);
+std::string reportFileLine(const ReportRow& row, DateOrder dateOrder);
 /// All lines of a report file, in list order.
-std::string reportFileText(const ReportRowList& rows, int dateOrder);
+std::string reportFileText(const ReportRowList& rows, DateOrder dateOrder);
 
 /// Collects the rows of box by key and writes the report file at path atomically. A
 /// write failure is reported (caption "Error") and gives false.
-bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path, int dateOrder,
+bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path, DateOrder dateOrder,
                      UserInterfacePort& port, RowMemoryProbe probe = {});
 
 /// The File destination of the Report command: asks for the file (the home directory's
 /// report files), then writes it; false when cancelled or when writing failed.
-bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir, int dateOrder,
+bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir, DateOrder dateOrder,
                    UserInterfacePort& port);
 
 } // namespace floppex

@@ -120,19 +120,31 @@ void SheetDesign::checkRadio(int id) {
         m_radio = id;
 }
 
+std::int16_t fieldInteger(std::string_view text, UserInterfacePort& port) {
+    std::optional<std::int16_t> v = textToInteger(text);
+    if (!v) port.messageBox(conversionErrorMessage());
+    return v.value_or(0);
+}
+
+double fieldReal(std::string_view text, UserInterfacePort& port) {
+    std::optional<double> v = textToReal(text);
+    if (!v) port.messageBox(conversionErrorMessage());
+    return v.value_or(0.0);
+}
+
 double SheetDesign::readDecimal(int id) {
-    double v = textToReal(text(id), m_port);
+    double v = fieldReal(text(id), m_port);
     return m_metric ? v : millimetresFromInches(v);
 }
 
 std::uint8_t SheetDesign::readByte(int id) {
-    return static_cast<std::uint8_t>(static_cast<std::uint16_t>(textToInteger(text(id), m_port)));
+    return static_cast<std::uint8_t>(static_cast<std::uint16_t>(fieldInteger(text(id), m_port)));
 }
 
 std::int16_t SheetDesign::readWholeMm(int id) {
     if (m_metric)
-        return textToInteger(text(id), m_port);
-    return roundedMm(millimetresFromInches(textToReal(text(id), m_port)));
+        return fieldInteger(text(id), m_port);
+    return roundedMm(millimetresFromInches(fieldReal(text(id), m_port)));
 }
 
 void SheetDesign::storeDimensions() {

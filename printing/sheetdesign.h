@@ -13,6 +13,11 @@
 
 namespace floppex {
 
+/// A number field of a dialog read as the dialogs read it: the number, or 0 after the
+/// conversion message.
+std::int16_t fieldInteger(std::string_view text, UserInterfacePort& port);
+double fieldReal(std::string_view text, UserInterfacePort& port);
+
 /// Control numbers of the dialog resource "Sheet_Design".
 namespace sheetid {
 inline constexpr int Name = 101;
@@ -44,8 +49,6 @@ inline constexpr int HelpContext = 101;
 
 enum class DialogResult { Open, Ok, Cancel };
 
-/// "imeasure" of section "intl": the dialog works in millimetres unless it is 1.
-inline bool isMetric(int imeasure) { return imeasure != 1; }
 
 class SheetDesign {
 public:

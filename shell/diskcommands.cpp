@@ -22,20 +22,6 @@ std::string labelFrom(std::string_view title, bool upper) {
     return label;
 }
 
-std::string upperText(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = asciiUpper(c);
-    return u;
-}
-
-std::string lowerText(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = asciiLower(c);
-    return u;
-}
-
 // The root directory as the Add Disk dialog's list shows it: files in lower case,
 // directories in brackets.
 std::vector<std::string> rootListing(Volume& volume) {
@@ -44,8 +30,8 @@ std::vector<std::string> rootListing(Volume& volume) {
     std::vector<std::string> lines;
     for (const DirEntry& e : entries) {
         if (e.attribute & attr::VolumeLabel) continue;
-        lines.push_back(e.attribute & attr::Directory ? "[" + lowerText(e.name) + "]"
-                                                      : lowerText(e.name));
+        lines.push_back(e.attribute & attr::Directory ? "[" + asciiLower(e.name) + "]"
+                                                      : asciiLower(e.name));
     }
     return lines;
 }
@@ -226,7 +212,7 @@ void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& servic
     }
     // The label as the disk commands know it: its 11 characters, as Add made titles of it.
     VolumeLabelText label = readVolumeLabel(*volume);
-    std::string search = upperText(searchTextFromLabel(label.found ? label.text : "No Label"));
+    std::string search = asciiUpper(searchTextFromLabel(label.found ? label.text : "No Label"));
 
     // A copy of the list: bringing a window forward may reorder nothing, but an update
     // must not disturb the walk.
@@ -235,7 +221,7 @@ void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& servic
         StorageBox& sb = box->box();
         for (int i = 0; i < sb.disks.size(); ++i) {
             std::string title = sb.disks[i]->title.str();
-            if (upperText(title).find(search) == std::string::npos) continue;
+            if (asciiUpper(title).find(search) == std::string::npos) continue;
             box->view().bringToFront();
             box->titles().select(box->titles().indexOf(title));
             box->view().titlesChanged();

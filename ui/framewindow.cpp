@@ -98,7 +98,7 @@ DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent
     for (char drive : {'A', 'B', 'C', 'D'}) {
         bool present = false;
         for (char c : letters)
-            present = present || (c & ~0x20) == drive;
+            present = present || asciiUpper(c) == drive;
         if (!present) continue;
         int id = cmd::DriveButtonA + (drive - 'A');
         auto* button =

@@ -17,12 +17,15 @@ ArchiveKind archiveKindOf(std::string_view fileName) {
     return ArchiveKind::None;
 }
 
-bool readArchiveMembers(VolumeFile& file, ArchiveKind kind, std::string_view archiveName,
-                        UserInterfacePort& port, MemberList& members) {
+MessageRequest damagedArchiveMessage(std::string_view archiveName) {
+    return {std::string(archiveName) + kZipCorruptedSuffix, kZipCorruptedCaption, Buttons::Ok,
+            Icon::None, Owner::Frame};
+}
+
+MembersRead readArchiveMembers(VolumeFile& file, ArchiveKind kind, MemberList& members) {
     switch (kind) {
     case ArchiveKind::Zip:
-        readZipMembers(file, archiveName, port, members);
-        break;
+        return readZipMembers(file, members);
     case ArchiveKind::Arc:
     case ArchiveKind::Pak:
         readArcMembers(file, members);
@@ -39,7 +42,7 @@ bool readArchiveMembers(VolumeFile& file, ArchiveKind kind, std::string_view arc
     case ArchiveKind::None:
         break;
     }
-    return !members.empty();
+    return {};
 }
 
 bool addMembersToDisk(const MemberList& members, std::string_view archiveName, DiskRecord& disk) {

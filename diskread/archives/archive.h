@@ -4,10 +4,12 @@
 
 #include "platform/fixedtext.h"
 #include "catalogue/records.h"
-#include "platform/uiport.h"
+#include "platform/message.h"
+#include "platform/result.h"
 #include "platform/volume.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,19 +32,27 @@ using MemberList = std::vector<ArchiveMember>;
 /// letter case ignored); None for any other name.
 ArchiveKind archiveKindOf(std::string_view fileName);
 
+/// What a member reader made of an archive: Damaged when its directory broke off, with
+/// the members read before the fault kept; fault says where.
+struct [[nodiscard]] MembersRead {
+    ReadGrade grade = ReadGrade::Ok;
+    std::string fault;
+};
+
 /// Each reader appends what it meets to members, at most kMaxListItems of them, and never
-/// reads past what the file holds. archiveName (capitalised) names the archive in the one
-/// message a reader shows: the ZIP corruption message, through port.
-void readZipMembers(VolumeFile& file, std::string_view archiveName, UserInterfacePort& port,
-                    MemberList& members);
+/// reads past what the file holds. Only the ZIP reader, whose directory says how many
+/// entries it holds, tells a damaged directory from its end.
+MembersRead readZipMembers(VolumeFile& file, MemberList& members);
 void readArcMembers(VolumeFile& file, MemberList& members);
 void readZooMembers(VolumeFile& file, MemberList& members);
 void readLzhMembers(VolumeFile& file, MemberList& members);
 void readArjMembers(VolumeFile& file, MemberList& members);
 
-/// Runs the reader of kind; true when at least one member was read.
-bool readArchiveMembers(VolumeFile& file, ArchiveKind kind, std::string_view archiveName,
-                        UserInterfacePort& port, MemberList& members);
+/// Runs the reader of kind.
+MembersRead readArchiveMembers(VolumeFile& file, ArchiveKind kind, MemberList& members);
+/// What the scan shows for a damaged archive: "<archive> is corrupted, not all file info
+/// available", caption "File Error", owned by the main window.
+MessageRequest damagedArchiveMessage(std::string_view archiveName);
 
 /// Appends one comment ("<text> Archived within <archive>", cut to 40 characters) and one
 /// entry (bit 0x40 set, depth 0, directory index 0) per member. Returns false when a list

@@ -12,14 +12,13 @@ namespace floppex {
 
 using namespace zipfmt;
 
-void readZipMembers(VolumeFile& file, std::string_view archiveName, UserInterfacePort& port,
-                    MemberList& members) {
+MembersRead readZipMembers(VolumeFile& file, MemberList& members) {
     std::uint64_t fileSize = file.size();
     std::uint64_t start = fileSize > kSearchWindow ? fileSize - kSearchWindow : 0;
     std::array<std::uint8_t, kSearchWindow> window{};
     std::size_t n = file.readAt(start, window.data(), window.size());
     if (n < 5)
-        return;
+        return {};
     for (std::size_t p = 0; p + 5 <= n; ++p) {
         // Jump to the next 'P': most windows hold few of them.
         const void* at = std::memchr(window.data() + p, kEndSignature[0], n - 4 - p);
@@ -38,14 +37,13 @@ void readZipMembers(VolumeFile& file, std::string_view archiveName, UserInterfac
         std::uint64_t offset = end.u32();
         for (unsigned i = 0; i < count; ++i) {
             if (members.size() >= static_cast<std::size_t>(kMaxListItems))
-                return;
+                return {};
             std::array<std::uint8_t, kCentralEntryWindow> entry{};
             std::size_t got = file.readAt(offset, entry.data(), entry.size());
-            if (got < kCentralFixedSize || std::memcmp(entry.data(), kCentralSignature, 4) != 0) {
-                port.message(std::string(archiveName) + kZipCorruptedSuffix, kZipCorruptedCaption,
-                             Buttons::Ok, Icon::None, Owner::Frame);
-                return;
-            }
+            if (got < kCentralFixedSize || std::memcmp(entry.data(), kCentralSignature, 4) != 0)
+                return {ReadGrade::Damaged, "central entry " + std::to_string(i + 1) + " of " +
+                                                std::to_string(count) + " at offset " +
+                                                std::to_string(offset) + ": no central header"};
             ByteCursor c(std::span<const std::uint8_t>(entry.data(), got));
             c.seek(kCentralDateTime);
             std::uint32_t dateTime = c.u32();
@@ -78,6 +76,7 @@ void readZipMembers(VolumeFile& file, std::string_view archiveName, UserInterfac
             offset += kCentralFixedSize + nameLen + extraLen + commentLen;
         }
     }
+    return {};
 }
 
 } // namespace floppex

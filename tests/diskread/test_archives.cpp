@@ -36,9 +36,11 @@ PackedDateTime mtimeOf(const TempDir& dir, const std::string& name) {
 
 MemberList read(ArchiveKind kind, std::vector<std::uint8_t> bytes, ScriptedPort& port,
                 std::string_view name = "Test.zip") {
+    // As the scan reads an archive: a damaged one is reported, what was read is kept.
     MemoryFile f(std::move(bytes));
     MemberList m;
-    readArchiveMembers(f, kind, name, port, m);
+    if (readArchiveMembers(f, kind, m).grade == ReadGrade::Damaged)
+        port.messageBox(damagedArchiveMessage(name));
     return m;
 }
 
@@ -184,6 +186,12 @@ TEST(ZipReader, CorruptedCentralEntryKeepsEarlierMembersAndSaysSoOnce) {
     ScriptedPort port;
     auto m = read(ArchiveKind::Zip, bytes, port, "Three.zip");
     EXPECT_EQ(names(m), (std::vector<std::string>{"a.txt"}));
+    MemoryFile file(bytes);
+    MemberList again;
+    MembersRead r = readZipMembers(file, again);
+    EXPECT_EQ(r.grade, ReadGrade::Damaged);
+    EXPECT_NE(r.fault.find("central entry 2 of 3"), std::string::npos) << r.fault;
+    EXPECT_EQ(again.size(), 1u);
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].text, "Three.zip is corrupted, not all file info available");
     EXPECT_EQ(port.shown[0].caption, "File Error");

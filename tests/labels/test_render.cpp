@@ -23,7 +23,7 @@ constexpr double k72 = 72 / 25.4;
 struct Fixture {
     test::ScriptedPort port;
     test::TempDir home;
-    RenderContext ctx{port, 0, home.path()};
+    RenderContext ctx{port, DateOrder::MonthFirst, home.path()};
     RecordingSurface surface;
     std::unique_ptr<DiskRecord> disk = test::sampleDisk();
 };

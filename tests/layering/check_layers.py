@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Keeps the folders a chain of libraries: reads every #include line of the source folders
 and fails on an include of a folder that the table below does not allow, on a cycle among
-the folders, and on a Qt, CLI11 or JSON header in a core folder.
+the folders, on a Qt, CLI11 or JSON header in a core folder, and on a reader that includes
+the user-interface port.
 
     check_layers.py [ROOT]        checks the tree at ROOT (default: the checkout)
     check_layers.py --self-test   shows that an upward include and a cycle are caught
@@ -27,6 +28,11 @@ ALLOWED = {
     "cli": {"render", *CORE},
     "app": {"ui", "render", *CORE},
 }
+
+# Readers of files and formats never talk to the user: they hand back graded results with
+# the message, and the command that called them shows it through the port.
+QUIET = ("catalogue/", "diskread/archives/", "listings/")
+PORT = "platform/uiport.h"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # Headers a core file may never include: Qt (<QString>, <QtGui/...>) and the front ends'
@@ -82,6 +88,8 @@ def check(root):
             if folder in CORE and FOREIGN.match(included):
                 faults.append(f"{path}:{number}: core folder {folder}/ includes <{included}>")
             continue
+        if included == PORT and path.startswith(QUIET):
+            faults.append(f"{path}:{number}: a reader includes the user-interface port")
         target = included.split("/")[0]
         if target == folder or target not in ALLOWED:
             continue
@@ -108,7 +116,9 @@ def self_test():
     upward = tree({"platform/a.h": '#include "catalogue/b.h"\n',
                    "catalogue/b.h": '#include "platform/a.h"\n'})
     qt = tree({"listings/c.cpp": "#include <QString>\n"})
+    talking = tree({"catalogue/d.cpp": '#include "platform/uiport.h"\n'})
     ok = (check(clean) == []
+          and any("port" in f for f in check(talking))
           and any("platform/ may not include" in f for f in check(upward))
           and any("cycle" in f for f in check(upward))
           and any("<QString>" in f for f in check(qt)))

@@ -1,13 +1,11 @@
 // The file search: name patterns, comment hits, the comment shown, box order and the
 // guarded insertion's limits and messages.
 #include "listings/search.h"
-#include "support/scriptedport.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 
 using namespace floppex;
-using namespace floppex::test;
 
 namespace {
 
@@ -101,7 +99,6 @@ TEST(Search, CommentHitsAndNameHits) {
         return v;
     }());
     const StorageBox* boxes[] = {&b};
-    ScriptedPort port;
     struct Case {
         const char* text;
         std::vector<std::string> hits;
@@ -115,11 +112,11 @@ TEST(Search, CommentHitsAndNameHits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto o = searchBoxes(boxes, c.text, port);
+        auto o = searchBoxes(boxes, c.text);
         EXPECT_EQ(names(o), c.hits);
         EXPECT_FALSE(o.partial);
+        EXPECT_FALSE(o.message);
     }
-    EXPECT_TRUE(port.shown.empty());
 }
 
 TEST(Search, CommentShownStopsBeforeArchive) {
@@ -146,8 +143,7 @@ TEST(Search, ResultsCarryTheShownCommentAndTheCatalogueKeepsItsOwn) {
         disk("Games", {{"DOOM.EXE", "Nice game Archived within GAMES"}, {"X.TXT", nullptr}}));
     StorageBox b = box("/home/me/boxes/main.box", std::move(v));
     const StorageBox* boxes[] = {&b};
-    ScriptedPort port;
-    auto o = searchBoxes(boxes, "game", port);
+    auto o = searchBoxes(boxes, "game");
     ASSERT_EQ(o.results.size(), 1u);
     const SearchResult& r = o.results[0];
     EXPECT_EQ(r.boxName, "main.box");
@@ -158,8 +154,8 @@ TEST(Search, ResultsCarryTheShownCommentAndTheCatalogueKeepsItsOwn) {
     EXPECT_EQ(r.comment, "Nice game ");
     EXPECT_EQ(b.disks[0]->commentOf(b.disks[0]->files[0]), "Nice game Archived within GAMES");
     // The archive name is still found in the full comment.
-    EXPECT_EQ(names(searchBoxes(boxes, "within g", port)), std::vector<std::string>{"Doom.exe"});
-    auto none = searchBoxes(boxes, "X.TXT", port);
+    EXPECT_EQ(names(searchBoxes(boxes, "within g")), std::vector<std::string>{"Doom.exe"});
+    auto none = searchBoxes(boxes, "X.TXT");
     ASSERT_EQ(none.results.size(), 1u);
     EXPECT_EQ(none.results[0].comment, "");
 }
@@ -171,9 +167,8 @@ TEST(Search, BoxesInOpeningOrderDisksAndEntriesInCatalogueOrder) {
     second.push_back(disk("B1", {{"FOUR.TXT", nullptr}}));
     StorageBox a = box("/x/first.box", std::move(first));
     StorageBox b = box("C:\\old\\second.box", std::move(second));
-    ScriptedPort port;
     const StorageBox* order[] = {&b, &a};
-    auto o = searchBoxes(order, "*.txt", port);
+    auto o = searchBoxes(order, "*.txt");
     std::vector<std::string> lines;
     for (const auto& r : o.results)
         lines.push_back(r.boxName + " " + r.diskTitle + " " + r.name);
@@ -193,18 +188,17 @@ TEST(Search, StopsAt16380ResultsWithTheFileLimitMessage) {
         b.disks.append(std::move(disk));
     }
     const StorageBox* boxes[] = {&b};
-    ScriptedPort port;
-    auto o = searchBoxes(boxes, "*.TXT", port);
+    auto o = searchBoxes(boxes, "*.TXT");
     EXPECT_TRUE(o.partial);
     ASSERT_EQ(o.results.size(), 16380u);
     EXPECT_EQ(o.results.back().diskTitle, "D1");
     EXPECT_EQ(o.results.back().name, "F7379.txt");
-    ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, "Partial Search Complete");
-    EXPECT_EQ(port.shown[0].caption, "File Limit Exceeded (16,340 files)");
-    EXPECT_EQ(port.shown[0].owner, Owner::None);
-    EXPECT_EQ(port.shown[0].icon, Icon::None);
-    EXPECT_EQ(port.shown[0].buttons, Buttons::Ok);
+    ASSERT_TRUE(o.message);
+    EXPECT_EQ(o.message->text, "Partial Search Complete");
+    EXPECT_EQ(o.message->caption, "File Limit Exceeded (16,340 files)");
+    EXPECT_EQ(o.message->owner, Owner::None);
+    EXPECT_EQ(o.message->icon, Icon::None);
+    EXPECT_EQ(o.message->buttons, Buttons::Ok);
 }
 
 TEST(Search, GuardedInsertionChoosesTheCaptionByCount) {
@@ -214,15 +208,16 @@ TEST(Search, GuardedInsertionChoosesTheCaptionByCount) {
         asked = bytes;
         return false;
     });
-    ScriptedPort port;
     int inserted = 0;
-    while (list.guardedInsert(SearchResult{}, port))
+    while (list.guardedInsert(SearchResult{}))
         ++inserted;
     EXPECT_EQ(inserted, 300);
     EXPECT_EQ(asked, (300u + 50u) * 4u);
-    ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, "Partial Search Complete");
-    EXPECT_EQ(port.shown[0].caption, "Windows is out of memory");
+    EXPECT_EQ(SearchResultList::refusalMessage(inserted).text, "Partial Search Complete");
+    EXPECT_EQ(SearchResultList::refusalMessage(inserted).caption, "Windows is out of memory");
+    EXPECT_EQ(SearchResultList::refusalMessage(16378).caption, "Windows is out of memory");
+    EXPECT_EQ(SearchResultList::refusalMessage(16379).caption,
+              "File Limit Exceeded (16,340 files)");
 
     // The probe is asked at each enlargement; a refusal at the second one stops at 350.
     int calls = 0;
@@ -230,13 +225,11 @@ TEST(Search, GuardedInsertionChoosesTheCaptionByCount) {
         ++calls;
         return calls == 1 && bytes == (300u + 50u) * 4u;
     });
-    ScriptedPort port2;
     int count = 0;
-    while (second.guardedInsert(SearchResult{}, port2))
+    while (second.guardedInsert(SearchResult{}))
         ++count;
     EXPECT_EQ(count, 350);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(port2.lastCaption(), "Windows is out of memory");
 }
 
 TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {

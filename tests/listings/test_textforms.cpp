@@ -1,17 +1,15 @@
 // Text forms of dates, times, sizes and numbers; conversions and their message.
 #include "listings/textforms.h"
 
-#include "support/scriptedport.h"
 
 #include <gtest/gtest.h>
 
 using namespace floppex;
-using floppex::test::ScriptedPort;
 
 TEST(TextForms, Dates) {
     struct Case {
         PackedDateTime v;
-        int order;
+        int order; // as "iDate" holds it
         const char* text;
     } cases[] = {
         {packDateTime(1994, 12, 21), 0, "Dec 21,1994"}, {packDateTime(1994, 12, 21), 1, "21 Dec 1994"},
@@ -22,7 +20,7 @@ TEST(TextForms, Dates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(dateText(c.v, c.order), c.text);
+        EXPECT_EQ(dateText(c.v, dateOrderFromIDate(c.order)), c.text);
     }
     EXPECT_NE(todayText().find(','), std::string::npos); // month first, whatever the order
 }
@@ -67,16 +65,15 @@ TEST(TextForms, TextToInteger) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ScriptedPort port;
-        EXPECT_EQ(textToInteger(c.text, port), c.value);
-        ASSERT_EQ(port.shown.size(), c.error ? 1u : 0u);
-        if (c.error) {
-            EXPECT_EQ(port.shown[0].text, "Error Converting PChar to Integer");
-            EXPECT_EQ(port.shown[0].caption, "Error");
-            EXPECT_EQ(port.shown[0].icon, Icon::Stop);
-            EXPECT_EQ(port.shown[0].owner, Owner::Frame);
-        }
+        std::optional<std::int16_t> v = textToInteger(c.text);
+        EXPECT_EQ(v.has_value(), !c.error);
+        EXPECT_EQ(v.value_or(0), c.value);
     }
+    MessageRequest m = conversionErrorMessage();
+    EXPECT_EQ(m.text, "Error Converting PChar to Integer");
+    EXPECT_EQ(m.caption, "Error");
+    EXPECT_EQ(m.icon, Icon::Stop);
+    EXPECT_EQ(m.owner, Owner::Frame);
 }
 
 TEST(TextForms, TextToReal) {
@@ -91,8 +88,8 @@ TEST(TextForms, TextToReal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ScriptedPort port;
-        EXPECT_DOUBLE_EQ(textToReal(c.text, port), c.value);
-        EXPECT_EQ(port.shown.size(), c.error ? 1u : 0u);
+        std::optional<double> v = textToReal(c.text);
+        EXPECT_EQ(v.has_value(), !c.error);
+        EXPECT_DOUBLE_EQ(v.value_or(0.0), c.value);
     }
 }

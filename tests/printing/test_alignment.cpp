@@ -84,7 +84,7 @@ TEST(PreviewGeometry, MappedOnceThenPaintedInsideItsOutline) {
     mapPreview(design, g);
     EXPECT_EQ(design.objects[0]->device, (DeviceRect{38, 30, 227, 143}));
     test::ScriptedPort port;
-    RenderContext ctx{port, 0, ""};
+    RenderContext ctx{port, DateOrder::MonthFirst, ""};
     auto disk = test::sampleDisk();
     RecordingSurface s;
     paintPreview(s, g, design, *disk, ctx);

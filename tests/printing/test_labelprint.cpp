@@ -43,7 +43,7 @@ struct PrintFixture {
     test::ScriptedPort port;
     std::shared_ptr<RecordingPrintDevice> device = std::make_shared<RecordingPrintDevice>();
     PrintJob job{settings, port, [this] { return device; }};
-    RenderContext ctx{port, 0, "/nonexistent"};
+    RenderContext ctx{port, DateOrder::MonthFirst, "/nonexistent"};
     std::unique_ptr<DiskRecord> a = test::sampleDisk("A");
     std::unique_ptr<DiskRecord> b = test::sampleDisk("B");
 

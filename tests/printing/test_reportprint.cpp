@@ -18,7 +18,7 @@ struct ReportFixture {
     std::shared_ptr<RecordingPrintDevice> device = std::make_shared<RecordingPrintDevice>();
     PrintJob job{settings, port, [this] { return device; }};
     StorageBox box;
-    ReportPrintOptions options{"My Disks", "Dec 22,2026", 0};
+    ReportPrintOptions options{"My Disks", "Dec 22,2026", DateOrder::MonthFirst};
 
     ReportFixture() {
         box.path = "/home/me/boxes/main.box";

@@ -232,10 +232,10 @@ TEST(Reports, FileLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto d = disk("Disk 1", {c.entry});
-        EXPECT_EQ(reportFileLine(ReportRow::make(*d, d->files[0]), 0), c.line);
+        EXPECT_EQ(reportFileLine(ReportRow::make(*d, d->files[0]), DateOrder::MonthFirst), c.line);
     }
     auto d = disk("Disk 1", {{"A.TXT", 1, packDateTime(1993, 3, 5)}});
-    EXPECT_EQ(reportFileLine(ReportRow::make(*d, d->files[0]), 1),
+    EXPECT_EQ(reportFileLine(ReportRow::make(*d, d->files[0]), DateOrder::DayFirst),
               "\"A.txt\",\"1 Bytes\",\"5 Mar 1993\",\"12:00 am\",,\"Disk 1\",\r\n");
 }
 
@@ -244,7 +244,7 @@ TEST(Reports, ReportFileIsWrittenWholeOrReported) {
     StorageBox box = twoDisks();
     ScriptedPort port;
     std::string path = dir.write("old.asc", std::string(5000, 'x'));
-    ASSERT_TRUE(writeReportFile(box, ReportSort::Size, path, 0, port));
+    ASSERT_TRUE(writeReportFile(box, ReportSort::Size, path, DateOrder::MonthFirst, port));
     auto bytes = TempDir::read(path);
     std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.rfind("\"Prog.c\",\"7 Bytes\",\"Mar 5,1993\",\"12:00 pm\",,\"b\",\r\n", 0), 0u);
@@ -253,11 +253,11 @@ TEST(Reports, ReportFileIsWrittenWholeOrReported) {
 
     // An empty report is an empty file.
     StorageBox empty;
-    ASSERT_TRUE(writeReportFile(empty, ReportSort::Disk, dir.file("empty.asc"), 0, port));
+    ASSERT_TRUE(writeReportFile(empty, ReportSort::Disk, dir.file("empty.asc"), DateOrder::MonthFirst, port));
     EXPECT_TRUE(TempDir::read(dir.file("empty.asc")).empty());
 
     // A folder that does not exist: reported, nothing written.
-    EXPECT_FALSE(writeReportFile(box, ReportSort::Disk, dir.file("no/such/r.asc"), 0, port));
+    EXPECT_FALSE(writeReportFile(box, ReportSort::Disk, dir.file("no/such/r.asc"), DateOrder::MonthFirst, port));
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].caption, "Error");
     EXPECT_NE(port.shown[0].text.find(dir.file("no/such/r.asc")), std::string::npos);
@@ -267,12 +267,12 @@ TEST(Reports, FileDestinationAsksForTheFile) {
     TempDir dir;
     StorageBox box = twoDisks();
     ScriptedPort port;
-    EXPECT_FALSE(runFileReport(box, ReportSort::Name, dir.path(), 0, port)); // cancelled
+    EXPECT_FALSE(runFileReport(box, ReportSort::Name, dir.path(), DateOrder::MonthFirst, port)); // cancelled
     ASSERT_EQ(port.fileRequests.size(), 1u);
     EXPECT_EQ(port.fileRequests[0].kind, FileKind::Report);
     EXPECT_EQ(port.fileRequests[0].path, dir.path() + "/");
     port.fileAnswers.push_back(dir.file("r.asc"));
-    EXPECT_TRUE(runFileReport(box, ReportSort::Name, dir.path(), 0, port));
+    EXPECT_TRUE(runFileReport(box, ReportSort::Name, dir.path(), DateOrder::MonthFirst, port));
     auto bytes = TempDir::read(dir.file("r.asc"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()).substr(0, 15), "\"Autoexec.bat\",");
 }

@@ -40,9 +40,6 @@ std::vector<Shown> shown(const ScriptedPort& p) {
 } // namespace
 
 TEST(SheetDesign, ShowsInMillimetresOrInches) {
-    EXPECT_TRUE(isMetric(0));
-    EXPECT_FALSE(isMetric(1));
-    EXPECT_TRUE(isMetric(2));
     ScriptedPort port;
     LabelType t = sampleType();
     SheetDesign mm(t, true, port);
