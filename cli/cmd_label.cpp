@@ -18,13 +18,13 @@ struct LabelArgs {
 };
 
 void runLabel(Context& ctx, const LabelArgs& a, bool set) {
-    std::string error;
-    auto volume = openVolume(a.drive, ctx.profile, error);
-    if (!volume) {
-        std::fprintf(stderr, "Error: %s\n", error.c_str());
+    auto opened = openVolume(a.drive, ctx.profile);
+    if (!opened) {
+        std::fprintf(stderr, "Error: %s\n", opened.status.reason.c_str());
         ctx.exitCode = kExitBadInput;
         return;
     }
+    Volume* volume = opened->get();
     // Nobody sits at the retry question: a failed write gives up at once.
     ctx.port.okCancelAnswer = Answer::Cancel;
     if (set) {
@@ -34,8 +34,7 @@ void runLabel(Context& ctx, const LabelArgs& a, bool set) {
         return;
     }
     if (a.remove) {
-        if (!readVolumeLabel(*volume).found)
-            return; // nothing to delete
+        if (!readVolumeLabel(*volume).found) return; // nothing to delete
         if (!deleteVolumeLabel(*volume)) {
             MessagePair m = messagePair(TitlePair::Changing);
             ctx.port.message(m.text, m.caption, Buttons::Ok, Icon::None, Owner::Frame);
@@ -55,8 +54,8 @@ void registerLabel(CLI::App& app, Context& ctx) {
     auto a = std::make_shared<LabelArgs>();
     cmd->add_option("DRIVE", a->drive, "the disk: a FAT disk image, a directory or a drive letter")
         ->required();
-    auto* set = cmd->add_option("--set", a->text,
-                                "write TEXT as the label: upper case, \"@\" for \".\", 11 characters");
+    auto* set = cmd->add_option(
+        "--set", a->text, "write TEXT as the label: upper case, \"@\" for \".\", 11 characters");
     auto* del = cmd->add_flag("--delete", a->remove, "delete the label");
     set->excludes(del);
     cmd->callback([&ctx, a, set] { runLabel(ctx, *a, set->count() > 0); });

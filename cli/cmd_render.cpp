@@ -4,16 +4,17 @@
 #include "cli/openbox.h"
 #include "cli/printoutput.h"
 #include "labels/render.h"
+#include "listings/textforms.h"
+#include "platform/atomicfile.h"
 #include "platform/charset.h"
 #include "render/qtsurface.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace floppex::cli {
 namespace {
@@ -51,35 +52,33 @@ void runRender(const RenderOptions& o, Context& ctx) {
     }
 
     ensureGuiApplication();
-    double scale = o.dpi / 25.4;
+    double scale = o.dpi / millimetresFromInches(1);
     int w = std::max(1, static_cast<int>(std::lround(design->width * scale)));
     int h = std::max(1, static_cast<int>(std::lround(design->height * scale)));
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
-    image.setDotsPerMeterX(static_cast<int>(std::lround(o.dpi / 0.0254)));
-    image.setDotsPerMeterY(static_cast<int>(std::lround(o.dpi / 0.0254)));
+    const int dotsPerMetre =
+        static_cast<int>(std::lround(o.dpi * 1000.0 / millimetresFromInches(1)));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
     {
         QPainter painter(&image);
         QtSurface surface(painter, image.size());
         RenderContext rc{ctx.port, ctx.system.dateOrder, ctx.home};
         renderDesign(*design, surface, {scale, scale, 0, 0}, *disk, rc);
     }
-    // Written beside the target and renamed, so a failed run leaves no half file.
-    std::filesystem::path target(o.png);
-    std::filesystem::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp" +
-                                                         std::to_string(::getpid()));
-    std::error_code ec;
-    if (!image.save(QString::fromStdString(temp.string()), "PNG")) {
-        std::fprintf(stderr, "The PNG file %s could not be written\n", o.png.c_str());
-        std::filesystem::remove(temp, ec);
-        ctx.exitCode = kExitRefused;
-        return;
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
+    // Encoded in memory, then written atomically, so a failed run leaves no half file.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    Status written =
+        image.save(&buffer, "PNG")
+            ? writeFileAtomically(o.png, {reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                          static_cast<std::size_t>(png.size())})
+            : Status::failure(status::WriteError, "the image cannot be encoded");
+    if (!written.ok()) {
         std::fprintf(stderr, "The PNG file %s could not be written: %s\n", o.png.c_str(),
-                     ec.message().c_str());
-        std::filesystem::remove(temp, ec);
+                     written.text().c_str());
         ctx.exitCode = kExitRefused;
         return;
     }

@@ -22,12 +22,10 @@ public:
     TerminalProgress() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
     ~TerminalProgress() { finish(); }
     ProgressCallback callback() {
-        if (!m_enabled)
-            return {};
+        if (!m_enabled) return {};
         return [this](const ScanProgress& p) {
             auto now = std::chrono::steady_clock::now();
-            if (now - m_last < std::chrono::milliseconds(100))
-                return;
+            if (now - m_last < std::chrono::milliseconds(100)) return;
             m_last = now;
             std::string dir = cp1252ToUtf8(p.directory);
             std::fprintf(stderr, "\r\x1b[K%d entries  %s", p.entries, dir.c_str());
@@ -35,8 +33,7 @@ public:
         };
     }
     void finish() {
-        if (m_shown)
-            std::fprintf(stderr, "\r\x1b[K");
+        if (m_shown) std::fprintf(stderr, "\r\x1b[K");
         m_shown = false;
     }
 
@@ -67,13 +64,13 @@ bool loadBox(Context& ctx, const std::string& path, StorageBox& box, MissingBox 
 }
 
 std::unique_ptr<Volume> openDrive(Context& ctx, const std::string& drive) {
-    std::string error;
-    auto volume = openVolume(drive, ctx.profile, error);
-    if (!volume) {
-        std::fprintf(stderr, "Error: %s\n", error.c_str());
+    auto opened = openVolume(drive, ctx.profile);
+    if (!opened) {
+        std::fprintf(stderr, "Error: %s\n", opened.status.reason.c_str());
         ctx.exitCode = kExitBadInput;
         return nullptr;
     }
+    std::unique_ptr<Volume> volume = std::move(*opened);
     if (!volume->ready()) {
         ctx.port.message("Insert Disk or Select Another Drive", "Drive Not Ready", Buttons::Ok,
                          Icon::Stop);
@@ -85,66 +82,79 @@ std::unique_ptr<Volume> openDrive(Context& ctx, const std::string& drive) {
 
 void reportLimits(const ScanReport& report) {
     std::string text = limitMessage(report);
-    if (!text.empty())
-        std::fprintf(stderr, "Warning: %s\n", text.c_str());
+    if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", text.c_str());
 }
 
-// The title Add proposes: counting on from the box's last disk when AutoInc is on, else
-// the title from the volume label.
+// The title Add proposes; a command line has no run to remember the last title added in,
+// so it counts on from the box's last disk.
 std::string proposedTitle(Context& ctx, const StorageBox& box, Volume& volume) {
     std::string last = box.disks.empty() ? std::string() : box.disks.back()->title.str();
-    return proposeTitle(ctx.frame.autoInc, last, volume.readLabel());
+    return proposeTitle(ctx.frame.autoInc, last, volume);
 }
 
 struct ScanArgs {
     std::string drive, box, title;
+    bool titleGiven = false;
     bool archives = false, noArchives = false;
     bool writeLabel = false;
 };
 
 ArchiveMode archiveMode(const Context& ctx, const ScanArgs& a) {
-    if (a.archives)
-        return ArchiveMode::Catalogue;
-    if (a.noArchives)
-        return ArchiveMode::Skip;
+    if (a.archives) return ArchiveMode::Catalogue;
+    if (a.noArchives) return ArchiveMode::Skip;
     return ctx.frame.archCat ? ArchiveMode::Catalogue : ArchiveMode::Skip;
 }
 
-void runScan(Context& ctx, const ScanArgs& a, bool titleGiven) {
+// A read of the disk as the command line runs it: the archive setting of the options or the
+// profile, a progress line on a terminal, and the limits it hit told once at its end.
+class CommandScan {
+public:
+    CommandScan(const Context& ctx, const ScanArgs& a) {
+        m_options.archives = archiveMode(ctx, a);
+        m_options.progress = m_progress.callback();
+    }
+    const ScanOptions& options() const { return m_options; }
+    ScanReport* report() { return &m_report; }
+    void finish() {
+        m_progress.finish();
+        reportLimits(m_report);
+    }
+
+private:
+    TerminalProgress m_progress;
+    ScanOptions m_options;
+    ScanReport m_report;
+};
+
+void runScan(Context& ctx, const ScanArgs& a) {
     StorageBox box;
-    if (!loadBox(ctx, a.box, box, MissingBox::New))
-        return;
+    if (!loadBox(ctx, a.box, box, MissingBox::New)) return;
     auto volume = openDrive(ctx, a.drive);
-    if (!volume)
-        return;
-    std::string title = titleGiven ? a.title : proposedTitle(ctx, box, *volume);
-    title = utf8ToCp1252(title).substr(0, 20);
-    if (title.empty()) {
+    if (!volume) return;
+    std::string title;
+    switch (checkNewTitle(
+        box, a.titleGiven ? utf8ToCp1252(a.title) : proposedTitle(ctx, box, *volume), title)) {
+    case TitleCheck::Ok:
+        break;
+    case TitleCheck::Empty:
         std::fprintf(stderr, "Error: The disk title is empty\n");
         ctx.exitCode = kExitRefused;
         return;
-    }
-    if (box.findDisk(title)) {
-        ctx.port.message("This disk title already exists", "Error", Buttons::Ok, Icon::Information);
+    case TitleCheck::Duplicate:
+        ctx.port.messageBox(duplicateTitleMessage());
         ctx.exitCode = kExitRefused;
         return;
     }
-    ScanOptions options;
-    options.archives = archiveMode(ctx, a);
-    TerminalProgress progress;
-    options.progress = progress.callback();
-    ScanReport report;
-    auto disk = scanNewDisk(*volume, title, ctx.home, options, ctx.port, &report);
-    progress.finish();
-    reportLimits(report);
+    CommandScan scan(ctx, a);
+    auto disk = scanNewDisk(*volume, title, ctx.home, scan.options(), ctx.port, scan.report());
+    scan.finish();
     int entries = disk->files.size();
     if (!appendDisk(box, std::move(disk))) {
         std::fprintf(stderr, "Error: The storage box already holds %d disks\n", kMaxListItems);
         ctx.exitCode = kExitRefused;
         return;
     }
-    if (!saveOpenedBox(box, ctx, kExitBadInput))
-        return;
+    if (!saveOpenedBox(box, ctx, kExitBadInput)) return;
     std::printf("Added disk \"%s\" (%d entries) to %s\n", cp1252ToUtf8(title).c_str(), entries,
                 box.path.c_str());
     if (a.writeLabel) {
@@ -158,31 +168,24 @@ void runScan(Context& ctx, const ScanArgs& a, bool titleGiven) {
 
 void runUpdate(Context& ctx, const ScanArgs& a) {
     StorageBox box;
-    if (!loadBox(ctx, a.box, box, MissingBox::Refused))
-        return;
+    if (!loadBox(ctx, a.box, box, MissingBox::Refused)) return;
     std::string title = utf8ToCp1252(a.title);
     int index = box.indexOfDisk(title);
     if (index < 0) {
-        std::fprintf(stderr, "Error: No disk titled \"%s\" in %s\n", a.title.c_str(), a.box.c_str());
+        std::fprintf(stderr, "Error: No disk titled \"%s\" in %s\n", a.title.c_str(),
+                     a.box.c_str());
         ctx.exitCode = kExitRefused;
         return;
     }
     auto volume = openDrive(ctx, a.drive);
-    if (!volume)
-        return;
-    ScanOptions options;
-    options.archives = archiveMode(ctx, a);
-    TerminalProgress progress;
-    options.progress = progress.callback();
-    ScanReport report;
-    updateDisk(box, index, *volume, ctx.home, options, ctx.port, &report);
-    progress.finish();
-    reportLimits(report);
-    if (!saveOpenedBox(box, ctx, kExitBadInput))
-        return;
+    if (!volume) return;
+    CommandScan scan(ctx, a);
+    updateDisk(box, index, *volume, ctx.home, scan.options(), ctx.port, scan.report());
+    scan.finish();
+    if (!saveOpenedBox(box, ctx, kExitBadInput)) return;
     std::printf("Updated disk \"%s\" (%d entries) in %s\n",
-                cp1252ToUtf8(box.disks.back()->title.view()).c_str(), box.disks.back()->files.size(),
-                box.path.c_str());
+                cp1252ToUtf8(box.disks.back()->title.view()).c_str(),
+                box.disks.back()->files.size(), box.path.c_str());
 }
 
 void addArchiveFlags(CLI::App* cmd, ScanArgs& a) {
@@ -194,7 +197,8 @@ void addArchiveFlags(CLI::App* cmd, ScanArgs& a) {
 } // namespace
 
 void registerScan(CLI::App& app, Context& ctx) {
-    auto* cmd = app.add_subcommand("scan", "catalogue a drive (a directory, a FAT disk image or a drive letter) as a new disk of a box");
+    auto* cmd = app.add_subcommand("scan", "catalogue a drive (a directory, a FAT disk image or a "
+                                           "drive letter) as a new disk of a box");
     auto a = std::make_shared<ScanArgs>();
     cmd->add_option("DRIVE", a->drive,
                     "the disk: a directory, a FAT disk image, or a drive letter (A:)")
@@ -204,7 +208,10 @@ void registerScan(CLI::App& app, Context& ctx) {
     addArchiveFlags(cmd, *a);
     cmd->add_flag("--write-label", a->writeLabel,
                   "write the title to the disk as its volume label after adding it");
-    cmd->callback([&ctx, a, title] { runScan(ctx, *a, title->count() > 0); });
+    cmd->callback([&ctx, a, title] {
+        a->titleGiven = title->count() > 0;
+        runScan(ctx, *a);
+    });
 
     auto* up = app.add_subcommand("update", "read a catalogued disk again from a drive");
     up->add_option("BOX", a->box, "storage box")->required();

@@ -2,6 +2,7 @@
 #include "diskread/titles.h"
 
 #include "catalogue/records.h"
+#include "diskread/volumelabel.h"
 
 #include <cstdint>
 
@@ -10,46 +11,55 @@ namespace floppex {
 namespace {
 constexpr std::size_t kMaxCountedDigits = 12;
 constexpr long long kLargestCount = 32767;
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 std::optional<std::string> nextTitle(std::string_view previous) {
     std::size_t start = 0;
     while (start < previous.size() && !isDigit(previous[start]))
         ++start;
-    if (start == previous.size())
-        return std::nullopt;
+    if (start == previous.size()) return std::nullopt;
     std::size_t end = start;
     long long n = 0;
     while (end < previous.size() && end - start < kMaxCountedDigits && isDigit(previous[end]))
         n = n * 10 + (previous[end++] - '0');
     // The count is a 16-bit value; beyond it the title would count to a negative number.
-    if (n + 1 > kLargestCount)
-        return std::nullopt;
+    if (n + 1 > kLargestCount) return std::nullopt;
     return std::string(previous.substr(0, start)) + std::to_string(n + 1) +
            std::string(previous.substr(end));
 }
 
 std::string titleFromLabel(const std::optional<std::string>& label) {
-    if (!label)
-        return kNoLabel;
+    if (!label) return kNoLabel;
     std::string text = label->substr(0, 11);
     text.resize(11, ' ');
     for (char& c : text)
-        if (c == '@')
-            c = '.';
+        if (c == '@') c = '.';
     return capitalise(text);
 }
 
-std::string proposeTitle(bool autoIncrement, std::string& lastTitle,
-                         const std::optional<std::string>& label) {
+std::string proposeTitle(bool autoIncrement, std::string& lastTitle, Volume& volume) {
     if (autoIncrement && !lastTitle.empty()) {
         if (auto next = nextTitle(lastTitle)) {
             lastTitle = *next;
             return *next;
         }
     }
-    return titleFromLabel(label);
+    VolumeLabelText label = readVolumeLabel(volume);
+    return titleFromLabel(label.found ? std::optional<std::string>(label.text) : std::nullopt);
+}
+
+TitleCheck checkNewTitle(const StorageBox& box, std::string_view typed, std::string& title) {
+    title = DiskTitle(typed).str();
+    if (title.empty()) return TitleCheck::Empty;
+    return box.findDisk(title) ? TitleCheck::Duplicate : TitleCheck::Ok;
+}
+
+MessageRequest duplicateTitleMessage() {
+    return {"This disk title already exists", "Error", Buttons::Ok, Icon::Information,
+            Owner::Window};
 }
 
 std::string labelFromTitle(std::string_view title, LabelCase labelCase) {

@@ -2,6 +2,10 @@
 // titles into labels.
 #pragma once
 
+#include "catalogue/records.h"
+#include "platform/message.h"
+#include "platform/volume.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +30,16 @@ std::string labelFromTitle(std::string_view title, LabelCase labelCase);
 
 /// The title Add proposes: with auto increment on and a last title that counts on, the next
 /// title, which at once becomes the last title (so a cancelled Add still counts); otherwise
-/// the title from the volume label.
-std::string proposeTitle(bool autoIncrement, std::string& lastTitle,
-                         const std::optional<std::string>& label);
+/// the title from the volume's label, read only then. The desktop program counts on from the
+/// last title added in the run, floppex-cli from the box's last disk.
+std::string proposeTitle(bool autoIncrement, std::string& lastTitle, Volume& volume);
+
+enum class [[nodiscard]] TitleCheck{Ok, Empty, Duplicate};
+/// The typed text cut to a disk title (20 characters) in title; Empty when nothing is left,
+/// Duplicate when a disk of box has that title already, letter case aside.
+TitleCheck checkNewTitle(const StorageBox& box, std::string_view typed, std::string& title);
+/// "This disk title already exists", caption "Error", the information icon.
+MessageRequest duplicateTitleMessage();
 
 inline constexpr const char* kNoLabel = "No Label";
 

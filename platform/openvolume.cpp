@@ -11,31 +11,37 @@
 
 namespace floppex {
 
-std::unique_ptr<Volume> openVolume(const std::string& drive, const Profile& profile,
-                                   std::string& error) {
-    std::string path = drive;
-    if (auto letter = driveLetterOf(drive)) {
-        DriveTable drives = DriveTable::build(profile);
-        const Drive* mapped = drives.find(*letter);
-        if (!mapped) {
-            error = std::string("Drive ") + *letter +
-                    ": is not mapped in the profile section [Drives] and no removable "
-                    "medium is mounted for it";
-            return nullptr;
-        }
-        path = mapped->path;
-    }
+Result<std::unique_ptr<Volume>> openPathVolume(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = "Not a directory or disk image: " + path + " (" + std::strerror(errno) + ")";
-        return nullptr;
-    }
+    if (::stat(path.c_str(), &st) != 0)
+        return Status::failure(status::InitError, "Not a directory or disk image: " + path + " (" +
+                                                      std::strerror(errno) + ")");
+    // A folder may be the mount point of a labelled medium; the label is the device's.
     if (S_ISDIR(st.st_mode))
         return withMountedDeviceLabel(std::make_unique<HostVolume>(path), path);
-    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))
-        return FatImageVolume::open(path, error);
-    error = "Not a directory or disk image: " + path;
-    return nullptr;
+    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
+        std::string error;
+        if (auto image = FatImageVolume::open(path, error))
+            return std::unique_ptr<Volume>(std::move(image));
+        return Status::failure(status::InitError, error);
+    }
+    return Status::failure(status::InitError, "Not a directory or disk image: " + path);
+}
+
+Result<std::unique_ptr<Volume>> openDriveVolume(char letter, const Profile& profile) {
+    DriveTable drives = DriveTable::build(profile);
+    const Drive* mapped = drives.find(letter);
+    if (!mapped)
+        return Status::failure(status::InitError,
+                               std::string("Drive ") + asciiUpper(letter) +
+                                   ": is not mapped in the profile section [Drives] and no "
+                                   "removable medium is mounted for it");
+    return openPathVolume(mapped->path);
+}
+
+Result<std::unique_ptr<Volume>> openVolume(const std::string& drive, const Profile& profile) {
+    if (auto letter = driveLetterOf(drive)) return openDriveVolume(*letter, profile);
+    return openPathVolume(drive);
 }
 
 } // namespace floppex

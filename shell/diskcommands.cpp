@@ -1,6 +1,7 @@
 // The disk commands' flows: questions, title checks, list and box updates.
 #include "shell/diskcommands.h"
 
+#include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "shell/framemodel.h"
 
@@ -11,16 +12,6 @@ namespace floppex {
 namespace {
 
 constexpr const char* kDriveNotReady = "Drive Not Ready";
-constexpr const char* kDuplicateTitle = "This disk title already exists";
-
-std::string labelFrom(std::string_view title, bool upper) {
-    std::string label;
-    for (char c : title) {
-        if (label.size() == 12) break;
-        label += c == '.' ? '@' : upper ? asciiUpper(c) : c;
-    }
-    return label;
-}
 
 // The root directory as the Add Disk dialog's list shows it: files in lower case,
 // directories in brackets.
@@ -77,13 +68,6 @@ void updateDisk(BoxDocument& box, int index, Volume& volume, DiskServices& servi
 
 } // namespace
 
-std::string labelForAdding(std::string_view title) {
-    return labelFrom(title, true);
-}
-std::string labelForChanging(std::string_view title) {
-    return labelFrom(title, false);
-}
-
 std::string searchTextFromLabel(std::string_view label) {
     std::string s(label);
     while (!s.empty() && s.back() == ' ')
@@ -104,16 +88,10 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
         return;
     }
 
-    std::string proposal;
-    std::optional<std::string> next;
-    if (settings.autoInc && !settings.lastTitle.empty() &&
-        (next = services.nextTitle(settings.lastTitle.str(), port))) {
-        proposal = *next;
-        // The proposal counts as used even when the user cancels.
-        settings.lastTitle = proposal;
-    } else {
-        proposal = services.titleFromLabel(*volume);
-    }
+    // The desktop program counts on from the last title added in this run.
+    std::string lastTitle = settings.lastTitle.str();
+    std::string proposal = proposeTitle(settings.autoInc, lastTitle, *volume);
+    settings.lastTitle = lastTitle;
 
     AddDiskRequest request{proposal, settings.autoInc, settings.writeToDisk, settings.archCat,
                            rootListing(*volume)};
@@ -133,14 +111,10 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
         request.writeToDisk = answer->writeToDisk;
         request.archCat = answer->archCat;
 
-        title = FixedText<21>(answer->title).str();
+        TitleCheck check = checkNewTitle(box.box(), answer->title, title);
         request.title = title;
-        if (title.empty()) continue;
-        if (box.titles().containsIgnoreCase(title)) {
-            port.message(kDuplicateTitle, "Error", Buttons::Ok, Icon::Information);
-            continue;
-        }
-        break;
+        if (check == TitleCheck::Ok) break;
+        if (check == TitleCheck::Duplicate) port.messageBox(duplicateTitleMessage());
     }
     settings.lastTitle = title;
 
@@ -165,7 +139,8 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
     box.menuUpdate();
 
     if (settings.writeToDisk)
-        services.writeTitle(*volume, labelForAdding(title), LabelMessages::Adding, port);
+        services.writeTitle(*volume, labelFromTitle(title, LabelCase::Upper), TitlePair::Adding,
+                            port);
 }
 
 void deleteDisk(BoxDocument& box, UserInterfacePort& port) {
@@ -243,22 +218,18 @@ void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& se
         port.message("Please Select Disk", "No Disk Selected");
         return;
     }
-    std::string old = FixedText<21>(box.titles().selectedTitle()).str();
+    std::string old = DiskTitle(box.titles().selectedTitle()).str();
     int index = findDiskExact(box.box(), old);
     std::string text = old;
     std::string title;
     for (;;) {
-        auto answer =
-            port.inputText({"Change Disk Title", "Please enter new disk title", text, 21});
+        auto answer = port.inputText(
+            {"Change Disk Title", "Please enter new disk title", text, DiskTitle::width});
         if (!answer) return;
-        title = FixedText<21>(*answer).str();
+        TitleCheck check = checkNewTitle(box.box(), *answer, title);
         text = title;
-        if (title.empty()) continue;
-        if (box.titles().containsIgnoreCase(title)) {
-            port.message(kDuplicateTitle, "Error", Buttons::Ok, Icon::Information);
-            continue;
-        }
-        break;
+        if (check == TitleCheck::Ok) break;
+        if (check == TitleCheck::Duplicate) port.messageBox(duplicateTitleMessage());
     }
     if (index >= 0) {
         box.box().disks[index]->title = title;
@@ -271,7 +242,8 @@ void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& se
     FrameSettings& settings = box.frame().settings();
     if (settings.writeToDisk) {
         if (auto volume = services.driveReady(asciiUpper(settings.defaultDrive), port))
-            services.writeTitle(*volume, labelForChanging(title), LabelMessages::Changing, port);
+            services.writeTitle(*volume, labelFromTitle(title, LabelCase::AsTyped),
+                                TitlePair::Changing, port);
     }
 }
 

@@ -4,8 +4,9 @@
 // each command is decided here and the windows only show it.
 #pragma once
 
-#include "platform/uiport.h"
+#include "diskread/volumelabel.h"
 #include "platform/profile.h"
+#include "platform/uiport.h"
 #include "platform/volume.h"
 #include "shell/boxdocument.h"
 
@@ -19,9 +20,6 @@ namespace floppex {
 
 class FrameModel;
 
-/// Which message pair writing a title to disk shows when the label cannot be written.
-enum class LabelMessages { Adding, Changing };
-
 /// What the commands need of the drives and the scanner.
 struct DiskServices {
     /// Enter drive root: the volume of the drive letter, or nullptr when it is not ready.
@@ -29,11 +27,6 @@ struct DiskServices {
     /// Drive ready: asks "Insert Disk or Select Another Drive" until the drive can be
     /// entered (its volume) or the user cancels (nullptr).
     std::function<std::unique_ptr<Volume>(char letter, UserInterfacePort& port)> driveReady;
-    /// The title from the volume label ("No Label" for none).
-    std::function<std::string(Volume&)> titleFromLabel;
-    /// The next title by counting on, or std::nullopt.
-    std::function<std::optional<std::string>(const std::string& previous, UserInterfacePort& port)>
-        nextTitle;
     /// Scans the volume into a new record with this title; progress gets entries so far.
     std::function<std::unique_ptr<DiskRecord>(Volume&, const std::string& title, bool archCat,
                                               const std::function<void(int)>& progress,
@@ -46,7 +39,7 @@ struct DiskServices {
                        const std::function<void(int)>& progress, UserInterfacePort& port)>
         update;
     /// Write title to disk with the retry question of its message pair.
-    std::function<bool(Volume&, const std::string& label, LabelMessages, UserInterfacePort&)>
+    std::function<bool(Volume&, const std::string& label, TitlePair, UserInterfacePort&)>
         writeTitle;
     /// The current date and time, packed.
     std::function<PackedDateTime()> now;
@@ -55,18 +48,10 @@ struct DiskServices {
     std::function<void(int entries)> progress;
 };
 
-/// The volume a drive letter stands for (the drive table of the profile and the mounted
-/// media), or nullptr when nothing readable is there.
-std::unique_ptr<Volume> openDriveVolume(char letter, const Profile& profile);
-
 /// The drive services of this program: drive letters through the drive layer, the
 /// scanner, the volume label functions.
 DiskServices standardDiskServices(FrameModel& frame);
 
-/// Label to write when adding: upper case, "." as "@", at most 12 characters.
-std::string labelForAdding(std::string_view title);
-/// Label to write when changing a title: as typed, "." as "@", at most 12 characters.
-std::string labelForChanging(std::string_view title);
 /// The Auto Update search text from a volume label: trailing blanks off, "@" as ".".
 std::string searchTextFromLabel(std::string_view label);
 

@@ -5,47 +5,23 @@
 #include "diskread/diskupdate.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
-#include "platform/drives.h"
-#include "platform/fatimage.h"
-#include "platform/hostvolume.h"
+#include "platform/openvolume.h"
 #include "shell/framemodel.h"
 
 namespace floppex {
-
-std::unique_ptr<Volume> openDriveVolume(char letter, const Profile& profile) {
-    DriveTable table = DriveTable::build(profile);
-    const Drive* drive = table.find(letter);
-    if (!drive) return nullptr;
-    std::unique_ptr<Volume> volume;
-    if (drive->kind == DriveKind::Image) {
-        std::string error;
-        volume = FatImageVolume::open(drive->path, error);
-    } else if (drive->kind == DriveKind::Directory) {
-        volume = std::make_unique<HostVolume>(drive->path);
-        // Mounted media carry their label on the device.
-        if (!drive->fromProfile) volume = withMountedDeviceLabel(std::move(volume), drive->path);
-    }
-    if (!volume || !volume->ready()) return nullptr;
-    return volume;
-}
 
 DiskServices standardDiskServices(FrameModel& frame) {
     DiskServices s;
     Profile* profile = &frame.profile();
     std::string home = frame.home();
-    s.enterDrive = [profile](char letter) {
-        return enterDriveRoot(letter, [profile](char l) { return openDriveVolume(l, *profile); });
+    // A letter that stands for nothing readable is a drive that is not ready.
+    DriveOpener open = [profile](char letter) -> std::unique_ptr<Volume> {
+        auto opened = openDriveVolume(letter, *profile);
+        return opened ? std::move(*opened) : nullptr;
     };
-    s.driveReady = [profile](char letter, UserInterfacePort& port) {
-        return floppex::driveReady(
-            letter, [profile](char l) { return openDriveVolume(l, *profile); }, port);
-    };
-    s.titleFromLabel = [](Volume& v) {
-        VolumeLabelText label = readVolumeLabel(v);
-        return titleFromLabel(label.found ? std::optional<std::string>(label.text) : std::nullopt);
-    };
-    s.nextTitle = [](const std::string& previous, UserInterfacePort&) {
-        return nextTitle(previous);
+    s.enterDrive = [open](char letter) { return enterDriveRoot(letter, open); };
+    s.driveReady = [open](char letter, UserInterfacePort& port) {
+        return floppex::driveReady(letter, open, port);
     };
     auto optionsFor = [](bool archCat, const std::function<void(int)>& progress) {
         ScanOptions options;
@@ -73,12 +49,8 @@ DiskServices standardDiskServices(FrameModel& frame) {
         reportLimits(report, port);
         return ok;
     };
-    s.writeTitle = [](Volume& v, const std::string& label, LabelMessages pair,
-                      UserInterfacePort& port) {
-        return writeTitleToDisk(
-            v, label, pair == LabelMessages::Adding ? TitlePair::Adding : TitlePair::Changing,
-            port);
-    };
+    s.writeTitle = [](Volume& v, const std::string& label, TitlePair pair,
+                      UserInterfacePort& port) { return writeTitleToDisk(v, label, pair, port); };
     return s;
 }
 

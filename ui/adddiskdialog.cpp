@@ -1,11 +1,11 @@
 // The Add Disk dialog's controls with their ids.
 #include "ui/adddiskdialog.h"
 
-#include "platform/fixedtext.h"
+#include "catalogue/records.h"
 #include "render/qtcharset.h"
+#include "ui/dialogbuttons.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -62,15 +62,7 @@ AddDiskDialog::AddDiskDialog(const AddDiskRequest& r, QWidget* parent) : QDialog
     grid->addWidget(titleGroup, 3, 0);
     grid->addWidget(options, 3, 1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    ok->setProperty("controlId", 1);
-    buttons->addButton(QDialogButtonBox::Cancel)->setProperty("controlId", 2);
-    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
-    help->setProperty("controlId", 998);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
+    auto* buttons = addDialogButtons(*this, [this] {
         if (m_help) m_help(kAddDiskHelpContext);
     });
     grid->addWidget(buttons, 4, 0, 1, 2);
@@ -80,7 +72,7 @@ AddDiskDialog::AddDiskDialog(const AddDiskRequest& r, QWidget* parent) : QDialog
 
 AddDiskAnswer AddDiskDialog::answer() const {
     AddDiskAnswer a;
-    a.title = FixedText<21>(fromQt(m_title->text())).str();
+    a.title = DiskTitle(fromQt(m_title->text())).str();
     a.autoInc = m_autoInc->isChecked();
     a.writeToDisk = m_write->isChecked();
     a.archCat = m_arch->isChecked();

@@ -37,7 +37,7 @@ BoxWindow::BoxWindow(FrameModel& frame, const BoxCreation& creation, UserInterfa
 }
 
 BoxWindow::~BoxWindow() {
-    closeChildren(nullptr);
+    closeChildren(std::nullopt);
     m_doc->setView(nullptr);
     m_doc->deactivate();
 }
@@ -57,27 +57,27 @@ void BoxWindow::captionChanged() {
     setWindowTitle(toQt(m_doc->caption()));
 }
 
-void BoxWindow::addChildWindow(QWidget* window, const char* kind) {
-    window->setProperty("windowKind", kind);
-    m_children.append(window);
+void BoxWindow::addChildWindow(QWidget* window, ChildKind kind) {
+    m_children.append({window, kind});
 }
 
-void BoxWindow::closeChildren(const char* kind, const QString& caption) {
-    for (const QPointer<QWidget>& w : QList<QPointer<QWidget>>(m_children)) {
-        if (!w) continue;
-        if (kind && w->property("windowKind").toString() != kind) continue;
-        if (!caption.isNull() && w->windowTitle() != caption) continue;
-        w->close();
+void BoxWindow::closeChildren(std::optional<ChildKind> kind, const QString& caption) {
+    // Closing may delete a window and so change the list: walk a copy.
+    for (const Child& c : QList<Child>(m_children)) {
+        if (!c.window) continue;
+        if (kind && c.kind != *kind) continue;
+        if (!caption.isNull() && c.window->windowTitle() != caption) continue;
+        c.window->close();
     }
-    m_children.removeAll(QPointer<QWidget>());
+    m_children.removeIf([](const Child& c) { return c.window.isNull(); });
 }
 
 void BoxWindow::closeReportWindows() {
-    closeChildren("TReportWindow");
+    closeChildren(ChildKind::Report);
 }
 
 void BoxWindow::closeDiskWindow(std::string_view title) {
-    closeChildren("TPopWindow", toQt(title));
+    closeChildren(ChildKind::Disk, toQt(title));
 }
 
 void BoxWindow::bringToFront() {
@@ -90,17 +90,16 @@ void BoxWindow::titleDoubleClicked() {
     std::string title = m_doc->titles().selectedTitle();
     if (title.empty()) return;
     // A disk window that is already open comes forward instead of a second one.
-    for (const QPointer<QWidget>& w : m_children)
-        if (w && w->property("windowKind").toString() == "TPopWindow" &&
-            w->windowTitle() == toQt(title)) {
-            w->showNormal();
-            w->raise();
-            w->activateWindow();
+    for (const Child& c : m_children)
+        if (c.window && c.kind == ChildKind::Disk && c.window->windowTitle() == toQt(title)) {
+            c.window->showNormal();
+            c.window->raise();
+            c.window->activateWindow();
             return;
         }
     if (m_diskWindow)
         if (QWidget* w = m_diskWindow(*this, title)) {
-            addChildWindow(w, "TPopWindow");
+            addChildWindow(w, ChildKind::Disk);
             w->showNormal();
             w->raise();
         }
@@ -113,7 +112,7 @@ void BoxWindow::closeEvent(QCloseEvent* event) {
     }
     QMdiSubWindow::closeEvent(event);
     if (event->isAccepted()) {
-        closeChildren(nullptr);
+        closeChildren(std::nullopt);
         m_doc->deactivate();
         emit closed();
     }

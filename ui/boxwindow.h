@@ -1,5 +1,5 @@
-// TMyMDIChild: a storage-box window, the view of a BoxDocument. Its whole client area is
-// the title list (control 101) in columns of 180 pixels.
+// A storage-box window (TMyMDIChild), the view of a BoxDocument: its whole client area is
+// the list of disk titles in columns of 180 pixels.
 #pragma once
 
 #include "shell/boxdocument.h"
@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QListWidget;
 
@@ -27,9 +28,12 @@ public:
     BoxDocument& document() { return *m_doc; }
     QListWidget* titleList() const { return m_list; }
 
-    /// A child window of this box (report and disk windows): closed with the box and by
-    /// the commands that replace or remove disks. kind is "TReportWindow" or "TPopWindow".
-    void addChildWindow(QWidget* window, const char* kind);
+    /// The windows a box window owns besides its list: report windows (TReportWindow) and
+    /// disk windows (TPopWindow).
+    enum class ChildKind { Report, Disk };
+    /// A child window of this box: closed with the box and by the commands that replace or
+    /// remove disks.
+    void addChildWindow(QWidget* window, ChildKind kind);
 
     // BoxView
     void titlesChanged() override;
@@ -47,13 +51,19 @@ protected:
 
 private:
     void titleDoubleClicked();
-    void closeChildren(const char* kind, const QString& caption = {});
+    struct Child {
+        QPointer<QWidget> window;
+        ChildKind kind;
+    };
+    /// Closes the children of kind (all of them without one), only those captioned caption
+    /// when it is given.
+    void closeChildren(std::optional<ChildKind> kind, const QString& caption = {});
 
     std::unique_ptr<BoxDocument> m_doc;
     UserInterfacePort& m_port;
     DiskWindowFactory m_diskWindow;
     QListWidget* m_list;
-    QList<QPointer<QWidget>> m_children;
+    QList<Child> m_children;
 };
 
 } // namespace floppex

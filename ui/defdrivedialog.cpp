@@ -3,9 +3,9 @@
 
 #include "shell/configdialogs.h"
 #include "shell/framemodel.h"
+#include "ui/dialogbuttons.h"
 #include "ui/framewindow.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,14 +26,7 @@ DefaultDriveDialog::DefaultDriveDialog(const std::string& transfer,
         m_list->addItem(QString::fromStdString(l));
     m_list->setCurrentRow(driveSelection(lines, transfer));
     layout->addWidget(m_list);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QDialogButtonBox::Ok)->setProperty("controlId", 1);
-    buttons->addButton(QDialogButtonBox::Cancel)->setProperty("controlId", 2);
-    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
-    help->setProperty("controlId", 998);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
+    auto* buttons = addDialogButtons(*this, [this] {
         if (m_help) m_help(kDefaultDriveHelpContext);
     });
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);

@@ -3,10 +3,10 @@
 #include "ui/framewindow.h"
 
 #include "render/qtsurface.h"
+#include "shell/drivebuttondraw.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
 #include "ui/defdrivedialog.h"
-#include "shell/drivebuttondraw.h"
 #include "ui/helpwindow.h"
 #include "ui/reportconfigdialog.h"
 
@@ -70,6 +70,8 @@ ScreenRect screenRect(const QRect& r) {
 }
 
 constexpr int kBarHeight = 30;
+// A box window opened without a size of its own.
+constexpr QSize kDefaultBoxSize(420, 260);
 
 } // namespace
 
@@ -284,11 +286,11 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
         if (c.placement.w > 0 && c.placement.h > 0)
             w->setGeometry(c.placement.x, c.placement.y, c.placement.w, c.placement.h);
         else {
-            w->resize(420, 260);
+            w->resize(kDefaultBoxSize);
             w->move(c.placement.x, c.placement.y);
         }
     } else {
-        w->resize(420, 260);
+        w->resize(kDefaultBoxSize);
     }
     QPointer<BoxWindow> guard(w);
     if (!w->document().setUp(m_port)) {

@@ -1,13 +1,13 @@
 // The Report Configure dialog's controls with their ids.
 #include "ui/reportconfigdialog.h"
 
-#include "render/qtcharset.h"
 #include "printing/printsettings.h"
+#include "render/qtcharset.h"
 #include "shell/framemodel.h"
-#include "ui/framewindow.h"
 #include "shell/reportconfig.h"
+#include "ui/dialogbuttons.h"
+#include "ui/framewindow.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -65,11 +65,7 @@ ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePor
     }
     layout->addWidget(fontsGroup);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QDialogButtonBox::Ok)->setProperty("controlId", 1);
-    buttons->addButton(QDialogButtonBox::Cancel)->setProperty("controlId", 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = addDialogButtons(*this);
     layout->addWidget(buttons);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/volume.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,18 +58,20 @@ public:
         add(dosPath, std::move(name), attribute, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
 
-    static std::string key(std::string_view s) {
-        std::string k(s);
-        for (char& c : k)
-            c = asciiUpper(c);
-        return k;
+    std::optional<std::string> readLabel() override {
+        ++labelReads;
+        return label;
     }
+
+    static std::string key(std::string_view s) { return asciiUpper(s); }
 
     std::map<std::string, Dir> dirs{{"\\", {}}};
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::vector<std::string> opened;
     std::int64_t free = 1457664;
     int listings = 0;
+    std::optional<std::string> label;
+    int labelReads = 0;
 };
 
 } // namespace floppex::test

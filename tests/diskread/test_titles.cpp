@@ -1,6 +1,8 @@
 // Counting titles on and the mapping between titles and volume labels.
 #include "diskread/titles.h"
 
+#include "diskread/scriptedvolume.h"
+
 #include <gtest/gtest.h>
 
 using namespace floppex;
@@ -41,16 +43,51 @@ TEST(Titles, TitleFromLabelAndLabelFromTitle) {
 }
 
 TEST(Titles, ProposalCountsOnFromTheLastTitleEvenWhenAddIsCancelled) {
+    test::ScriptedVolume labelled, unlabelled;
+    labelled.label = "LABEL";
     std::string last = "Disk 9";
-    EXPECT_EQ(proposeTitle(true, last, std::string("LABEL")), "Disk 10");
+    EXPECT_EQ(proposeTitle(true, last, labelled), "Disk 10");
     EXPECT_EQ(last, "Disk 10");
-    EXPECT_EQ(proposeTitle(true, last, std::nullopt), "Disk 11");
+    EXPECT_EQ(labelled.labelReads, 0); // a title that counts on needs no label
+    EXPECT_EQ(proposeTitle(true, last, unlabelled), "Disk 11");
     std::string none;
-    EXPECT_EQ(proposeTitle(true, none, std::string("BACKUP")), "Backup     ");
-    EXPECT_EQ(proposeTitle(true, none, std::nullopt), "No Label");
+    labelled.label = "BACKUP";
+    EXPECT_EQ(proposeTitle(true, none, labelled), "Backup     ");
+    EXPECT_EQ(proposeTitle(true, none, unlabelled), "No Label");
     std::string misc = "Misc";
-    EXPECT_EQ(proposeTitle(true, misc, std::nullopt), "No Label");
+    EXPECT_EQ(proposeTitle(true, misc, unlabelled), "No Label");
     EXPECT_EQ(misc, "Misc");
-    EXPECT_EQ(proposeTitle(false, last, std::string("X")), "X          ");
+    labelled.label = "X";
+    EXPECT_EQ(proposeTitle(false, last, labelled), "X          ");
     EXPECT_EQ(last, "Disk 11");
+    // A label longer than a DOS label is known by its first 11 characters.
+    labelled.label = "BACKUPS 2024 DISKS";
+    EXPECT_EQ(proposeTitle(false, last, labelled), "Backups 202");
+}
+
+TEST(Titles, NewTitlesAreCutToTwentyCharactersAndMustBeNewToTheBox) {
+    StorageBox box;
+    box.disks.append(DiskRecord::create("Disk 1", "/h"));
+    box.disks.append(DiskRecord::create("A title longer than ", "/h"));
+    struct Case {
+        const char* typed;
+        TitleCheck check;
+        const char* title;
+    } cases[] = {
+        {"Disk 2", TitleCheck::Ok, "Disk 2"},
+        {"DISK 1", TitleCheck::Duplicate, "DISK 1"},
+        {"", TitleCheck::Empty, ""},
+        {"A title longer than twenty", TitleCheck::Duplicate, "A title longer than "},
+        {"A new title longer than twenty", TitleCheck::Ok, "A new title longer t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string title;
+        EXPECT_EQ(checkNewTitle(box, c.typed, title), c.check);
+        EXPECT_EQ(title, c.title);
+    }
+    MessageRequest m = duplicateTitleMessage();
+    EXPECT_EQ(m.text, "This disk title already exists");
+    EXPECT_EQ(m.caption, "Error");
+    EXPECT_EQ(m.icon, Icon::Information);
 }

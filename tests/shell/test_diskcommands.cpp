@@ -54,20 +54,6 @@ protected:
         services.driveReady = [this](char letter, UserInterfacePort&) {
             return services.enterDrive(letter);
         };
-        services.titleFromLabel = [](Volume& v) {
-            auto l = v.readLabel();
-            return l ? capitalise(*l) : std::string("No Label");
-        };
-        // Counting on the last digit run is enough for these flows.
-        services.nextTitle = [](const std::string& t,
-                                UserInterfacePort&) -> std::optional<std::string> {
-            auto p = t.find_first_of("0123456789");
-            if (p == std::string::npos) return std::nullopt;
-            auto e = t.find_first_not_of("0123456789", p);
-            std::string digits = t.substr(p, e == std::string::npos ? std::string::npos : e - p);
-            return t.substr(0, p) + std::to_string(std::stoi(digits) + 1) +
-                   (e == std::string::npos ? "" : t.substr(e));
-        };
         services.scan = [this](Volume&, const std::string& title, bool archCat,
                                const std::function<void(int)>& progress, UserInterfacePort&) {
             scannedArchCat = archCat;
@@ -85,7 +71,7 @@ protected:
             box.disks.append(std::move(d));
             return true;
         };
-        services.writeTitle = [this](Volume&, const std::string& l, LabelMessages m,
+        services.writeTitle = [this](Volume&, const std::string& l, TitlePair m,
                                      UserInterfacePort&) {
             written.emplace_back(l, m);
             return true;
@@ -115,7 +101,7 @@ protected:
     std::vector<char> entered;
     int scans = 0;
     bool scannedArchCat = false;
-    std::vector<std::pair<std::string, LabelMessages>> written;
+    std::vector<std::pair<std::string, TitlePair>> written;
     std::vector<bool> busyLog;
 };
 
@@ -176,7 +162,7 @@ TEST_F(DiskCommandTest, AddWritesTheTitleAsLabelAndReportsADriveNotReady) {
     addDisk(*box, "a:\\", port, services);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].first, "PICS@1994 AN");
-    EXPECT_EQ(written[0].second, LabelMessages::Adding);
+    EXPECT_EQ(written[0].second, TitlePair::Adding);
     EXPECT_EQ(profile.value("Floppex", "WritetoDisk"), "True");
 
     driveReady = false;
@@ -292,7 +278,7 @@ TEST_F(DiskCommandTest, ChangeTitleRefusesTheSameTitleAndWritesTheChangingLabel)
     EXPECT_EQ(entered.back(), 'B');
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].first, "Photos@95");
-    EXPECT_EQ(written[0].second, LabelMessages::Changing);
+    EXPECT_EQ(written[0].second, TitlePair::Changing);
 }
 
 TEST_F(DiskCommandTest, DriveButtonsNeedAnOpenBox) {
@@ -305,9 +291,7 @@ TEST_F(DiskCommandTest, DriveButtonsNeedAnOpenBox) {
     EXPECT_EQ(entered, std::vector<char>{'C'});
 }
 
-TEST(DiskLabels, TitlesAndLabels) {
-    EXPECT_EQ(labelForAdding("Pics.1994"), "PICS@1994");
-    EXPECT_EQ(labelForChanging("Pics.1994"), "Pics@1994");
+TEST(DiskLabels, SearchTextFromTheLabel) {
     EXPECT_EQ(searchTextFromLabel("PICS@1994  "), "PICS.1994");
 }
 
@@ -333,8 +317,7 @@ TEST(StandardDiskServices, DriveLettersMappedToFolders) {
     EXPECT_EQ(s.enterDrive('Q'), nullptr);
     auto volume = s.enterDrive('A');
     ASSERT_NE(volume, nullptr);
-    EXPECT_EQ(s.titleFromLabel(*volume), "No Label");
-    EXPECT_EQ(s.nextTitle("Disk 9", port), "Disk 10");
+    EXPECT_FALSE(volume->readLabel());
     int progressCalls = 0;
     auto disk = s.scan(
         *volume, "Folder", true, [&](int) { ++progressCalls; }, port);

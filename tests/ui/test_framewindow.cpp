@@ -353,7 +353,7 @@ TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
     EXPECT_EQ(made, 1);
     QPointer<QWidget> report = new QWidget(nullptr, Qt::Window);
     report->setAttribute(Qt::WA_DeleteOnClose);
-    box->addChildWindow(report, "TReportWindow");
+    box->addChildWindow(report, BoxWindow::ChildKind::Report);
     report->show();
 
     f.port.answers = {Answer::Ok};
