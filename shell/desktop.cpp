@@ -54,13 +54,11 @@ std::optional<std::vector<DesktopEntry>> decodeDesktop(std::span<const std::uint
 }
 
 std::optional<std::vector<DesktopEntry>> readDesktopFile(const std::string& path) {
+    // Opened as every record file is ("open" mode asks for writing too), read once.
     InStream in = InStream::openFile(path);
     if (!in.ok())
         return std::nullopt;
-    auto bytes = readWholeFile(path);
-    if (!bytes)
-        return std::nullopt;
-    return decodeDesktop(*bytes);
+    return decodeDesktop(in.bytes());
 }
 
 std::vector<std::uint8_t> encodeDesktop(const std::vector<DesktopEntry>& entries,
