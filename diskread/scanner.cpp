@@ -307,10 +307,13 @@ std::unique_ptr<DiskRecord> sampleDisk(std::string_view title, std::string_view 
         std::uint8_t depth;
     };
     static constexpr Row rows[] = {
-        {"Subdir1", 0x10, 0},   {"File1.com", 0, 1}, {"File2.exe", 0, 1},  {"File3.bat", 0, 1},
-        {"Subdir2", 0x10, 1},   {"File4.exe", 0, 2}, {"File5.com", 0, 2},  {"File6.bat", 0, 2},
-        {"Subdir3", 0x10, 0},   {"File7.com", 0, 1}, {"File8.zip", 0, 1},  {"InZipF.bat", 0x40, 1},
-        {"InZipF.com", 0x40, 1}, {"File9.com", 0, 0},
+        {"Subdir1", attr::Directory, 0},       {"File1.com", 0, 1},
+        {"File2.exe", 0, 1},                   {"File3.bat", 0, 1},
+        {"Subdir2", attr::Directory, 1},       {"File4.exe", 0, 2},
+        {"File5.com", 0, 2},                   {"File6.bat", 0, 2},
+        {"Subdir3", attr::Directory, 0},       {"File7.com", 0, 1},
+        {"File8.zip", 0, 1},                   {"InZipF.bat", attr::ArchiveMember, 1},
+        {"InZipF.com", attr::ArchiveMember, 1}, {"File9.com", 0, 0},
     };
     for (const Row& row : rows) {
         std::int32_t size = 0;

@@ -10,7 +10,7 @@
 namespace floppex {
 
 struct FreeSpaceLine {
-    FixedText<21> title;
+    DiskTitle title;
     std::int32_t freeSpace = 0;
 };
 

@@ -169,7 +169,7 @@ bool NamePattern::matches(std::string_view name) const {
            m_ext.matches(name.data() + dot, static_cast<int>(name.size() - dot));
 }
 
-bool NamePattern::matchesField(const FixedText<13>& field) const {
+bool NamePattern::matchesField(const EntryName& field) const {
 #ifdef __SIZEOF_INT128__
     if constexpr (kWordWise) {
         // The 13 stored bytes as two words read straight from the field (the second read
@@ -202,7 +202,7 @@ bool NamePattern::matchesField(const FixedText<13>& field) const {
     return matchesFieldBytewise(field);
 }
 
-bool NamePattern::matchesFieldBytewise(const FixedText<13>& field) const {
+bool NamePattern::matchesFieldBytewise(const EntryName& field) const {
     // One pass over the stored bytes for the length and the last period.
     const char* s = field.raw();
     int length = 0, dot = -1;
@@ -264,7 +264,7 @@ std::string_view SearchMatcher::commentText(const DiskRecord& disk, const FileEn
     return disk.comments[e.commentIndex].text.view().substr(0, kSearchedCommentChars);
 }
 
-bool SearchMatcher::commentHits(const FixedText<41>& comment) const {
+bool SearchMatcher::commentHits(const CommentText& comment) const {
     const std::size_t n = m_upper.size();
     if (n == 0) return true;
 #if defined(__SSE2__)
@@ -321,7 +321,7 @@ bool SearchMatcher::commentHits(const FixedText<41>& comment) const {
     return false;
 }
 
-bool SearchMatcher::commentHitsBytewise(const FixedText<41>& comment) const {
+bool SearchMatcher::commentHitsBytewise(const CommentText& comment) const {
     // Scans up to the field's zero byte, which ends every stored comment within its 41
     // bytes, so the text's length is never needed.
     const char* s = comment.raw();
@@ -329,7 +329,7 @@ bool SearchMatcher::commentHitsBytewise(const FixedText<41>& comment) const {
     if (n == 0) return true;
     const char first = m_upper[0];
     constexpr std::size_t limit =
-        kSearchedCommentChars < FixedText<41>::width ? kSearchedCommentChars : FixedText<41>::width;
+        kSearchedCommentChars < CommentText::width ? kSearchedCommentChars : CommentText::width;
     for (std::size_t i = 0; i < limit && s[i]; ++i) {
         if (asciiUpper(s[i]) != first) continue;
         std::size_t k = 1;

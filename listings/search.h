@@ -40,9 +40,9 @@ public:
     /// period; without one: the first 8 characters and three blanks) match the pattern's.
     bool matches(std::string_view name) const;
     /// The same on a stored 13-byte name field (zero-terminated within its 13 bytes).
-    bool matchesField(const FixedText<13>& name) const;
+    bool matchesField(const EntryName& name) const;
     /// The same one byte at a time (the reference for the word-wise match).
-    bool matchesFieldBytewise(const FixedText<13>& name) const;
+    bool matchesFieldBytewise(const EntryName& name) const;
     /// The match of an entry's name, vectorised where the processor allows: the search's
     /// hot path.
     bool matchesEntry(const FileEntry& entry) const;
@@ -103,9 +103,9 @@ public:
     bool hits(const DiskRecord& disk, const FileEntry& e) const;
 
     /// The comment hit on a stored comment field.
-    bool commentHits(const FixedText<41>& comment) const;
+    bool commentHits(const CommentText& comment) const;
     /// The same one byte at a time (the reference for the word-wise scan).
-    bool commentHitsBytewise(const FixedText<41>& comment) const;
+    bool commentHitsBytewise(const CommentText& comment) const;
 
 private:
     std::string m_upper;

@@ -2,7 +2,7 @@
 // state, the system settings it reads, and the home directory.
 #pragma once
 
-#include "platform/fixedtext.h"
+#include "catalogue/records.h"
 #include "platform/profile.h"
 #include "platform/systemsettings.h"
 
@@ -23,7 +23,7 @@ struct FrameSettings {
     bool autoInc = true;
     bool writeToDisk = false;
     bool archCat = true;
-    FixedText<21> lastTitle;
+    DiskTitle lastTitle;
 };
 
 /// Reads "Default_Drive", "Catalog Header", "Sort Order", "X", "Y", "W", "H", "AutoInc",

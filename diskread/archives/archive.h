@@ -22,8 +22,8 @@ struct ArchiveMember {
     std::uint8_t attribute = 0;
     PackedDateTime dateTime = 0;
     std::int32_t size = 0;
-    FixedText<13> name;
-    FixedText<41> text;
+    EntryName name;
+    CommentText text;
 };
 
 using MemberList = std::vector<ArchiveMember>;
