@@ -120,7 +120,7 @@ void walkList(Volume& v, const std::string& path, int& n) {
     v.list(path, entries);
     for (const auto& e : entries) {
         ++n;
-        if (e.attribute & 0x10)
+        if (e.attribute & attr::Directory)
             walkList(v, path + e.name + "\\", n);
     }
 }
