@@ -22,42 +22,28 @@ int clampInt16(long long v) {
 /// Nearest integer, halves away from zero, within 16 bits (device values are 16-bit; a
 /// damaged file's huge millimetres must not overflow the conversion).
 int roundClamped(double v) {
-    if (std::isnan(v))
-        return 0;
+    if (std::isnan(v)) return 0;
     v = std::clamp(v, double(kInt16Min), double(kInt16Max));
     return static_cast<int>(std::lround(v));
 }
 
-double deviceToMm(int device, double origin, double scale) { return (device - origin) / scale; }
+double deviceToMm(int device, double origin, double scale) {
+    return (device - origin) / scale;
+}
 
 void writeTextFont(OutStream& out, const TextFont& f) {
     out.u8(f.item);
-    const LogFont& l = f.logFont;
-    out.i16(l.height);
-    out.i16(l.width);
-    out.i16(l.escapement);
-    out.i16(l.orientation);
-    out.i16(l.weight);
-    for (std::uint8_t b : {l.italic, l.underline, l.strikeOut, l.charSet, l.outPrecision,
-                           l.clipPrecision, l.quality, l.pitchAndFamily})
-        out.u8(b);
-    out.text(l.faceName);
+    const auto record = f.logFont.encode();
+    out.write(record.data(), record.size());
     out.i16(f.pointSize);
     out.i16(f.resolution);
 }
 
 void readTextFont(InStream& in, TextFont& f) {
     f.item = in.u8();
-    LogFont& l = f.logFont;
-    l.height = in.i16();
-    l.width = in.i16();
-    l.escapement = in.i16();
-    l.orientation = in.i16();
-    l.weight = in.i16();
-    for (std::uint8_t* b : {&l.italic, &l.underline, &l.strikeOut, &l.charSet, &l.outPrecision,
-                            &l.clipPrecision, &l.quality, &l.pitchAndFamily})
-        *b = in.u8();
-    in.text(l.faceName);
+    // A record cut short fails the stream (-3), and the object it belongs to is dropped.
+    if (const std::uint8_t* p = in.take(LogFont::kSize))
+        LogFont::decode({p, LogFont::kSize}, f.logFont);
     f.pointSize = in.i16();
     f.resolution = in.i16();
 }
@@ -78,8 +64,7 @@ DeviceRect normalised(DevicePoint a, DevicePoint b) {
 
 /// The point with the smaller x is the start; on equal x the second point given.
 DeviceRect lineRect(DevicePoint first, DevicePoint second) {
-    if (first.x < second.x)
-        return {first.x, first.y, second.x, second.y};
+    if (first.x < second.x) return {first.x, first.y, second.x, second.y};
     return {second.x, second.y, first.x, first.y};
 }
 
@@ -133,8 +118,9 @@ void DesignObject::mapFromDevice(const DeviceMapping& m) {
 void DesignObject::mapToDevice(const DeviceMapping& m) {
     mapping = m;
     blank = false;
-    device = {mmToDevice(corner1.x, m.scaleX, m.originX), mmToDevice(corner1.y, m.scaleY, m.originY),
-              mmToDevice(corner2.x, m.scaleX, m.originX), mmToDevice(corner2.y, m.scaleY, m.originY)};
+    device = {
+        mmToDevice(corner1.x, m.scaleX, m.originX), mmToDevice(corner1.y, m.scaleY, m.originY),
+        mmToDevice(corner2.x, m.scaleX, m.originX), mmToDevice(corner2.y, m.scaleY, m.originY)};
 }
 
 void DesignObject::setNormalisedBounds(DevicePoint p1, DevicePoint p2) {
@@ -142,22 +128,28 @@ void DesignObject::setNormalisedBounds(DevicePoint p1, DevicePoint p2) {
     millimetresFromDevice();
 }
 
-void DesignObject::setBounds(DevicePoint p1, DevicePoint p2) { setNormalisedBounds(p1, p2); }
+void DesignObject::setBounds(DevicePoint p1, DevicePoint p2) {
+    setNormalisedBounds(p1, p2);
+}
 
 std::vector<Handle> DesignObject::rectangleHandles() const {
     const DeviceRect& r = device;
-    return {{0, {r.x2, r.y1}}, {1, {r.x2, r.y2}}, {2, {r.x1, r.y1}}, {3, {r.x1, r.y2}},
+    return {{0, {r.x2, r.y1}},
+            {1, {r.x2, r.y2}},
+            {2, {r.x1, r.y1}},
+            {3, {r.x1, r.y2}},
             {4, handleCentre(r)}};
 }
 
-std::vector<Handle> DesignObject::handles() const { return rectangleHandles(); }
+std::vector<Handle> DesignObject::handles() const {
+    return rectangleHandles();
+}
 
 HitResult DesignObject::hitTest(DevicePoint p) const {
     HitResult best{kHitFar, -1};
     for (const Handle& h : handles()) {
         int d = std::min(deviceDistance(p, h.point), kHitFar);
-        if (d < best.distance)
-            best = {d, h.number};
+        if (d < best.distance) best = {d, h.number};
     }
     return best;
 }
@@ -175,8 +167,7 @@ std::unique_ptr<DesignObject> DesignObject::clone() const {
 }
 
 void DesignObject::store(OutStream& out) const {
-    if (!out.typeNumber(static_cast<std::uint16_t>(kind())))
-        return;
+    if (!out.typeNumber(static_cast<std::uint16_t>(kind()))) return;
     out.u32(colour);
     writeReal48(out, corner1.x);
     writeReal48(out, corner1.y);
@@ -226,7 +217,9 @@ BorderObject::BorderObject(DevicePoint press, DevicePoint release, std::uint32_t
     device = clampRect(normalised(press, release));
 }
 
-void BorderObject::setBounds(DevicePoint p1, DevicePoint p2) { setNormalisedBounds(p1, p2); }
+void BorderObject::setBounds(DevicePoint p1, DevicePoint p2) {
+    setNormalisedBounds(p1, p2);
+}
 
 std::unique_ptr<DesignObject> BorderObject::clone() const {
     auto c = std::make_unique<BorderObject>(DevicePoint{}, DevicePoint{}, colour);
@@ -252,7 +245,9 @@ GraphicObject::GraphicObject(DevicePoint press, DevicePoint release) : DesignObj
     device = clampRect(normalised(press, release));
 }
 
-void GraphicObject::setBounds(DevicePoint p1, DevicePoint p2) { setNormalisedBounds(p1, p2); }
+void GraphicObject::setBounds(DevicePoint p1, DevicePoint p2) {
+    setNormalisedBounds(p1, p2);
+}
 
 std::unique_ptr<DesignObject> GraphicObject::clone() const {
     auto c = std::make_unique<GraphicObject>(DevicePoint{}, DevicePoint{});
@@ -276,8 +271,8 @@ void TextObject::mapToDevice(const DeviceMapping& m) {
 void TextObject::setBounds(DevicePoint p1, DevicePoint) {
     long long dx = static_cast<long long>(p1.x) - device.x1;
     long long dy = static_cast<long long>(p1.y) - device.y1;
-    device = clampRect({p1.x, p1.y, static_cast<int>(device.x2 + dx),
-                        static_cast<int>(device.y2 + dy)});
+    device =
+        clampRect({p1.x, p1.y, static_cast<int>(device.x2 + dx), static_cast<int>(device.y2 + dy)});
     millimetresFromDevice();
 }
 
@@ -288,8 +283,12 @@ std::unique_ptr<DesignObject> TextObject::clone() const {
     return c;
 }
 
-void TextObject::storeKindPart(OutStream& out) const { writeTextFont(out, font); }
-void TextObject::loadKindPart(InStream& in) { readTextFont(in, font); }
+void TextObject::storeKindPart(OutStream& out) const {
+    writeTextFont(out, font);
+}
+void TextObject::loadKindPart(InStream& in) {
+    readTextFont(in, font);
+}
 
 // --- FileRectObject ------------------------------------------------------------------------
 
@@ -306,8 +305,8 @@ void FileRectObject::mapToDevice(const DeviceMapping& m) {
 }
 
 std::unique_ptr<DesignObject> FileRectObject::clone() const {
-    auto c = std::make_unique<FileRectObject>(DevicePoint{}, DevicePoint{}, colour,
-                                              font.resolution);
+    auto c =
+        std::make_unique<FileRectObject>(DevicePoint{}, DevicePoint{}, colour, font.resolution);
     copyStoredTo(*c);
     c->font = font;
     c->font.item = 0;
@@ -342,8 +341,7 @@ void LabelDesign::mapToDevice(const DeviceMapping& m) {
 
 std::unique_ptr<DesignObject> readDesignObject(InStream& in) {
     std::uint16_t type = in.typeNumber();
-    if (!in.ok())
-        return nullptr;
+    if (!in.ok()) return nullptr;
     std::unique_ptr<DesignObject> o;
     switch (type) {
     case static_cast<std::uint16_t>(DesignKind::Base):
@@ -375,15 +373,13 @@ std::unique_ptr<DesignObject> readDesignObject(InStream& in) {
     o->corner2.x = readReal48(in);
     o->corner2.y = readReal48(in);
     o->loadKindPart(in);
-    if (!in.ok())
-        return nullptr;
+    if (!in.ok()) return nullptr;
     return o;
 }
 
 std::unique_ptr<LabelDesign> readLabelDesign(InStream& in) {
     std::uint16_t type = in.typeNumber();
-    if (!in.ok())
-        return nullptr;
+    if (!in.ok()) return nullptr;
     if (type != stype::LabelDesign) {
         in.fail(status::GetError);
         return nullptr;
@@ -393,18 +389,15 @@ std::unique_ptr<LabelDesign> readLabelDesign(InStream& in) {
     std::int16_t height = in.i16();
     std::int16_t width = in.i16();
     std::uint16_t listType = in.typeNumber();
-    if (in.ok() && listType != stype::List)
-        in.fail(status::GetError);
+    if (in.ok() && listType != stype::List) in.fail(status::GetError);
     ListHeader h;
-    if (!in.ok() || !in.listHeader(h, desformat::kObjMinSize))
-        return nullptr;
+    if (!in.ok() || !in.listHeader(h, desformat::kObjMinSize)) return nullptr;
     auto d = std::make_unique<LabelDesign>("", height, width);
     d->name = name;
     d->objects.setStoredHeader(h.count, h.capacity, h.growth);
     for (int i = 0; i < h.count; ++i) {
         auto o = readDesignObject(in);
-        if (!o)
-            return nullptr;
+        if (!o) return nullptr;
         d->objects.append(std::move(o));
     }
     return d;
@@ -412,16 +405,13 @@ std::unique_ptr<LabelDesign> readLabelDesign(InStream& in) {
 
 int readLabelDesignList(InStream& in, LabelDesignList& list) {
     std::uint16_t type = in.typeNumber();
-    if (in.ok() && type != stype::LabelDesignList)
-        in.fail(status::GetError);
+    if (in.ok() && type != stype::LabelDesignList) in.fail(status::GetError);
     ListHeader h;
-    if (!in.ok() || !in.listHeader(h, desformat::kDesignMinSize))
-        return in.status();
+    if (!in.ok() || !in.listHeader(h, desformat::kDesignMinSize)) return in.status();
     list.setStoredHeader(h.count, h.capacity, h.growth);
     for (int i = 0; i < h.count; ++i) {
         auto d = readLabelDesign(in);
-        if (!d)
-            return in.status();
+        if (!d) return in.status();
         // Files the program writes are sorted and unique; inserting keeps the search sound
         // for any other file (a later design of a name already read is dropped).
         list.insert(d);
@@ -431,8 +421,7 @@ int readLabelDesignList(InStream& in, LabelDesignList& list) {
 }
 
 void writeLabelDesign(OutStream& out, const LabelDesign& d) {
-    if (!out.typeNumber(stype::LabelDesign))
-        return;
+    if (!out.typeNumber(stype::LabelDesign)) return;
     out.text(d.name);
     out.i16(d.height);
     out.i16(d.width);

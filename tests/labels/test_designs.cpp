@@ -11,7 +11,9 @@ using namespace floppex::test;
 
 namespace {
 
-DeviceMapping screen96() { return {96 / 25.4, 96 / 25.4, 0, 0}; }
+DeviceMapping screen96() {
+    return {96 / 25.4, 96 / 25.4, 0, 0};
+}
 
 template <class T> T& as(DesignObject& o) {
     auto* p = dynamic_cast<T*>(&o);
@@ -100,6 +102,9 @@ TEST(LabelDesFile, DamagedFilesGiveTheirStatus) {
         return b;
     };
     const std::size_t firstObject = 8 + 35;
+    // The line and the border take 32 bytes each; the text's record head 30, its item 1.
+    const std::size_t textLogFont = firstObject + 32 + 32 + 30 + 1;
+    ASSERT_EQ(good[textLogFont + 18], 'A'); // its face, "Arial"
     struct Case {
         const char* name;
         Bytes bytes;
@@ -107,6 +112,8 @@ TEST(LabelDesFile, DamagedFilesGiveTheirStatus) {
         int designsKept;
     } cases[] = {
         {"cut in an object", Bytes(good.begin(), good.begin() + 60), status::ReadError, 0},
+        {"cut in a font record", Bytes(good.begin(), good.begin() + textLogFont + 20),
+         status::ReadError, 0},
         {"cut before the flag", Bytes(good.begin(), good.end() - 1), status::ReadError, 2},
         {"unknown object type", with(firstObject, 4242), status::GetError, 0},
         {"a disk record as object", with(firstObject, 1001), status::GetError, 0},
@@ -158,13 +165,13 @@ TEST(DeviceMapping, RoundsOriginAndLengthSeparately) {
         double mm, scale, origin;
         int device;
     } cases[] = {
-        {10, 96 / 25.4, 0, 38},   // 37.795
-        {0.4, 1, 0.4, 0},         // 0 + 0, not round(0.8)
-        {0.5, 3, 0, 2},           // 1.5 away from zero
-        {-0.5, 3, 0, -2},         // -1.5 away from zero
-        {0, 1, -2.5, -3},         // the origin too
+        {10, 96 / 25.4, 0, 38},     // 37.795
+        {0.4, 1, 0.4, 0},           // 0 + 0, not round(0.8)
+        {0.5, 3, 0, 2},             // 1.5 away from zero
+        {-0.5, 3, 0, -2},           // -1.5 away from zero
+        {0, 1, -2.5, -3},           // the origin too
         {10, 96 / 25.4, 72.5, 111}, // 73 + 38
-        {1e30, 1, 0, 32767},      // damaged values stay within 16 bits
+        {1e30, 1, 0, 32767},        // damaged values stay within 16 bits
         {-1e30, 1, -1e30, -32768},
     };
     for (const auto& c : cases) {
@@ -277,8 +284,9 @@ TEST(DesignObjects, SetBoundsFollowsTheKindAndUpdatesMillimetres) {
 }
 
 TEST(DesignObjects, HitTestVisitsHandlesInOrder) {
-    BorderObject box({10, 10}, {30, 50}, 0); // handles 0 (30,10) 1 (30,50) 2 (10,10) 3 (10,50) 4 (20,30)
-    LineObject line({0, 0}, {40, 20}, 0);     // 6 (0,0) 5 (20,10) 7 (40,20)
+    BorderObject box({10, 10}, {30, 50},
+                     0); // handles 0 (30,10) 1 (30,50) 2 (10,10) 3 (10,50) 4 (20,30)
+    LineObject line({0, 0}, {40, 20}, 0); // 6 (0,0) 5 (20,10) 7 (40,20)
     struct Case {
         const char* name;
         const DesignObject* object;
