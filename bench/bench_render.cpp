@@ -37,7 +37,7 @@ void BM_FileRectFullDisk(benchmark::State& state) {
     RenderContext ctx{port, DateOrder::MonthFirst, ""};
     FileRectObject o({0, 0}, {0, 0}, 0, 300);
     o.corner2 = {90, 50};
-    o.options.sortKind = static_cast<std::uint8_t>(state.range(0));
+    o.options.sortKind = static_cast<FileRectSort>(state.range(0));
     o.options.columnCount = 3;
     o.options.columns = {0, 2, 1, 0, 0, 0};
     o.mapToDevice({300 / 25.4, 300 / 25.4, 0, 0});

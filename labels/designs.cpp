@@ -134,11 +134,11 @@ void DesignObject::setBounds(DevicePoint p1, DevicePoint p2) {
 
 std::vector<Handle> DesignObject::rectangleHandles() const {
     const DeviceRect& r = device;
-    return {{0, {r.x2, r.y1}},
-            {1, {r.x2, r.y2}},
-            {2, {r.x1, r.y1}},
-            {3, {r.x1, r.y2}},
-            {4, handleCentre(r)}};
+    return {{handleid::TopRight, {r.x2, r.y1}},
+            {handleid::BottomRight, {r.x2, r.y2}},
+            {handleid::TopLeft, {r.x1, r.y1}},
+            {handleid::BottomLeft, {r.x1, r.y2}},
+            {handleid::Centre, handleCentre(r)}};
 }
 
 std::vector<Handle> DesignObject::handles() const {
@@ -146,7 +146,7 @@ std::vector<Handle> DesignObject::handles() const {
 }
 
 HitResult DesignObject::hitTest(DevicePoint p) const {
-    HitResult best{kHitFar, -1};
+    HitResult best{kHitFar, handleid::None};
     for (const Handle& h : handles()) {
         int d = std::min(deviceDistance(p, h.point), kHitFar);
         if (d < best.distance) best = {d, h.number};
@@ -189,7 +189,9 @@ void LineObject::setBounds(DevicePoint p1, DevicePoint p2) {
 }
 
 std::vector<Handle> LineObject::handles() const {
-    return {{6, {device.x1, device.y1}}, {5, handleCentre(device)}, {7, {device.x2, device.y2}}};
+    return {{handleid::LineStart, {device.x1, device.y1}},
+            {handleid::LineMidpoint, handleCentre(device)},
+            {handleid::LineEnd, {device.x2, device.y2}}};
 }
 
 std::unique_ptr<DesignObject> LineObject::clone() const {
@@ -316,7 +318,7 @@ std::unique_ptr<DesignObject> FileRectObject::clone() const {
 
 void FileRectObject::storeKindPart(OutStream& out) const {
     writeTextFont(out, font);
-    out.u8(options.sortKind);
+    out.u8(static_cast<std::uint8_t>(options.sortKind));
     out.u8(options.includeSubdirs);
     out.u8(options.includeArchives);
     out.u8(options.columnCount);
@@ -325,7 +327,7 @@ void FileRectObject::storeKindPart(OutStream& out) const {
 
 void FileRectObject::loadKindPart(InStream& in) {
     readTextFont(in, font);
-    options.sortKind = in.u8();
+    options.sortKind = static_cast<FileRectSort>(in.u8());
     options.includeSubdirs = in.u8();
     options.includeArchives = in.u8();
     options.columnCount = in.u8();

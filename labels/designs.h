@@ -3,11 +3,11 @@
 // reads the public geometry (device rectangle, mapping, stored fields) of each object.
 #pragma once
 
-#include "platform/fixedtext.h"
 #include "catalogue/stream.h"
 #include "labels/desformat.h"
 #include "labels/sortedlist.h"
 #include "platform/atomicfile.h"
+#include "platform/fixedtext.h"
 #include "platform/logfont.h"
 
 #include <array>
@@ -61,35 +61,65 @@ struct TextFont {
 };
 
 /// Disk-information items of a TextObject.
-enum class DiskInfoItem : std::uint8_t { Title = 0, Comments = 1, FreeSpace = 2, EntryDate = 3,
-                                         UpdateDate = 4 };
+enum class DiskInfoItem : std::uint8_t {
+    Title = 0,
+    Comments = 1,
+    FreeSpace = 2,
+    EntryDate = 3,
+    UpdateDate = 4
+};
+
+/// The order of a FileRectObject's files. The stored byte is kept as read, so a file
+/// round-trips whatever it holds; a value past Date lists as the tree.
+enum class FileRectSort : std::uint8_t { Tree = 0, Name = 1, Extension = 2, Size = 3, Date = 4 };
 
 struct FileRectOptions {
-    std::uint8_t sortKind = 0;        // 0 tree, 1 name, 2 extension, 3 size, 4 date
+    FileRectSort sortKind = FileRectSort::Tree;
     std::uint8_t includeSubdirs = 0;  // 1: list directories for the other sort kinds too
     std::uint8_t includeArchives = 0; // 1: list archive members
     std::uint8_t columnCount = 0;     // 1..5 once the user has confirmed the dialog
     std::array<std::uint8_t, desformat::kColumnKinds> columns{}; // 0 name, 1 date, 2 size,
-                                                                  // 3 time, 4 comments
+                                                                 // 3 time, 4 comments
     friend bool operator==(const FileRectOptions&, const FileRectOptions&) = default;
 };
 
 /// Stream type numbers of the design objects.
-enum class DesignKind : std::uint16_t { Base = 1010, Line = 1011, Border = 1012, Graphic = 1013,
-                                        Text = 1014, FileRect = 1015 };
+enum class DesignKind : std::uint16_t {
+    Base = 1010,
+    Line = 1011,
+    Border = 1012,
+    Graphic = 1013,
+    Text = 1014,
+    FileRect = 1015
+};
 
-/// Handle numbers: rectangle kinds 0 top-right, 1 bottom-right, 2 top-left, 3 bottom-left,
-/// 4 centre (moves); lines 6 start, 5 midpoint (moves), 7 end.
+namespace handleid {
+/// The numbers of the handles: the corners and centre of the rectangle kinds, the ends and
+/// midpoint of a line. Dragging the centre or the midpoint moves the object.
+enum Number : int {
+    TopRight = 0,
+    BottomRight = 1,
+    TopLeft = 2,
+    BottomLeft = 3,
+    Centre = 4,
+    LineMidpoint = 5,
+    LineStart = 6,
+    LineEnd = 7,
+};
+inline constexpr int None = -1;
+} // namespace handleid
+
+/// A handle of an object: its number (a handleid::Number) and where it is drawn.
 struct Handle {
-    int number = -1;
+    int number = handleid::None;
     DevicePoint point;
 };
 
 struct HitResult {
     /// Device pixels to the nearest handle, at most kHitFar.
     int distance = 0;
-    /// The handle's number, -1 when none is nearer than kHitFar.
-    int handle = -1;
+    /// The handle's number, handleid::None when none is nearer than kHitFar.
+    int handle = handleid::None;
 };
 inline constexpr int kHitFar = 5000;
 
@@ -280,8 +310,7 @@ LabelFileRead loadLabelFile(const std::string& path, std::string_view what, List
                             Decode decode) {
     LabelFileRead r;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return r;
+    if (!std::filesystem::exists(path, ec)) return r;
     r.existed = true;
     auto bytes = readWholeFile(path);
     if (!bytes) {
@@ -289,8 +318,7 @@ LabelFileRead loadLabelFile(const std::string& path, std::string_view what, List
     } else {
         List read;
         r.status.code = decode(*bytes, read);
-        if (r.status.ok())
-            list = std::move(read);
+        if (r.status.ok()) list = std::move(read);
     }
     if (!r.status.ok())
         r.status.reason = "The " + std::string(what) + " in " + path + " cannot be read (" +

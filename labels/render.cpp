@@ -109,18 +109,19 @@ void drawText(TextObject& o, Surface& s, const DiskRecord& disk, const RenderCon
     o.device.y2 = o.device.y1 + ext.height;
 }
 
-ReportSort fileRectSort(std::uint8_t kind) {
+ReportSort fileRectSort(FileRectSort kind) {
     switch (kind) {
-    case 1:
+    case FileRectSort::Name:
         return ReportSort::Name;
-    case 2:
+    case FileRectSort::Extension:
         return ReportSort::Extension;
-    case 3:
+    case FileRectSort::Size:
         return ReportSort::Size;
-    case 4:
+    case FileRectSort::Date:
         return ReportSort::Date;
-    default:
-        return ReportSort::Catalogue; // 0 Disk Tree; unknown kinds list as the tree
+    case FileRectSort::Tree:
+    default: // a stored kind past Date lists as the tree too
+        return ReportSort::Catalogue;
     }
 }
 

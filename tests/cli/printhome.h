@@ -60,7 +60,7 @@ inline std::unique_ptr<LabelDesign> standardDesign() {
     files->corner2 = {60, 35.5};
     files->font.logFont.setFace("Courier");
     files->font.pointSize = 7;
-    files->options.sortKind = 1;
+    files->options.sortKind = FileRectSort::Name;
     files->options.includeArchives = 1;
     files->options.columnCount = 2;
     files->options.columns = {0, 2, 0, 0, 0, 0};

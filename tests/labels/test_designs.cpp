@@ -60,7 +60,7 @@ TEST(LabelDesFile, ReadsEveryFieldAndWritesTheSameBytes) {
     EXPECT_EQ(text.font.resolution, 96);
 
     auto& files = as<FileRectObject>(*d.objects[3]);
-    EXPECT_EQ(files.options.sortKind, 1);
+    EXPECT_EQ(files.options.sortKind, FileRectSort::Name);
     EXPECT_EQ(files.options.includeSubdirs, 1);
     EXPECT_EQ(files.options.includeArchives, 0);
     EXPECT_EQ(files.options.columnCount, 3);
@@ -70,6 +70,20 @@ TEST(LabelDesFile, ReadsEveryFieldAndWritesTheSameBytes) {
     EXPECT_EQ(list[1].name.view(), "Empty");
     EXPECT_EQ(list[1].objects.size(), 0);
 
+    EXPECT_EQ(encodeLabelDesigns(list), file);
+}
+
+TEST(LabelDesFile, ASortKindPastTheDateIsKeptAsStored) {
+    Bytes file = twoDesignFile();
+    // The file rectangle follows the line, the border and the text (32, 32 and 85 bytes);
+    // its sort byte follows its record head and font (30 and 55 bytes).
+    const std::size_t sortByte = 8 + 35 + 32 + 32 + 85 + 30 + 55;
+    ASSERT_EQ(file[sortByte], 1);
+    file[sortByte] = 9;
+    LabelDesignList list;
+    ASSERT_EQ(decodeLabelDesigns(file, list), status::Ok);
+    auto& files = as<FileRectObject>(*list[0].objects[3]);
+    EXPECT_EQ(files.options.sortKind, static_cast<FileRectSort>(9));
     EXPECT_EQ(encodeLabelDesigns(list), file);
 }
 
@@ -293,14 +307,14 @@ TEST(DesignObjects, HitTestVisitsHandlesInOrder) {
         DevicePoint p;
         HitResult expected;
     } cases[] = {
-        {"top-right", &box, {33, 14}, {5, 0}},
-        {"bottom-left", &box, {9, 51}, {1, 3}},
-        {"centre", &box, {20, 31}, {1, 4}},
-        {"tie: handles 0 and 2 both 10 away", &box, {20, 10}, {10, 0}},
-        {"line start", &line, {1, 1}, {1, 6}},
-        {"line midpoint", &line, {20, 11}, {1, 5}},
-        {"line end", &line, {37, 24}, {5, 7}},
-        {"far away", &box, {9000, 9000}, {5000, -1}},
+        {"top-right", &box, {33, 14}, {5, handleid::TopRight}},
+        {"bottom-left", &box, {9, 51}, {1, handleid::BottomLeft}},
+        {"centre", &box, {20, 31}, {1, handleid::Centre}},
+        {"tie: handles 0 and 2 both 10 away", &box, {20, 10}, {10, handleid::TopRight}},
+        {"line start", &line, {1, 1}, {1, handleid::LineStart}},
+        {"line midpoint", &line, {20, 11}, {1, handleid::LineMidpoint}},
+        {"line end", &line, {37, 24}, {5, handleid::LineEnd}},
+        {"far away", &box, {9000, 9000}, {5000, handleid::None}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

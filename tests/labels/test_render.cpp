@@ -232,7 +232,7 @@ TEST(RenderGraphic, OtherFilesGiveNoPictureAndBlankPaintsWhite) {
 }
 
 // File rectangles: 10-point font at 72 dpi, so rows are 10 pixels and characters 5.
-std::unique_ptr<FileRectObject> fileRectPtr(Rect r, std::uint8_t sort,
+std::unique_ptr<FileRectObject> fileRectPtr(Rect r, FileRectSort sort,
                                             std::vector<std::uint8_t> columns) {
     auto p = std::make_unique<FileRectObject>(DevicePoint{0, 0}, DevicePoint{0, 0},
                                               rgbColour(0, 0, 128), 72);
@@ -255,7 +255,7 @@ std::vector<TextPiece> piecesOf(const RecordingSurface& s) {
 
 TEST(RenderFileRect, DiskTreeIndentsAndListsDirectoriesInCatalogueOrder) {
     Fixture f;
-    auto optr = fileRectPtr({100, 200, 1000, 400}, 0, {0, 2}); // name, size
+    auto optr = fileRectPtr({100, 200, 1000, 400}, FileRectSort::Tree, {0, 2}); // name, size
     FileRectObject& o = *optr;
     ASSERT_EQ(o.font.logFont.height, -10);
     drawObject(o, f.surface, *f.disk, f.ctx);
@@ -285,24 +285,38 @@ TEST(RenderFileRect, DiskTreeIndentsAndListsDirectoriesInCatalogueOrder) {
 TEST(RenderFileRect, FiltersOfDirectoriesAndArchiveMembers) {
     struct Case {
         const char* name;
-        std::uint8_t sort, subdirs, archives;
+        FileRectSort sort;
+        std::uint8_t subdirs, archives;
         std::vector<std::string> rows;
     } cases[] = {
-        {"name, no subdirectories", 1, 0, 0, {"Main.c\t", "Readme.txt\t", "Util.c\t"}},
-        {"name with subdirectories", 1, 1, 0, {"Main.c\t", "Readme.txt\t", "\\Src\t", "Util.c\t"}},
-        {"tree ignores the subdirectory switch",
+        {"name, no subdirectories",
+         FileRectSort::Name,
          0,
+         0,
+         {"Main.c\t", "Readme.txt\t", "Util.c\t"}},
+        {"name with subdirectories",
+         FileRectSort::Name,
+         1,
+         0,
+         {"Main.c\t", "Readme.txt\t", "\\Src\t", "Util.c\t"}},
+        {"tree ignores the subdirectory switch",
+         FileRectSort::Tree,
          0,
          1,
          {"Readme.txt\t", "\\Src\t", " Main.c\t", " Util.c\t", "  Inner.txt\t"}},
         {"extension, blanks first",
-         2,
+         FileRectSort::Extension,
          1,
          1,
          {"\\Src\t", "Main.c\t", "Util.c\t", "Inner.txt\t", "Readme.txt\t"}},
         // Equal sizes come out in the reverse of catalogue order.
-        {"size", 3, 0, 0, {"Util.c\t", "Readme.txt\t", "Main.c\t"}},
-        {"date, time ignored", 4, 0, 0, {"Util.c\t", "Main.c\t", "Readme.txt\t"}},
+        {"size", FileRectSort::Size, 0, 0, {"Util.c\t", "Readme.txt\t", "Main.c\t"}},
+        {"date, time ignored", FileRectSort::Date, 0, 0, {"Util.c\t", "Main.c\t", "Readme.txt\t"}},
+        {"a stored kind past the date lists as the tree",
+         static_cast<FileRectSort>(9),
+         0,
+         1,
+         {"Readme.txt\t", "\\Src\t", " Main.c\t", " Util.c\t", "  Inner.txt\t"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,8 +335,8 @@ TEST(RenderFileRect, FiltersOfDirectoriesAndArchiveMembers) {
 
 TEST(RenderFileRect, ColumnKindsAndAnEmptyComment) {
     Fixture f;
-    auto optr =
-        fileRectPtr({0, 0, 2000, 1000}, 3, {4, 1, 3, 2, 0}); // comments, date, time, size, name
+    auto optr = fileRectPtr({0, 0, 2000, 1000}, FileRectSort::Size,
+                            {4, 1, 3, 2, 0}); // comments, date, time, size, name
     FileRectObject& o = *optr;
     drawObject(o, f.surface, *f.disk, f.ctx);
     auto rows = f.surface.callsOf(Kind::TabbedTextOut);
@@ -374,7 +388,7 @@ TEST(RenderFileRect, ListingColumnsAreDrawnOnlyWhenTheyEndLeftOfTheEdge) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        auto optr = fileRectPtr({100, 200, c.right, c.bottom}, 0, {0, 2});
+        auto optr = fileRectPtr({100, 200, c.right, c.bottom}, FileRectSort::Tree, {0, 2});
         FileRectObject& o = *optr;
         drawObject(o, f.surface, *f.disk, f.ctx);
         EXPECT_EQ(piecesOf(f.surface), c.pieces);
@@ -386,13 +400,13 @@ TEST(RenderFileRect, ListingColumnsAreDrawnOnlyWhenTheyEndLeftOfTheEdge) {
 
 TEST(RenderFileRect, ColumnCountZeroAndEmptyDisksListNothing) {
     Fixture f;
-    auto optr = fileRectPtr({0, 0, 2000, 1000}, 0, {});
+    auto optr = fileRectPtr({0, 0, 2000, 1000}, FileRectSort::Tree, {});
     FileRectObject& o = *optr;
     o.options.columns = {0, 1, 2, 3, 4, 0}; // kinds beyond the count are not used
     drawObject(o, f.surface, *f.disk, f.ctx);
     EXPECT_TRUE(f.surface.callsOf(Kind::TabbedTextOut).empty());
     DiskRecord empty;
-    auto pptr = fileRectPtr({0, 0, 2000, 1000}, 1, {0});
+    auto pptr = fileRectPtr({0, 0, 2000, 1000}, FileRectSort::Name, {0});
     FileRectObject& p = *pptr;
     drawObject(p, f.surface, empty, f.ctx);
     EXPECT_TRUE(f.surface.callsOf(Kind::TabbedTextOut).empty());
@@ -406,7 +420,7 @@ TEST(RenderFileRect, DirectoryOnlyListingColumnEndsAtItsWidestStop) {
     d.files.append(FileEntry::make(0x10, 0, 0, "ONE", 0, -1, -1));
     d.files.append(FileEntry::make(0x10, 0, 0, "TWO", 1, -1, -1));
     d.files.append(FileEntry::make(0x20, 0, 5, "A", 2, -1, -1));
-    auto optr = fileRectPtr({0, 0, 2000, 20}, 0, {0, 2});
+    auto optr = fileRectPtr({0, 0, 2000, 20}, FileRectSort::Tree, {0, 2});
     FileRectObject& o = *optr;
     drawObject(o, f.surface, d, f.ctx);
     auto rows = f.surface.callsOf(Kind::TabbedTextOut);
@@ -425,7 +439,7 @@ TEST(RenderFileRect, BoundedInsertStopsGatheringWithOneMessage) {
         asked.push_back(bytes);
         return false;
     };
-    auto optr = fileRectPtr({0, 0, 2000, 10000}, 1, {0});
+    auto optr = fileRectPtr({0, 0, 2000, 10000}, FileRectSort::Name, {0});
     FileRectObject& o = *optr;
     drawObject(o, f.surface, d, f.ctx);
     ASSERT_EQ(f.port.shown.size(), 1u);
