@@ -2,6 +2,7 @@
 #include "labels/designs.h"
 
 #include "labels/real48.h"
+#include "listings/textforms.h"
 #include "platform/atomicfile.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ std::int16_t fontHeightFor(int pointSize, int resolution) {
 }
 
 std::int16_t resolutionOf(const DeviceMapping& m) {
-    return static_cast<std::int16_t>(roundClamped(m.scaleY * 25.4));
+    return static_cast<std::int16_t>(roundClamped(m.scaleY * millimetresFromInches(1)));
 }
 
 // --- DesignObject --------------------------------------------------------------------------

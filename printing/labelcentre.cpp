@@ -158,7 +158,7 @@ DeviceMapping labelCellMapping(const LabelCell& cell, double scaleX, double scal
 }
 
 DeviceMapping designerMapping(int pixelsPerInch) {
-    double scale = pixelsPerInch / 25.4;
+    double scale = pixelsPerInch / millimetresFromInches(1);
     return {scale, scale, 15 * scale + 72, 10 * scale};
 }
 
