@@ -14,19 +14,17 @@ namespace {
 
 // Level 2: the name from the extended headers that lie within the bytes read.
 std::string_view level2Name(std::span<const std::uint8_t> h, std::size_t headerSize) {
-    std::size_t end = std::min(headerSize, h.size());
-    std::size_t at = kLevel2FirstExtension;
-    if (at + 2 > end)
-        return {};
-    std::size_t next = h[at] | (std::size_t(h[at + 1]) << 8);
-    at += 2;
-    // Every extension is at least 3 bytes long, so the chain ends within the header.
-    while (next >= 3 && at + next <= end) {
-        if (h[at] == kExtensionFileName)
-            return std::string_view(reinterpret_cast<const char*>(h.data() + at + 1), next - 3);
-        std::size_t following = h[at + next - 2] | (std::size_t(h[at + next - 1]) << 8);
-        at += next;
-        next = following;
+    ByteCursor c(h.first(std::min(headerSize, h.size())));
+    c.seek(kLevel2FirstExtension);
+    std::size_t next = c.u16();
+    // Every extension is at least 3 bytes long (type and the size of the next), so the
+    // chain ends within the header.
+    while (next >= 3 && next <= c.remaining()) {
+        std::uint8_t type = c.u8();
+        const std::uint8_t* data = c.take(next - 3);
+        if (type == kExtensionFileName)
+            return std::string_view(reinterpret_cast<const char*>(data), next - 3);
+        next = c.u16();
     }
     return {};
 }
@@ -39,15 +37,13 @@ void readLzhMembers(VolumeFile& file, MemberList& members) {
     while (pos < size && members.size() < static_cast<std::size_t>(kMaxListItems)) {
         std::array<std::uint8_t, kReadSize> h{};
         std::size_t got = file.readAt(pos, h.data(), h.size());
-        if (got == 0 || h[kHeaderSize] == 0)
-            return;
+        if (got == 0 || h[kHeaderSize] == 0) return;
         if (got > kLevel && h[kLevel] == kLevel2) {
             // Taken in the level-0/1 layout, a level-2 header would give a garbled name
             // and a Unix time read as a DOS one.
-            std::size_t total = h[0] | (std::size_t(h[1]) << 8);
-            if (got < kLevel2FirstExtension + 2 || total < kLevel2FirstExtension + 2)
-                return;
             ByteCursor c(std::span<const std::uint8_t>(h.data(), got));
+            std::size_t total = c.u16();
+            if (got < kLevel2FirstExtension + 2 || total < kLevel2FirstExtension + 2) return;
             c.seek(kCompressedSize);
             std::uint32_t compressed = c.u32();
             ArchiveMember m;
@@ -59,8 +55,7 @@ void readLzhMembers(VolumeFile& file, MemberList& members) {
             std::span<const std::uint8_t> header(h.data(), got);
             if (total > got) {
                 whole.resize(total);
-                if (file.readAt(pos, whole.data(), whole.size()) < total)
-                    return;
+                if (file.readAt(pos, whole.data(), whole.size()) < total) return;
                 header = whole;
             }
             std::string_view stored = level2Name(header, total);
@@ -72,8 +67,7 @@ void readLzhMembers(VolumeFile& file, MemberList& members) {
             continue;
         }
         // A header cut off before the end of its name cannot be read in full.
-        if (got < kName || kName + std::size_t(h[kNameLength]) > got)
-            return;
+        if (got < kName || kName + std::size_t(h[kNameLength]) > got) return;
         ByteCursor c(std::span<const std::uint8_t>(h.data(), got));
         c.seek(kCompressedSize);
         std::uint32_t compressed = c.u32();
@@ -84,8 +78,7 @@ void readLzhMembers(VolumeFile& file, MemberList& members) {
         // Only name and extension: the directory part goes, whichever separator the
         // archiver used.
         std::size_t sep = stored.find_last_of("\\/:\xFF");
-        if (sep != std::string_view::npos)
-            stored = stored.substr(sep + 1);
+        if (sep != std::string_view::npos) stored = stored.substr(sep + 1);
         ArchiveMember m;
         m.attribute = attribute;
         m.dateTime = dateTime;

@@ -80,8 +80,7 @@ std::vector<std::uint8_t> zoo(const std::vector<ZooEntry>& entries) {
         std::size_t at = b.size();
         b.resize(at + 51, 0);
         put32(b, at, 0xFDC4A7DC);
-        if (i == entries.size())
-            break; // the closing entry: no name, next position 0
+        if (i == entries.size()) break; // the closing entry: no name, next position 0
         const ZooEntry& e = entries[i];
         put16(b, at + 14, 0x2635); // 1999-01-21
         put16(b, at + 16, 0x6000); // 12:00
@@ -112,8 +111,7 @@ TEST(ArchiveKinds, ChosenByExtensionIgnoringCase) {
 }
 
 TEST(ZipReader, MembersOfARealZipWithAndWithoutComments) {
-    if (!haveTool("zip"))
-        GTEST_SKIP() << "zip is not installed";
+    if (!haveTool("zip")) GTEST_SKIP() << "zip is not installed";
     TempDir dir;
     makeFile(dir, "plain.txt", "hello");
     makeFile(dir, "noted.txt", "noted");
@@ -154,8 +152,7 @@ TEST(ZipReader, MembersOfARealZipWithAndWithoutComments) {
 }
 
 TEST(ZipReader, CentralDirectoryBeyondTheFirst2000BytesAndLongComments) {
-    if (!haveTool("zip"))
-        GTEST_SKIP() << "zip is not installed";
+    if (!haveTool("zip")) GTEST_SKIP() << "zip is not installed";
     TempDir dir;
     std::string noise;
     for (int i = 0; i < 6000; ++i)
@@ -169,8 +166,7 @@ TEST(ZipReader, CentralDirectoryBeyondTheFirst2000BytesAndLongComments) {
 }
 
 TEST(ZipReader, CorruptedCentralEntryKeepsEarlierMembersAndSaysSoOnce) {
-    if (!haveTool("zip"))
-        GTEST_SKIP() << "zip is not installed";
+    if (!haveTool("zip")) GTEST_SKIP() << "zip is not installed";
     TempDir dir;
     makeFile(dir, "a.txt", "a");
     makeFile(dir, "b.txt", "b");
@@ -216,8 +212,7 @@ TEST(ZipReader, NoEndRecordOrOneCutShortGivesNothing) {
 }
 
 TEST(ArcReader, ThreeFilesGiveThreeMembers) {
-    if (!haveTool("arc"))
-        GTEST_SKIP() << "arc is not installed";
+    if (!haveTool("arc")) GTEST_SKIP() << "arc is not installed";
     TempDir dir;
     makeFile(dir, "one.txt", "1");
     makeFile(dir, "two.txt", "22");
@@ -236,8 +231,7 @@ TEST(ArcReader, ThreeFilesGiveThreeMembers) {
 }
 
 TEST(LzhReader, MembersWithoutTheirDirectoryPartAtEveryHeaderLevel) {
-    if (!haveTool("lha"))
-        GTEST_SKIP() << "no LZH archiver (lha) is installed";
+    if (!haveTool("lha")) GTEST_SKIP() << "no LZH archiver (lha) is installed";
     TempDir dir;
     makeFile(dir, "docs/inner/readme.txt", "read me");
     makeFile(dir, "top.txt", "top");
@@ -256,9 +250,36 @@ TEST(LzhReader, MembersWithoutTheirDirectoryPartAtEveryHeaderLevel) {
     }
 }
 
+TEST(LzhReader, Level2NamesComeFromTheExtensionChainWithinTheHeader) {
+    // The fixed part (total size at 0, sizes at 7 and 11, level at 20), the size of the
+    // first extension at 24, the chain, then the member's data.
+    auto member = [](std::uint16_t firstSize, std::vector<std::uint8_t> chain, std::uint32_t size) {
+        std::vector<std::uint8_t> h(26, 0);
+        h[20] = 2;
+        put16(h, 24, firstSize);
+        h.insert(h.end(), chain.begin(), chain.end());
+        put16(h, 0, std::uint16_t(h.size()));
+        put32(h, 7, 3);
+        put32(h, 11, size);
+        h.insert(h.end(), {0xDA, 0xDA, 0xDA});
+        return h;
+    };
+    std::vector<std::uint8_t> b;
+    // A CRC extension (type 0) before the name extension (type 1) that ends the chain.
+    for (const auto& m :
+         {member(5, {0, 0x12, 0x34, 8, 0, 1, 'a', '.', 't', 'x', 't', 0, 0}, 7),
+          // A first extension running past its header: no name, nothing read beyond.
+          member(40, {1, 'b', '.', 't', 'x', 't', 0, 0}, 9)})
+        b.insert(b.end(), m.begin(), m.end());
+    b.push_back(0);
+    auto m = read(ArchiveKind::Lzh, b);
+    ASSERT_EQ(names(m), (std::vector<std::string>{"a.txt", ""}));
+    EXPECT_EQ(m[0].size, 7);
+    EXPECT_EQ(m[1].size, 9);
+}
+
 TEST(ArjReader, RealArchiveWithFileCommentsAndLongHeaders) {
-    if (!haveTool("arj"))
-        GTEST_SKIP() << "arj is not installed";
+    if (!haveTool("arj")) GTEST_SKIP() << "arj is not installed";
     TempDir dir;
     makeFile(dir, "a.txt", "hello");
     makeFile(dir, "LongFileName.text", "world!");
@@ -317,7 +338,8 @@ TEST(ArjReader, ClassicThirtyByteHeadersFromDos) {
 }
 
 TEST(ZooReader, ChainOfEntriesWithAndWithoutComments) {
-    auto b = zoo({{"README.TXT", "", 10}, {"GAME.EXE", "The best game ever written in the whole world", 20},
+    auto b = zoo({{"README.TXT", "", 10},
+                  {"GAME.EXE", "The best game ever written in the whole world", 20},
                   {"LAST.DOC", "", 0}});
     auto m = read(ArchiveKind::Zoo, b);
     ASSERT_EQ(names(m), (std::vector<std::string>{"README.TXT", "GAME.EXE", "LAST.DOC"}));
@@ -366,19 +388,20 @@ TEST(ArchiveReaders, TruncatedArchivesKeepWhatWasReadBeforeTheCut) {
     makeFile(dir, "c.txt", "cc");
     std::vector<std::pair<ArchiveKind, std::vector<std::uint8_t>>> archives;
     for (const auto& s : sources) {
-        if (!haveTool(s.tool))
-            continue;
+        if (!haveTool(s.tool)) continue;
         run(dir, s.command);
         archives.emplace_back(s.kind, TempDir::read(dir.file(s.file)));
     }
-    archives.emplace_back(ArchiveKind::Zoo, zoo({{"A.TXT", "x", 4}, {"B.TXT", "", 8}, {"C.TXT", "", 2}}));
+    archives.emplace_back(ArchiveKind::Zoo,
+                          zoo({{"A.TXT", "x", 4}, {"B.TXT", "", 8}, {"C.TXT", "", 2}}));
     for (const auto& [kind, bytes] : archives) {
         SCOPED_TRACE(static_cast<int>(kind));
         auto full = names(read(kind, bytes));
         ASSERT_EQ(full.size(), 3u);
         for (std::size_t n = 0; n < bytes.size(); ++n) {
             ScriptedPort port;
-            auto part = names(read(kind, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + n), port));
+            auto part = names(
+                read(kind, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + n), port));
             ASSERT_LE(part.size(), full.size()) << n;
             EXPECT_TRUE(std::equal(part.begin(), part.end(), full.begin())) << n;
         }
