@@ -152,6 +152,15 @@ public:
     virtual void setClipRect(const Rect& r) = 0;
 };
 
+/// Where a tab at pen position x moves the pen in tabbedTextOut: the first of the
+/// ascending stops right of x, or x + pastLast when no stop is right of it (the width of
+/// a blank on every surface).
+inline int nextTabStop(int x, std::span<const int> stops, int pastLast) {
+    for (int stop : stops)
+        if (stop > x) return stop;
+    return x + pastLast;
+}
+
 /// Sets a surface state for the lifetime of a scope and puts the old state back.
 class PenScope {
 public:

@@ -324,8 +324,7 @@ Size QtSurface::tabbedTextOut(Point p, std::string_view text, std::span<const in
             text.substr(start, tab == std::string_view::npos ? text.npos : tab - start);
         if (!piece.empty()) x += drawPiece(x, p.y, qtText(piece));
         if (tab == std::string_view::npos) break;
-        auto next = std::find_if(stops.begin(), stops.end(), [x](int s) { return s > x; });
-        x = next != stops.end() ? *next : x + blank;
+        x = nextTabStop(x, stops, blank);
         start = tab + 1;
     }
     return {x - p.x, fm.ascent() + fm.descent()};

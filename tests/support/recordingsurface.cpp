@@ -121,8 +121,7 @@ Size RecordingSurface::tabbedTextOut(Point p, std::string_view text, std::span<c
         if (!piece.empty()) c.pieces.push_back({{x, p.y}, std::string(piece)});
         x += static_cast<int>(piece.size()) * m.aveCharWidth;
         if (tab == std::string_view::npos) break;
-        auto next = std::find_if(stops.begin(), stops.end(), [x](int s) { return s > x; });
-        x = next != stops.end() ? *next : x + m.aveCharWidth;
+        x = nextTabStop(x, stops, m.aveCharWidth);
         start = tab + 1;
     }
     return {x - p.x, m.height};
