@@ -49,8 +49,19 @@ struct AddDiskAnswer {
 /// Colours as the profile files keep them: 0x00BBGGRR.
 using ColourRef = std::uint32_t;
 
-/// The font dialog: flags as the callers pass them (0x2 printer fonts, 0x4 show help,
-/// 0x40 initialise from the font, 0x100 effects); the font it starts with.
+/// The flags of a FontRequest.
+namespace fontflag {
+/// Offers the fonts of the printer.
+inline constexpr unsigned PrinterFonts = 0x2;
+/// Shows a Help button.
+inline constexpr unsigned ShowHelp = 0x4;
+/// Starts from the request's font.
+inline constexpr unsigned InitFromFont = 0x40;
+/// Offers strike-out, underline and colour.
+inline constexpr unsigned Effects = 0x100;
+} // namespace fontflag
+
+/// The font dialog: fontflag bits as the callers pass them; the font it starts with.
 struct FontRequest {
     unsigned flags = 0;
     std::string faceName;

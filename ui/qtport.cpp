@@ -141,7 +141,7 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
     dlg.setWindowTitle("Font");
     dlg.setOption(QFontDialog::DontUseNativeDialog);
     // Without the effects flag the dialog offers no strike-out, underline or colour.
-    if (!(r.flags & 0x100)) {
+    if (!(r.flags & fontflag::Effects)) {
         for (QCheckBox* box : dlg.findChildren<QCheckBox*>())
             box->hide();
         for (QGroupBox* group : dlg.findChildren<QGroupBox*>())
@@ -154,8 +154,8 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
     a.pointTenths = static_cast<int>(f.pointSizeF() * 10 + 0.5);
     a.weight = f.weight();
     a.italic = f.italic();
-    a.underline = (r.flags & 0x100) ? f.underline() : r.underline;
-    a.strikeOut = (r.flags & 0x100) ? f.strikeOut() : r.strikeOut;
+    a.underline = (r.flags & fontflag::Effects) ? f.underline() : r.underline;
+    a.strikeOut = (r.flags & fontflag::Effects) ? f.strikeOut() : r.strikeOut;
     a.colour = r.colour;
     return a;
 }
