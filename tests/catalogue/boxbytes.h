@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalogue/records.h"
+#include "support/lebytes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -18,14 +19,9 @@ inline std::unique_ptr<DiskRecord> oneFileDisk() {
     d->entryDate = packDateTime(1994, 12, 21, 14, 5);
     d->updateDate = d->entryDate;
     d->directoryIndexFor("\\");
-    d->files.append(FileEntry::make(0x20, packDateTime(1993, 3, 5, 9, 30), 1234, "README.TXT", 1,
-                                    0, -1));
+    d->files.append(
+        FileEntry::make(0x20, packDateTime(1993, 3, 5, 9, 30), 1234, "README.TXT", 1, 0, -1));
     return d;
-}
-
-inline void putLe16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    b[at] = std::uint8_t(v);
-    b[at + 1] = std::uint8_t(v >> 8);
 }
 
 } // namespace floppex::test

@@ -1,6 +1,7 @@
 // The archive readers on archives made by the real archivers (run in the test) and on
 // byte-built archives where no tool exists (ZOO) or where damage is the point.
 #include "diskread/archives/archive.h"
+#include "support/lebytes.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
@@ -56,15 +57,6 @@ std::vector<std::string> names(const MemberList& m) {
     return out;
 }
 
-void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    b[at] = std::uint8_t(v);
-    b[at + 1] = std::uint8_t(v >> 8);
-}
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = std::uint8_t(v >> (8 * i));
-}
-
 // A ZOO archive: a 34-byte header, then 51-byte entries chained by their next positions,
 // each followed by its comment; an entry with an empty name ends the chain.
 struct ZooEntry {
@@ -75,24 +67,24 @@ struct ZooEntry {
 std::vector<std::uint8_t> zoo(const std::vector<ZooEntry>& entries) {
     std::vector<std::uint8_t> b(34, 0);
     std::memcpy(b.data(), "ZOO 2.10 Archive.\x1A", 18);
-    put32(b, 24, 34);
+    putLe32(b, 24, 34);
     for (std::size_t i = 0; i <= entries.size(); ++i) {
         std::size_t at = b.size();
         b.resize(at + 51, 0);
-        put32(b, at, 0xFDC4A7DC);
+        putLe32(b, at, 0xFDC4A7DC);
         if (i == entries.size()) break; // the closing entry: no name, next position 0
         const ZooEntry& e = entries[i];
-        put16(b, at + 14, 0x2635); // 1999-01-21
-        put16(b, at + 16, 0x6000); // 12:00
-        put32(b, at + 20, e.size);
+        putLe16(b, at + 14, 0x2635); // 1999-01-21
+        putLe16(b, at + 16, 0x6000); // 12:00
+        putLe32(b, at + 20, e.size);
         std::memcpy(b.data() + at + 38, e.name.data(), std::min<std::size_t>(e.name.size(), 12));
         if (!e.comment.empty()) {
-            put32(b, at + 32, std::uint32_t(b.size()));
-            put16(b, at + 36, std::uint16_t(e.comment.size()));
+            putLe32(b, at + 32, std::uint32_t(b.size()));
+            putLe16(b, at + 36, std::uint16_t(e.comment.size()));
             b.insert(b.end(), e.comment.begin(), e.comment.end());
             b.push_back(0);
         }
-        put32(b, at + 6, std::uint32_t(b.size()));
+        putLe32(b, at + 6, std::uint32_t(b.size()));
     }
     return b;
 }
@@ -204,8 +196,8 @@ TEST(ZipReader, NoEndRecordOrOneCutShortGivesNothing) {
     // An end record pointing far past the file: one corruption message.
     std::vector<std::uint8_t> far(22, 0);
     far[0] = 0x50, far[1] = 0x4B, far[2] = 5, far[3] = 6;
-    put16(far, 8, 1);
-    put32(far, 16, 0xFFFFFF00);
+    putLe16(far, 8, 1);
+    putLe32(far, 16, 0xFFFFFF00);
     EXPECT_TRUE(read(ArchiveKind::Zip, far, port).empty());
     EXPECT_EQ(port.shown.size(), 1u);
     EXPECT_TRUE(read(ArchiveKind::Zip, {}, port).empty());
@@ -251,28 +243,20 @@ TEST(LzhReader, MembersWithoutTheirDirectoryPartAtEveryHeaderLevel) {
 }
 
 TEST(LzhReader, Level2NamesComeFromTheExtensionChainWithinTheHeader) {
-    // The fixed part (total size at 0, sizes at 7 and 11, level at 20), the size of the
-    // first extension at 24, the chain, then the member's data.
-    auto member = [](std::uint16_t firstSize, std::vector<std::uint8_t> chain, std::uint32_t size) {
-        std::vector<std::uint8_t> h(26, 0);
-        h[20] = 2;
-        put16(h, 24, firstSize);
-        h.insert(h.end(), chain.begin(), chain.end());
-        put16(h, 0, std::uint16_t(h.size()));
-        put32(h, 7, 3);
-        put32(h, 11, size);
-        h.insert(h.end(), {0xDA, 0xDA, 0xDA});
-        return h;
+    // The 24 fixed bytes, the size of the first extension, the chain, 3 bytes of data.
+    auto member = [](std::uint16_t firstSize, const Bytes& chain, std::uint32_t size) {
+        LeBytes h;
+        h.u16(26 + chain.size()).fill(5); // total header size, method
+        h.u32(3).u32(size).u32(0).u8(0);  // compressed and original size, time, attribute
+        h.u8(2).fill(3);                  // level 2, CRC, system
+        return h.u16(firstSize).bytes(chain).bytes({0xDA, 0xDA, 0xDA}).b;
     };
-    std::vector<std::uint8_t> b;
+    LeBytes b;
     // A CRC extension (type 0) before the name extension (type 1) that ends the chain.
-    for (const auto& m :
-         {member(5, {0, 0x12, 0x34, 8, 0, 1, 'a', '.', 't', 'x', 't', 0, 0}, 7),
-          // A first extension running past its header: no name, nothing read beyond.
-          member(40, {1, 'b', '.', 't', 'x', 't', 0, 0}, 9)})
-        b.insert(b.end(), m.begin(), m.end());
-    b.push_back(0);
-    auto m = read(ArchiveKind::Lzh, b);
+    b.bytes(member(5, {0, 0x12, 0x34, 8, 0, 1, 'a', '.', 't', 'x', 't', 0, 0}, 7));
+    // A first extension running past its header: no name, nothing read beyond.
+    b.bytes(member(40, {1, 'b', '.', 't', 'x', 't', 0, 0}, 9));
+    auto m = read(ArchiveKind::Lzh, b.u8(0).b);
     ASSERT_EQ(names(m), (std::vector<std::string>{"a.txt", ""}));
     EXPECT_EQ(m[0].size, 7);
     EXPECT_EQ(m[1].size, 9);
@@ -311,14 +295,14 @@ TEST(ArjReader, ClassicThirtyByteHeadersFromDos) {
         h[4] = 30;
         h[7] = 0; // MS-DOS
         h[8] = flags;
-        put32(h, 12, dateTime);
-        put32(h, 16, compressed);
-        put32(h, 20, size);
+        putLe32(h, 12, dateTime);
+        putLe32(h, 16, compressed);
+        putLe32(h, 20, size);
         h.insert(h.end(), name.begin(), name.end());
         h.push_back(0);
         h.insert(h.end(), comment.begin(), comment.end());
         h.push_back(0);
-        put16(h, 2, std::uint16_t(h.size() - 4));
+        putLe16(h, 2, std::uint16_t(h.size() - 4));
         h.insert(h.end(), {0xCC, 0xCC, 0xCC, 0xCC, 0, 0}); // check value, no extended header
         return h;
     };
@@ -355,15 +339,15 @@ TEST(ZooReader, ChainOfEntriesWithAndWithoutComments) {
 TEST(ZooReader, ALoopingChainEnds) {
     auto b = zoo({{"A.TXT", "", 1}, {"B.TXT", "", 2}});
     // B's next position points back at A.
-    put32(b, 34 + 51 + 6, 34);
+    putLe32(b, 34 + 51 + 6, 34);
     EXPECT_EQ(names(read(ArchiveKind::Zoo, b)), (std::vector<std::string>{"A.TXT", "B.TXT"}));
     // An entry pointing at itself.
     auto self = zoo({{"A.TXT", "", 1}});
-    put32(self, 34 + 6, 34);
+    putLe32(self, 34 + 6, 34);
     EXPECT_EQ(read(ArchiveKind::Zoo, self).size(), 1u);
     // A comment position past the file gives an empty text, not a read past the bytes.
     auto far = zoo({{"A.TXT", "note", 1}});
-    put32(far, 34 + 32, 0xFFFFFFF0);
+    putLe32(far, 34 + 32, 0xFFFFFFF0);
     auto m = read(ArchiveKind::Zoo, far);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text.view(), "");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalogue/records.h"
+#include "support/lebytes.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,33 +37,24 @@ inline std::unique_ptr<DiskRecord> sampleDisk(const std::string& title = "Disk 1
 /// green, the rest blue; index 0 (black) nowhere. bits per pixel can be set to make
 /// other kinds of file.
 inline std::vector<std::uint8_t> iconFile(std::uint16_t bitsPerPixel = 4) {
-    std::vector<std::uint8_t> b;
-    auto u16 = [&b](unsigned v) {
-        b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto u32 = [&](unsigned v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    u16(0), u16(1), u16(1);                       // reserved, type 1 (icon), one image
-    b.insert(b.end(), {32, 32, 16, 0});           // width, height, colours, reserved
-    u16(1), u16(bitsPerPixel), u32(744), u32(22); // planes, bits, bytes, offset
-    u32(40), u32(32), u32(64), u16(1), u16(bitsPerPixel), u32(0), u32(640);
-    u32(0), u32(0), u32(0), u32(0);
+    LeBytes b;
+    b.u16(0).u16(1).u16(1);                      // reserved, type 1 (icon), one image
+    b.bytes({32, 32, 16, 0});                    // width, height, colours, reserved
+    b.u16(1).u16(bitsPerPixel).u32(744).u32(22); // planes, bits, bytes, offset
+    b.u32(40).u32(32).u32(64).u16(1).u16(bitsPerPixel).u32(0).u32(640);
+    b.u32(0).u32(0).u32(0).u32(0);
     const std::uint8_t palette[16][4] = {
         {0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
     for (const auto& p : palette)
-        b.insert(b.end(), p, p + 4);
+        b.bytes(p);
     for (int stored = 0; stored < 32; ++stored) { // bottom row first
         bool top = stored == 31;
         for (int x = 0; x < 32; x += 2) {
             std::uint8_t index = top ? 1 : (x < 16 ? 2 : 3);
-            b.push_back(static_cast<std::uint8_t>(index << 4 | index));
+            b.u8(static_cast<std::uint8_t>(index << 4 | index));
         }
     }
-    b.insert(b.end(), 128, 0); // the mask, not used
-    return b;
+    return b.fill(128).b; // the mask, not used
 }
 
 } // namespace floppex::test

@@ -111,8 +111,7 @@ TEST(LabelDesFile, DamagedFilesGiveTheirStatus) {
     Bytes good = twoDesignFile();
     auto with = [&](std::size_t at, std::uint16_t v) {
         Bytes b = good;
-        b[at] = std::uint8_t(v);
-        b[at + 1] = std::uint8_t(v >> 8);
+        putLe16(b, at, v);
         return b;
     };
     const std::size_t firstObject = 8 + 35;

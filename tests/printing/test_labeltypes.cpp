@@ -39,10 +39,9 @@ TEST(LabelTypFile, ReadsEveryFieldAndWritesTheSameBytes) {
 TEST(LabelTypFile, DamagedFilesGiveTheirStatus) {
     Bytes good = twoTypeFile();
     Bytes alien = good;
-    alien[8 + 72] = 0xEF; // the second type's word: 1007 instead of 1006
-    alien[8 + 72 + 1] = 0x03;
+    putLe16(alien, 8 + 72, 1007); // the second type's word: 1007 instead of 1006
     Bytes huge = good;
-    huge[2] = 3;
+    putLe16(huge, 2, 3);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -92,8 +91,7 @@ TEST(PositionMap, FilledFromAcrossAndCount) {
         for (int r = 1; r <= 6; ++r) {
             for (int col = 1; col <= 3; ++col)
                 shown += t.marks(r, col) ? 'x' : '.';
-            if (r < 6)
-                shown += ' ';
+            if (r < 6) shown += ' ';
         }
         EXPECT_EQ(shown, c.rows);
     }
@@ -113,8 +111,8 @@ TEST(LabelTypFile, HomeDirectoryFiles) {
     auto damaged = loadLabelTypes(home.path(), list);
     EXPECT_TRUE(damaged.existed);
     EXPECT_EQ(damaged.status.code, status::ReadError);
-    EXPECT_EQ(damaged.status.reason, "The label types in " + path +
-                                 " cannot be read (Read beyond end of stream)");
+    EXPECT_EQ(damaged.status.reason,
+              "The label types in " + path + " cannot be read (Read beyond end of stream)");
     EXPECT_EQ(list.size(), 0); // nothing of a damaged file is used
 
     home.write("label.typ", file);
