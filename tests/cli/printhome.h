@@ -6,6 +6,7 @@
 #include "labels/designs.h"
 #include "labels/fixtures.h"
 #include "printing/labeltypes.h"
+#include "support/labelsheet.h"
 #include "support/tempdir.h"
 
 #include <memory>
@@ -16,19 +17,16 @@ namespace floppex::test {
 /// Three across, six down: labels 64 x 38 mm, 68 mm and 40 mm apart, the first at
 /// (9, 15) mm.
 inline LabelType sheetType() {
-    LabelType t;
-    t.name = "Sheet 3x6";
-    t.across = 3;
-    t.count = 18;
-    t.tt = 40;
-    t.ll = 68;
-    t.h = 38;
-    t.w = 64;
-    t.ts = 15;
-    t.ls = 9;
-    t.sheetSize = 2;
-    fillPositionMap(t);
-    return t;
+    return labelSheet({.name = "Sheet 3x6",
+                       .across = 3,
+                       .count = 18,
+                       .tt = 40,
+                       .ll = 68,
+                       .h = 38,
+                       .w = 64,
+                       .ts = 15,
+                       .ls = 9,
+                       .sheetSize = SheetSize::A4});
 }
 
 inline std::unique_ptr<LabelDesign> standardDesign() {

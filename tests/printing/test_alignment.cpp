@@ -1,7 +1,8 @@
 // The alignment sheet's outlines and the preview window's geometry.
 #include "labels/fixtures.h"
-#include "support/recordingprintdevice.h"
 #include "printing/alignment.h"
+#include "support/labelsheet.h"
+#include "support/recordingprintdevice.h"
 #include "support/scriptedport.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,16 @@
 namespace floppex {
 namespace {
 
+/// Labels 64 x 35 mm, 70 mm across and 40 mm down apart, the first at (10, 20) mm.
 LabelType sheet(int across, int count) {
-    LabelType t;
-    t.across = static_cast<std::uint8_t>(across);
-    t.count = static_cast<std::uint8_t>(count);
-    t.ls = 10;
-    t.ts = 20;
-    t.ll = 70;
-    t.tt = 40;
-    t.h = 35;
-    t.w = 64;
-    return t;
+    return test::labelSheet({.across = across,
+                             .count = count,
+                             .tt = 40,
+                             .ll = 70,
+                             .h = 35,
+                             .w = 64,
+                             .ts = 20,
+                             .ls = 10});
 }
 
 TEST(Alignment, AcrossThreeCountSevenGivesRowsOfThreeThreeAndOne) {

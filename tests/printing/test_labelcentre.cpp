@@ -2,6 +2,7 @@
 // Design commands with their messages and loops, Print's arithmetic, OK and Cancel.
 #include "labels/labelbytes.h"
 #include "printing/labelcentre.h"
+#include "support/labelsheet.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
@@ -36,8 +37,7 @@ struct Fixture {
     std::vector<std::function<void(SheetDesign&)>> sheetScripts;
     std::unique_ptr<LabelCentre> centre;
 
-    explicit Fixture(const std::string& profileText = "[intl]\nimeasure=0\n",
-                     bool files = true) {
+    explicit Fixture(const std::string& profileText = "[intl]\nimeasure=0\n", bool files = true) {
         if (files) {
             home.write("label.typ", threeTypeFile());
             home.write("label.des", twoDesignFile());
@@ -68,8 +68,7 @@ struct Fixture {
         for (int id = 122; id <= 139; ++id) {
             GridState g = centre->gridBox(id);
             s += g == GridState::Checked ? 'X' : g == GridState::Greyed ? '-' : 'o';
-            if ((id - 122) % 3 == 2 && id != 139)
-                s += ' ';
+            if ((id - 122) % 3 == 2 && id != 139) s += ' ';
         }
         return s;
     }
@@ -91,8 +90,7 @@ void typeInto(SheetDesign& d, std::vector<std::pair<int, const char*>> fields) {
 TEST(LabelCentre, OpensWithTheFilesAndTheDefaultType) {
     Fixture f;
     EXPECT_EQ(f.c().diskList().items(), (std::vector<std::string>{"Backup", "disk 1", "Disk 2"}));
-    EXPECT_EQ(f.c().typeNames().items(),
-              (std::vector<std::string>{"3.5 Disk", "Avery", "Wide"}));
+    EXPECT_EQ(f.c().typeNames().items(), (std::vector<std::string>{"3.5 Disk", "Avery", "Wide"}));
     EXPECT_EQ(f.c().typeNames().selected(), 0); // "Default Type" missing
     EXPECT_EQ(f.grid(), "Xoo ooo ooo ooo ooo ooo");
     EXPECT_EQ(f.c().designNames().items(), (std::vector<std::string>{"Empty"}));
@@ -154,8 +152,8 @@ TEST(LabelCentre, DesignFitTolerance) {
     struct Case {
         int h, w;
         bool fits;
-    } cases[] = {{50, 89, true}, {52, 91, true}, {51, 90, true}, {49, 90, false},
-                 {51, 92, false}, {53, 90, false}};
+    } cases[] = {{50, 89, true},  {52, 91, true},  {51, 90, true},
+                 {49, 90, false}, {51, 92, false}, {53, 90, false}};
     for (const auto& c : cases) {
         LabelType t;
         t.h = std::int16_t(c.h);
@@ -176,15 +174,8 @@ TEST(LabelCentre, CopiesStopAtOneAndNinetyNine) {
 }
 
 TEST(LabelPrint, FirstLabelAndCells) {
-    LabelType t;
-    t.across = 3;
-    t.count = 18;
-    t.tt = 25.4;
-    t.ll = 70;
-    t.ts = 12.7;
-    t.ls = 6;
-    t.h = 25;
-    fillPositionMap(t);
+    LabelType t =
+        labelSheet({.across = 3, .count = 18, .tt = 25.4, .ll = 70, .h = 25, .ts = 12.7, .ls = 6});
     std::array<GridState, kMapSize> grid{};
     grid[4] = GridState::Checked; // box 126: row 2, column 2
     EXPECT_EQ(firstLabelPosition(t, grid), 5);
@@ -237,14 +228,8 @@ TEST(LabelPrint, FirstLabelAndCells) {
 }
 
 TEST(LabelPrint, NewPageWhenTheNextCellIsTooLow) {
-    LabelType t;
-    t.across = 2;
-    t.count = 4;
-    t.tt = 100;
-    t.ll = 100;
-    t.ts = 10;
-    t.ls = 5;
-    t.h = 90;
+    LabelType t =
+        labelSheet({.across = 2, .count = 4, .tt = 100, .ll = 100, .h = 90, .ts = 10, .ls = 5});
     // Page 297 mm: rows at y 10, 110, 210; 210 > 297 - 90 = 207 starts a new page.
     auto labels = layOutLabels(t, {5, 10, 1}, 1, 7, 297);
     std::vector<std::tuple<int, double, double>> got;
@@ -310,8 +295,8 @@ TEST(LabelCentre, PreviewFindsTheDesignAndTheDisks) {
     Fixture f;
     EXPECT_FALSE(f.c().preview());
     EXPECT_EQ(f.texts(), (std::vector<std::string>{"Error: Please select disk and Label Design"}));
-    f.c().selectDisk(1, true); // "disk 1"
-    f.c().selectDisk(2, true); // "Disk 2"
+    f.c().selectDisk(1, true);    // "disk 1"
+    f.c().selectDisk(2, true);    // "Disk 2"
     f.disks[1]->title = "DISK 1"; // retitled meanwhile: matched without regard to case
     auto plan = f.c().preview();
     ASSERT_TRUE(plan);
@@ -349,9 +334,14 @@ TEST(LabelCentre, ATypeWithoutPositionsIsNotPrinted) {
 TEST(LabelTypeMenu, NewAddsTheTypeWhetherOkOrCancel) {
     Fixture f;
     f.sheetScripts.push_back([](SheetDesign& d) {
-        typeInto(d, {{sheetid::Name, "Zip"}, {sheetid::Across, "2"}, {sheetid::Count, "10"},
-                     {sheetid::TopToTop, "30"}, {sheetid::LeftToLeft, "70"},
-                     {sheetid::Height, "25"}, {sheetid::Width, "63"}, {sheetid::TopSheet, "10"},
+        typeInto(d, {{sheetid::Name, "Zip"},
+                     {sheetid::Across, "2"},
+                     {sheetid::Count, "10"},
+                     {sheetid::TopToTop, "30"},
+                     {sheetid::LeftToLeft, "70"},
+                     {sheetid::Height, "25"},
+                     {sheetid::Width, "63"},
+                     {sheetid::TopSheet, "10"},
                      {sheetid::LeftSheet, "10"}});
         EXPECT_EQ(d.text(sheetid::Name), "Zip");
         EXPECT_EQ(d.pressOk(), DialogResult::Ok);
@@ -455,8 +445,7 @@ TEST(LabelTypeMenu, ChangeReopensOnADuplicateAndRefillsTheMap) {
               (std::vector<std::string>{"Duplicate names not allowed: Please enter unique Name",
                                         "Duplicate names not allowed: Please enter unique Name"}));
     EXPECT_EQ(f.port.shown[0].buttons, Buttons::Ok);
-    EXPECT_EQ(f.c().typeNames().items(),
-              (std::vector<std::string>{"3.5 Disk", "Labels", "Wide"}));
+    EXPECT_EQ(f.c().typeNames().items(), (std::vector<std::string>{"3.5 Disk", "Labels", "Wide"}));
     EXPECT_EQ(f.c().typeNames().selected(), 1);
     EXPECT_EQ(f.c().types()[1].ls, 7.0);
 
@@ -723,9 +712,8 @@ TEST(LabelCentre, AFailedSaveIsReportedAndKeepsTheDialogOpen) {
     EXPECT_FALSE(f.c().closed());
     ASSERT_EQ(f.port.shown.size(), 2u);
     EXPECT_EQ(f.port.shown[1].caption, "Error");
-    EXPECT_EQ(f.port.shown[1].text.rfind("The label designs could not be saved to " +
-                                             f.home.file("label.des") + ": ",
-                                         0),
+    EXPECT_EQ(f.port.shown[1].text.rfind(
+                  "The label designs could not be saved to " + f.home.file("label.des") + ": ", 0),
               0u);
     EXPECT_NE(f.c().designs().find("Disk Copy"), nullptr);
 }

@@ -1,8 +1,9 @@
 // The label Print loop on the recording device: first cell from the grid, cells running
 // on from disk to disk, new pages by the page-height rule, the printing offset.
 #include "labels/fixtures.h"
-#include "support/recordingprintdevice.h"
 #include "printing/labelprint.h"
+#include "support/labelsheet.h"
+#include "support/recordingprintdevice.h"
 #include "support/scriptedport.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,17 @@
 namespace floppex {
 namespace {
 
+/// Labels 64 x 35 mm, 70 mm across and 38 mm down apart, the first at (10, 15) mm.
 LabelType sheet(int across, int count) {
-    LabelType t;
-    t.name = "Sheet";
-    t.across = static_cast<std::uint8_t>(across);
-    t.count = static_cast<std::uint8_t>(count);
-    t.ls = 10;
-    t.ts = 15;
-    t.ll = 70;
-    t.tt = 38;
-    t.h = 35;
-    t.w = 64;
-    fillPositionMap(t);
-    return t;
+    return test::labelSheet({.name = "Sheet",
+                             .across = across,
+                             .count = count,
+                             .tt = 38,
+                             .ll = 70,
+                             .h = 35,
+                             .w = 64,
+                             .ts = 15,
+                             .ls = 10});
 }
 
 /// A design whose only object is a dot-sized line at the label's corner, so each label's
