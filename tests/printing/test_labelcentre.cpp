@@ -65,14 +65,20 @@ struct Fixture {
     }
     std::string grid() const {
         std::string s;
-        for (int id = 122; id <= 139; ++id) {
+        for (int id = centreid::FirstGridBox; id <= centreid::LastGridBox; ++id) {
             GridState g = centre->gridBox(id);
             s += g == GridState::Checked ? 'X' : g == GridState::Greyed ? '-' : 'o';
-            if ((id - 122) % 3 == 2 && id != 139) s += ' ';
+            bool rowEnds = (id - centreid::FirstGridBox) % kMapColumns == kMapColumns - 1;
+            if (rowEnds && id != centreid::LastGridBox) s += ' ';
         }
         return s;
     }
 };
+
+/// The First Label box of a row and column, both from 1.
+constexpr int boxAt(int row, int column) {
+    return centreid::FirstGridBox + (row - 1) * kMapColumns + column - 1;
+}
 
 /// Margins that draw no warning for a new type.
 void margins(SheetDesign& d) {
@@ -125,12 +131,12 @@ TEST(LabelCentre, SelectingATypeRefreshesGridAndDesigns) {
     f.c().selectType(0);
     EXPECT_EQ(f.grid(), "Xoo ooo --- --- --- ---");
 
-    f.c().clickGridBox(126);
+    f.c().clickGridBox(boxAt(2, 2));
     EXPECT_EQ(f.grid(), "ooo oXo --- --- --- ---");
-    f.c().clickGridBox(130); // greyed
-    f.c().clickGridBox(126); // checked
+    f.c().clickGridBox(boxAt(3, 3)); // greyed
+    f.c().clickGridBox(boxAt(2, 2)); // checked
     EXPECT_EQ(f.grid(), "ooo oXo --- --- --- ---");
-    f.c().selectType(-1); // nothing selected: the states stay, box 122 checked alone
+    f.c().selectType(-1); // nothing selected: the states stay, the first box checked alone
     EXPECT_EQ(f.grid(), "Xoo ooo --- --- --- ---");
 }
 
@@ -141,9 +147,9 @@ TEST(LabelCentre, ACheckedBoxOffTheSheetTurnsGreyAgain) {
     t.map[0] = false; // a file whose map leaves out position 1
     f.c().selectType(0);
     EXPECT_EQ(f.grid(), "Xoo ooo ooo ooo ooo ooo");
-    f.c().clickGridBox(124);
+    f.c().clickGridBox(boxAt(1, 3));
     EXPECT_EQ(f.grid(), "-oX ooo ooo ooo ooo ooo");
-    f.c().clickGridBox(122);
+    f.c().clickGridBox(boxAt(1, 1));
     EXPECT_EQ(f.grid(), "-oX ooo ooo ooo ooo ooo");
 }
 
@@ -268,7 +274,7 @@ TEST(LabelCentre, PrintChecksTheChoicesAndStoresTheDefaultType) {
 
     f.c().selectDisk(2, true); // "Disk 2"
     f.c().selectDisk(0, true); // "Backup"
-    f.c().clickGridBox(126);
+    f.c().clickGridBox(boxAt(2, 2));
     for (int i = 0; i < 4; ++i)
         f.c().copiesUp();
     plan = f.c().print();

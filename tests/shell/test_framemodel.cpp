@@ -88,18 +88,21 @@ TEST_F(FrameTest, MenuUpdateAndDeactivationGrayTheBoxItems) {
     EXPECT_FALSE(m.enabled(cmd::Save)); // untitled
     EXPECT_TRUE(m.enabled(cmd::SaveAs));
     EXPECT_TRUE(m.enabled(cmd::Add));
-    for (int id : {105, 109, 143, 108, 110, 153, 152})
+    for (int id : {cmd::PrintLabels, cmd::Search, cmd::Report, cmd::Delete, cmd::ManualUpdate,
+                   cmd::AutoUpdate, cmd::ChangeTitle})
         EXPECT_FALSE(m.enabled(id)) << id;
     EXPECT_TRUE(m.enabled(cmd::FreeSpace));
 
     box->box().disks.append(DiskRecord::create("Disk 1", home.path()));
     box->menuUpdate();
-    for (int id : {105, 109, 143, 108, 110, 153, 152})
+    for (int id : {cmd::PrintLabels, cmd::Search, cmd::Report, cmd::Delete, cmd::ManualUpdate,
+                   cmd::AutoUpdate, cmd::ChangeTitle})
         EXPECT_TRUE(m.enabled(id)) << id;
 
     box->deactivate();
     EXPECT_EQ(frame->activeBox(), nullptr);
-    for (int id : {105, 109, 143, 103, 104, 107, 108, 110, 153})
+    for (int id : {cmd::PrintLabels, cmd::Search, cmd::Report, cmd::Save, cmd::SaveAs, cmd::Add,
+                   cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate})
         EXPECT_FALSE(m.enabled(id)) << id;
     // Free Space and Change Disk Title keep their state.
     EXPECT_TRUE(m.enabled(cmd::FreeSpace));
