@@ -1,8 +1,9 @@
 // Offsets and sizes of label.des. The file is one LabelDesignList object:
 //
-//   list      u16 type 1017 | i16 count | i16 limit | i16 delta | designs... | u8 dup flag 0
+//   list      u16 type 1017 | i16 count | i16 capacity | i16 growth | designs...
+//             | u8 duplicates flag 0
 //   design    u16 type 1007 | name[21] | i16 height | i16 width | u16 type 50 |
-//             i16 count | i16 limit | i16 delta | objects...
+//             i16 count | i16 capacity | i16 growth | objects...
 //   object    u16 type 1010..1015 | u32 colour | real48 x1 | y1 | x2 | y2 | kind part
 //   kind part 1011 pen style, pen width | 1012 hatch, band code | 1014 TextFont |
 //             1015 TextFont, FileRectOptions | 1010 and 1013 nothing

@@ -217,7 +217,7 @@ void LabelCentre::refresh() {
             if (fits(*d, *t))
                 m_designs.add(d->name.str());
     } else {
-        // Nothing selected: the boxes keep their states, but only box 122 stays checked.
+        // Nothing selected: the boxes keep their states, but only the first stays checked.
         for (auto& g : m_grid)
             if (g == GridState::Checked)
                 g = GridState::Unchecked;
@@ -235,8 +235,8 @@ void LabelCentre::clickGridBox(int id) {
     int i = id - centreid::FirstGridBox;
     if (i < 0 || i >= kMapSize || m_grid[static_cast<std::size_t>(i)] != GridState::Unchecked)
         return;
-    // A box that was checked although its position is not on the sheet (box 122 after a
-    // refresh) goes back to grey, so that it cannot be chosen later.
+    // A box that was checked although its position is not on the sheet (the first box
+    // after a refresh) goes back to grey, so that it cannot be chosen later.
     const LabelType* t = selectedType();
     for (std::size_t k = 0; k < m_grid.size(); ++k)
         if (m_grid[k] == GridState::Checked)

@@ -19,7 +19,8 @@
 
 namespace floppex {
 
-/// Control and command numbers of "LabelDlgWindow" and its menu 102.
+/// The ids the label centre's widgets bind to, then the commands of its Label Type and
+/// Label Design menus (a numbering of their own).
 namespace centreid {
 inline constexpr int Disks = 101;
 inline constexpr int Types = 120;
@@ -34,6 +35,7 @@ inline constexpr int Preview = 152;
 inline constexpr int Print = 153;
 inline constexpr int Help = 998;
 inline constexpr int HelpContext = 100;
+// The menu commands.
 inline constexpr int TypeNew = 101;
 inline constexpr int TypeChange = 102;
 inline constexpr int TypeDelete = 103;
@@ -191,19 +193,19 @@ public:
     const LabelType& currentType() const { return m_currentType; }
     LabelTypeList& types() { return m_typeList; }
     LabelDesignList& designs() { return m_designList; }
-    /// The type selected in list 120, or nullptr.
+    /// The type selected in the type list, or nullptr.
     LabelType* selectedType();
     LabelDesign* selectedDesign();
 
     // What the user does.
     void selectDisk(int index, bool selected) { m_disks.setSelected(index, selected); }
-    /// A selection in list 120 (-1 for none) refreshes the grid and the designs.
+    /// A selection in the type list (-1 for none) refreshes the grid and the designs.
     void selectType(int index);
     void selectDesign(int index) { m_designs.select(index); }
     void clickGridBox(int id);
     void copiesUp();
     void copiesDown();
-    /// A menu command 101-103 or 201-204.
+    /// A Label Type or Label Design menu command, centreid::TypeNew to DesignDuplicate.
     void command(int id);
     void newType();
     void changeType();
