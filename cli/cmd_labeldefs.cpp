@@ -79,7 +79,7 @@ nlohmann::ordered_json objectJson(const DesignObject& o) {
         fontJson(j, t->font);
     } else if (auto* f = dynamic_cast<const FileRectObject*>(&o)) {
         fontJson(j, f->font);
-        j["sort"] = f->options.sortKind;
+        j["sort"] = static_cast<int>(f->options.sortKind);
         j["subdirs"] = f->options.includeSubdirs;
         j["archives"] = f->options.includeArchives;
         auto columns = nlohmann::ordered_json::array();

@@ -52,13 +52,13 @@ void runRender(const RenderOptions& o, Context& ctx) {
     }
 
     ensureGuiApplication();
-    double scale = o.dpi / millimetresFromInches(1);
+    double scale = pixelsPerMillimetre(o.dpi);
     int w = std::max(1, static_cast<int>(std::lround(design->width * scale)));
     int h = std::max(1, static_cast<int>(std::lround(design->height * scale)));
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     const int dotsPerMetre =
-        static_cast<int>(std::lround(o.dpi * 1000.0 / millimetresFromInches(1)));
+        static_cast<int>(std::lround(1000.0 * pixelsPerMillimetre(o.dpi)));
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     {

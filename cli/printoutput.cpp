@@ -1,5 +1,6 @@
 // The PDF output of floppex-cli's printing commands.
 #include "cli/printoutput.h"
+#include "platform/units.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +31,7 @@ PdfJob::PdfJob(const PdfOptions& o, Context& ctx) : m_ctx(ctx), m_target(o.pdf) 
               ("." + std::filesystem::path(m_target).filename().string() + ".tmp" +
                std::to_string(::getpid())))
                  .string();
-    m_settings = readPrintSettings(ctx.home, o.dpi / 25.4);
+    m_settings = readPrintSettings(ctx.home, pixelsPerMillimetre(o.dpi));
     m_device = std::make_shared<PdfPrintDevice>(m_temp, paper, o.dpi);
     m_job = std::make_unique<PrintJob>(m_settings, ctx.port, [this] { return m_device; });
 }

@@ -2,6 +2,7 @@
 // written back.
 #include "labels/designs.h"
 #include "printing/labeltypes.h"
+#include "platform/units.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     floppex::decodeLabelDesigns(bytes, designs);
     for (const auto& d : designs)
         for (const auto& o : d->objects) {
-            o->mapToDevice({600 / 25.4, 600 / 25.4, 100.5, -20.25});
+            o->mapToDevice({floppex::pixelsPerMillimetre(600), floppex::pixelsPerMillimetre(600), 100.5, -20.25});
             (void)o->hitTest({o->device.x2, 0});
             o->setBounds({o->device.x2, o->device.y2}, {o->device.x1, o->device.y1});
         }

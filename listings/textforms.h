@@ -4,6 +4,7 @@
 
 #include "platform/datetime.h"
 #include "platform/systemsettings.h"
+#include "platform/units.h"
 #include "platform/message.h"
 
 #include <cstdint>
@@ -38,8 +39,6 @@ std::optional<double> textToReal(std::string_view text);
 /// "Error Converting PChar to Integer", caption "Error", stop icon, owned by the main window.
 MessageRequest conversionErrorMessage();
 
-inline double millimetresFromInches(double in) { return in * 25.4; }
-inline double inchesFromMillimetres(double mm) { return mm / 25.4; }
 inline std::int16_t smallerOf(std::int16_t a, std::int16_t b) { return a < b ? a : b; }
 inline std::int16_t largerOf(std::int16_t a, std::int16_t b) { return a > b ? a : b; }
 

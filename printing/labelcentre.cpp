@@ -158,7 +158,7 @@ DeviceMapping labelCellMapping(const LabelCell& cell, double scaleX, double scal
 }
 
 DeviceMapping designerMapping(int pixelsPerInch) {
-    double scale = pixelsPerInch / millimetresFromInches(1);
+    double scale = pixelsPerMillimetre(pixelsPerInch);
     return {scale, scale, 15 * scale + 72, 10 * scale};
 }
 

@@ -2,6 +2,7 @@
 #include "shell/configdialogs.h"
 
 #include "catalogue/records.h"
+#include "platform/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +48,11 @@ char driveLetterOfLine(std::string_view line, char fallback) {
 
 int pointsFromHeight(int lfHeight, double r) {
     if (r <= 0) return 0;
-    return static_cast<int>(std::lround(lfHeight * 72.0 / (25.4 * r)));
+    return static_cast<int>(std::lround(lfHeight * 72.0 / (kMillimetresPerInch * r)));
 }
 
 int heightFromTenths(int pointTenths, double r) {
-    return static_cast<int>(std::lround(pointTenths * 25.4 * r / 720.0));
+    return static_cast<int>(std::lround(pointTenths * kMillimetresPerInch * r / 720.0));
 }
 
 std::string catalogHeaderFrom(std::string_view typed) {

@@ -21,7 +21,7 @@ std::optional<FontShown> chooseReportFont(FrameModel& frame, ReportFont which, d
                                           UserInterfacePort& port) {
     LogFont& f = record(frame, which);
     FontRequest request;
-    request.flags = 0x2; // the printer's fonts
+    request.flags = fontflag::PrinterFonts;
     request.faceName = std::string(f.face());
     request.pointTenths = pointsFromHeight(f.height < 0 ? -f.height : f.height, r) * 10;
     request.weight = f.weight;

@@ -7,6 +7,7 @@
 #include "shell/reportconfig.h"
 #include "ui/dialogbuttons.h"
 #include "ui/framewindow.h"
+#include "platform/units.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,7 +25,7 @@ double defaultPrinterPixelsPerMm() {
     if (info.isNull()) return kDefaultPrinterPixelsPerMm;
     QPrinter printer(info, QPrinter::HighResolution);
     int dpi = printer.resolution();
-    return dpi > 0 ? dpi / 25.4 : kDefaultPrinterPixelsPerMm;
+    return dpi > 0 ? pixelsPerMillimetre(dpi) : kDefaultPrinterPixelsPerMm;
 }
 
 ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePort& port, double r,

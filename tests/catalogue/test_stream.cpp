@@ -1,6 +1,8 @@
 // The object stream: sticky status, zero reads, type numbers and list headers.
 #include "catalogue/stream.h"
 
+#include "support/lebytes.h"
+
 #include <gtest/gtest.h>
 
 using namespace floppex;
@@ -31,7 +33,7 @@ TEST(InStream, TypeNumbers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        const std::uint8_t bytes[] = {std::uint8_t(c.type), std::uint8_t(c.type >> 8)};
+        auto bytes = test::LeBytes().u16(c.type).b;
         InStream in(bytes);
         EXPECT_EQ(in.typeNumber(), c.result);
         EXPECT_EQ(in.status(), c.status);
@@ -49,9 +51,7 @@ TEST(InStream, ListHeaderRejectsCountsTheFileCannotHold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        std::vector<std::uint8_t> bytes = {std::uint8_t(c.count), std::uint8_t(c.count >> 8), 20, 0,
-                                           10, 0};
-        bytes.resize(bytes.size() + c.following);
+        auto bytes = test::LeBytes().u16(c.count).u16(20).u16(10).fill(c.following).b;
         InStream in(bytes);
         ListHeader h;
         EXPECT_EQ(in.listHeader(h, 29), c.ok);

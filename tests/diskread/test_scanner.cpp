@@ -4,6 +4,7 @@
 #include "diskread/scanner.h"
 #include "diskread/scriptedvolume.h"
 #include "platform/hostvolume.h"
+#include "support/lebytes.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
@@ -18,8 +19,7 @@ constexpr std::uint8_t F = attr::Archive;
 constexpr std::uint8_t D = attr::Directory;
 
 std::vector<std::uint8_t> gif(unsigned w, unsigned h, std::uint8_t packed) {
-    return {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h),
-            std::uint8_t(h >> 8), packed, 0, 0};
+    return test::LeBytes().text("GIF89a", 6).u16(w).u16(h).u8(packed).fill(2).b;
 }
 
 // "name depth dir comment" for each entry, with the directory as its path.

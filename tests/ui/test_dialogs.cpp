@@ -108,7 +108,7 @@ TEST(ReportConfigureDialog, WritesCatalogFntAndTheHeader) {
     f.port.fontAnswers = {twelve};
     qobject_cast<QPushButton*>(dlg.control(13))->click();
     ASSERT_EQ(f.port.fontRequests.size(), 1u);
-    EXPECT_EQ(f.port.fontRequests[0].flags, 0x2u);
+    EXPECT_EQ(f.port.fontRequests[0].flags, fontflag::PrinterFonts);
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.control(112))->text(), "Times New Roman");
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.control(212))->text(), "12");
     EXPECT_EQ(f.model->printSettings().titleFont().height, 50);
