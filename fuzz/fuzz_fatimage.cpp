@@ -2,6 +2,7 @@
 // the walks behind the boot-sector checks are reached: list every directory, read every
 // file, and replace the label.
 #include "platform/fatimage.h"
+#include "platform/uniquefd.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,8 +16,8 @@ namespace {
 // 64 sectors of 512 bytes: boot, two one-sector FATs, one root sector, 60 data clusters.
 std::vector<std::uint8_t> templateImage() {
     std::vector<std::uint8_t> b(64 * 512, 0);
-    const std::uint8_t bpb[] = {0xEB, 0x3C, 0x90, 'F', 'U', 'Z', 'Z', ' ', ' ', ' ', ' ',
-                                0x00, 0x02, 1, 1, 0, 2, 16, 0, 64, 0, 0xF0, 1, 0};
+    const std::uint8_t bpb[] = {0xEB, 0x3C, 0x90, 'F', 'U', 'Z', 'Z', ' ', ' ', ' ',  ' ', 0x00,
+                                0x02, 1,    1,    0,   2,   16,  0,   64,  0,   0xF0, 1,   0};
     std::memcpy(b.data(), bpb, sizeof bpb);
     b[38] = 0x29;
     std::memcpy(&b[43], "NO NAME    FAT12   ", 19);
@@ -37,6 +38,12 @@ std::vector<std::uint8_t> templateImage() {
     entry(root, "FUZZLABEL  ", 0x08, 0, 0);
     entry(root + 32, "FILE    TXT", 0x20, 2, 900);
     entry(root + 64, "SUB        ", 0x10, 4, 0);
+    // Slots that every directory walk passes over: a long-name part, a deleted file, a
+    // name whose first byte stands for 0xE5, and a stale entry behind the end mark.
+    entry(root + 96, "Blong name ", 0x0F, 0, 0);
+    entry(root + 128, "\xE5ONE    TXT", 0x20, 2, 900);
+    entry(root + 160, "\x05LITE   TXT", 0x20, 0, 0);
+    entry(root + 224, "STALE   TXT", 0x20, 2, 900);
     entry(data + 2 * 512, ".          ", 0x10, 4, 0);
     entry(data + 2 * 512 + 32, "..         ", 0x10, 0, 0);
     entry(data + 2 * 512 + 64, "INNER   DAT", 0x20, 5, 100);
@@ -49,8 +56,7 @@ void walk(floppex::FatImageVolume& v, const std::string& path, int depth) {
     char buf[1024];
     for (const auto& e : entries) {
         if (e.attribute & 0x10) {
-            if (depth < 4)
-                walk(v, path + e.name + "\\", depth + 1);
+            if (depth < 4) walk(v, path + e.name + "\\", depth + 1);
         } else if (auto f = v.open(path, e.name)) {
             for (std::uint64_t at = 0; at < f->size() && f->readAt(at, buf, sizeof buf) > 0;)
                 at += sizeof buf;
@@ -71,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         image.assign(data, data + size);
     }
-    int fd = ::memfd_create("fatimage", 0);
-    if (fd < 0)
-        return 0;
-    if (::write(fd, image.data(), image.size()) == static_cast<ssize_t>(image.size())) {
+    floppex::UniqueFd fd(::memfd_create("fatimage", 0));
+    if (!fd) return 0;
+    if (::write(fd.get(), image.data(), image.size()) == static_cast<ssize_t>(image.size())) {
         std::string error;
-        if (auto v = floppex::FatImageVolume::open("/proc/self/fd/" + std::to_string(fd), error)) {
+        if (auto v =
+                floppex::FatImageVolume::open("/proc/self/fd/" + std::to_string(fd.get()), error)) {
             walk(*v, "\\", 0);
             (void)v->freeBytes();
             (void)v->readLabel();
@@ -84,6 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)v->writeLabel("FUZZ");
         }
     }
-    ::close(fd);
     return 0;
 }

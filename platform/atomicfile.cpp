@@ -1,6 +1,8 @@
 // Atomic whole-file writes and whole-file reads.
 #include "platform/atomicfile.h"
 
+#include "platform/uniquefd.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,9 @@ int writeErrorStatus(int err) {
 
 } // namespace
 
-AtomicFileWriter::~AtomicFileWriter() { abort(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    abort();
+}
 
 void AtomicFileWriter::abort() {
     if (m_fd >= 0) {
@@ -39,15 +43,13 @@ Status AtomicFileWriter::open(const std::string& path) {
     }
     m_dir = ".";
     auto slash = m_target.find_last_of('/');
-    if (slash != std::string::npos)
-        m_dir = slash == 0 ? "/" : m_target.substr(0, slash);
+    if (slash != std::string::npos) m_dir = slash == 0 ? "/" : m_target.substr(0, slash);
 
     std::string tmpl = m_target + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return {status::InitError, std::strerror(errno)};
+    if (fd < 0) return {status::InitError, std::strerror(errno)};
     m_fd = fd;
     m_temp = name.data();
 
@@ -65,13 +67,11 @@ Status AtomicFileWriter::open(const std::string& path) {
 }
 
 Status AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
-    if (m_fd < 0)
-        return {status::AccessError, "file not open"};
+    if (m_fd < 0) return {status::AccessError, "file not open"};
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             int err = n == 0 ? ENOSPC : errno;
             abort();
@@ -83,8 +83,7 @@ Status AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
 }
 
 Status AtomicFileWriter::commit() {
-    if (m_fd < 0)
-        return {status::AccessError, "file not open"};
+    if (m_fd < 0) return {status::AccessError, "file not open"};
     // The data must be on the disk before the rename makes it the file.
     if (::fsync(m_fd) != 0) {
         int err = errno;
@@ -103,20 +102,14 @@ Status AtomicFileWriter::commit() {
         ::unlink(m_temp.c_str());
         return {status::AccessError, std::strerror(err)};
     }
-    int dfd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (UniqueFd dir(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY)); dir) ::fsync(dir.get());
     return {};
 }
 
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     AtomicFileWriter w;
-    if (auto r = w.open(path); !r.ok())
-        return r;
-    if (auto r = w.write(bytes); !r.ok())
-        return r;
+    if (auto r = w.open(path); !r.ok()) return r;
+    if (auto r = w.write(bytes); !r.ok()) return r;
     return w.commit();
 }
 
@@ -125,19 +118,17 @@ std::size_t preadFully(int fd, std::uint64_t offset, void* buffer, std::size_t n
     std::size_t done = 0;
     while (done < n) {
         ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
         done += static_cast<std::size_t>(r);
     }
     return done;
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return std::nullopt;
+    const int fd = file.get();
     std::vector<std::uint8_t> out;
     struct stat st {};
     std::size_t expected = 0;
@@ -146,20 +137,13 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) 
     out.resize(expected + 1);
     std::size_t have = 0;
     for (;;) {
-        if (have == out.size())
-            out.resize(out.size() * 2 + 65536);
+        if (have == out.size()) out.resize(out.size() * 2 + 65536);
         ssize_t n = ::read(fd, out.data() + have, out.size() - have);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     out.resize(have);
     return out;
 }

@@ -8,6 +8,7 @@
 #include "platform/bytes.h"
 #include "platform/dosattr.h"
 #include "platform/fatformat.h"
+#include "platform/uniquefd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,12 +28,12 @@ namespace {
 
 constexpr std::int64_t kClampMax = std::numeric_limits<std::int32_t>::max();
 
-bool isPowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool isPowerOfTwo(std::uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
-std::string errnoText() { return std::strerror(errno); }
-
-std::size_t readFully(int fd, std::uint64_t offset, void* buffer, std::size_t n) {
-    return preadFully(fd, offset, buffer, n);
+std::string errnoText() {
+    return std::strerror(errno);
 }
 
 bool writeFully(int fd, std::uint64_t offset, const void* buffer, std::size_t n) {
@@ -40,80 +41,104 @@ bool writeFully(int fd, std::uint64_t offset, const void* buffer, std::size_t n)
     std::size_t done = 0;
     while (done < n) {
         ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
         done += static_cast<std::size_t>(r);
     }
     return true;
 }
 
-/// The size of a regular file, or of a block device.
+// A block device has no size in its stat; its end is where a seek to the end lands.
 std::optional<std::uint64_t> imageSizeOf(int fd, const struct stat& st) {
-    if (S_ISREG(st.st_mode))
-        return static_cast<std::uint64_t>(st.st_size);
+    if (S_ISREG(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
     if (S_ISBLK(st.st_mode)) {
         off_t end = ::lseek(fd, 0, SEEK_END);
-        if (end < 0)
-            return std::nullopt;
+        if (end < 0) return std::nullopt;
         return static_cast<std::uint64_t>(end);
     }
     return std::nullopt;
 }
 
-/// One raw directory entry and where it lies in the image.
-struct RawEntry {
-    std::uint64_t offset = 0;
-    const std::uint8_t* bytes = nullptr;
+// One 32-byte slot of a directory, decoded. Only Used slots carry an entry; the fields of
+// the others are whatever their bytes say.
+struct DirSlot {
+    enum class State { Used, Deleted, LongName, End };
+    State state = State::End;
+    std::uint64_t offset = 0; // where the 32 bytes lie in the image
+    std::string stored;       // name and extension, 11 bytes as stored, 0x05 turned into 0xE5
+    std::string name;         // as DOS lists it
+    std::uint8_t attribute = 0;
+    std::uint16_t firstCluster = 0;
+    std::uint32_t size = 0;
+    PackedDateTime written = 0;
 };
 
-std::uint8_t attributeOf(const std::uint8_t* e) { return e[kEntryAttributeOffset]; }
-bool isLongName(const std::uint8_t* e) {
-    return (attributeOf(e) & attr::DosBits) == attr::LongName;
-}
-bool isLabelEntry(const std::uint8_t* e) {
-    return e[0] != kEntryEnd && e[0] != kEntryDeleted && !isLongName(e) &&
-           (attributeOf(e) & attr::VolumeLabel) != 0;
+bool isLabel(const DirSlot& s) {
+    return s.state == DirSlot::State::Used && (s.attribute & attr::VolumeLabel) != 0;
 }
 
-/// The 8.3 name as DOS reports it: blanks at the end of name and extension dropped,
-/// a period between them when there is an extension.
-std::string dosName(const std::uint8_t* e) {
-    std::string name(reinterpret_cast<const char*>(e), kEntryNameLength);
-    if (static_cast<std::uint8_t>(name[0]) == kEntryE5Stand)
-        name[0] = static_cast<char>(kEntryDeleted);
-    std::string ext(reinterpret_cast<const char*>(e + kEntryNameLength), kEntryExtLength);
+// The 8.3 name as DOS reports it: blanks at the end of name and extension dropped, a period
+// between them when there is an extension.
+std::string dosName(std::string_view stored) {
+    std::string_view name = stored.substr(0, kEntryNameLength);
+    std::string_view ext = stored.substr(kEntryNameLength, kEntryExtLength);
     while (!name.empty() && name.back() == ' ')
-        name.pop_back();
+        name.remove_suffix(1);
     while (!ext.empty() && ext.back() == ' ')
-        ext.pop_back();
-    return ext.empty() ? name : name + "." + ext;
+        ext.remove_suffix(1);
+    std::string out(name);
+    if (!ext.empty()) {
+        out += '.';
+        out += ext;
+    }
+    return out;
 }
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+DirSlot decodeSlot(std::uint64_t offset, std::span<const std::uint8_t> raw) {
+    ByteCursor c(raw);
+    DirSlot s;
+    s.offset = offset;
+    char stored[kEntryNameLength + kEntryExtLength];
+    c.read(stored, sizeof stored);
+    c.seek(kEntryAttributeOffset);
+    s.attribute = c.u8();
+    c.seek(kEntryTimeOffset);
+    std::uint16_t time = c.u16();
+    std::uint16_t date = c.u16();
+    s.firstCluster = c.u16();
+    s.size = c.u32();
+    s.written = (PackedDateTime(date) << 16) | time;
+
+    auto first = static_cast<std::uint8_t>(stored[0]);
+    if (first == kEntryEnd)
+        s.state = DirSlot::State::End;
+    else if (first == kEntryDeleted)
+        s.state = DirSlot::State::Deleted;
+    else if ((s.attribute & attr::DosBits) == attr::LongName)
+        s.state = DirSlot::State::LongName;
+    else
+        s.state = DirSlot::State::Used;
+    if (first == kEntryE5Stand) stored[0] = static_cast<char>(kEntryDeleted);
+    s.stored.assign(stored, sizeof stored);
+    s.name = dosName(s.stored);
+    return s;
 }
 
-/// The parts of a DOS path, empty parts and "." left out (for \A\.\B\ the parts A and B).
+// The parts of a DOS path, empty parts and "." left out (for \A\.\B\ the parts A and B).
 std::vector<std::string_view> pathParts(std::string_view dosPath) {
     std::vector<std::string_view> parts;
     std::size_t pos = 0;
     while (pos < dosPath.size()) {
         std::size_t end = dosPath.find_first_of("\\/", pos);
-        if (end == std::string_view::npos)
-            end = dosPath.size();
+        if (end == std::string_view::npos) end = dosPath.size();
         std::string_view part = dosPath.substr(pos, end - pos);
         pos = end + 1;
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
+        if (!part.empty() && part != ".") parts.push_back(part);
     }
     return parts;
 }
 
-/// A DOS path in one spelling: upper case, one backslash between parts.
+// A DOS path in one spelling: upper case, one backslash between parts.
 std::string normalisedPath(std::string_view dosPath) {
     std::string out;
     for (std::string_view part : pathParts(dosPath)) {
@@ -155,16 +180,11 @@ std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot
         return bad("bytes per sector " + std::to_string(bytesPerSector));
     if (!isPowerOfTwo(sectorsPerCluster))
         return bad("sectors per cluster " + std::to_string(sectorsPerCluster));
-    if (reserved == 0)
-        return bad("no reserved sectors");
-    if (fatCount == 0 || fatCount > 16)
-        return bad("FAT count " + std::to_string(fatCount));
-    if (media != 0xF0 && media < 0xF8)
-        return bad("media byte " + std::to_string(media));
-    if (sectorsPerFat == 0)
-        return bad("no FAT12/FAT16 allocation table (a FAT32 volume?)");
-    if (rootEntries == 0)
-        return bad("no root directory entries");
+    if (reserved == 0) return bad("no reserved sectors");
+    if (fatCount == 0 || fatCount > 16) return bad("FAT count " + std::to_string(fatCount));
+    if (media != 0xF0 && media < 0xF8) return bad("media byte " + std::to_string(media));
+    if (sectorsPerFat == 0) return bad("no FAT12/FAT16 allocation table (a FAT32 volume?)");
+    if (rootEntries == 0) return bad("no root directory entries");
     std::uint32_t totalSectors = total16 != 0 ? total16 : total32;
 
     FatGeometry g;
@@ -185,10 +205,8 @@ std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot
         return bad("no room for data after the FAT and root directory (" +
                    std::to_string(totalSectors) + " sectors)");
     std::uint64_t clusters = (totalSectors - dataStart) / sectorsPerCluster;
-    if (clusters == 0)
-        return bad("no data clusters");
-    if (clusters > kMaxFat16Clusters)
-        return bad("too many clusters for FAT16 (a FAT32 volume?)");
+    if (clusters == 0) return bad("no data clusters");
+    if (clusters > kMaxFat16Clusters) return bad("too many clusters for FAT16 (a FAT32 volume?)");
     g.type = clusters <= kMaxFat12Clusters ? FatType::Fat12 : FatType::Fat16;
 
     g.fatOffset = std::uint64_t(reserved) * bytesPerSector;
@@ -198,8 +216,7 @@ std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot
 
     // A FAT smaller than the data area can only address the clusters it describes.
     std::uint64_t fatEntries = g.type == FatType::Fat12 ? g.fatBytes * 2 / 3 : g.fatBytes / 2;
-    if (fatEntries <= kFirstCluster)
-        return bad("FAT too small");
+    if (fatEntries <= kFirstCluster) return bad("FAT too small");
     g.clusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(clusters, fatEntries - 2));
 
     std::uint64_t needed = std::uint64_t(totalSectors) * bytesPerSector;
@@ -225,11 +242,9 @@ std::optional<FatGeometry> dos1FloppyGeometry(std::uint64_t imageSize,
         {327680, 0xFF, 2, 1, 112},
         {368640, 0xFD, 2, 2, 112},
     };
-    if (fatStart.size() < 3 || fatStart[1] != 0xFF || fatStart[2] != 0xFF)
-        return std::nullopt;
+    if (fatStart.size() < 3 || fatStart[1] != 0xFF || fatStart[2] != 0xFF) return std::nullopt;
     for (const Format& f : formats) {
-        if (f.size != imageSize || f.media != fatStart[0])
-            continue;
+        if (f.size != imageSize || f.media != fatStart[0]) continue;
         std::vector<std::uint8_t> boot(kBootSectorMin, 0);
         auto put16 = [&boot](std::size_t at, std::uint32_t v) {
             boot[at] = static_cast<std::uint8_t>(v);
@@ -250,29 +265,23 @@ std::optional<FatGeometry> dos1FloppyGeometry(std::uint64_t imageSize,
 }
 
 bool isInvalidLabelCharacter(unsigned char c) {
-    if (c < 0x20 || c == 0x7F)
-        return true;
+    if (c < 0x20 || c == 0x7F) return true;
     return std::strchr("\"*+,./:;<=>?[\\]|", c) != nullptr && c != 0;
 }
 
 struct FatImageVolume::Image {
     std::string path;
-    int fd = -1;
+    UniqueFd fd;
     dev_t device = 0;
     ino_t inode = 0;
     FatGeometry g;
-    /// The first FAT decoded: next cluster of each cluster number.
+    // The first FAT decoded: next cluster of each cluster number.
     std::vector<std::uint16_t> next;
     std::int64_t freeBytes = -1;
-    /// The path each subdirectory cluster was first listed under. A damaged image can
-    /// link one directory from several places, or from inside itself; listing it only
-    /// under its first path keeps a walk of the tree finite.
+    // The path each subdirectory cluster was first listed under. A damaged image can link
+    // one directory from several places, or from inside itself; listing it only under its
+    // first path keeps a walk of the tree finite.
     std::map<std::uint32_t, std::string> directoryPaths;
-
-    ~Image() {
-        if (fd >= 0)
-            ::close(fd);
-    }
 
     bool endOfChain(std::uint32_t v) const {
         return g.type == FatType::Fat12 ? v >= 0xFF8 : v >= 0xFFF8;
@@ -284,8 +293,8 @@ struct FatImageVolume::Image {
         return g.dataOffset + std::uint64_t(c - kFirstCluster) * g.clusterBytes;
     }
 
-    /// The clusters of a chain, ending at its end mark, at a free, reserved, bad or
-    /// out-of-range value, at a cluster already visited (a loop), or after limit clusters.
+    // A chain ends at its end mark, at a free, reserved, bad or out-of-range value, at a
+    // cluster already visited (a loop), or after limit clusters.
     std::vector<std::uint32_t> chain(std::uint32_t first, std::uint64_t limit) const {
         std::vector<std::uint32_t> out;
         std::vector<bool> seen(next.size(), false);
@@ -294,81 +303,83 @@ struct FatImageVolume::Image {
             seen[c] = true;
             out.push_back(c);
             std::uint32_t n = next[c];
-            if (endOfChain(n))
-                break;
+            if (endOfChain(n)) break;
             c = n;
         }
         return out;
     }
 
-    /// Reads the whole directory at a first cluster (0: the root) as raw bytes.
-    std::vector<std::uint8_t> readDirectory(std::uint32_t firstCluster,
-                                            std::vector<std::uint64_t>& offsets) const {
-        std::vector<std::uint8_t> bytes;
+    // The slots of the directory at firstCluster (0: the root) up to its end mark, which is
+    // kept, and pastEnd slots after it. A read that comes up short ends the directory there.
+    std::vector<DirSlot> slots(std::uint32_t firstCluster, std::size_t pastEnd = 0) const {
+        struct Extent {
+            std::uint64_t offset;
+            std::size_t length;
+        };
+        std::vector<Extent> extents;
         if (firstCluster == 0) {
-            std::size_t n = std::size_t(g.rootEntries) * kDirEntrySize;
-            bytes.resize(n);
-            bytes.resize(readFully(fd, g.rootOffset, bytes.data(), n));
-            for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize)
-                offsets.push_back(g.rootOffset + i);
-            return bytes;
+            extents.push_back({g.rootOffset, std::size_t(g.rootEntries) * kDirEntrySize});
+        } else {
+            // A directory of more than 65536 entries is beyond what DOS lists.
+            std::uint64_t maxClusters =
+                std::max<std::uint64_t>(1, 65536 * kDirEntrySize / g.clusterBytes);
+            for (std::uint32_t c : chain(firstCluster, maxClusters))
+                extents.push_back({clusterOffset(c), g.clusterBytes});
         }
-        // A directory of more than 65536 entries is beyond what DOS lists.
-        std::uint64_t maxClusters = std::max<std::uint64_t>(1, 65536 * kDirEntrySize / g.clusterBytes);
-        for (std::uint32_t c : chain(firstCluster, maxClusters)) {
-            std::size_t at = bytes.size();
-            bytes.resize(at + g.clusterBytes);
-            std::size_t got = readFully(fd, clusterOffset(c), bytes.data() + at, g.clusterBytes);
-            bytes.resize(at + got);
-            for (std::size_t i = 0; i + kDirEntrySize <= got; i += kDirEntrySize)
-                offsets.push_back(clusterOffset(c) + i);
-            if (got < g.clusterBytes)
-                break;
+
+        std::vector<DirSlot> out;
+        out.reserve(extents.empty() ? 0 : extents.front().length / kDirEntrySize);
+        std::optional<std::size_t> limit; // known once the end mark is read
+        std::vector<std::uint8_t> bytes;
+        for (const Extent& x : extents) {
+            bytes.resize(x.length);
+            std::size_t got = preadFully(fd.get(), x.offset, bytes.data(), x.length);
+            for (std::size_t i = 0; i + kDirEntrySize <= got; i += kDirEntrySize) {
+                if (limit && out.size() == *limit) return out;
+                out.push_back(decodeSlot(x.offset + i, std::span(bytes).subspan(i, kDirEntrySize)));
+                if (!limit && out.back().state == DirSlot::State::End) limit = out.size() + pastEnd;
+            }
+            if (got < x.length) break;
         }
-        return bytes;
+        return out;
     }
 
-    /// Follows dosPath from the root; the first cluster of that directory (0 for the
-    /// root) or std::nullopt when a part is missing.
+    // The first cluster of the directory at dosPath (0 for the root), or std::nullopt when a
+    // part is missing.
     std::optional<std::uint32_t> findDirectory(std::string_view dosPath) const {
         std::uint32_t cluster = 0;
         for (std::string_view part : pathParts(dosPath)) {
-            std::vector<std::uint64_t> offsets;
-            auto bytes = readDirectory(cluster, offsets);
             std::optional<std::uint32_t> found;
-            for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {
-                const std::uint8_t* e = bytes.data() + i;
-                if (e[0] == kEntryEnd)
-                    break;
-                if (e[0] == kEntryDeleted || e[0] == '.' || isLongName(e) ||
-                    (attributeOf(e) & (attr::Directory | attr::VolumeLabel)) != attr::Directory)
+            for (const DirSlot& s : slots(cluster)) {
+                // The dot entries lead back up; only what the stored name starts with tells
+                // them apart from a directory named ".EXT" with a blank name.
+                if (s.state != DirSlot::State::Used || s.stored[0] == '.' ||
+                    (s.attribute & (attr::Directory | attr::VolumeLabel)) != attr::Directory)
                     continue;
-                if (equalsIgnoreCase(dosName(e), part)) {
-                    found = le16(e + kEntryClusterOffset);
+                if (equalsIgnoreCase(s.name, part)) {
+                    found = s.firstCluster;
                     break;
                 }
             }
-            if (!found || !validCluster(*found))
-                return std::nullopt;
+            if (!found || !validCluster(*found)) return std::nullopt;
             cluster = *found;
         }
         return cluster;
     }
 
-    /// Opens the image for a write, refusing a file that is no longer the one read.
-    int openForWrite(LabelResult& failure) const {
-        int w = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (w < 0) {
+    // A write goes to the image only while the path still names the file that was read.
+    UniqueFd openForWrite(LabelResult& failure) const {
+        UniqueFd w(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        if (!w) {
             failure = errno == EACCES || errno == EROFS || errno == EPERM
                           ? LabelResult::WriteProtected
                           : LabelResult::Failed;
-            return -1;
+            return w;
         }
         struct stat st {};
-        if (::fstat(w, &st) != 0 || st.st_dev != device || st.st_ino != inode) {
-            ::close(w);
+        if (::fstat(w.get(), &st) != 0 || st.st_dev != device || st.st_ino != inode) {
             failure = LabelResult::Failed;
-            return -1;
+            return UniqueFd();
         }
         return w;
     }
@@ -385,8 +396,7 @@ public:
     std::uint64_t size() const override { return m_size; }
 
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
-        if (offset >= m_size)
-            return 0;
+        if (offset >= m_size) return 0;
         n = static_cast<std::size_t>(std::min<std::uint64_t>(n, m_size - offset));
         const std::uint32_t cb = m_image->g.clusterBytes;
         auto* out = static_cast<std::uint8_t*>(buffer);
@@ -400,12 +410,13 @@ public:
             while (runEnd < m_clusters.size() && m_clusters[runEnd] == m_clusters[runEnd - 1] + 1)
                 ++runEnd;
             std::uint64_t runBytes = std::uint64_t(runEnd - index) * cb - within;
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, runBytes));
-            std::size_t got = readFully(m_image->fd, m_image->clusterOffset(m_clusters[index]) + within,
-                                        out + done, want);
+            std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(n - done, runBytes));
+            std::size_t got =
+                preadFully(m_image->fd.get(), m_image->clusterOffset(m_clusters[index]) + within,
+                           out + done, want);
             done += got;
-            if (got < want)
-                break;
+            if (got < want) break;
         }
         return done;
     }
@@ -421,17 +432,18 @@ private:
 std::unique_ptr<FatImageVolume> FatImageVolume::open(const std::string& path, std::string& error) {
     auto image = std::make_shared<Image>();
     image->path = path;
-    image->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (image->fd < 0) {
+    image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!image->fd) {
         error = path + ": " + errnoText();
         return nullptr;
     }
+    const int fd = image->fd.get();
     struct stat st {};
-    if (::fstat(image->fd, &st) != 0) {
+    if (::fstat(fd, &st) != 0) {
         error = path + ": " + errnoText();
         return nullptr;
     }
-    auto size = imageSizeOf(image->fd, st);
+    auto size = imageSizeOf(fd, st);
     if (!size) {
         error = path + ": not a disk image file";
         return nullptr;
@@ -440,12 +452,12 @@ std::unique_ptr<FatImageVolume> FatImageVolume::open(const std::string& path, st
     image->inode = st.st_ino;
 
     std::vector<std::uint8_t> boot(kBootSectorMin);
-    boot.resize(readFully(image->fd, 0, boot.data(), boot.size()));
+    boot.resize(preadFully(fd, 0, boot.data(), boot.size()));
     std::string why;
     auto g = parseFatBootSector(boot, *size, why);
     if (!g) {
         std::uint8_t fatStart[3] = {};
-        if (readFully(image->fd, kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
+        if (preadFully(fd, kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
             g = dos1FloppyGeometry(*size, fatStart);
     }
     if (!g) {
@@ -455,19 +467,20 @@ std::unique_ptr<FatImageVolume> FatImageVolume::open(const std::string& path, st
     image->g = *g;
 
     std::vector<std::uint8_t> fatBytes(static_cast<std::size_t>(g->fatBytes));
-    if (readFully(image->fd, g->fatOffset, fatBytes.data(), fatBytes.size()) != fatBytes.size()) {
+    if (preadFully(fd, g->fatOffset, fatBytes.data(), fatBytes.size()) != fatBytes.size()) {
         error = path + ": cannot read the FAT";
         return nullptr;
     }
+    ByteCursor fat(fatBytes);
     image->next.resize(std::size_t(g->clusterCount) + kFirstCluster);
     for (std::size_t c = 0; c < image->next.size(); ++c) {
         if (g->type == FatType::Fat12) {
-            std::size_t at = c + c / 2; // within the FAT: clusterCount was cut to fit it
-            std::uint16_t v = le16(fatBytes.data() + at);
+            fat.seek(c + c / 2); // within the FAT: clusterCount was cut to fit it
+            std::uint16_t v = fat.u16();
             image->next[c] = (c & 1) ? static_cast<std::uint16_t>(v >> 4)
                                      : static_cast<std::uint16_t>(v & 0x0FFF);
         } else {
-            image->next[c] = le16(fatBytes.data() + 2 * c);
+            image->next[c] = fat.u16();
         }
     }
     std::uint64_t freeClusters = 0;
@@ -481,9 +494,13 @@ std::unique_ptr<FatImageVolume> FatImageVolume::open(const std::string& path, st
 FatImageVolume::FatImageVolume(std::shared_ptr<Image> image) : m_image(std::move(image)) {}
 FatImageVolume::~FatImageVolume() = default;
 
-const FatGeometry& FatImageVolume::geometry() const { return m_image->g; }
+const FatGeometry& FatImageVolume::geometry() const {
+    return m_image->g;
+}
 
-std::string FatImageVolume::description() const { return m_image->path; }
+std::string FatImageVolume::description() const {
+    return m_image->path;
+}
 
 bool FatImageVolume::ready() {
     struct stat st {};
@@ -491,34 +508,25 @@ bool FatImageVolume::ready() {
            st.st_ino == m_image->inode;
 }
 
-std::int64_t FatImageVolume::freeBytes() { return m_image->freeBytes; }
+std::int64_t FatImageVolume::freeBytes() {
+    return m_image->freeBytes;
+}
 
 bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) {
     auto cluster = m_image->findDirectory(dosPath);
-    if (!cluster)
-        return false;
+    if (!cluster) return false;
     if (*cluster != 0) {
         std::string key = normalisedPath(dosPath);
         auto [it, added] = m_image->directoryPaths.emplace(*cluster, key);
-        if (!added && it->second != key)
-            return false;
+        if (!added && it->second != key) return false;
     }
-    std::vector<std::uint64_t> offsets;
-    auto bytes = m_image->readDirectory(*cluster, offsets);
-    for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {
-        const std::uint8_t* e = bytes.data() + i;
-        if (e[0] == kEntryEnd)
-            break;
-        if (e[0] == kEntryDeleted || isLongName(e))
-            continue;
-        std::string name = dosName(e);
-        if (name == "." || name == "..")
-            continue;
+    for (DirSlot& s : m_image->slots(*cluster)) {
+        if (s.state != DirSlot::State::Used || s.name == "." || s.name == "..") continue;
         DirEntry d;
-        d.name = std::move(name);
-        d.attribute = attributeOf(e);
-        d.dateTime = (PackedDateTime(le16(e + kEntryDateOffset)) << 16) | le16(e + kEntryTimeOffset);
-        d.size = static_cast<std::int32_t>(std::min<std::uint64_t>(le32(e + kEntrySizeOffset), kClampMax));
+        d.name = std::move(s.name);
+        d.attribute = s.attribute;
+        d.dateTime = s.written;
+        d.size = static_cast<std::int32_t>(std::min<std::uint64_t>(s.size, kClampMax));
         out.push_back(std::move(d));
     }
     return true;
@@ -526,138 +534,97 @@ bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) 
 
 std::unique_ptr<VolumeFile> FatImageVolume::open(std::string_view dosPath, std::string_view name) {
     auto cluster = m_image->findDirectory(dosPath);
-    if (!cluster)
-        return nullptr;
-    std::vector<std::uint64_t> offsets;
-    auto bytes = m_image->readDirectory(*cluster, offsets);
-    for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {
-        const std::uint8_t* e = bytes.data() + i;
-        if (e[0] == kEntryEnd)
-            break;
-        if (e[0] == kEntryDeleted || isLongName(e) ||
-            (attributeOf(e) & (attr::Directory | attr::VolumeLabel)) != 0)
+    if (!cluster) return nullptr;
+    for (const DirSlot& s : m_image->slots(*cluster)) {
+        if (s.state != DirSlot::State::Used ||
+            (s.attribute & (attr::Directory | attr::VolumeLabel)) != 0 ||
+            !equalsIgnoreCase(s.name, name))
             continue;
-        if (!equalsIgnoreCase(dosName(e), name))
-            continue;
-        std::uint64_t size = le32(e + kEntrySizeOffset);
         const std::uint32_t cb = m_image->g.clusterBytes;
-        std::uint64_t needed = (size + cb - 1) / cb;
-        auto clusters = m_image->chain(le16(e + kEntryClusterOffset), needed);
+        std::uint64_t needed = (std::uint64_t(s.size) + cb - 1) / cb;
+        auto clusters = m_image->chain(s.firstCluster, needed);
         // A chain cut short by damage offers only the bytes it holds.
-        size = std::min<std::uint64_t>(size, std::uint64_t(clusters.size()) * cb);
+        std::uint64_t size = std::min<std::uint64_t>(s.size, std::uint64_t(clusters.size()) * cb);
         return std::make_unique<FatFile>(m_image, std::move(clusters), size);
     }
     return nullptr;
 }
 
 std::optional<std::string> FatImageVolume::readLabel() {
-    std::vector<std::uint64_t> offsets;
-    auto bytes = m_image->readDirectory(0, offsets);
-    for (std::size_t i = 0; i + kDirEntrySize <= bytes.size(); i += kDirEntrySize) {
-        const std::uint8_t* e = bytes.data() + i;
-        if (e[0] == kEntryEnd)
-            break;
-        if (isLabelEntry(e)) {
-            std::string label(reinterpret_cast<const char*>(e), kLabelLength);
-            if (static_cast<std::uint8_t>(label[0]) == kEntryE5Stand)
-                label[0] = static_cast<char>(kEntryDeleted);
-            return label;
-        }
-    }
+    for (const DirSlot& s : m_image->slots(0))
+        if (isLabel(s)) return s.stored;
     return std::nullopt;
 }
 
 LabelResult FatImageVolume::deleteLabel() {
-    std::vector<std::uint64_t> offsets;
-    auto bytes = m_image->readDirectory(0, offsets);
+    auto root = m_image->slots(0);
     std::vector<std::uint64_t> marks;
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
-        const std::uint8_t* e = bytes.data() + i * kDirEntrySize;
-        if (e[0] == kEntryEnd)
-            break;
-        if (!isLabelEntry(e))
-            continue;
-        marks.push_back(offsets[i]);
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        if (!isLabel(root[i])) continue;
+        marks.push_back(root[i].offset);
         // The long-name parts written before a mixed-case label go with it.
-        for (std::size_t j = i; j > 0; --j) {
-            const std::uint8_t* p = bytes.data() + (j - 1) * kDirEntrySize;
-            if (p[0] == kEntryDeleted || !isLongName(p))
-                break;
-            marks.push_back(offsets[j - 1]);
-        }
+        for (std::size_t j = i; j > 0 && root[j - 1].state == DirSlot::State::LongName; --j)
+            marks.push_back(root[j - 1].offset);
     }
-    if (marks.empty())
-        return LabelResult::Failed;
+    if (marks.empty()) return LabelResult::Failed;
 
     LabelResult failure = LabelResult::Failed;
-    int w = m_image->openForWrite(failure);
-    if (w < 0)
-        return failure;
+    UniqueFd w = m_image->openForWrite(failure);
+    if (!w) return failure;
     bool ok = true;
     for (std::uint64_t at : marks)
-        ok = ok && writeFully(w, at, &kEntryDeleted, 1);
+        ok = ok && writeFully(w.get(), at, &kEntryDeleted, 1);
     if (ok && m_image->g.extendedBootRecord)
-        ok = writeFully(w, kBootLabelOffset, kNoNameLabel, kLabelLength);
-    ok = ::fsync(w) == 0 && ok;
-    ::close(w);
+        ok = writeFully(w.get(), kBootLabelOffset, kNoNameLabel, kLabelLength);
+    ok = ::fsync(w.get()) == 0 && ok;
     return ok ? LabelResult::Ok : LabelResult::Failed;
 }
 
 LabelResult FatImageVolume::writeLabel(std::string_view label) {
     std::string text(label.substr(0, kLabelLength));
     text.resize(kLabelLength, ' ');
-    if (text.find_first_not_of(' ') == std::string::npos)
-        return LabelResult::Failed;
+    if (text.find_first_not_of(' ') == std::string::npos) return LabelResult::Failed;
     for (char c : text)
-        if (isInvalidLabelCharacter(static_cast<unsigned char>(c)))
-            return LabelResult::Failed;
+        if (isInvalidLabelCharacter(static_cast<unsigned char>(c))) return LabelResult::Failed;
 
-    std::vector<std::uint64_t> offsets;
-    auto bytes = m_image->readDirectory(0, offsets);
+    // With the slot after the end mark, for when the label takes the mark's place.
+    auto root = m_image->slots(0, 1);
     std::optional<std::size_t> slot;
     bool atEnd = false;
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
-        const std::uint8_t* e = bytes.data() + i * kDirEntrySize;
-        if (e[0] == kEntryEnd) {
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        if (root[i].state == DirSlot::State::End) {
             if (!slot) {
                 slot = i;
                 atEnd = true;
             }
             break;
         }
-        if (isLabelEntry(e))
-            return LabelResult::Failed;
-        if (e[0] == kEntryDeleted && !slot)
-            slot = i;
+        if (isLabel(root[i])) return LabelResult::Failed;
+        if (root[i].state == DirSlot::State::Deleted && !slot) slot = i;
     }
-    if (!slot)
-        return LabelResult::NoRoom;
+    if (!slot) return LabelResult::NoRoom;
 
     std::uint8_t entry[kDirEntrySize] = {};
     std::memcpy(entry, text.data(), kLabelLength);
-    if (entry[0] == kEntryDeleted)
-        entry[0] = kEntryE5Stand;
+    if (entry[0] == kEntryDeleted) entry[0] = kEntryE5Stand;
     entry[kEntryAttributeOffset] = attr::VolumeLabel;
     PackedDateTime now = nowPacked();
-    entry[kEntryTimeOffset] = static_cast<std::uint8_t>(now);
-    entry[kEntryTimeOffset + 1] = static_cast<std::uint8_t>(now >> 8);
-    entry[kEntryDateOffset] = static_cast<std::uint8_t>(now >> 16);
-    entry[kEntryDateOffset + 1] = static_cast<std::uint8_t>(now >> 24);
+    ByteEncoder stamp(std::span<std::uint8_t>(entry).subspan(kEntryTimeOffset));
+    stamp.u16(static_cast<std::uint16_t>(now));       // time
+    stamp.u16(static_cast<std::uint16_t>(now >> 16)); // date
 
     LabelResult failure = LabelResult::Failed;
-    int w = m_image->openForWrite(failure);
-    if (w < 0)
-        return failure;
-    bool ok = writeFully(w, offsets[*slot], entry, sizeof entry);
-    // Taking the end mark's place moves the end one entry on; whatever stood after
-    // it was unused and must not come to life.
+    UniqueFd w = m_image->openForWrite(failure);
+    if (!w) return failure;
+    bool ok = writeFully(w.get(), root[*slot].offset, entry, sizeof entry);
+    // Taking the end mark's place moves the end one entry on; whatever stood after it was
+    // unused and must not come to life.
     std::size_t after = *slot + 1;
-    if (ok && atEnd && after < offsets.size() && bytes[after * kDirEntrySize] != kEntryEnd)
-        ok = writeFully(w, offsets[after], &kEntryEnd, 1);
+    if (ok && atEnd && after < root.size() && root[after].state != DirSlot::State::End)
+        ok = writeFully(w.get(), root[after].offset, &kEntryEnd, 1);
     if (ok && m_image->g.extendedBootRecord)
-        ok = writeFully(w, kBootLabelOffset, text.data(), kLabelLength);
-    ok = ::fsync(w) == 0 && ok;
-    ::close(w);
+        ok = writeFully(w.get(), kBootLabelOffset, text.data(), kLabelLength);
+    ok = ::fsync(w.get()) == 0 && ok;
     return ok ? LabelResult::Ok : LabelResult::Failed;
 }
 

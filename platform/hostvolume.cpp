@@ -35,8 +35,7 @@ constexpr std::size_t kMaxOpenDirs = 128;
 
 bool isAscii(std::string_view s) {
     for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -55,7 +54,9 @@ struct ShortNameChars {
     }
 };
 constexpr ShortNameChars kShortNameChars;
-bool isShortNameChar(unsigned char c) { return kShortNameChars.ok[c]; }
+bool isShortNameChar(unsigned char c) {
+    return kShortNameChars.ok[c];
+}
 
 // A character of a long name that cannot stand in a short name becomes "_"; blanks and
 // periods are dropped, as the generated forms of vfat do.
@@ -63,44 +64,37 @@ std::string shortPart(std::string_view s) {
     std::string out;
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
-        if (c == ' ' || c == '.')
-            continue;
+        if (c == ' ' || c == '.') continue;
         out += isShortNameChar(c) ? asciiUpper(ch) : '_';
     }
     return out;
 }
 
 std::int32_t clampSize(long long v) {
-    if (v < 0)
-        return 0;
+    if (v < 0) return 0;
     return v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v);
 }
 
 std::string normaliseDosPath(std::string_view p) {
     std::string key = asciiUpper(p);
     for (char& c : key)
-        if (c == '/')
-            c = '\\';
-    if (key.empty() || key.front() != '\\')
-        key.insert(key.begin(), '\\');
-    if (key.back() != '\\')
-        key.push_back('\\');
+        if (c == '/') c = '\\';
+    if (key.empty() || key.front() != '\\') key.insert(key.begin(), '\\');
+    if (key.back() != '\\') key.push_back('\\');
     return key;
 }
 
 class HostFile : public VolumeFile {
 public:
-    HostFile(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
-    ~HostFile() override { ::close(m_fd); }
+    HostFile(UniqueFd fd, std::uint64_t size) : m_fd(std::move(fd)), m_size(size) {}
     std::uint64_t size() const override { return m_size; }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
-        if (offset > static_cast<std::uint64_t>(LLONG_MAX))
-            return 0;
-        return preadFully(m_fd, offset, buffer, n);
+        if (offset > static_cast<std::uint64_t>(LLONG_MAX)) return 0;
+        return preadFully(m_fd.get(), offset, buffer, n);
     }
 
 private:
-    int m_fd;
+    UniqueFd m_fd;
     std::uint64_t m_size;
 };
 
@@ -115,13 +109,11 @@ struct RawEntry {
 // Fills attribute, date and size from a stat; false for entries that are not catalogued.
 bool fromStat(int dirFd, const char* name, RawEntry& e) {
     struct stat st;
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
         // A link to a file is listed as that file; links to directories are not
         // followed, so a walk never loops.
-        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-            return false;
+        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
     }
     if (S_ISDIR(st.st_mode))
         e.attribute = attr::Directory;
@@ -129,17 +121,12 @@ bool fromStat(int dirFd, const char* name, RawEntry& e) {
         e.attribute = attr::Archive;
     else
         return false; // sockets, devices, FIFOs
-    if (!(st.st_mode & S_IWUSR))
-        e.attribute |= attr::ReadOnly;
-    if (name[0] == '.')
-        e.attribute |= attr::Hidden;
+    if (!(st.st_mode & S_IWUSR)) e.attribute |= attr::ReadOnly;
+    if (name[0] == '.') e.attribute |= attr::Hidden;
     e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
     e.dateTime = packLocalTime(st.st_mtime);
     return true;
 }
-
-struct LinuxDirent64;
-long countBelow(int fd, int levels);
 
 struct LinuxDirent64 {
     std::uint64_t d_ino;
@@ -149,28 +136,25 @@ struct LinuxDirent64 {
     char d_name[1];
 };
 
-// Entries below the open directory fd (which it closes), as a listing would give them:
-// dot names are hidden, special files and links to anything but files are left out.
-long countBelow(int fd, int levels) {
+// Entries below the open directory dir, as a listing would give them: dot names are
+// hidden, special files and links to anything but files are left out.
+long countBelow(UniqueFd dir, int levels) {
+    const int fd = dir.get();
     long n = 0;
     alignas(8) char buf[32768];
     for (;;) {
         long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         for (long off = 0; off < got;) {
             auto* de = reinterpret_cast<LinuxDirent64*>(buf + off);
             off += de->d_reclen;
             const char* nm = de->d_name;
-            if (nm[0] == '.')
-                continue;
+            if (nm[0] == '.') continue;
             unsigned char type = de->d_type;
             if (type == DT_UNKNOWN || type == DT_LNK) {
                 struct stat st;
-                if (::fstatat(fd, nm, &st, type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
+                if (::fstatat(fd, nm, &st, type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW) != 0) continue;
                 type = S_ISDIR(st.st_mode) ? (de->d_type == DT_LNK ? DT_LNK : DT_DIR)
                                            : (S_ISREG(st.st_mode) ? DT_REG : DT_FIFO);
             }
@@ -179,35 +163,30 @@ long countBelow(int fd, int levels) {
             } else if (type == DT_DIR) {
                 ++n;
                 if (levels > 1) {
-                    int sub = ::openat(fd, nm, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                    if (sub >= 0)
-                        n += countBelow(sub, levels - 1);
+                    UniqueFd sub(::openat(fd, nm, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                    if (sub) n += countBelow(std::move(sub), levels - 1);
                 }
             }
         }
     }
-    ::close(fd);
     return n;
 }
 
 } // namespace
 
 bool isValidShortName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..")
-        return false;
+    if (name.empty() || name == "." || name == "..") return false;
     std::size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3)
-        return false;
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
     if (dot != std::string_view::npos && ext.empty())
         return false; // "NAME." is not how DOS lists a name
     for (char c : base)
-        if (!isShortNameChar(static_cast<unsigned char>(c)))
-            return false;
+        if (!isShortNameChar(static_cast<unsigned char>(c))) return false;
     for (char c : ext)
-        if (!isShortNameChar(static_cast<unsigned char>(c)))
-            return false;
+        if (!isShortNameChar(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
@@ -221,10 +200,8 @@ std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names
     std::vector<std::string> out(n);
     auto byNameThenTie = [&](const std::vector<std::string>& key) {
         return [&](std::size_t a, std::size_t b) {
-            if (key[a] != key[b])
-                return key[a] < key[b];
-            if (tiebreak[a] != tiebreak[b])
-                return tiebreak[a] < tiebreak[b];
+            if (key[a] != key[b]) return key[a] < key[b];
+            if (tiebreak[a] != tiebreak[b]) return tiebreak[a] < tiebreak[b];
             return a < b;
         };
     };
@@ -251,8 +228,7 @@ std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names
             taken.push_back(out[i]);
         }
     }
-    if (pending.empty())
-        return out;
+    if (pending.empty()) return out;
     std::vector<std::string> keys(n);
     for (std::size_t i : pending)
         keys[i] = std::string(names[i]);
@@ -264,17 +240,16 @@ std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names
         name = lead == std::string_view::npos ? std::string_view() : name.substr(lead);
         std::size_t dot = name.rfind('.');
         std::string base = shortPart(name.substr(0, dot));
-        std::string ext = dot == std::string_view::npos ? std::string() : shortPart(name.substr(dot + 1));
-        if (ext.size() > 3)
-            ext.resize(3);
-        if (base.empty())
-            base = "_";
+        std::string ext =
+            dot == std::string_view::npos ? std::string() : shortPart(name.substr(dot + 1));
+        if (ext.size() > 3) ext.resize(3);
+        if (base.empty()) base = "_";
         for (unsigned k = 1;; ++k) {
             std::string tail = "~" + std::to_string(k);
             std::string cand = base.substr(0, 8 - tail.size()) + tail;
-            if (!ext.empty())
-                cand += "." + ext;
-            if (!std::binary_search(taken.begin(), taken.end(), cand) && generated.insert(cand).second) {
+            if (!ext.empty()) cand += "." + ext;
+            if (!std::binary_search(taken.begin(), taken.end(), cand) &&
+                generated.insert(cand).second) {
                 out[i] = std::move(cand);
                 break;
             }
@@ -292,26 +267,20 @@ std::vector<std::string> shortNamesFor(const std::vector<std::string>& hostNames
 
 HostVolume::HostVolume(std::string root) : m_root(std::move(root)) {}
 
-HostVolume::~HostVolume() {
-    for (Dir* d : m_open)
-        if (d->fd >= 0 && d->fd != m_rootFd)
-            ::close(d->fd);
-    if (m_rootFd >= 0)
-        ::close(m_rootFd);
-}
+HostVolume::~HostVolume() = default;
 
 int HostVolume::rootFd() {
-    if (m_rootFd < 0)
-        m_rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return m_rootFd;
+    if (!m_rootFd) m_rootFd.reset(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return m_rootFd.get();
 }
 
-bool HostVolume::ready() { return rootFd() >= 0; }
+bool HostVolume::ready() {
+    return rootFd() >= 0;
+}
 
 std::int64_t HostVolume::freeBytes() {
     struct statvfs sv;
-    if (rootFd() < 0 || ::fstatvfs(m_rootFd, &sv) != 0)
-        return -1;
+    if (rootFd() < 0 || ::fstatvfs(m_rootFd.get(), &sv) != 0) return -1;
     unsigned long long bytes =
         static_cast<unsigned long long>(sv.f_bavail) * static_cast<unsigned long long>(sv.f_frsize);
     return bytes > INT32_MAX ? INT32_MAX : static_cast<std::int64_t>(bytes);
@@ -320,7 +289,8 @@ std::int64_t HostVolume::freeBytes() {
 bool HostVolume::onVfat() {
     if (m_vfat < 0) {
         struct statfs sf;
-        m_vfat = rootFd() >= 0 && ::fstatfs(m_rootFd, &sf) == 0 && sf.f_type == MSDOS_SUPER_MAGIC;
+        m_vfat =
+            rootFd() >= 0 && ::fstatfs(m_rootFd.get(), &sf) == 0 && sf.f_type == MSDOS_SUPER_MAGIC;
     }
     return m_vfat == 1;
 }
@@ -329,8 +299,7 @@ const std::string* HostVolume::hostNameOf(const Dir& d, std::string_view shortNa
     std::string key = asciiUpper(shortName);
     auto it = std::lower_bound(d.names.begin(), d.names.end(), key,
                                [](const auto& p, const std::string& k) { return p.first < k; });
-    if (it == d.names.end() || it->first != key)
-        return nullptr;
+    if (it == d.names.end() || it->first != key) return nullptr;
     return &it->second;
 }
 
@@ -339,65 +308,59 @@ void HostVolume::rememberOpen(Dir& d) {
     while (m_open.size() > kMaxOpenDirs) {
         Dir* old = m_open.front();
         m_open.pop_front();
-        if (old->fd >= 0 && old->fd != m_rootFd)
-            ::close(old->fd);
-        old->fd = -1;
+        old->fd.reset();
     }
 }
 
 void HostVolume::touch(Dir& d) {
-    if (d.fd >= 0 && d.fd != m_rootFd)
-        m_open.splice(m_open.end(), m_open, d.lru);
+    if (d.fd) m_open.splice(m_open.end(), m_open, d.lru);
 }
 
 int HostVolume::dirFd(Dir& d) {
-    if (d.fd >= 0) {
+    if (d.hostPath.empty()) return rootFd();
+    if (d.fd) {
         touch(d);
-        return d.fd;
+        return d.fd.get();
     }
-    if (rootFd() < 0)
-        return -1;
-    if (d.hostPath.empty()) {
-        d.fd = m_rootFd;
-        return d.fd;
-    }
-    d.fd = ::openat(m_rootFd, d.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (d.fd >= 0)
-        rememberOpen(d);
-    return d.fd;
+    if (rootFd() < 0) return -1;
+    d.fd.reset(::openat(m_rootFd.get(), d.hostPath.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (d.fd) rememberOpen(d);
+    return d.fd.get();
+}
+
+// Like dirFd but opens nothing, so a directory that is open is not moved in the cache; the
+// root's descriptor is kept apart from its Dir.
+int HostVolume::heldFd(const Dir& d) const {
+    return d.hostPath.empty() ? m_rootFd.get() : d.fd.get();
 }
 
 HostVolume::Dir* HostVolume::childDir(Dir& parent, const std::string& parentKey,
                                       std::string_view shortName) {
     std::string key = parentKey + asciiUpper(shortName) + "\\";
     auto found = m_dirs.find(key);
-    if (found != m_dirs.end())
-        return &found->second;
-    if (!parent.listed && !readDir(parent, nullptr))
-        return nullptr;
+    if (found != m_dirs.end()) return &found->second;
+    if (!parent.listed && !readDir(parent, nullptr)) return nullptr;
     const std::string* host = hostNameOf(parent, shortName);
-    if (!host)
-        return nullptr;
+    if (!host) return nullptr;
     Dir child;
     child.hostPath = parent.hostPath.empty() ? *host : parent.hostPath + "/" + *host;
     // Opened relative to the parent when the parent is open: the kernel then walks one
     // component instead of the whole path.
-    if (parent.fd >= 0) {
-        child.fd = ::openat(parent.fd, host->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child.fd < 0)
-            return nullptr;
+    if (int parentFd = heldFd(parent); parentFd >= 0) {
+        child.fd.reset(
+            ::openat(parentFd, host->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!child.fd) return nullptr;
     }
     Dir& stored = m_dirs.emplace(std::move(key), std::move(child)).first->second;
-    if (stored.fd >= 0)
-        rememberOpen(stored);
+    if (stored.fd) rememberOpen(stored);
     return &stored;
 }
 
 HostVolume::Dir* HostVolume::resolveDir(std::string_view dosPath) {
     std::string key = normaliseDosPath(dosPath);
     auto found = m_dirs.find(key);
-    if (found != m_dirs.end())
-        return &found->second;
+    if (found != m_dirs.end()) return &found->second;
     if (key == "\\") {
         Dir root;
         return &m_dirs.emplace(key, std::move(root)).first->second;
@@ -407,10 +370,8 @@ HostVolume::Dir* HostVolume::resolveDir(std::string_view dosPath) {
     auto parent = m_dirs.find(key.substr(0, cut + 1));
     if (parent != m_dirs.end()) {
         std::string part = key.substr(cut + 1, key.size() - cut - 2);
-        if (part == "." || part == "..")
-            return nullptr;
-        if (parent->second.fd < 0 && dirFd(parent->second) < 0)
-            return nullptr;
+        if (part == "." || part == "..") return nullptr;
+        if (heldFd(parent->second) < 0 && dirFd(parent->second) < 0) return nullptr;
         return childDir(parent->second, parent->first, part);
     }
     // Otherwise walk down from the root, one component at a time.
@@ -420,10 +381,8 @@ HostVolume::Dir* HostVolume::resolveDir(std::string_view dosPath) {
     while (d && pos < key.size()) {
         std::size_t end = key.find('\\', pos);
         std::string part = key.substr(pos, end - pos);
-        if (part.empty() || part == "." || part == "..")
-            return nullptr;
-        if (d->fd < 0 && dirFd(*d) < 0)
-            return nullptr;
+        if (part.empty() || part == "." || part == "..") return nullptr;
+        if (heldFd(*d) < 0 && dirFd(*d) < 0) return nullptr;
         d = childDir(*d, at, part);
         at += part + "\\";
         pos = end + 1;
@@ -432,30 +391,25 @@ HostVolume::Dir* HostVolume::resolveDir(std::string_view dosPath) {
 }
 
 bool HostVolume::readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out) {
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return false;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
     struct __fat_dirent de[2];
     std::vector<DirEntry> entries;
     std::vector<std::pair<std::string, std::string>> names;
     for (;;) {
         int r = ::ioctl(fd, VFAT_IOCTL_READDIR_BOTH, de);
-        if (r < 0)
-            return false;
-        if (r == 0 || de[0].d_reclen == 0)
-            break;
+        if (r < 0) return false;
+        if (r == 0 || de[0].d_reclen == 0) break;
         std::string shortName(de[0].d_name, ::strnlen(de[0].d_name, sizeof de[0].d_name));
-        std::string longName = de[1].d_name[0] ? std::string(de[1].d_name, ::strnlen(de[1].d_name, sizeof de[1].d_name))
-                                               : shortName;
-        if (shortName == "." || shortName == "..")
-            continue;
-        int f = ::openat(fd, longName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (f < 0)
-            continue;
+        std::string longName =
+            de[1].d_name[0]
+                ? std::string(de[1].d_name, ::strnlen(de[1].d_name, sizeof de[1].d_name))
+                : shortName;
+        if (shortName == "." || shortName == "..") continue;
+        UniqueFd f(::openat(fd, longName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (!f) continue;
         std::uint32_t a = 0;
         struct stat st;
-        bool ok = ::ioctl(f, FAT_IOCTL_GET_ATTRIBUTES, &a) == 0 && ::fstat(f, &st) == 0;
-        ::close(f);
-        if (!ok)
+        if (::ioctl(f.get(), FAT_IOCTL_GET_ATTRIBUTES, &a) != 0 || ::fstat(f.get(), &st) != 0)
             continue;
         DirEntry e;
         e.name = asciiUpper(isAscii(shortName) ? shortName : utf8ToCp1252(shortName));
@@ -478,13 +432,10 @@ bool HostVolume::readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out) {
 
 bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
     int fd = dirFd(d);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     d.listed = true;
-    if (onVfat() && readDirVfat(d, fd, out))
-        return true;
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return false;
+    if (onVfat() && readDirVfat(d, fd, out)) return true;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
 
     std::vector<RawEntry> raw;
     raw.reserve(32);
@@ -492,8 +443,7 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
     bool ok = true;
     for (;;) {
         long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = n == 0;
             break;
@@ -502,17 +452,14 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
             auto* de = reinterpret_cast<LinuxDirent64*>(buf + off);
             off += de->d_reclen;
             const char* nm = de->d_name;
-            if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0)))
-                continue;
+            if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
             if (de->d_type != DT_UNKNOWN && de->d_type != DT_REG && de->d_type != DT_DIR &&
                 de->d_type != DT_LNK)
                 continue; // sockets, devices, FIFOs: no stat needed to pass them over
             RawEntry e;
-            if (!fromStat(fd, nm, e))
-                continue;
+            if (!fromStat(fd, nm, e)) continue;
             e.host = nm;
-            if (!isAscii(e.host))
-                e.cp1252 = utf8ToCp1252(e.host);
+            if (!isAscii(e.host)) e.cp1252 = utf8ToCp1252(e.host);
             raw.push_back(std::move(e));
         }
     }
@@ -533,8 +480,7 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
 
     d.names.clear();
     d.names.reserve(raw.size());
-    if (out)
-        out->reserve(out->size() + order.size());
+    if (out) out->reserve(out->size() + order.size());
     for (std::size_t i : order) {
         if (out) {
             DirEntry e;
@@ -551,41 +497,31 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
 
 bool HostVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) {
     Dir* d = resolveDir(dosPath);
-    if (!d)
-        return false;
+    if (!d) return false;
     return readDir(*d, &out);
 }
 
 long HostVolume::countEntries(std::string_view dosPath, int maxLevels) {
-    if (maxLevels <= 0)
-        return 0;
-    if (onVfat())
-        return Volume::countEntries(dosPath, maxLevels);
+    if (maxLevels <= 0) return 0;
+    if (onVfat()) return Volume::countEntries(dosPath, maxLevels);
     Dir* d = resolveDir(dosPath);
     int fd = d ? dirFd(*d) : -1;
-    if (fd < 0)
-        return 0;
-    int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return own < 0 ? 0 : countBelow(own, maxLevels);
+    if (fd < 0) return 0;
+    UniqueFd own(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return own ? countBelow(std::move(own), maxLevels) : 0;
 }
 
 std::unique_ptr<VolumeFile> HostVolume::open(std::string_view dosPath, std::string_view name) {
     Dir* d = resolveDir(dosPath);
-    if (!d || (!d->listed && !readDir(*d, nullptr)))
-        return nullptr;
+    if (!d || (!d->listed && !readDir(*d, nullptr))) return nullptr;
     const std::string* host = hostNameOf(*d, name);
     int dfd = dirFd(*d);
-    if (!host || dfd < 0)
-        return nullptr;
-    int fd = ::openat(dfd, host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
+    if (!host || dfd < 0) return nullptr;
+    UniqueFd fd(::openat(dfd, host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<HostFile>(fd, static_cast<std::uint64_t>(st.st_size));
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    return std::make_unique<HostFile>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
 }
 
 } // namespace floppex

@@ -2,6 +2,7 @@
 // vfat mount, generated NAME~N.EXT forms elsewhere), DOS attributes, packed dates.
 #pragma once
 
+#include "platform/uniquefd.h"
 #include "platform/volume.h"
 
 #include <cstdint>
@@ -44,8 +45,10 @@ public:
 
 private:
     struct Dir {
-        std::string hostPath;  // relative to the root, "" for the root itself
-        int fd = -1;           // open while in the small cache of open directories
+        std::string hostPath; // relative to the root, "" for the root itself
+        // A subdirectory's, open while in the small cache of open directories; the root's
+        // is m_rootFd, kept until the volume goes.
+        UniqueFd fd;
         // Short name (upper case) -> host name, sorted by short name.
         std::vector<std::pair<std::string, std::string>> names;
         bool listed = false;
@@ -56,6 +59,7 @@ private:
     Dir* resolveDir(std::string_view dosPath);
     Dir* childDir(Dir& parent, const std::string& parentKey, std::string_view shortName);
     int dirFd(Dir& d);
+    int heldFd(const Dir& d) const;
     void rememberOpen(Dir& d);
     void touch(Dir& d);
     bool readDir(Dir& d, std::vector<DirEntry>* out);
@@ -63,10 +67,10 @@ private:
     const std::string* hostNameOf(const Dir& d, std::string_view shortName) const;
 
     std::string m_root;
-    int m_rootFd = -1;
-    int m_vfat = -1; // unknown, 0 no, 1 yes
+    UniqueFd m_rootFd;
+    int m_vfat = -1;                             // unknown, 0 no, 1 yes
     std::unordered_map<std::string, Dir> m_dirs; // key: upper-case DOS path ("\", "\A\")
-    std::list<Dir*> m_open;                      // directories holding an fd, least recently used first
+    std::list<Dir*> m_open; // directories holding an fd, least recently used first
 };
 
 } // namespace floppex

@@ -1,8 +1,8 @@
 // The FAT image volume against images made by mtools and mkfs.fat: listing order and
 // fields, file bytes, free space, labels read and written, damaged images.
-#include "platform/fatimage.h"
-#include "platform/fatformat.h"
 #include "platform/fatfixture.h"
+#include "platform/fatformat.h"
+#include "platform/fatimage.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -52,7 +52,8 @@ protected:
                       .code,
                   0);
         auto cp = [&](const std::string& host, const std::string& dos) {
-            ASSERT_EQ(mtool(image, "mcopy", "-m " + quoteArg(dir.file(host)) + " ::" + dos).code, 0);
+            ASSERT_EQ(mtool(image, "mcopy", "-m " + quoteArg(dir.file(host)) + " ::" + dos).code,
+                      0);
         };
         cp("zeta.txt", "ZETA.TXT");
         cp("alpha.txt", "ALPHA.TXT");
@@ -188,7 +189,8 @@ TEST(FatImageGeometry, FloppySizesAndAFat16Partition) {
         ASSERT_NE(f, nullptr);
         auto want = patternBytes(10000, 4);
         EXPECT_EQ(readAll(*f), std::string(want.begin(), want.end()));
-        EXPECT_EQ(v->readLabel().value_or("none"), c.type == FatType::Fat16 ? "PART16     " : "none");
+        EXPECT_EQ(v->readLabel().value_or("none"),
+                  c.type == FatType::Fat16 ? "PART16     " : "none");
     }
 }
 
@@ -200,7 +202,8 @@ TEST(FatImageGeometry, Dos1FloppiesWithoutAParameterBlock) {
         SCOPED_TRACE(size);
         TempDir dir;
         std::string image = dir.file("old.img");
-        ASSERT_EQ(shell(std::string("mformat -C -f ") + size + " -i " + quoteArg(image) + " ::").code, 0);
+        ASSERT_EQ(
+            shell(std::string("mformat -C -f ") + size + " -i " + quoteArg(image) + " ::").code, 0);
         dir.write("f.txt", patternBytes(1500, 6));
         ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("f.txt")) + " ::OLD.TXT").code, 0);
         long long mdirFree = mdirFreeBytes(image);
@@ -243,7 +246,10 @@ TEST(FatImageLabel, ReadAsMlabelShowsIt) {
         SCOPED_TRACE(label);
         TempDir dir;
         std::string image = dir.file("l.img");
-        ASSERT_EQ(shell("mformat -C -f 1440 -v " + quoteArg(label) + " -i " + quoteArg(image) + " ::").code, 0);
+        ASSERT_EQ(
+            shell("mformat -C -f 1440 -v " + quoteArg(label) + " -i " + quoteArg(image) + " ::")
+                .code,
+            0);
         auto v = openOk(image);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->readLabel().value_or("none"), read);
@@ -300,8 +306,7 @@ TEST_F(LabelWrites, OnlyTheLabelBytesChange) {
     auto after = TempDir::read(image);
     ASSERT_EQ(before.size(), after.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
-        if (before[i] == after[i])
-            continue;
+        if (before[i] == after[i]) continue;
         bool bootLabel = i >= fat::kBootLabelOffset && i < fat::kBootLabelOffset + 11;
         // The first root entry held OLDLABEL and now holds the new label, date and time.
         bool labelEntry = i >= kFloppyRootOffset && i < kFloppyRootOffset + 32;
@@ -314,7 +319,9 @@ TEST_F(LabelWrites, RefusedCharactersAndBlankLabels) {
     auto v = openOk(image);
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->deleteLabel(), LabelResult::Ok);
-    for (const std::string& bad : std::vector<std::string>{"A.B", "A*B", "A+B", "A?", "A/B", "A\\B", "A:B", std::string(11, ' '), std::string("A\tB")}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"A.B", "A*B", "A+B", "A?", "A/B", "A\\B", "A:B",
+                                  std::string(11, ' '), std::string("A\tB")}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(v->writeLabel(bad), LabelResult::Failed);
     }
@@ -359,7 +366,8 @@ TEST(FatImageLabelRoom, FullRootDirectoryGivesNoRoom) {
     ASSERT_EQ(shell("mformat -C -f 1440 -r 1 -i " + quoteArg(image) + " ::").code, 0);
     dir.write("x", "x");
     for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("x")) + " ::F" + std::to_string(i)).code, 0);
+        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("x")) + " ::F" + std::to_string(i)).code,
+                  0);
     auto v = openOk(image);
     ASSERT_NE(v, nullptr);
     std::vector<DirEntry> root;
@@ -379,16 +387,14 @@ TEST(FatImageLabelRoom, ReadOnlyImageIsWriteProtected) {
     if (::access(image.c_str(), W_OK) == 0) {
         // Root writes anyway; an immutable file stands in for the write-protect tab.
         immutable = shell("chattr +i " + quoteArg(image)).code == 0;
-        if (!immutable)
-            GTEST_SKIP() << "cannot make the image read-only for this user";
+        if (!immutable) GTEST_SKIP() << "cannot make the image read-only for this user";
     }
     auto before = TempDir::read(image);
     auto v = openOk(image);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->writeLabel("PROTECTED"), LabelResult::WriteProtected);
     EXPECT_EQ(TempDir::read(image), before);
-    if (immutable)
-        shell("chattr -i " + quoteArg(image));
+    if (immutable) shell("chattr -i " + quoteArg(image));
 }
 
 TEST(FatImageDamage, CrossLinkedAndLoopingDirectoriesAreListedOnce) {
@@ -420,9 +426,214 @@ TEST(FatImageDamage, CrossLinkedAndLoopingDirectoriesAreListedOnce) {
     ASSERT_TRUE(v->list("\\A\\", out));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].name, "C");
-    EXPECT_TRUE(v->list("\\a", out)); // the same directory, spelled another way
+    EXPECT_TRUE(v->list("\\a", out));       // the same directory, spelled another way
     EXPECT_FALSE(v->list("\\A\\C\\", out)); // a loop back to A
-    EXPECT_FALSE(v->list("\\B\\", out));      // A again, from elsewhere
+    EXPECT_FALSE(v->list("\\B\\", out));    // A again, from elsewhere
+}
+
+// Slots the tools never write ------------------------------------------------------
+
+struct Slot {
+    std::string name11; // as stored: a first byte of 0x00, 0xE5 or 0x05 marks the case
+    std::uint8_t attribute = 0x20;
+    bool toSub = false; // the first cluster is that of the real directory SUB
+};
+
+const std::string kEnd(11, '\0');
+
+// A floppy with a root of 16 slots, rewritten by hand for each case, and one real
+// subdirectory for slots to point at.
+class HandMadeRoot : public ::testing::Test {
+protected:
+    static constexpr std::size_t kRootSlots = 16;
+    static constexpr std::size_t kRootEnd = kFloppyRootOffset + kRootSlots * 32;
+
+    void SetUp() override {
+        REQUIRE_FAT_TOOLS();
+        image = dir.file("h.img");
+        ASSERT_EQ(shell("mformat -C -f 1440 -r 1 -i " + quoteArg(image) + " ::").code, 0);
+        ASSERT_EQ(mtool(image, "mmd", "::SUB").code, 0);
+        bytes = TempDir::read(image);
+        sub = rootEntryCluster(bytes, kFloppyRootOffset, kRootSlots, "SUB        ");
+        ASSERT_GE(sub, 2);
+    }
+
+    void writeRoot(const std::vector<Slot>& slots) {
+        ASSERT_LE(slots.size(), kRootSlots);
+        std::fill(bytes.begin() + kFloppyRootOffset, bytes.begin() + kRootEnd, 0);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            ASSERT_EQ(slots[i].name11.size(), 11u);
+            std::size_t at = kFloppyRootOffset + i * 32;
+            std::copy(slots[i].name11.begin(), slots[i].name11.end(), bytes.begin() + at);
+            bytes[at + 11] = slots[i].attribute;
+            if (slots[i].toSub) {
+                bytes[at + 26] = static_cast<std::uint8_t>(sub);
+                bytes[at + 27] = static_cast<std::uint8_t>(sub >> 8);
+            }
+        }
+        dir.write("h.img", bytes);
+    }
+
+    TempDir dir;
+    std::string image;
+    std::vector<std::uint8_t> bytes;
+    std::uint16_t sub = 0;
+};
+
+TEST_F(HandMadeRoot, SlotsAreReadAsDosReadsThem) {
+    struct Case {
+        const char* what;
+        std::vector<Slot> root;
+        std::vector<std::string> listed;
+        std::optional<std::string> label;
+        // A name ending in a backslash is a directory to list, any other a root file to open.
+        std::vector<std::string> reachable, unreachable;
+    } cases[] = {
+        {"deleted, long-name and 0x05 slots",
+         {{"Blong name ", 0x0F},
+          {"\xE5UB        ", 0x10}, // deleted, and pointing nowhere
+          {"\x05UB        ", 0x10, true},
+          {"\xE5ONE    TXT"},
+          {"\x05LITE   TXT"}},
+         {"\xE5UB", "\xE5LITE.TXT"},
+         std::nullopt,
+         {"\\\xE5UB\\", "\xE5LITE.TXT"},
+         {"\xE5ONE.TXT"}},
+        {"nothing behind the end mark",
+         {{"A       TXT"},
+          {kEnd, 0},
+          {"GHOST   TXT"},
+          {"SUB        ", 0x10, true},
+          {"LABEL      ", 0x08}},
+         {"A.TXT"},
+         std::nullopt,
+         {"A.TXT"},
+         {"GHOST.TXT", "\\SUB\\"}},
+        {"a label whose first byte is 0xE5",
+         {{"\x05LABEL     ", 0x08}, {"A       TXT"}},
+         {"\xE5LABEL", "A.TXT"},
+         "\xE5LABEL     ",
+         {"A.TXT"},
+         {"\xE5LABEL"}},
+        {"deleted labels and long-name slots, high attribute bits aside, are no label",
+         {{"\xE5OLD       ", 0x08}, {"Blong name ", 0x0F}, {"Chigh bits ", 0xCF}, {"A       TXT"}},
+         {"A.TXT"},
+         std::nullopt,
+         {"A.TXT"},
+         {}},
+        {"a blank name with an extension is no dot entry",
+         {{"        EXT", 0x10, true}},
+         {".EXT"},
+         std::nullopt,
+         {"\\.EXT\\"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRoot(c.root);
+        auto v = openOk(image);
+        ASSERT_NE(v, nullptr);
+        std::vector<DirEntry> root;
+        ASSERT_TRUE(v->list("\\", root));
+        std::vector<std::string> names;
+        for (const auto& e : root)
+            names.push_back(e.name);
+        EXPECT_EQ(names, c.listed);
+        EXPECT_EQ(v->readLabel(), c.label);
+        auto reaches = [&](const std::string& what) {
+            std::vector<DirEntry> out;
+            return what.back() == '\\' ? v->list(what, out) : v->open("\\", what) != nullptr;
+        };
+        for (const auto& r : c.reachable)
+            EXPECT_TRUE(reaches(r)) << r;
+        for (const auto& r : c.unreachable)
+            EXPECT_FALSE(reaches(r)) << r;
+    }
+}
+
+TEST_F(HandMadeRoot, LabelWritesChangeOnlyTheSlotsTheyMust) {
+    std::vector<Slot> full; // fifteen files and the end mark in the last slot
+    for (int i = 0; i < 15; ++i)
+        full.push_back({"F" + std::string(1, static_cast<char>('A' + i)) + "      TXT"});
+    full.push_back({kEnd, 0});
+
+    struct Case {
+        const char* what;
+        std::vector<Slot> root;
+        bool remove; // deleteLabel(), else writeLabel("NEW")
+        LabelResult result;
+        // The first byte of each slot afterwards; 'N' marks the slot that now holds NEW.
+        std::vector<std::uint8_t> firstBytes;
+    } cases[] = {
+        {"the label takes the end mark's place and the end moves on",
+         {{"A       TXT"}, {kEnd, 0}, {"GHOST   TXT"}},
+         false,
+         LabelResult::Ok,
+         {'A', 'N', 0x00}},
+        {"a deleted slot before the end is taken first",
+         {{"A       TXT"}, {"\xE5ONE    TXT"}, {kEnd, 0}, {"GHOST   TXT"}},
+         false,
+         LabelResult::Ok,
+         {'A', 'N', 0x00, 'G'}},
+        {"the end mark in the last slot",
+         full,
+         false,
+         LabelResult::Ok,
+         {'F', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'N'}},
+        {"a label stored with 0x05 is a label",
+         {{"\x05LABEL     ", 0x08}, {kEnd, 0}},
+         false,
+         LabelResult::Failed,
+         {0x05, 0x00}},
+        {"a label's long-name parts go with it, back to a deleted slot",
+         {{"Blong      ", 0x0F},
+          {"\xE5long      ", 0x0F},
+          {"Clong      ", 0x0F},
+          {"LABEL      ", 0x08},
+          {"A       TXT"}},
+         true,
+         LabelResult::Ok,
+         {'B', 0xE5, 0xE5, 0xE5, 'A'}},
+        {"every label goes, a file's long-name part stays",
+         {{"LABEL1     ", 0x08}, {"Dlong      ", 0x0F}, {"A       TXT"}, {"LABEL2     ", 0x08}},
+         true,
+         LabelResult::Ok,
+         {0xE5, 'D', 'A', 0xE5}},
+        {"a label behind the end mark is not there",
+         {{"A       TXT"}, {kEnd, 0}, {"LABEL      ", 0x08}},
+         true,
+         LabelResult::Failed,
+         {'A', 0x00, 'L'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRoot(c.root);
+        auto v = openOk(image);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(c.remove ? v->deleteLabel() : v->writeLabel("NEW"), c.result);
+        if (c.result == LabelResult::Ok) {
+            EXPECT_EQ(v->readLabel(),
+                      c.remove ? std::nullopt : std::optional<std::string>("NEW        "));
+        }
+
+        auto after = TempDir::read(image);
+        ASSERT_EQ(after.size(), bytes.size());
+        std::size_t labelSlot = kRootSlots;
+        for (std::size_t i = 0; i < c.firstBytes.size(); ++i) {
+            EXPECT_EQ(after[kFloppyRootOffset + i * 32], c.firstBytes[i]) << "slot " << i;
+            if (c.firstBytes[i] == 'N') labelSlot = i;
+        }
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i] == bytes[i]) continue;
+            bool bootLabel = i >= fat::kBootLabelOffset && i < fat::kBootLabelOffset + 11;
+            bool inRoot = i >= kFloppyRootOffset && i < kRootEnd;
+            std::size_t slot = (i - kFloppyRootOffset) / 32;
+            bool firstByte =
+                inRoot && (i - kFloppyRootOffset) % 32 == 0 && slot < c.firstBytes.size();
+            bool newLabel = inRoot && slot == labelSlot;
+            EXPECT_TRUE(bootLabel || firstByte || newLabel) << "byte " << i << " changed";
+        }
+    }
 }
 
 // Damaged images -------------------------------------------------------------------
@@ -452,12 +663,27 @@ TEST(FatImageDamage, BadGeometryIsRejectedWithAReason) {
     cases.push_back({"odd sector size", patched(11, 0x01), "bytes per sector"});
     cases.push_back({"cluster size 3", patched(13, 3), "sectors per cluster 3"});
     cases.push_back({"no FAT", patched(16, 0), "FAT count 0"});
-    cases.push_back({"no root", [&] { auto b = patched(17, 0); b[18] = 0; return b; }(),
+    cases.push_back({"no root",
+                     [&] {
+                         auto b = patched(17, 0);
+                         b[18] = 0;
+                         return b;
+                     }(),
                      "no root directory entries"});
-    cases.push_back({"FAT32-like", [&] { auto b = patched(22, 0); b[23] = 0; return b; }(),
+    cases.push_back({"FAT32-like",
+                     [&] {
+                         auto b = patched(22, 0);
+                         b[23] = 0;
+                         return b;
+                     }(),
                      "FAT32"});
     cases.push_back({"media byte", patched(21, 0x12), "media byte"});
-    cases.push_back({"no data", [&] { auto b = patched(19, 20); b[20] = 0; return b; }(),
+    cases.push_back({"no data",
+                     [&] {
+                         auto b = patched(19, 20);
+                         b[20] = 0;
+                         return b;
+                     }(),
                      "no room for data"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,7 +709,10 @@ protected:
         dir.write("x", "x");
         // 40 entries and the two dot entries fill three 16-entry clusters.
         for (int i = 0; i < 40; ++i)
-            ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("x")) + " ::MANY/F" + std::to_string(i)).code, 0);
+            ASSERT_EQ(
+                mtool(image, "mcopy", quoteArg(dir.file("x")) + " ::MANY/F" + std::to_string(i))
+                    .code,
+                0);
         dir.write("long.bin", patternBytes(2048, 5));
         ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("long.bin")) + " ::LONG.BIN").code, 0);
         bytes = TempDir::read(image);
@@ -517,14 +746,16 @@ TEST_F(BrokenChains, IntactDirectorySpansThreeClusters) {
 }
 
 TEST_F(BrokenChains, ALoopEndsTheChainAndKeepsWhatWasRead) {
-    setFat12(bytes, kFloppyFatOffset, manyCluster, manyCluster); // the first cluster points to itself
+    setFat12(bytes, kFloppyFatOffset, manyCluster,
+             manyCluster); // the first cluster points to itself
     auto kept = listMany();
     ASSERT_EQ(kept.size(), 14u); // the first cluster: ".", ".." and F0..F13
     EXPECT_EQ(kept[13].name, "F13");
 }
 
 TEST_F(BrokenChains, AnOutOfRangeOrFreeLinkEndsTheChain) {
-    for (std::uint16_t link : {std::uint16_t(0xFF0), std::uint16_t(0), std::uint16_t(1), std::uint16_t(3000)}) {
+    for (std::uint16_t link :
+         {std::uint16_t(0xFF0), std::uint16_t(0), std::uint16_t(1), std::uint16_t(3000)}) {
         SCOPED_TRACE(link);
         setFat12(bytes, kFloppyFatOffset, manyCluster, link);
         EXPECT_EQ(listMany().size(), 14u);

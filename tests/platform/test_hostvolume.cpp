@@ -3,6 +3,7 @@
 #include "platform/hostvolume.h"
 #include "support/tempdir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,9 +31,15 @@ std::vector<std::string> namesOf(const std::vector<DirEntry>& entries) {
 
 const DirEntry* find(const std::vector<DirEntry>& entries, std::string_view name) {
     for (const auto& e : entries)
-        if (e.name == name)
-            return &e;
+        if (e.name == name) return &e;
     return nullptr;
+}
+
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -75,7 +82,7 @@ TEST(HostVolume, ListsSortedDosNamesWithAttributesDatesAndSizes) {
     dir.write("d/Alpha Long Name.txt", "a");
     dir.write("d/.hidden", "h");
     dir.write("d/SUB/inner.txt", "i");
-    dir.write("d/caf\xC3\xA9.txt", "c");         // é
+    dir.write("d/caf\xC3\xA9.txt", "c");              // é
     dir.write("d/\xE6\x97\xA5\xE6\x9C\xAC.txt", "j"); // two CJK characters
     dir.write("d/ro.txt", "r");
     ::chmod(dir.file("d/ro.txt").c_str(), 0444);
@@ -145,6 +152,34 @@ TEST(HostVolume, OpensFilesByDosNameAndRefusesDirectories) {
     EXPECT_FALSE(v.list("\\..\\", out));
 }
 
+TEST(HostVolume, DescriptorsStayBoundedAndCloseWithTheVolume) {
+    // More subdirectories than the volume keeps open, so that it has to close some.
+    constexpr int kDirs = 150;
+    TempDir dir;
+    for (int i = 0; i < kDirs; ++i)
+        dir.write("d/D" + std::to_string(i) + "/F.TXT", "f");
+    const std::size_t before = openDescriptors();
+    {
+        HostVolume v(dir.file("d"));
+        for (int i = 0; i < kDirs; ++i) {
+            std::string path = "\\D" + std::to_string(i) + "\\";
+            EXPECT_EQ(listing(v, path).size(), 1u) << path;
+            auto f = v.open(path, "F.TXT");
+            ASSERT_TRUE(f) << path;
+            char c = 0;
+            EXPECT_EQ(f->readAt(0, &c, 1), 1u);
+        }
+        EXPECT_EQ(v.countEntries("\\", 2), 2 * kDirs);
+        EXPECT_LT(openDescriptors(), before + kDirs);
+        auto held = v.open("\\D0\\", "F.TXT");
+        ASSERT_TRUE(held);
+        auto withFile = openDescriptors();
+        held.reset();
+        EXPECT_EQ(openDescriptors(), withFile - 1);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(HostVolume, SameContentsGiveTheSameShortNames) {
     TempDir dir;
     std::vector<std::string> names = {"Long name one.txt", "Long name two.txt", "Long name 3.txt",
@@ -186,8 +221,7 @@ TEST(HostVolume, VfatMountGivesTheRealShortNames) {
     ::mkdir(mnt.c_str(), 0755);
     std::string make = "mkfs.fat -C '" + img + "' 1440 >/dev/null 2>&1 && mount -o loop '" + img +
                        "' '" + mnt + "' >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0)
-        GTEST_SKIP() << "cannot mount a vfat image here";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot mount a vfat image here";
     dir.write("mnt/Long File Name.txt", "x");
     dir.write("mnt/SHORT.TXT", "y");
     HostVolume v(mnt);
