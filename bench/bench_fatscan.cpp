@@ -78,8 +78,7 @@ void ScanFatImage(benchmark::State& state) {
     NullPort port;
     ScanOptions options;
     for (auto _ : state) {
-        std::string error;
-        auto volume = FatImageVolume::open(img, error);
+        auto volume = std::move(*FatImageVolume::open(img));
         auto disk = scanDisk(*volume, "Bench", "/tmp", options, port);
         benchmark::DoNotOptimize(disk->files.size());
     }

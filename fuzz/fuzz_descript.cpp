@@ -1,7 +1,8 @@
 // Arbitrary bytes as a descript.ion file and as the head of a GIF picture.
 #include "diskread/scanner.h"
+#include "fuzz/targets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int floppex::fuzz::descriptions(const std::uint8_t* data, std::size_t size) {
     floppex::DescriptionList list;
     floppex::parseDescriptions({data, size}, list);
     for (const auto& e : list.entries())

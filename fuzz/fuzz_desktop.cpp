@@ -1,8 +1,8 @@
 // Arbitrary bytes as a desktop file.
+#include "fuzz/targets.h"
 #include "shell/desktop.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (auto entries = floppex::decodeDesktop({data, size}))
-        (void)floppex::encodeDesktop(*entries);
+int floppex::fuzz::desktopFile(const std::uint8_t* data, std::size_t size) {
+    if (auto entries = floppex::decodeDesktop({data, size})) (void)floppex::encodeDesktop(*entries);
     return 0;
 }

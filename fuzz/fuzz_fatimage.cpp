@@ -1,6 +1,7 @@
 // Arbitrary bytes as a FAT image, or as a patch over a small sound FAT12 image so that
 // the walks behind the boot-sector checks are reached: list every directory, read every
 // file, and replace the label.
+#include "fuzz/targets.h"
 #include "platform/fatimage.h"
 #include "platform/uniquefd.h"
 
@@ -55,7 +56,7 @@ void walk(floppex::FatImageVolume& v, const std::string& path, int depth) {
     v.list(path, entries);
     char buf[1024];
     for (const auto& e : entries) {
-        if (e.attribute & 0x10) {
+        if (e.attribute & floppex::attr::Directory) {
             if (depth < 4) walk(v, path + e.name + "\\", depth + 1);
         } else if (auto f = v.open(path, e.name)) {
             for (std::uint64_t at = 0; at < f->size() && f->readAt(at, buf, sizeof buf) > 0;)
@@ -66,7 +67,7 @@ void walk(floppex::FatImageVolume& v, const std::string& path, int depth) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int floppex::fuzz::fatImage(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> image;
     if (size > 0 && data[0] < 0x80) {
         // A patch: the first two bytes give where in the template the rest is written.
@@ -80,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     floppex::UniqueFd fd(::memfd_create("fatimage", 0));
     if (!fd) return 0;
     if (::write(fd.get(), image.data(), image.size()) == static_cast<ssize_t>(image.size())) {
-        std::string error;
-        if (auto v =
-                floppex::FatImageVolume::open("/proc/self/fd/" + std::to_string(fd.get()), error)) {
+        if (auto opened =
+                floppex::FatImageVolume::open("/proc/self/fd/" + std::to_string(fd.get()))) {
+            auto& v = *opened;
             walk(*v, "\\", 0);
             (void)v->freeBytes();
             (void)v->readLabel();

@@ -1,7 +1,8 @@
 // Arbitrary bytes as an icon file of a disk.
+#include "fuzz/targets.h"
 #include "labels/render.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int floppex::fuzz::iconFile(const std::uint8_t* data, std::size_t size) {
     if (auto b = floppex::decodeIconImage({data, size})) (void)b->valid();
     return 0;
 }

@@ -1,6 +1,8 @@
 // Arbitrary bytes as an older box and as both kinds of .dta catalogue: no crash, no read
 // past the end, and whatever was read can be searched, reported and saved.
+#include "catalogue/boxfile.h"
 #include "catalogue/import.h"
+#include "fuzz/targets.h"
 #include "printing/reports.h"
 
 namespace {
@@ -23,7 +25,7 @@ void exercise(const floppex::StorageBox& box) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int floppex::fuzz::imports(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     floppex::StorageBox legacy;
     floppex::convertLegacyBox(bytes, legacy, "/h", 0);

@@ -1,10 +1,11 @@
 // Arbitrary bytes as label.typ and as label.des; what is read is mapped, hit-tested and
 // written back.
+#include "fuzz/targets.h"
 #include "labels/designs.h"
-#include "printing/labeltypes.h"
 #include "platform/units.h"
+#include "printing/labeltypes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int floppex::fuzz::labelFiles(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     floppex::LabelTypeList types;
     floppex::decodeLabelTypes(bytes, types);
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     floppex::decodeLabelDesigns(bytes, designs);
     for (const auto& d : designs)
         for (const auto& o : d->objects) {
-            o->mapToDevice({floppex::pixelsPerMillimetre(600), floppex::pixelsPerMillimetre(600), 100.5, -20.25});
+            o->mapToDevice({floppex::pixelsPerMillimetre(600), floppex::pixelsPerMillimetre(600),
+                            100.5, -20.25});
             (void)o->hitTest({o->device.x2, 0});
             o->setBounds({o->device.x2, o->device.y2}, {o->device.x1, o->device.y1});
         }

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a whole disk: a tree of directories and files (descript.ion files,
 // GIF heads, archives, odd attribute bits and names) scanned, then updated from itself.
 #include "diskread/diskupdate.h"
+#include "fuzz/targets.h"
 
 #include <map>
 
@@ -19,15 +20,13 @@ public:
     std::int64_t freeBytes() override { return 1; }
     bool list(std::string_view p, std::vector<DirEntry>& out) override {
         auto it = dirs.find(asciiUpper(p));
-        if (it == dirs.end())
-            return false;
+        if (it == dirs.end()) return false;
         out.insert(out.end(), it->second.begin(), it->second.end());
         return true;
     }
     std::unique_ptr<VolumeFile> open(std::string_view p, std::string_view n) override {
         auto it = files.find(asciiUpper(p) + asciiUpper(n));
-        if (it == files.end())
-            return nullptr;
+        if (it == files.end()) return nullptr;
         return std::make_unique<MemoryFile>(it->second);
     }
     std::map<std::string, std::vector<DirEntry>> dirs{{"\\", {}}};
@@ -36,7 +35,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int floppex::fuzz::scanDisk(const std::uint8_t* data, std::size_t size) {
     static const char* const kNames[] = {"DESCRIPT.ION", "A.GIF", "B.ZIP", "C.ARC", "D.PAK",
                                          "E.ZOO",        "F.LZH", "G.ARJ", "H.TXT"};
     BytesVolume v;
@@ -61,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             e.attribute &= static_cast<std::uint8_t>(~attr::Directory);
             e.name = kNames[op % 9];
-            if (op % 4 == 3)
-                e.name = std::to_string(serial++) + e.name;
+            if (op % 4 == 3) e.name = std::to_string(serial++) + e.name;
             std::size_t len = std::min<std::size_t>(next() * 4u, size - i);
             std::vector<std::uint8_t> content(data + i, data + i + len);
             i += len;

@@ -151,8 +151,8 @@ std::string normalisedPath(std::string_view dosPath) {
 
 } // namespace
 
-std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
-                                              std::uint64_t imageSize, std::string& error) {
+Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
+                                       std::uint64_t imageSize) {
     ByteCursor c(boot);
     c.seek(kBytesPerSectorOffset);
     std::uint32_t bytesPerSector = c.u16();
@@ -167,14 +167,11 @@ std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot
     std::uint32_t total32 = c.u32();
     c.seek(kExtendedSignatureOffset);
     std::uint8_t signature = c.u8();
-    if (c.failed() || boot.size() < kBootSectorMin) {
-        error = "too short for a boot sector";
-        return std::nullopt;
-    }
+    if (c.failed() || boot.size() < kBootSectorMin)
+        return Status::failure(status::ReadError, "too short for a boot sector");
 
-    auto bad = [&error](std::string why) {
-        error = "not a FAT12/FAT16 volume: " + why;
-        return std::nullopt;
+    auto bad = [](std::string why) {
+        return Status::failure(status::ReadError, "not a FAT12/FAT16 volume: " + why);
     };
     if (bytesPerSector < 128 || bytesPerSector > 4096 || !isPowerOfTwo(bytesPerSector))
         return bad("bytes per sector " + std::to_string(bytesPerSector));
@@ -220,11 +217,10 @@ std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot
     g.clusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(clusters, fatEntries - 2));
 
     std::uint64_t needed = std::uint64_t(totalSectors) * bytesPerSector;
-    if (imageSize < needed) {
-        error = "image too short for its boot sector: " + std::to_string(imageSize) + " of " +
-                std::to_string(needed) + " bytes";
-        return std::nullopt;
-    }
+    if (imageSize < needed)
+        return Status::failure(status::ReadError, "image too short for its boot sector: " +
+                                                      std::to_string(imageSize) + " of " +
+                                                      std::to_string(needed) + " bytes");
     return g;
 }
 
@@ -258,8 +254,9 @@ std::optional<FatGeometry> dos1FloppyGeometry(std::uint64_t imageSize,
         put16(kTotalSectors16Offset, static_cast<std::uint32_t>(f.size / 512));
         boot[kMediaOffset] = f.media;
         put16(kSectorsPerFatOffset, f.sectorsPerFat);
-        std::string ignored;
-        return parseFatBootSector(boot, imageSize, ignored);
+        if (auto g = parseFatBootSector(boot, imageSize))
+            return *g;
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -429,48 +426,41 @@ private:
 
 } // namespace
 
-std::unique_ptr<FatImageVolume> FatImageVolume::open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& path) {
+    auto failure = [&path](int code, const std::string& why) {
+        return Status::failure(code, path + ": " + why);
+    };
     auto image = std::make_shared<Image>();
     image->path = path;
     image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!image->fd) {
-        error = path + ": " + errnoText();
-        return nullptr;
-    }
+    if (!image->fd)
+        return failure(status::InitError, errnoText());
     const int fd = image->fd.get();
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = path + ": " + errnoText();
-        return nullptr;
-    }
+    if (::fstat(fd, &st) != 0)
+        return failure(status::InitError, errnoText());
     auto size = imageSizeOf(fd, st);
-    if (!size) {
-        error = path + ": not a disk image file";
-        return nullptr;
-    }
+    if (!size)
+        return failure(status::InitError, "not a disk image file");
     image->device = st.st_dev;
     image->inode = st.st_ino;
 
     std::vector<std::uint8_t> boot(kBootSectorMin);
     boot.resize(preadFully(fd, 0, boot.data(), boot.size()));
-    std::string why;
-    auto g = parseFatBootSector(boot, *size, why);
+    Result<FatGeometry> parsed = parseFatBootSector(boot, *size);
+    std::optional<FatGeometry> g = parsed.value;
     if (!g) {
         std::uint8_t fatStart[3] = {};
         if (preadFully(fd, kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
             g = dos1FloppyGeometry(*size, fatStart);
     }
-    if (!g) {
-        error = path + ": " + why;
-        return nullptr;
-    }
+    if (!g)
+        return failure(parsed.status.code, parsed.status.reason);
     image->g = *g;
 
     std::vector<std::uint8_t> fatBytes(static_cast<std::size_t>(g->fatBytes));
-    if (preadFully(fd, g->fatOffset, fatBytes.data(), fatBytes.size()) != fatBytes.size()) {
-        error = path + ": cannot read the FAT";
-        return nullptr;
-    }
+    if (preadFully(fd, g->fatOffset, fatBytes.data(), fatBytes.size()) != fatBytes.size())
+        return failure(status::ReadError, "cannot read the FAT");
     ByteCursor fat(fatBytes);
     image->next.resize(std::size_t(g->clusterCount) + kFirstCluster);
     for (std::size_t c = 0; c < image->next.size(); ++c) {

@@ -3,6 +3,7 @@
 // read and written in place.
 #pragma once
 
+#include "platform/result.h"
 #include "platform/volume.h"
 
 #include <cstdint>
@@ -36,10 +37,10 @@ struct FatGeometry {
     bool extendedBootRecord = false;
 };
 
-/// Checks a boot sector against the size of the image that holds it. On failure
-/// returns std::nullopt and says why in error.
-std::optional<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> bootSector,
-                                              std::uint64_t imageSize, std::string& error);
+/// Checks a boot sector against the size of the image that holds it; on failure the
+/// status says which field is wrong.
+Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> bootSector,
+                                       std::uint64_t imageSize);
 
 /// Disks formatted by DOS 1.x carry no parameter block: their geometry follows from
 /// the image size and the media byte that starts the FAT (0xFE 0xFF 0xFF for 160 KB).
@@ -51,9 +52,9 @@ bool isInvalidLabelCharacter(unsigned char c);
 
 class FatImageVolume : public Volume {
 public:
-    /// Opens the image (a file or a block device) read-only; nullptr and a message
-    /// naming the fault when it cannot be read or is not a sound FAT12/16 volume.
-    static std::unique_ptr<FatImageVolume> open(const std::string& path, std::string& error);
+    /// Opens the image (a file or a block device) read-only; a status naming the image and
+    /// the fault when it cannot be read or is not a sound FAT12/16 volume.
+    static Result<std::unique_ptr<FatImageVolume>> open(const std::string& path);
     ~FatImageVolume() override;
 
     const FatGeometry& geometry() const;

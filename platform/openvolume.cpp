@@ -20,10 +20,9 @@ Result<std::unique_ptr<Volume>> openPathVolume(const std::string& path) {
     if (S_ISDIR(st.st_mode))
         return withMountedDeviceLabel(std::make_unique<HostVolume>(path), path);
     if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
-        std::string error;
-        if (auto image = FatImageVolume::open(path, error))
-            return std::unique_ptr<Volume>(std::move(image));
-        return Status::failure(status::InitError, error);
+        auto image = FatImageVolume::open(path);
+        if (!image) return image.status;
+        return std::unique_ptr<Volume>(std::move(*image));
     }
     return Status::failure(status::InitError, "Not a directory or disk image: " + path);
 }

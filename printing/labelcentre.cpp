@@ -24,7 +24,7 @@ constexpr const char* kUniqueCaption = "Duplicate names not allowed";
 
 int ListBoxModel::add(const std::string& text) {
     std::size_t at = m_items.size();
-    if (m_sorted)
+    if (m_order == Order::Sorted)
         at = static_cast<std::size_t>(
             std::upper_bound(m_items.begin(), m_items.end(), text,
                              [](const std::string& a, const std::string& b) {

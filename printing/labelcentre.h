@@ -5,9 +5,9 @@
 #pragma once
 
 #include "catalogue/records.h"
-#include "platform/uiport.h"
 #include "labels/designs.h"
 #include "platform/profile.h"
+#include "platform/uiport.h"
 #include "printing/labeltypes.h"
 #include "printing/sheetdesign.h"
 
@@ -53,7 +53,9 @@ inline constexpr int kDesignFitMm = 1;
 /// A list box: its lines, and which are selected (one, or several for the disks).
 class ListBoxModel {
 public:
-    explicit ListBoxModel(bool sorted = true) : m_sorted(sorted) {}
+    /// Sorted lists keep their lines in case-blind order; the others in the order added.
+    enum class Order { Sorted, AsAdded };
+    explicit ListBoxModel(Order order = Order::Sorted) : m_order(order) {}
     const std::vector<std::string>& items() const { return m_items; }
     int size() const { return static_cast<int>(m_items.size()); }
     bool empty() const { return m_items.empty(); }
@@ -75,7 +77,7 @@ public:
     bool anySelected() const;
 
 private:
-    bool m_sorted;
+    Order m_order;
     std::vector<std::string> m_items;
     std::vector<bool> m_selected;
 };
@@ -120,9 +122,9 @@ private:
 };
 
 struct LabelPlacement {
-    int page = 0;     // 0-based
-    int disk = 0;     // index into the plan's disks
-    int copy = 0;     // 0-based
+    int page = 0; // 0-based
+    int disk = 0; // index into the plan's disks
+    int copy = 0; // 0-based
     LabelCell cell;
 };
 
@@ -132,8 +134,8 @@ std::vector<LabelPlacement> layOutLabels(const LabelType& type, LabelCell first,
 
 /// The mapping of a label cell on a printer: origin = cell corner x scale - printing
 /// offset, and 0 where that is negative (kept unrounded).
-DeviceMapping labelCellMapping(const LabelCell& cell, double scaleX, double scaleY,
-                               double offsetX, double offsetY);
+DeviceMapping labelCellMapping(const LabelCell& cell, double scaleX, double scaleY, double offsetX,
+                               double offsetY);
 /// The designer's mapping for a screen of the given pixels per inch: the drawing area
 /// sits 15 mm + 72 pixels from the left and 10 mm from the top.
 DeviceMapping designerMapping(int pixelsPerInch);
@@ -250,9 +252,9 @@ private:
 
     LabelTypeList m_typeList;
     LabelDesignList m_designList;
-    ListBoxModel m_disks{true};
-    ListBoxModel m_types{true};
-    ListBoxModel m_designs{true};
+    ListBoxModel m_disks;
+    ListBoxModel m_types;
+    ListBoxModel m_designs;
     std::array<GridState, kMapSize> m_grid{};
     LabelType m_currentType;
     int m_copies = 1;

@@ -79,9 +79,9 @@ TEST(WriteTitleToDisk, ReplacesTheLabelOfARealImage) {
     TempDir dir;
     std::string image = dir.file("t.img");
     ASSERT_EQ(shell("mformat -C -f 1440 -v OLD -i " + quoteArg(image) + " ::").code, 0);
-    std::string error;
-    auto v = FatImageVolume::open(image, error);
-    ASSERT_NE(v, nullptr) << error;
+    auto opened = FatImageVolume::open(image);
+    ASSERT_TRUE(opened) << opened.status.reason;
+    auto v = std::move(*opened);
     ScriptedPort port;
     // The label to write may hold 12 characters; the 12th is dropped.
     EXPECT_TRUE(writeTitleToDisk(*v, "PICS@1994ABC", TitlePair::Adding, port));
@@ -164,9 +164,9 @@ TEST(WriteTitleToDisk, PunctuationOnARealImageAsksTheAddingPair) {
     TempDir dir;
     std::string image = dir.file("p.img");
     ASSERT_EQ(shell("mformat -C -f 1440 -v KEEP -i " + quoteArg(image) + " ::").code, 0);
-    std::string error;
-    auto v = FatImageVolume::open(image, error);
-    ASSERT_NE(v, nullptr) << error;
+    auto opened = FatImageVolume::open(image);
+    ASSERT_TRUE(opened) << opened.status.reason;
+    auto v = std::move(*opened);
     ScriptedPort port;
     port.answers = {Answer::Cancel};
     EXPECT_FALSE(writeTitleToDisk(*v, "A+B", TitlePair::Adding, port));

@@ -20,10 +20,9 @@ struct Expected {
 };
 
 std::unique_ptr<FatImageVolume> openOk(const std::string& path) {
-    std::string error;
-    auto v = FatImageVolume::open(path, error);
-    EXPECT_NE(v, nullptr) << error;
-    return v;
+    auto v = FatImageVolume::open(path);
+    EXPECT_TRUE(v) << v.status.reason;
+    return v ? std::move(*v) : nullptr;
 }
 
 std::string readAll(VolumeFile& f) {
@@ -688,15 +687,17 @@ TEST(FatImageDamage, BadGeometryIsRejectedWithAReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.write(c.name + ".img", c.image);
-        std::string error;
-        EXPECT_EQ(FatImageVolume::open(path, error), nullptr);
+        auto v = FatImageVolume::open(path);
+        const std::string& error = v.status.reason;
+        EXPECT_FALSE(v);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.rfind(path, 0), 0u) << "the message names the image: " << error;
     }
-    std::string error;
-    EXPECT_EQ(FatImageVolume::open(dir.file("missing.img"), error), nullptr);
-    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
-    EXPECT_EQ(FatImageVolume::open(dir.path(), error), nullptr); // a directory
+    auto missing = FatImageVolume::open(dir.file("missing.img"));
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.status.reason.find("No such file"), std::string::npos)
+        << missing.status.reason;
+    EXPECT_FALSE(FatImageVolume::open(dir.path())); // a directory
 }
 
 class BrokenChains : public ::testing::Test {
