@@ -161,6 +161,24 @@ inline int nextTabStop(int x, std::span<const int> stops, int pastLast) {
     return x + pastLast;
 }
 
+/// The walk of tabbedTextOut from pen position x: piece(x, text) draws each non-empty piece
+/// between tabs and returns its width; each tab moves on by nextTabStop. Returns the pen
+/// position after the text.
+template <class Piece>
+int walkTabbedText(int x, std::string_view text, std::span<const int> stops, int pastLast,
+                   Piece piece) {
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t tab = text.find('\t', start);
+        std::string_view part =
+            text.substr(start, tab == std::string_view::npos ? text.npos : tab - start);
+        if (!part.empty()) x += piece(x, part);
+        if (tab == std::string_view::npos) return x;
+        x = nextTabStop(x, stops, pastLast);
+        start = tab + 1;
+    }
+}
+
 /// Sets a surface state for the lifetime of a scope and puts the old state back.
 class PenScope {
 public:

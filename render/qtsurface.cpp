@@ -316,17 +316,9 @@ Size QtSurface::tabbedTextOut(Point p, std::string_view text, std::span<const in
     prepare();
     QFontMetrics fm(m_font, m_painter.device());
     int blank = fm.horizontalAdvance(QLatin1Char(' '));
-    int x = p.x;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t tab = text.find('\t', start);
-        std::string_view piece =
-            text.substr(start, tab == std::string_view::npos ? text.npos : tab - start);
-        if (!piece.empty()) x += drawPiece(x, p.y, qtText(piece));
-        if (tab == std::string_view::npos) break;
-        x = nextTabStop(x, stops, blank);
-        start = tab + 1;
-    }
+    int x = walkTabbedText(p.x, text, stops, blank, [&](int at, std::string_view piece) {
+        return drawPiece(at, p.y, qtText(piece));
+    });
     return {x - p.x, fm.ascent() + fm.descent()};
 }
 

@@ -112,18 +112,10 @@ Size RecordingSurface::tabbedTextOut(Point p, std::string_view text, std::span<c
     c.text = std::string(text);
     c.stops.assign(stops.begin(), stops.end());
     TextMetrics m = metricsFor(m_state.font);
-    int x = p.x;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t tab = text.find('\t', start);
-        std::string_view piece =
-            text.substr(start, tab == std::string_view::npos ? text.npos : tab - start);
-        if (!piece.empty()) c.pieces.push_back({{x, p.y}, std::string(piece)});
-        x += static_cast<int>(piece.size()) * m.aveCharWidth;
-        if (tab == std::string_view::npos) break;
-        x = nextTabStop(x, stops, m.aveCharWidth);
-        start = tab + 1;
-    }
+    int x = walkTabbedText(p.x, text, stops, m.aveCharWidth, [&](int at, std::string_view piece) {
+        c.pieces.push_back({{at, p.y}, std::string(piece)});
+        return static_cast<int>(piece.size()) * m.aveCharWidth;
+    });
     return {x - p.x, m.height};
 }
 
