@@ -52,7 +52,7 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-enum class LabelResult { Ok, NotSupported, WriteProtected, NoRoom, Failed };
+enum class [[nodiscard]] LabelResult { Ok, NotSupported, WriteProtected, NoRoom, Failed };
 
 class Volume {
 public:
