@@ -46,6 +46,12 @@ struct AddDiskAnswer {
     bool archCat = true;
 };
 
+/// The Free Space dialog (Free_Dialog): a line a disk, its title and free space separated by
+/// a TAB, largest first.
+struct FreeSpaceRequest {
+    std::vector<std::string> lines;
+};
+
 /// Colours as the profile files keep them: 0x00BBGGRR.
 using ColourRef = std::uint32_t;
 
@@ -119,6 +125,8 @@ public:
     virtual std::optional<AddDiskAnswer> addDiskDialog(const AddDiskRequest&) {
         return std::nullopt;
     }
+    /// The Free Space dialog, until the user closes it with OK.
+    virtual void freeSpaceDialog(const FreeSpaceRequest&) {}
     /// The font dialog: the chosen font on OK, std::nullopt on Cancel.
     virtual std::optional<FontAnswer> chooseFont(const FontRequest&) { return std::nullopt; }
     /// The colour dialog: the chosen colour on OK; Cancel leaves the caller's colour.

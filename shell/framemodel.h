@@ -4,6 +4,7 @@
 
 #include "platform/uiport.h"
 #include "platform/profile.h"
+#include "platform/surface.h"
 #include "printing/printsettings.h"
 #include "shell/boxdocument.h"
 #include "shell/framemenu.h"
@@ -15,6 +16,16 @@
 
 namespace floppex {
 
+/// The screen as the frame measures it once at set-up: the height of a line of the
+/// system font, the width of its widest character, and the screen's size in pixels.
+/// Windows that size themselves from text lines use them.
+struct ScreenMetrics {
+    int textHeight = 16;
+    int maxCharWidth = 16;
+    int screenWidth = 640;
+    int screenHeight = 480;
+};
+
 class FrameModel {
 public:
     /// Reads the frame settings from the profile (Profile stays the caller's).
@@ -24,9 +35,18 @@ public:
     Profile& profile() { return m_profile; }
     FrameSettings& settings() { return m_settings; }
     const FrameSettings& settings() const { return m_settings; }
+    /// The system's date order, measurement system and printer, read at start.
+    const SystemSettings& system() const { return m_system; }
     MenuState& menu() { return m_menu; }
     /// The report and label fonts and colours, read from the home directory at start.
     PrintSettings& printSettings() { return m_print; }
+
+    /// Set once when the frame window is set up.
+    const ScreenMetrics& screen() const { return m_screen; }
+    void setScreen(const ScreenMetrics& metrics) { m_screen = metrics; }
+    /// The disk windows' background picture, loaded when the frame is set up.
+    const Bitmap& backgroundPicture() const { return m_background; }
+    void setBackgroundPicture(Bitmap picture) { m_background = std::move(picture); }
     const MenuState& menu() const { return m_menu; }
 
     /// The box windows in opening order.
@@ -63,8 +83,11 @@ private:
     std::string m_home;
     Profile& m_profile;
     FrameSettings m_settings;
+    SystemSettings m_system;
     MenuState m_menu;
     PrintSettings m_print;
+    ScreenMetrics m_screen;
+    Bitmap m_background;
     std::vector<BoxDocument*> m_open;
     BoxDocument* m_active = nullptr;
 };

@@ -96,6 +96,8 @@ public:
     DriveButtonBar* driveBar() const { return m_bar; }
     QAction* action(int id) const { return m_actions.value(id); }
     QList<BoxWindow*> boxWindows() const;
+    /// The box window of a box document, or nullptr.
+    BoxWindow* boxWindowOf(const BoxDocument* document) const;
     BoxWindow* activeBoxWindow() const;
     HelpWindow* helpWindow();
     void showHelp(int context);

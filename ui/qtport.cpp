@@ -6,6 +6,7 @@
 #include "platform/filedialogs.h"
 #include "platform/charset.h"
 #include "ui/adddiskdialog.h"
+#include "ui/freespacedialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,6 +129,10 @@ std::optional<AddDiskAnswer> QtPort::addDiskDialog(const AddDiskRequest& r) {
     dlg.setHelp(m_help);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.answer();
+}
+
+void QtPort::freeSpaceDialog(const FreeSpaceRequest& r) {
+    FreeSpaceDialog(r, owner(Owner::Window)).exec();
 }
 
 std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {

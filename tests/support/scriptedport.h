@@ -40,6 +40,7 @@ public:
         addDiskRequests.push_back(r);
         return next(addDiskAnswers);
     }
+    void freeSpaceDialog(const FreeSpaceRequest& r) override { freeSpaceRequests.push_back(r); }
     std::optional<FontAnswer> chooseFont(const FontRequest& r) override {
         fontRequests.push_back(r);
         return next(fontAnswers);
@@ -67,6 +68,7 @@ public:
     /// Dialog answers (std::nullopt = Cancel); when they run out, Cancel.
     std::deque<std::optional<AddDiskAnswer>> addDiskAnswers;
     std::vector<AddDiskRequest> addDiskRequests;
+    std::vector<FreeSpaceRequest> freeSpaceRequests;
     std::deque<std::optional<FontAnswer>> fontAnswers;
     std::vector<FontRequest> fontRequests;
     std::deque<std::optional<ColourAnswer>> colourAnswers;
