@@ -3,6 +3,7 @@
 // user drives them through the scripted port.
 #include "catalogue/boxfile.h"
 #include "shell/commandids.h"
+#include "render/qtsurface.h"
 #include "ui/diskwindow.h"
 #include "ui/freespacedialog.h"
 #include "ui/guifixture.h"
@@ -294,6 +295,22 @@ TEST_F(ManyHits, AFullResultListIsShownWholeWithTheLimitMessage) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(s->isVisible());
     EXPECT_TRUE(s->view()->visualRect(last).isValid());
+}
+
+TEST(PictureButtonWidgets, ToolButtonsTakeTheirPicturesSizeAndSayWhatTheyAre) {
+    ToolButton ok(100, "OK", "OK", nullptr);
+    Bitmap normal = pictureResource("OK_U");
+    ASSERT_TRUE(normal.valid());
+    EXPECT_EQ(ok.size(), QSize(normal.width, normal.height));
+    EXPECT_EQ(ok.accessibleName(), "OK");
+    EXPECT_EQ(ok.property("controlId").toInt(), 100);
+    // Disabled and not pushed, the button shows its pressed picture.
+    Bitmap pressed = pictureResource("OK_S");
+    auto faceOf = [](QWidget& w) { return bitmapFromImage(w.grab().toImage()); };
+    ASSERT_NE(normal.pixels, pressed.pixels);
+    EXPECT_EQ(faceOf(ok).pixels, normal.pixels);
+    ok.setEnabled(false);
+    EXPECT_EQ(faceOf(ok).pixels, pressed.pixels);
 }
 
 } // namespace
