@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/message.h"
+#include "platform/printdevice.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,16 +101,10 @@ struct ColourAnswer {
     std::array<ColourRef, 16> custom{};
 };
 
-/// The print dialog (setup = true: Print Setup): the printer chosen last time, if any.
+/// The print dialog (setup = true: Print Setup).
 struct PrintRequest {
     unsigned flags = 0;
     bool setup = false;
-    std::string printerName;
-};
-struct PrintAnswer {
-    std::string printerName;
-    std::string outputFile; // printing to a file (PDF) when not empty
-    int copies = 1;
 };
 
 class UserInterfacePort {
@@ -131,8 +127,10 @@ public:
     virtual std::optional<FontAnswer> chooseFont(const FontRequest&) { return std::nullopt; }
     /// The colour dialog: the chosen colour on OK; Cancel leaves the caller's colour.
     virtual std::optional<ColourAnswer> chooseColour(const ColourRequest&) { return std::nullopt; }
-    /// The print or print setup dialog: the chosen printer on OK.
-    virtual std::optional<PrintAnswer> choosePrinter(const PrintRequest&) { return std::nullopt; }
+    /// The print dialog: the device of the printer chosen (a real printer, or the file the
+    /// dialog prints to), nullptr when cancelled. The dialog starts with the printer and
+    /// settings chosen last in this run.
+    virtual std::shared_ptr<PrintDevice> choosePrinter(const PrintRequest&) { return nullptr; }
 
     Answer message(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
                    Icon icon = Icon::None, Owner owner = Owner::Window) {

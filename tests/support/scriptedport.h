@@ -49,9 +49,12 @@ public:
         colourRequests.push_back(r);
         return next(colourAnswers);
     }
-    std::optional<PrintAnswer> choosePrinter(const PrintRequest& r) override {
+    std::shared_ptr<PrintDevice> choosePrinter(const PrintRequest& r) override {
         printRequests.push_back(r);
-        return next(printAnswers);
+        if (printDevices.empty()) return nullptr;
+        auto d = printDevices.front();
+        printDevices.pop_front();
+        return d;
     }
 
     std::string lastText() const { return shown.empty() ? "" : shown.back().text; }
@@ -73,7 +76,9 @@ public:
     std::vector<FontRequest> fontRequests;
     std::deque<std::optional<ColourAnswer>> colourAnswers;
     std::vector<ColourRequest> colourRequests;
-    std::deque<std::optional<PrintAnswer>> printAnswers;
+    /// The devices the print dialog gives, in order (nullptr = Cancel); when they run out,
+    /// Cancel.
+    std::deque<std::shared_ptr<PrintDevice>> printDevices;
     std::vector<PrintRequest> printRequests;
 
 private:
