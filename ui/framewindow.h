@@ -72,6 +72,8 @@ struct WindowFactories {
     using SearchHandler = std::function<void(FrameWindow&, const std::string& searchText)>;
 
     std::function<QWidget*(BoxWindow&, const std::string& title)> diskWindow;
+    /// A screen report of a box window's box, sorted by key.
+    std::function<void(BoxWindow&, ReportSort key)> report;
     SearchHandler search;
     std::map<int, CommandHandler> commands;
 };
@@ -120,6 +122,7 @@ private:
     void rebuildWindowMenu();
     bool closeAllBoxes();
     void boxCommand(int id, BoxWindow* box);
+    void reportCommand(BoxWindow& box);
     void layoutChildren();
 
     FrameModel& m_model;

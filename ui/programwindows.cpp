@@ -3,6 +3,7 @@
 
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
+#include "ui/reportwindow.h"
 #include "ui/searchwindow.h"
 
 namespace floppex {
@@ -15,6 +16,7 @@ WindowFactories programWindows(UserInterfacePort& port) {
     w.search = [&port](FrameWindow& frame, const std::string& text) {
         SearchWindow::open(frame, text, port);
     };
+    w.report = [&port](BoxWindow& box, ReportSort key) { ReportWindow::open(box, key, port); };
     return w;
 }
 
