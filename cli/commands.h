@@ -8,6 +8,7 @@ namespace floppex::cli {
 
 void registerDump(CLI::App& app, Context& ctx);
 void registerScan(CLI::App& app, Context& ctx); // scan and update
+void registerScanImages(CLI::App& app, Context& ctx);
 void registerLabel(CLI::App& app, Context& ctx);
 void registerDrives(CLI::App& app, Context& ctx);
 void registerSearch(CLI::App& app, Context& ctx);

@@ -1,0 +1,159 @@
+// floppex-cli scan-images: every disk image under a folder catalogued into one box, read
+// by parallel workers and saved once.
+#include "cli/commands.h"
+#include "cli/openbox.h"
+#include "diskread/imageshelf.h"
+#include "platform/charset.h"
+#include "platform/datetime.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+namespace floppex::cli {
+namespace {
+
+struct ScanImagesArgs {
+    std::string dir, box;
+    bool recursive = false;
+    std::string titleFrom = "name";
+    int jobs = 0;
+    bool archives = false, noArchives = false;
+};
+
+// The moment every disk of the run is entered at. SOURCE_DATE_EPOCH, where set, fixes it,
+// so that a catalogue of the same images comes out byte for byte the same.
+PackedDateTime runStamp() {
+    if (const char* e = std::getenv("SOURCE_DATE_EPOCH"); e && *e) {
+        char* end = nullptr;
+        long long t = std::strtoll(e, &end, 10);
+        if (end && *end == '\0' && t >= 0) return packLocalTime(static_cast<std::time_t>(t));
+    }
+    return nowPacked();
+}
+
+// Reads BOX, or starts it when neither it nor a catalogue twin exists.
+bool openOrStartBox(Context& ctx, const std::string& arg, StorageBox& box) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(arg, ec).string();
+    if (ec) path = arg;
+    if (!std::filesystem::exists(path, ec) && recogniseBoxFile(path) == BoxFormat::Unrecognised) {
+        box.path = path;
+        return true;
+    }
+    return openBox(arg, box, ctx).grade() == ReadGrade::Ok;
+}
+
+// "images done of total, current file" on a terminal, overwritten in place, ten a second.
+class ShelfProgressLine {
+public:
+    ShelfProgressLine() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
+    ~ShelfProgressLine() { clear(); }
+    ShelfProgressCallback callback() {
+        if (!m_enabled) return {};
+        return [this](const ShelfProgress& p) {
+            auto now = std::chrono::steady_clock::now();
+            if (p.done < p.total && now - m_last < std::chrono::milliseconds(100)) return true;
+            m_last = now;
+            std::fprintf(stderr, "\r\x1b[K%d/%d  %.*s", p.done, p.total,
+                         static_cast<int>(p.current.size()), p.current.data());
+            m_shown = true;
+            return true;
+        };
+    }
+    void clear() {
+        if (m_shown) std::fprintf(stderr, "\r\x1b[K");
+        m_shown = false;
+    }
+
+private:
+    bool m_enabled;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_last{};
+};
+
+void runScanImages(Context& ctx, const ScanImagesArgs& a) {
+    ShelfListing listing = listShelf(a.dir, a.recursive ? ShelfDepth::Recursive : ShelfDepth::TopOnly);
+    if (!listing.status.ok()) {
+        std::fprintf(stderr, "Error: %s\n", listing.status.text().c_str());
+        ctx.exitCode = kExitBadInput;
+        return;
+    }
+    StorageBox box;
+    if (!openOrStartBox(ctx, a.box, box)) return;
+
+    ShelfOptions options;
+    options.titles = a.titleFrom == "label" ? ShelfTitles::Label : ShelfTitles::FileName;
+    options.archives = a.archives     ? ArchiveMode::Catalogue
+                       : a.noArchives ? ArchiveMode::Skip
+                       : ctx.frame.archCat ? ArchiveMode::Catalogue
+                                           : ArchiveMode::Skip;
+    options.jobs = a.jobs;
+    options.homeDir = ctx.home;
+    options.stamp = runStamp();
+
+    ShelfRead read;
+    {
+        ShelfProgressLine line;
+        read = readShelf(listing.files, options, line.callback());
+    }
+    ShelfAdded added = addShelfToBox(box, read);
+
+    // What each image's scan had to say, in file order.
+    for (const ShelfImage& image : read.images) {
+        std::string limits = limitMessage(image.report);
+        if (!limits.empty())
+            std::fprintf(stderr, "Warning: %s: %s\n", image.file.relative.c_str(),
+                         cp1252ToUtf8(limits).c_str());
+        for (const MessageRequest& m : image.messages)
+            std::fprintf(stderr, "%s: %s: %s\n", image.file.relative.c_str(),
+                         cp1252ToUtf8(m.caption).c_str(), cp1252ToUtf8(m.text).c_str());
+    }
+    std::vector<ShelfSkip> skipped = listing.unreadable;
+    skipped.insert(skipped.end(), added.skipped.begin(), added.skipped.end());
+    for (const ShelfSkip& s : skipped)
+        std::fprintf(stderr, "Skipped %s: %s\n", s.relative.empty() ? a.dir.c_str() : s.relative.c_str(),
+                     s.reason.c_str());
+
+    if (added.added() > 0) {
+        if (!saveOpenedBox(box, ctx, kExitBadInput)) return;
+        int first = box.disks.size() - added.added();
+        for (int i = 0; i < added.added(); ++i) {
+            const DiskRecord& d = *box.disks[first + i];
+            std::printf("Added disk \"%s\" (%d entries)\n", cp1252ToUtf8(d.title.view()).c_str(),
+                        d.files.size());
+        }
+    }
+    std::printf("%d disks added to %s, %zu files skipped\n", added.added(), box.path.c_str(),
+                skipped.size());
+    if (!skipped.empty()) ctx.exitCode = kExitBadInput;
+}
+
+} // namespace
+
+void registerScanImages(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "scan-images", "catalogue every FAT12/FAT16 disk image under a folder, one disk each, "
+                       "into a box saved once");
+    auto a = std::make_shared<ScanImagesArgs>();
+    cmd->add_option("DIR", a->dir, "the folder of images (recognised by their contents)")
+        ->required();
+    cmd->add_option("--box", a->box, "storage box to append to (created when missing)")
+        ->required();
+    cmd->add_flag("--recursive", a->recursive, "also the images in the folder's subfolders");
+    cmd->add_option("--title-from", a->titleFrom,
+                    "title each disk from its file name without extension (name) or from its "
+                    "volume label (label); default: name")
+        ->check(CLI::IsMember({"name", "label"}));
+    cmd->add_option("--jobs", a->jobs, "images read at the same time; default: the number of cores")
+        ->check(CLI::Range(1, 1024));
+    auto* on = cmd->add_flag("--archives", a->archives, "list the members of archive files");
+    auto* off = cmd->add_flag("--no-archives", a->noArchives, "catalogue archives as plain files");
+    on->excludes(off);
+    cmd->callback([&ctx, a] { runScanImages(ctx, *a); });
+}
+
+} // namespace floppex::cli
