@@ -1,5 +1,6 @@
 // floppex-cli scan and update: a drive catalogued into a storage box, or a catalogued
 // disk read again, as Add and Update do without their dialogs.
+#include "cli/changes.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
 #include "diskread/diskupdate.h"
@@ -97,6 +98,7 @@ struct ScanArgs {
     bool titleGiven = false;
     bool archives = false, noArchives = false;
     bool writeLabel = false;
+    bool changes = false;
 };
 
 ArchiveMode archiveMode(const Context& ctx, const ScanArgs& a) {
@@ -180,12 +182,14 @@ void runUpdate(Context& ctx, const ScanArgs& a) {
     auto volume = openDrive(ctx, a.drive);
     if (!volume) return;
     CommandScan scan(ctx, a);
-    updateDisk(box, index, *volume, ctx.home, scan.options(), ctx.port, scan.report());
+    DiskChanges changes;
+    updateDisk(box, index, *volume, ctx.home, scan.options(), ctx.port, scan.report(), &changes);
     scan.finish();
     if (!saveOpenedBox(box, ctx, kExitBadInput)) return;
     std::printf("Updated disk \"%s\" (%d entries) in %s\n",
                 cp1252ToUtf8(box.disks.back()->title.view()).c_str(),
                 box.disks.back()->files.size(), box.path.c_str());
+    printChanges(changes, a.changes);
 }
 
 void addArchiveFlags(CLI::App* cmd, ScanArgs& a) {
@@ -219,6 +223,9 @@ void registerScan(CLI::App& app, Context& ctx) {
     up->add_option("DRIVE", a->drive, "the disk: a directory, a FAT disk image, or a drive letter")
         ->required();
     addArchiveFlags(up, *a);
+    up->add_flag("--changes", a->changes,
+                 "list what changed as TAB-separated lines: + added, - removed, ~ changed (size "
+                 "or date), ! a comment left without a file; then the folder and the name");
     up->callback([&ctx, a] { runUpdate(ctx, *a); });
 }
 

@@ -27,10 +27,9 @@ namespace {
 std::string keyOf(const DiskRecord& d, const FileEntry& e) {
     return std::string(d.directoryOf(e)) + std::string(e.name.view());
 }
-} // namespace
 
-void carryCommentsOver(const DiskRecord& old, DiskRecord& fresh) {
-    // The first old entry of each key is the one that counts.
+// The first old entry of each key is the one that counts.
+std::unordered_map<std::string, int> firstOldEntries(const DiskRecord& old) {
     std::unordered_map<std::string, int> oldByKey;
     oldByKey.reserve(static_cast<std::size_t>(old.files.size()));
     for (int i = 0; i < old.files.size(); ++i) {
@@ -39,6 +38,25 @@ void carryCommentsOver(const DiskRecord& old, DiskRecord& fresh) {
             continue;
         oldByKey.emplace(keyOf(old, e), i);
     }
+    return oldByKey;
+}
+} // namespace
+
+std::vector<bool> commentsCarriedOver(const DiskRecord& old, const DiskRecord& fresh) {
+    std::vector<bool> carried(static_cast<std::size_t>(old.files.size()), false);
+    std::unordered_map<std::string, int> oldByKey = firstOldEntries(old);
+    for (const FileEntry& e : fresh.files) {
+        if (e.directoryIndex < 0)
+            continue;
+        auto it = oldByKey.find(keyOf(fresh, e));
+        if (it != oldByKey.end() && !old.commentOf(old.files[it->second]).empty())
+            carried[static_cast<std::size_t>(it->second)] = true;
+    }
+    return carried;
+}
+
+void carryCommentsOver(const DiskRecord& old, DiskRecord& fresh) {
+    std::unordered_map<std::string, int> oldByKey = firstOldEntries(old);
     for (FileEntry& e : fresh.files) {
         if (e.directoryIndex < 0)
             continue;
@@ -61,12 +79,15 @@ void carryCommentsOver(const DiskRecord& old, DiskRecord& fresh) {
 }
 
 bool updateDisk(StorageBox& box, int diskIndex, Volume& volume, std::string_view homeDir,
-                const ScanOptions& options, UserInterfacePort& port, ScanReport* report) {
+                const ScanOptions& options, UserInterfacePort& port, ScanReport* report,
+                DiskChanges* changes) {
     if (diskIndex < 0 || diskIndex >= box.disks.size())
         return false;
     const DiskRecord& old = *box.disks[diskIndex];
     auto fresh = scanDisk(volume, old.title.view(), homeDir, options, port, report);
     carryCommentsOver(old, *fresh);
+    if (changes)
+        *changes = diskChanges(old, *fresh);
     fresh->entryDate = old.entryDate;
     fresh->updateDate = nowPacked();
     fresh->comment = old.comment.view();

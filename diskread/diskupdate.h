@@ -3,10 +3,12 @@
 // over. The dialogs and questions around them belong to the windows.
 #pragma once
 
+#include "diskread/diskchanges.h"
 #include "diskread/scanner.h"
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace floppex {
 
@@ -24,11 +26,17 @@ bool appendDisk(StorageBox& box, std::unique_ptr<DiskRecord> disk);
 /// whose comment differs (letter case aside) gets "<new> <old>", cut to 40 characters.
 void carryCommentsOver(const DiskRecord& old, DiskRecord& fresh);
 
+/// For every entry of old, whether carryCommentsOver gives its comment to an entry of
+/// fresh (false for entries without a comment).
+std::vector<bool> commentsCarriedOver(const DiskRecord& old, const DiskRecord& fresh);
+
 /// Re-reads the disk at diskIndex of box from volume: comments carried over, the entry
 /// date, disk comment and icon file kept, the update date now, the saved flag clear; the
 /// old record is removed and the new one appended at the end. The box stays unchanged
-/// until the new record is complete. False when diskIndex is out of range.
+/// until the new record is complete. False when diskIndex is out of range. changes, when
+/// given, receives what the update changed.
 bool updateDisk(StorageBox& box, int diskIndex, Volume& volume, std::string_view homeDir,
-                const ScanOptions& options, UserInterfacePort& port, ScanReport* report = nullptr);
+                const ScanOptions& options, UserInterfacePort& port, ScanReport* report = nullptr,
+                DiskChanges* changes = nullptr);
 
 } // namespace floppex
