@@ -1,0 +1,134 @@
+// Duplicates over 1,000,000 entries (100 disks of 10,000 files; names drawn from 400,000,
+// sizes from a few hundred) by name and size, with and without the text of the groups,
+// beside `sort` of a text list of the same keys in the same rounds; the goal is a ratio
+// of at most 3.
+#include "listings/duplicates.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace floppex;
+
+namespace {
+
+constexpr int kDisks = 100;
+constexpr int kFilesPerDisk = 10000;
+
+struct Data {
+    StorageBox box;
+    std::string keysFile;
+    Data() {
+        std::uint64_t state = 0x9E3779B97F4A7C15ull;
+        auto rnd = [&state] {
+            state ^= state >> 12;
+            state ^= state << 25;
+            state ^= state >> 27;
+            return state * 0x2545F4914F6CDD1Dull;
+        };
+        static const char* exts[] = {"TXT", "EXE", "COM", "DAT", "ZIP", "GIF", "DOC", "BAT"};
+        keysFile = (std::filesystem::temp_directory_path() / "floppex-bench-duplicate-keys.txt").string();
+        std::ofstream keys(keysFile);
+        box.path = "/tmp/bench.box";
+        for (int d = 0; d < kDisks; ++d) {
+            auto disk = DiskRecord::create("Disk " + std::to_string(d + 1), "/tmp");
+            int root = disk->directoryIndexFor("\\");
+            for (int f = 0; f < kFilesPerDisk; ++f) {
+                std::uint64_t n = rnd() % 400000;
+                char name[13];
+                std::snprintf(name, sizeof name, "F%06llu.%s", static_cast<unsigned long long>(n),
+                              exts[n % 8]);
+                auto size = static_cast<std::int32_t>(1 + (n * 7 + rnd() % 3) % 300);
+                auto e = FileEntry::make(attr::Archive, packDateTime(1990 + int(n % 10), 1, 1),
+                                         size, name, 1, root, -1);
+                keys << asciiUpper(e.name.view()) << '\t' << size << '\n';
+                disk->files.append(e);
+            }
+            box.disks.append(std::move(disk));
+        }
+    }
+};
+
+const Data& data() {
+    static Data d;
+    return d;
+}
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool sortKeys(const std::string& file) {
+    std::string cmd = "LC_ALL=C sort '" + file + "' > /dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+struct Spread {
+    double min, median, max;
+};
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+void duplicatesBeside(benchmark::State& state, bool withText) {
+    const Data& d = data();
+    const StorageBox* boxes[] = {&d.box};
+    if (!sortKeys(d.keysFile)) {
+        state.SkipWithError("sort failed");
+        return;
+    }
+    std::vector<double> floor, mine, ratio;
+    std::size_t groups = 0, places = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        sortKeys(d.keysFile);
+        floor.push_back(seconds(t0));
+        t0 = std::chrono::steady_clock::now();
+        auto found = findDuplicates(boxes, DuplicateKey::NameSize);
+        std::size_t textSize = 0;
+        if (withText)
+            textSize = duplicatesText(boxes, found, DuplicateKey::NameSize, DateOrder::MonthFirst).size();
+        mine.push_back(seconds(t0));
+        benchmark::DoNotOptimize(textSize);
+        groups = found.size();
+        places = 0;
+        for (const auto& g : found)
+            places += g.places.size();
+        state.SetIterationTime(mine.back());
+        ratio.push_back(mine.back() / floor.back());
+    }
+    Spread f = spread(floor), m = spread(mine), r = spread(ratio);
+    double load[3] = {};
+    ::getloadavg(load, 3);
+    state.counters["sort_ms"] = f.median * 1e3;
+    state.counters["ratio"] = r.median;
+    state.counters["groups"] = double(groups);
+    state.counters["places"] = double(places);
+    std::fprintf(stderr,
+                 "duplicates%s of %d entries, %zu rounds: %.1f / %.1f / %.1f ms (min/median/max); "
+                 "sort %.1f / %.1f / %.1f ms; ratio %.2f / %.2f / %.2f; load average %.2f %.2f "
+                 "%.2f\n",
+                 withText ? " with text" : "", kDisks * kFilesPerDisk, mine.size(), m.min * 1e3,
+                 m.median * 1e3, m.max * 1e3, f.min * 1e3, f.median * 1e3, f.max * 1e3, r.min,
+                 r.median, r.max, load[0], load[1], load[2]);
+}
+
+void BM_DuplicatesBesideSort(benchmark::State& state) {
+    duplicatesBeside(state, false);
+}
+BENCHMARK(BM_DuplicatesBesideSort)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_DuplicatesWithTextBesideSort(benchmark::State& state) {
+    duplicatesBeside(state, true);
+}
+BENCHMARK(BM_DuplicatesWithTextBesideSort)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,50 @@
+// floppex-cli duplicates: the files that occur on more than one disk of the boxes given.
+#include "cli/commands.h"
+#include "cli/openbox.h"
+#include "listings/duplicates.h"
+#include "platform/charset.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace floppex::cli {
+namespace {
+
+struct DuplicatesOptions {
+    std::vector<std::string> boxes;
+    std::string by = "name+size";
+};
+
+void runDuplicates(const DuplicatesOptions& o, Context& ctx) {
+    std::vector<std::unique_ptr<StorageBox>> boxes;
+    for (const auto& arg : o.boxes) {
+        auto box = std::make_unique<StorageBox>();
+        if (openBox(arg, *box, ctx).grade() == ReadGrade::Unreadable) return;
+        boxes.push_back(std::move(box));
+    }
+    std::vector<const StorageBox*> order;
+    for (const auto& b : boxes)
+        order.push_back(b.get());
+    DuplicateKey key = duplicateKeyFromText(o.by).value_or(DuplicateKey::NameSize);
+    std::vector<DuplicateGroup> groups = findDuplicates(order, key);
+    std::fputs(cp1252ToUtf8(duplicatesText(order, groups, key, ctx.system.dateOrder)).c_str(),
+               stdout);
+}
+
+} // namespace
+
+void registerDuplicates(CLI::App& app, Context& ctx) {
+    auto* cmd = app.add_subcommand(
+        "duplicates", "list the files that occur on more than one disk of the boxes (directories "
+                      "and empty files left out): a line for each file, then a line beginning "
+                      "with a TAB for each place: box, disk title, folder, size, date, time");
+    auto o = std::make_shared<DuplicatesOptions>();
+    cmd->add_option("BOX", o->boxes, "storage-box files")->required();
+    cmd->add_option("--by", o->by,
+                    "what makes two files the same: name (letter case aside), name+size or "
+                    "name+size+date (the date with its time of day); default: name+size")
+        ->check(CLI::IsMember({"name", "name+size", "name+size+date"}));
+    cmd->callback([&ctx, o] { runDuplicates(*o, ctx); });
+}
+
+} // namespace floppex::cli
