@@ -98,6 +98,10 @@ struct FontAnswer {
     ColourRef colour = 0;
 };
 
+namespace colourflag {
+inline constexpr unsigned ShowHelp = 0x4;
+} // namespace colourflag
+
 /// The colour dialog: starts with colour; the 16 custom colours are read and written.
 struct ColourRequest {
     unsigned flags = 0;
