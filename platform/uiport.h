@@ -87,6 +87,8 @@ struct FontRequest {
     bool underline = false;
     bool strikeOut = false;
     ColourRef colour = 0;
+    /// The help context of the Help button that ShowHelp shows.
+    int helpContext = 0;
 };
 struct FontAnswer {
     std::string faceName;
@@ -99,7 +101,7 @@ struct FontAnswer {
 };
 
 namespace colourflag {
-inline constexpr unsigned ShowHelp = 0x4;
+inline constexpr unsigned ShowHelp = 0x8;
 } // namespace colourflag
 
 /// The colour dialog: starts with colour; the 16 custom colours are read and written.
@@ -107,6 +109,8 @@ struct ColourRequest {
     unsigned flags = 0;
     ColourRef colour = 0;
     std::array<ColourRef, 16> custom{};
+    /// The help context of the Help button that ShowHelp shows.
+    int helpContext = 0;
 };
 struct ColourAnswer {
     ColourRef colour = 0;

@@ -73,12 +73,13 @@ std::string TextFontFields::size() const {
     return std::to_string(m_font.pointSize);
 }
 
-bool TextFontFields::chooseFont(UserInterfacePort& port) {
+bool TextFontFields::chooseFont(UserInterfacePort& port, int helpContext) {
     LogFont& f = m_font.logFont;
     FontRequest request;
     request.flags = fontflag::ShowHelp | fontflag::InitFromFont;
     request.faceName = std::string(f.face());
     request.pointTenths = m_font.pointSize * 10;
+    request.helpContext = helpContext;
     request.weight = f.weight;
     request.italic = f.italic;
     request.underline = f.underline;

@@ -96,9 +96,9 @@ public:
     explicit TextFontFields(TextFont& font) : m_font(font) {}
     std::string face() const;
     std::string size() const;
-    /// The font dialog (screen fonts, help shown, starting with the font); true when a font
-    /// was chosen.
-    bool chooseFont(UserInterfacePort& port);
+    /// The font dialog (screen fonts, help shown at helpContext, starting with the font);
+    /// true when a font was chosen.
+    bool chooseFont(UserInterfacePort& port, int helpContext);
 
 private:
     TextFont& m_font;
@@ -110,7 +110,7 @@ public:
     int checkedItem() const { return m_item; }
     void check(int id);
     TextFontFields& font() { return m_font; }
-    bool chooseFont() { return m_font.chooseFont(m_port); }
+    bool chooseFont() { return m_font.chooseFont(m_port, diskinfoid::HelpContext); }
     void ok();
 
 private:
@@ -140,7 +140,7 @@ public:
     void setSubdirectories(bool on) { m_subdirs = on; }
     void setArchives(bool on) { m_archives = on; }
     TextFontFields& font() { return m_font; }
-    bool chooseFont() { return m_font.chooseFont(m_port); }
+    bool chooseFont() { return m_font.chooseFont(m_port, filerectid::HelpContext); }
     /// Stores the sort, the includes and the columns of list 102; an empty list gives one
     /// File Name column.
     void ok();

@@ -196,7 +196,9 @@ void Designer::press(Point p) {
         m_dialogs.editText(*text);
         append(std::move(text));
         markChanged();
-        m_tool = designerid::Select;
+        // The click is the whole action: the button's release may have gone to the dialog.
+        m_dragging = false;
+        finishAction();
         break;
     }
     default:
@@ -298,6 +300,7 @@ void Designer::edit(DesignObject& o) {
 void Designer::chooseColour() {
     ColourRequest request;
     request.flags = colourflag::ShowHelp;
+    request.helpContext = kDesignerHelpContext;
     request.colour = sampleColour();
     request.custom.fill(kWhite);
     auto answer = m_port.chooseColour(request);
