@@ -180,7 +180,7 @@ ShelfRead readShelf(std::span<const ShelfFile> files, const ShelfOptions& option
             out.images[static_cast<std::size_t>(i)] =
                 readImageSafely(files[static_cast<std::size_t>(i)], options);
             if (!report(i + 1, i)) {
-                out.cancelled = i + 1 < total;
+                out.cancelled = true;
                 break;
             }
         }
@@ -221,15 +221,16 @@ ShelfRead readShelf(std::span<const ShelfFile> files, const ShelfOptions& option
             lock.unlock();
             bool goOn = report(d, l);
             lock.lock();
-            if (d == total) break;
+            // A cancel is the user's word even when the last image came in meanwhile.
             if (!goOn) {
                 cancel = true;
                 break;
             }
+            if (d == total) break;
         }
         lock.unlock();
     } // the workers end their current image and are joined here
-    out.cancelled = cancel.load() && done < total;
+    out.cancelled = cancel.load();
     return out;
 }
 

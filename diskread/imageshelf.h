@@ -79,7 +79,7 @@ struct ShelfProgress {
     std::string_view current;
 };
 /// Called on the thread that runs readShelf after each image and, while a large image is
-/// read, every tenth of a second; returning false cancels the run.
+/// read, every tenth of a second; returning false cancels the run, even after the last.
 using ShelfProgressCallback = std::function<bool(const ShelfProgress&)>;
 
 struct ShelfRead {

@@ -134,9 +134,16 @@ std::string duplicatePlaceLine(std::span<const StorageBox* const> boxes, const D
     const StorageBox& box = *boxes[static_cast<std::size_t>(p.box)];
     const DiskRecord& disk = *box.disks[p.disk];
     const FileEntry& e = disk.files[p.entry];
-    return "\t" + std::string(boxNameOf(box.path)) + '\t' + disk.title.str() + '\t' +
-           std::string(folder) + '\t' + sizeText(e.size) + '\t' + dateText(e.dateTime, order) +
-           '\t' + timeText(e.dateTime);
+    return duplicatePlaceLine(boxNameOf(box.path), disk.title.view(), folder, e.size, e.dateTime,
+                              order);
+}
+
+std::string duplicatePlaceLine(std::string_view boxName, std::string_view diskTitle,
+                               std::string_view folder, std::int32_t size, PackedDateTime date,
+                               DateOrder order) {
+    return "\t" + std::string(boxName) + '\t' + std::string(diskTitle) + '\t' +
+           std::string(folder) + '\t' + sizeText(size) + '\t' + dateText(date, order) + '\t' +
+           timeText(date);
 }
 
 std::string duplicatesText(std::span<const StorageBox* const> boxes,

@@ -70,5 +70,9 @@ std::string duplicateGroupLine(std::span<const StorageBox* const> boxes,
                                const DuplicateGroup& group, DuplicateKey key, DateOrder order);
 std::string duplicatePlaceLine(std::span<const StorageBox* const> boxes, const DuplicatePlace& p,
                                std::string_view folder, DateOrder order);
+/// The same line from the place's own texts.
+std::string duplicatePlaceLine(std::string_view boxName, std::string_view diskTitle,
+                               std::string_view folder, std::int32_t size, PackedDateTime date,
+                               DateOrder order);
 
 } // namespace floppex

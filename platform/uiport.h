@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace floppex {
@@ -123,6 +124,42 @@ struct PrintRequest {
     bool setup = false;
 };
 
+/// Add Images: the folder dialog, with whether subfolders count and where titles come from.
+struct ImageFolderRequest {
+    /// The folder to start in (a host path, UTF-8); empty: the user's home folder.
+    std::string folder;
+    bool recursive = true;
+    bool titlesFromLabels = false;
+};
+using ImageFolderAnswer = ImageFolderRequest;
+
+/// A dialog that shows how far a long piece of work has come, with a Cancel button.
+struct ProgressRequest {
+    std::string caption;
+    std::string text;
+    int total = 0;
+};
+class ProgressDialog {
+public:
+    virtual ~ProgressDialog() = default;
+    /// Shows done of total and the item worked on (a host path, UTF-8); false once the user
+    /// has cancelled.
+    virtual bool step(int done, int total, std::string_view current) = 0;
+};
+
+/// What an update changed, after Manual and Auto Update: a line of counts and a row a
+/// change (what happened, folder, name, and the sizes and dates or the comment).
+struct ChangeListRequest {
+    std::string caption;
+    std::string summary;
+    struct Row {
+        std::string change, folder, name, detail;
+    };
+    std::vector<Row> rows;
+    /// The rows as floppex-cli update --changes prints them, for the clipboard.
+    std::string copyText;
+};
+
 class UserInterfacePort {
 public:
     virtual ~UserInterfacePort() = default;
@@ -151,6 +188,17 @@ public:
     /// dialog prints to), nullptr when cancelled. The dialog starts with the printer and
     /// settings chosen last in this run.
     virtual std::shared_ptr<PrintDevice> choosePrinter(const PrintRequest&) { return nullptr; }
+    /// The folder dialog of Add Images: the folder and choices on OK, std::nullopt on Cancel.
+    virtual std::optional<ImageFolderAnswer> chooseImageFolder(const ImageFolderRequest&) {
+        return std::nullopt;
+    }
+    /// Opens a progress dialog that stays open while the object lives; nullptr shows none
+    /// (and the work cannot be cancelled).
+    virtual std::unique_ptr<ProgressDialog> openProgress(const ProgressRequest&) {
+        return nullptr;
+    }
+    /// The list of what an update changed, until the user closes it.
+    virtual void changeListDialog(const ChangeListRequest&) {}
 
     Answer message(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
                    Icon icon = Icon::None, Owner owner = Owner::Window) {

@@ -24,6 +24,9 @@ inline constexpr int FreeSpace = 144;
 inline constexpr int SaveDeskTop = 151;
 inline constexpr int ChangeTitle = 152;
 inline constexpr int AutoUpdate = 153;
+// Two commands of this program's own, numbered clear of every resource's ids.
+inline constexpr int AddImages = 170;
+inline constexpr int FindDuplicates = 171;
 // The label designer's Cut, Copy and Paste, reached through the frame's accelerators.
 inline constexpr int Cut = 201;
 inline constexpr int Copy = 202;

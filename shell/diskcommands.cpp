@@ -3,7 +3,9 @@
 
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
+#include "shell/changelist.h"
 #include "shell/framemodel.h"
+#include "shell/statustexts.h"
 
 #include <algorithm>
 
@@ -60,9 +62,20 @@ void updateDisk(BoxDocument& box, int index, Volume& volume, DiskServices& servi
                 UserInterfacePort& port) {
     box.view().closeReportWindows();
     box.view().closeDiskWindow(*box.box().disks[index]);
-    BusyScope busy(services);
-    services.update(box.box(), index, volume, box.frame().settings().archCat, progressOf(services),
-                    port);
+    // The old reading, kept to tell what the new one changed.
+    DiskRecord old = *box.box().disks[index];
+    bool updated = false;
+    {
+        BusyScope busy(services);
+        updated = services.update(box.box(), index, volume, box.frame().settings().archCat,
+                                  progressOf(services), port);
+    }
+    if (!updated) return;
+    DiskChanges changes = diskChanges(old, *box.box().disks.back());
+    box.frame().showStatus(updatedStatus(old.title.view(), changes));
+    if (changes.anything())
+        port.changeListDialog(
+            changeListRequest(old.title.view(), changes, box.frame().system().dateOrder));
 }
 
 } // namespace
@@ -123,6 +136,7 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
         disk = services.scan(*volume, title, settings.archCat, progressOf(services), port);
     }
     if (!disk) return;
+    int entries = disk->files.size();
     PackedDateTime now = nowOf(services);
     disk->entryDate = now;
     disk->updateDate = now;
@@ -136,10 +150,14 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
     box.box().clean = false;
     box.view().titlesChanged();
     box.menuUpdate();
+    std::string status = addedStatus(title, entries);
+    frame.showStatus(status);
 
-    if (settings.writeToDisk)
-        services.writeTitle(*volume, labelFromTitle(title, LabelCase::Upper), TitlePair::Adding,
-                            port);
+    if (settings.writeToDisk) {
+        std::string label = labelFromTitle(title, LabelCase::Upper);
+        bool written = services.writeTitle(*volume, label, TitlePair::Adding, port);
+        frame.showStatus(status + ". " + labelStatus(letter, label, written));
+    }
 }
 
 void deleteDisk(BoxDocument& box, UserInterfacePort& port) {
@@ -163,6 +181,7 @@ void deleteDisk(BoxDocument& box, UserInterfacePort& port) {
     box.box().clean = false;
     box.view().titlesChanged();
     box.menuUpdate();
+    box.frame().showStatus(deletedStatus(title));
 }
 
 void manualUpdate(BoxDocument& box, UserInterfacePort& port, DiskServices& services) {
@@ -241,12 +260,17 @@ void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& se
     box.titles().removeAt(box.titles().selected());
     box.titles().select(box.titles().add(title));
     box.view().titlesChanged();
+    std::string status = retitledStatus(old, title);
+    box.frame().showStatus(status);
 
     FrameSettings& settings = box.frame().settings();
     if (settings.writeToDisk) {
-        if (auto volume = services.driveReady(asciiUpper(settings.defaultDrive), port))
-            services.writeTitle(*volume, labelFromTitle(title, LabelCase::AsTyped),
-                                TitlePair::Changing, port);
+        char letter = asciiUpper(settings.defaultDrive);
+        if (auto volume = services.driveReady(letter, port)) {
+            std::string label = labelFromTitle(title, LabelCase::AsTyped);
+            bool written = services.writeTitle(*volume, label, TitlePair::Changing, port);
+            box.frame().showStatus(status + ". " + labelStatus(letter, label, written));
+        }
     }
 }
 

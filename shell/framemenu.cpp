@@ -15,11 +15,13 @@ const std::vector<Menu>& frameMenu() {
           {cmd::Save, "&Save"},
           {cmd::SaveAs, "S&ave As...", true},
           {cmd::Search, "Search For &File...", true},
+          {cmd::FindDuplicates, "Find &Duplicates"},
           {cmd::Report, "&Report..."},
           {cmd::FreeSpace, "Fr&ee Space", true},
           {cmd::Exit, "E&xit"}}},
         {"&Disk",
          {{cmd::Add, "&Add...\tF2"},
+          {cmd::AddImages, "Add &Images..."},
           {cmd::Delete, "&Delete"},
           {cmd::ManualUpdate, "&Manual Update\tF4"},
           {cmd::AutoUpdate, "Auto &Update\tF5"},
@@ -97,16 +99,18 @@ void MenuState::set(int id, bool enabled) {
 void applyMenuUpdate(MenuState& menu, const StorageBox& box) {
     menu.set(cmd::SaveAs, true);
     menu.set(cmd::Add, true);
+    menu.set(cmd::AddImages, true);
     menu.set(cmd::Save, !box.untitled);
     bool hasDisks = !box.disks.empty();
-    for (int id : {cmd::PrintLabels, cmd::Search, cmd::Report, cmd::Delete, cmd::ManualUpdate,
-                   cmd::AutoUpdate, cmd::ChangeTitle})
+    for (int id : {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Delete,
+                   cmd::ManualUpdate, cmd::AutoUpdate, cmd::ChangeTitle})
         menu.set(id, hasDisks);
 }
 
 void applyDeactivation(MenuState& menu) {
-    for (int id : {cmd::PrintLabels, cmd::Search, cmd::Report, cmd::Save, cmd::SaveAs, cmd::Add,
-                   cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate})
+    for (int id : {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Save,
+                   cmd::SaveAs, cmd::Add, cmd::AddImages, cmd::Delete, cmd::ManualUpdate,
+                   cmd::AutoUpdate})
         menu.set(id, false);
 }
 

@@ -58,8 +58,8 @@ private:
     std::map<int, bool> m_enabled;
 };
 
-/// A box window's menu update: Save As and Add on; Save unless untitled; the disk items
-/// only when the box holds disks.
+/// A box window's menu update: Save As, Add and Add Images on; Save unless untitled; the
+/// disk items, Search and Find Duplicates only when the box holds disks.
 void applyMenuUpdate(MenuState& menu, const StorageBox& box);
 /// A box window's deactivation: grays the box items except Free Space and Change Disk
 /// Title, which keep their state.

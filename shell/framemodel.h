@@ -73,6 +73,18 @@ public:
     void setBackgroundPicture(Bitmap picture) { m_background = std::move(picture); }
     const MenuState& menu() const { return m_menu; }
 
+    /// What the last command did, for the status bar; the listener hears each new text.
+    const std::string& status() const { return m_status; }
+    void showStatus(std::string text) {
+        m_status = std::move(text);
+        if (m_statusListener) m_statusListener(m_status);
+    }
+    void setStatusListener(std::function<void(const std::string&)> listener) {
+        m_statusListener = std::move(listener);
+    }
+    /// The folder and choices of the last Add Images of this run.
+    ImageFolderRequest& imageFolderChoice() { return m_imageFolder; }
+
     /// The box windows in opening order.
     const std::vector<BoxDocument*>& openBoxes() const { return m_open; }
     BoxDocument* activeBox() const { return m_active; }
@@ -113,6 +125,9 @@ private:
     ScreenMetrics m_screen;
     ReportChoice m_reportChoice;
     Bitmap m_background;
+    std::string m_status;
+    std::function<void(const std::string&)> m_statusListener;
+    ImageFolderRequest m_imageFolder;
     std::vector<BoxDocument*> m_open;
     BoxDocument* m_active = nullptr;
 };

@@ -3,14 +3,17 @@
 #include "ui/framewindow.h"
 
 #include "printing/reports.h"
+#include "render/qtcharset.h"
 #include "render/qtsurface.h"
 #include "shell/diskwindow.h"
 #include "shell/drivebuttondraw.h"
 #include "shell/reportwindow.h"
 #include "shell/searchwindow.h"
+#include "shell/statustexts.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
 #include "ui/defdrivedialog.h"
+#include "ui/framestatusbar.h"
 #include "ui/helpwindow.h"
 #include "ui/picturebuttons.h"
 #include "ui/reportconfigdialog.h"
@@ -107,14 +110,6 @@ DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent
         m_buttons.append(button);
         x += 64;
     }
-    m_status = new QLabel(this);
-    m_status->setObjectName("scanStatus");
-    m_status->move(x + 10, 7);
-    m_status->resize(400, 18);
-}
-
-void DriveButtonBar::setStatus(const QString& text) {
-    m_status->setText(text);
 }
 
 void DriveButtonBar::paintEvent(QPaintEvent*) {
@@ -149,21 +144,25 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
         driveButtonPressed(m_model, id, m_port, m_services);
         syncMenu();
     });
-    // A scan runs in this thread: the wait cursor, and the entries so far in the bar with
-    // only paint events let through while it runs.
+    m_status = new FrameStatusBar(this);
+    setStatusBar(m_status);
+    m_model.setStatusListener([this](const std::string& text) { m_status->setMessage(toQt(text)); });
+    // A scan runs in this thread: the wait cursor, and a busy bar with the entries so far in
+    // the status bar, with only paint events let through while it runs.
     if (!m_services.busy)
         m_services.busy = [this](bool busy) {
             if (busy) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
-                m_bar->setStatus("Reading the disk...");
+                m_status->startProgress("Reading the disk...");
             } else {
                 QApplication::restoreOverrideCursor();
-                m_bar->setStatus({});
+                m_status->stopProgress();
+                m_status->setMessage(toQt(m_model.status()));
             }
         };
     if (!m_services.progress)
         m_services.progress = [this](int entries) {
-            m_bar->setStatus(QString("Reading the disk: %1 entries").arg(entries));
+            m_status->stepProgress(QString("Reading the disk: %1 entries").arg(entries));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
     buildMenu();
@@ -175,6 +174,7 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
 }
 
 FrameWindow::~FrameWindow() {
+    m_model.setStatusListener({});
     // Box windows go first, while the model they refer to still stands.
     for (BoxWindow* w : boxWindows())
         delete w;
@@ -378,10 +378,10 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     BoxDocument& doc = w->document();
     switch (id) {
     case cmd::Save:
-        doc.save(m_port);
+        if (doc.save(m_port)) m_model.showStatus(savedStatus(doc.box().path));
         break;
     case cmd::SaveAs:
-        doc.saveAs(m_port);
+        if (doc.saveAs(m_port)) m_model.showStatus(savedStatus(doc.box().path));
         break;
     case cmd::Add:
         addDisk(doc, std::string(1, m_model.settings().defaultDrive) + ":\\", m_port, m_services);

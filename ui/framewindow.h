@@ -25,6 +25,7 @@ class QMenu;
 namespace floppex {
 
 class BoxWindow;
+class FrameStatusBar;
 class HelpWindow;
 
 /// An owner-drawn drive button: the bitmap, the outline and the bevel.
@@ -49,7 +50,6 @@ public:
     /// letters: the removable drives; buttons for A: to D: among them, in that order.
     DriveButtonBar(const std::vector<char>& letters, QWidget* parent);
     QList<DriveButton*> buttons() const { return m_buttons; }
-    void setStatus(const QString& text);
 
 signals:
     void drivePressed(int id);
@@ -59,7 +59,6 @@ protected:
 
 private:
     QList<DriveButton*> m_buttons;
-    QLabel* m_status;
 };
 
 class FrameWindow;
@@ -96,6 +95,7 @@ public:
     FrameModel& model() { return m_model; }
     QMdiArea* documentArea() const { return m_area; }
     DriveButtonBar* driveBar() const { return m_bar; }
+    FrameStatusBar* frameStatusBar() const { return m_status; }
     QAction* action(int id) const { return m_actions.value(id); }
     QList<BoxWindow*> boxWindows() const;
     /// The box window of a box document, or nullptr.
@@ -132,6 +132,7 @@ private:
     QWidget* m_client;
     QMdiArea* m_area;
     DriveButtonBar* m_bar;
+    FrameStatusBar* m_status;
     QMap<int, QAction*> m_actions;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;

@@ -1,8 +1,10 @@
 // The windows the frame opens for its commands.
 #include "ui/programwindows.h"
 
+#include "shell/addimages.h"
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
+#include "ui/duplicateswindow.h"
 #include "ui/reportwindow.h"
 #include "ui/searchwindow.h"
 
@@ -17,6 +19,12 @@ WindowFactories programWindows(UserInterfacePort& port) {
         SearchWindow::open(frame, text, port);
     };
     w.report = [&port](BoxWindow& box, ReportSort key) { ReportWindow::open(box, key, port); };
+    w.commands[cmd::AddImages] = [&port](FrameWindow&, BoxWindow* active) {
+        if (active) addImages(active->document(), port);
+    };
+    w.commands[cmd::FindDuplicates] = [](FrameWindow& frame, BoxWindow*) {
+        if (!frame.model().openBoxes().empty()) DuplicatesWindow::open(frame);
+    };
     return w;
 }
 

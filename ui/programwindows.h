@@ -5,7 +5,8 @@
 
 namespace floppex {
 
-/// The disk window of a box window's title and the search results of Search For File.
+/// The disk window of a box window's title, the search results of Search For File, the
+/// screen report, Add Images and the duplicates window of Find Duplicates.
 WindowFactories programWindows(UserInterfacePort& port);
 
 } // namespace floppex

@@ -7,8 +7,10 @@
 #include "platform/filedialogs.h"
 #include "render/qtprinterdevice.h"
 #include "ui/adddiskdialog.h"
+#include "ui/changelistdialog.h"
 #include "ui/freespacedialog.h"
 #include "ui/reportdialog.h"
+#include "ui/shelfdialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,6 +143,18 @@ std::optional<ReportDialogChoice> QtPort::reportDialog(const ReportDialogChoice&
 
 void QtPort::freeSpaceDialog(const FreeSpaceRequest& r) {
     FreeSpaceDialog(r, owner(Owner::Window)).exec();
+}
+
+std::optional<ImageFolderAnswer> QtPort::chooseImageFolder(const ImageFolderRequest& r) {
+    return ImageFolderDialog(r, owner(Owner::Window)).exec();
+}
+
+std::unique_ptr<ProgressDialog> QtPort::openProgress(const ProgressRequest& r) {
+    return std::make_unique<QtProgressDialog>(r, owner(Owner::Window));
+}
+
+void QtPort::changeListDialog(const ChangeListRequest& r) {
+    ChangeListDialog(r, owner(Owner::Window)).exec();
 }
 
 void QtPort::addHelpButton(QDialog& dialog, int context) const {

@@ -35,6 +35,9 @@ public:
     std::optional<FontAnswer> chooseFont(const FontRequest& request) override;
     std::optional<ColourAnswer> chooseColour(const ColourRequest& request) override;
     std::shared_ptr<PrintDevice> choosePrinter(const PrintRequest& request) override;
+    std::optional<ImageFolderAnswer> chooseImageFolder(const ImageFolderRequest& request) override;
+    std::unique_ptr<ProgressDialog> openProgress(const ProgressRequest& request) override;
+    void changeListDialog(const ChangeListRequest& request) override;
     /// Tests answer the print dialog: chooser sets up the printer as the user would and
     /// says whether they confirmed.
     void setPrintDialogForTests(std::function<bool(QPrinter&)> chooser) {

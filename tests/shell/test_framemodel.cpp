@@ -32,7 +32,8 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         {105, "&Print Labels...", false}, {112, "&Disk Drive...", true},
         {151, "&Save DeskTop", false},    {24337, "&Cascade\tShift+F5", false},
         {24338, "Close &all", false},     {141, "&Using Windows Help", true},
-        {142, "&About Floppex", false},
+        {142, "&About Floppex", false},   {170, "Add &Images...", false},
+        {171, "Find &Duplicates", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -47,7 +48,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
             ++items;
             separators += i.separatorAfter;
         }
-    EXPECT_EQ(items, 24);
+    EXPECT_EQ(items, 26);
     EXPECT_EQ(separators, 7);
     EXPECT_EQ(frameAccelerators().size(), 9u);
     EXPECT_EQ(frameAccelerators()[0].command, cmd::Add);

@@ -61,6 +61,31 @@ public:
         return d;
     }
 
+    std::optional<ImageFolderAnswer> chooseImageFolder(const ImageFolderRequest& r) override {
+        folderRequests.push_back(r);
+        return next(folderAnswers);
+    }
+    /// A progress dialog that records its steps and is cancelled at cancelAtStep (0: never).
+    class ScriptedProgress : public ProgressDialog {
+    public:
+        ScriptedProgress(ScriptedPort& port) : m_port(port) {}
+        ~ScriptedProgress() override { m_port.progressOpen = false; }
+        bool step(int done, int total, std::string_view current) override {
+            m_port.progressSteps.push_back({done, total, std::string(current)});
+            return m_port.cancelAtStep == 0 ||
+                   static_cast<int>(m_port.progressSteps.size()) < m_port.cancelAtStep;
+        }
+
+    private:
+        ScriptedPort& m_port;
+    };
+    std::unique_ptr<ProgressDialog> openProgress(const ProgressRequest& r) override {
+        progressRequests.push_back(r);
+        progressOpen = true;
+        return std::make_unique<ScriptedProgress>(*this);
+    }
+    void changeListDialog(const ChangeListRequest& r) override { changeLists.push_back(r); }
+
     std::string lastText() const { return shown.empty() ? "" : shown.back().text; }
     std::string lastCaption() const { return shown.empty() ? "" : shown.back().caption; }
 
@@ -86,6 +111,17 @@ public:
     /// Cancel.
     std::deque<std::shared_ptr<PrintDevice>> printDevices;
     std::vector<PrintRequest> printRequests;
+    std::deque<std::optional<ImageFolderAnswer>> folderAnswers;
+    std::vector<ImageFolderRequest> folderRequests;
+    struct Step {
+        int done, total;
+        std::string current;
+    };
+    std::vector<ProgressRequest> progressRequests;
+    std::vector<Step> progressSteps;
+    bool progressOpen = false;
+    int cancelAtStep = 0;
+    std::vector<ChangeListRequest> changeLists;
 
 private:
     template <class T> static std::optional<T> next(std::deque<std::optional<T>>& q) {

@@ -2,6 +2,7 @@
 #include "catalogue/boxfile.h"
 #include "platform/drives.h"
 #include "catalogue/importbytes.h"
+#include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,8 +49,8 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->title(), "&Storage Box");
     EXPECT_EQ(menus[3]->title(), "&Window");
-    EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 102 - 103 104 - 109 - 143 144 - 106");
-    EXPECT_EQ(menuLayout(menus[1]).join(" "), "107 108 110 153 152 - 105");
+    EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 102 - 103 104 - 109 - 171 143 144 - 106");
+    EXPECT_EQ(menuLayout(menus[1]).join(" "), "107 170 108 110 153 152 - 105");
     EXPECT_EQ(menuLayout(menus[2]).join(" "), "113 112 - 151");
     EXPECT_EQ(menuLayout(menus[3]).join(" "), "24337 24336 24335 24338");
     EXPECT_EQ(menuLayout(menus[4]).join(" "), "140 141 - 142");
@@ -328,7 +330,8 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
     EXPECT_EQ(f.profile->value("Floppex", "WritetoDisk"), "True");
     // The scan's wait cursor and progress are gone again.
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(w.driveBar()->findChild<QLabel*>("scanStatus")->text().isEmpty());
+    EXPECT_FALSE(w.frameStatusBar()->progressBar()->isVisible());
+    EXPECT_EQ(w.frameStatusBar()->message(), "Added disk What?: 0 entries. Label of A: not written");
 }
 
 TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
