@@ -28,7 +28,7 @@ std::optional<MessageRequest> addImagesReport(const ShelfListing& listing, const
     int shown = 0;
     for (const std::string& line : lines) {
         if (shown == maxLines) {
-            text += "\n... and " + std::to_string(lines.size() - static_cast<std::size_t>(shown)) +
+            text += "\n\n... and " + std::to_string(lines.size() - static_cast<std::size_t>(shown)) +
                     " more.";
             break;
         }

@@ -1,0 +1,219 @@
+// The desktop program's commands beyond the disk commands of old, headless: what the status
+// bar says after each command, the change list after an update, Add Images with its
+// progress and cancel, and the rows of Find Duplicates with their way back to the disks.
+#include "platform/fatfixture.h"
+#include "shell/addimages.h"
+#include "shell/diskcommands.h"
+#include "shell/duplicateswindow.h"
+#include "shell/framemodel.h"
+#include "support/scriptedport.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace floppex {
+namespace {
+
+using test::ScriptedPort;
+using test::TempDir;
+
+// A frame over a temporary home whose drive A: is the folder "disk" of that home.
+class ShelfCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(home.file("disk"));
+        profile = Profile(home.write("win.ini", "[Drives]\nA=" + home.file("disk") + "\n"));
+        frame = std::make_unique<FrameModel>(home.path(), profile);
+        frame->setStatusListener([this](const std::string& s) { heard.push_back(s); });
+        services = standardDiskServices(*frame);
+        box = std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("b.box")));
+    }
+    // Every entry of the drive written at one moment, so that sizes alone tell readings apart.
+    void settleTimes() {
+        auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home.file("disk")))
+            std::filesystem::last_write_time(e.path(), when);
+    }
+    void select(const std::string& title) { box->titles().select(box->titles().indexOf(title)); }
+
+    TempDir home;
+    Profile profile;
+    std::unique_ptr<FrameModel> frame;
+    DiskServices services;
+    ScriptedPort port;
+    std::unique_ptr<BoxDocument> box;
+    std::vector<std::string> heard;
+};
+
+TEST_F(ShelfCommandTest, TheStatusSaysWhatEachDiskCommandDid) {
+    home.write("disk/A.TXT", "a");
+    home.write("disk/B.TXT", "b");
+    home.write("disk/descript.ion", "B.TXT my own words\n");
+    settleTimes();
+    port.addDiskAnswers = {AddDiskAnswer{"Work", true, false, true}};
+    addDisk(*box, "A:\\", port, services);
+    EXPECT_EQ(frame->status(), "Added disk Work: 3 entries");
+
+    std::filesystem::remove(home.file("disk/B.TXT"));
+    home.write("disk/A.TXT", "a, longer");
+    home.write("disk/C.TXT", "c");
+    settleTimes();
+    select("Work");
+    manualUpdate(*box, port, services);
+    EXPECT_EQ(frame->status(), "Updated disk Work: 1 added, 1 removed, 1 changed, 1 comment without a file");
+    ASSERT_EQ(port.changeLists.size(), 1u);
+    const ChangeListRequest& list = port.changeLists[0];
+    EXPECT_EQ(list.caption, "Changes to Work");
+    EXPECT_EQ(list.summary,
+              "1 added, 1 removed, 1 changed; 0 comments carried over, 1 left without a file");
+    ASSERT_EQ(list.rows.size(), 4u);
+    EXPECT_EQ(list.rows[0].change, "Added");
+    EXPECT_EQ(list.rows[0].name, "C.txt");
+    EXPECT_EQ(list.rows[1].change, "Removed");
+    EXPECT_EQ(list.rows[2].change, "Changed");
+    EXPECT_EQ(list.rows[2].name, "A.txt");
+    EXPECT_EQ(list.rows[2].detail.substr(0, 13), "was 1 Bytes, ");
+    EXPECT_NE(list.rows[2].detail.find("; now 9 Bytes, "), std::string::npos) << list.rows[2].detail;
+    EXPECT_EQ(list.rows[3].change, "Comment without a file");
+    EXPECT_EQ(list.rows[3].folder, "\\");
+    EXPECT_EQ(list.rows[3].name, "B.txt");
+    EXPECT_EQ(list.rows[3].detail, "my own words");
+    EXPECT_EQ(list.copyText.substr(0, 10), "+\t\\\tC.txt\n");
+
+    // Read again unchanged: no list, and the status says so.
+    select("Work");
+    manualUpdate(*box, port, services);
+    EXPECT_EQ(port.changeLists.size(), 1u);
+    EXPECT_EQ(frame->status(), "Updated disk Work: nothing changed");
+
+    // A label the drive cannot take: the title changes, the status says the label did not.
+    frame->settings().writeToDisk = true;
+    port.textAnswers = {std::optional<std::string>("Taxes.v3")};
+    port.answers = {Answer::Cancel};
+    select("Work");
+    changeDiskTitle(*box, port, services);
+    EXPECT_EQ(frame->status(), "Disk Work is now called Taxes.v3. Label of A: not written");
+
+    port.answers = {Answer::Ok};
+    select("Taxes.v3");
+    deleteDisk(*box, port);
+    EXPECT_EQ(frame->status(), "Deleted disk Taxes.v3");
+    EXPECT_EQ(heard.back(), frame->status());
+}
+
+TEST_F(ShelfCommandTest, ALabelWrittenOnAnImageIsNamedInTheStatus) {
+    REQUIRE_FAT_TOOLS();
+    std::string img = home.file("floppy.img");
+    ASSERT_EQ(test::mtool(img, "mformat", "-C -f 720 ::").code, 0);
+    profile.writeString("Drives", "A", img);
+    frame->settings().writeToDisk = true;
+    port.addDiskAnswers = {AddDiskAnswer{"Taxes.v3", true, true, true}};
+    addDisk(*box, "A:\\", port, services);
+    EXPECT_EQ(frame->status(), "Added disk Taxes.v3: 0 entries. Label of A: set to TAXES@V3");
+    EXPECT_EQ(test::mlabelShows(img), "TAXES@V3   ");
+}
+
+TEST_F(ShelfCommandTest, AddImagesAddsAShelfOrNothingWhenCancelled) {
+    REQUIRE_FAT_TOOLS();
+    std::filesystem::create_directories(home.file("shelf"));
+    for (const char* name : {"shelf/one.img", "shelf/two.img", "shelf/three.img"})
+        ASSERT_EQ(test::mtool(home.file(name), "mformat", "-C -f 360 -v SHELF ::").code, 0);
+    home.write("shelf/notes.txt", "no disk");
+    ImageFolderAnswer answer{home.file("shelf"), false, false};
+
+    port.folderAnswers = {answer};
+    port.cancelAtStep = 1;
+    addImages(*box, port);
+    EXPECT_EQ(box->box().disks.size(), 0);
+    EXPECT_EQ(box->titles().size(), 0);
+    EXPECT_TRUE(port.shown.empty());
+    EXPECT_FALSE(port.progressOpen);
+    EXPECT_EQ(frame->status(), "Add Images cancelled: no disk was added");
+
+    port.cancelAtStep = 0;
+    port.progressSteps.clear();
+    port.folderAnswers = {answer};
+    addImages(*box, port);
+    ASSERT_EQ(port.progressRequests.size(), 2u);
+    EXPECT_EQ(port.progressRequests[1].caption, "Add Images");
+    EXPECT_EQ(port.progressRequests[1].total, 4);
+    ASSERT_FALSE(port.progressSteps.empty());
+    EXPECT_EQ(port.progressSteps.back().done, 4);
+    EXPECT_FALSE(port.progressOpen);
+    EXPECT_EQ(box->titles().lines(), (std::vector<std::string>{"one", "three", "two"}));
+    EXPECT_EQ(box->box().disks[0]->title.view(), "one"); // in the order of the files
+    EXPECT_TRUE(box->box().hasUnsavedChanges());
+    EXPECT_EQ(frame->status(), "Added 3 disks from " + home.file("shelf") + "; 1 file skipped");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].caption, "Add Images");
+    EXPECT_EQ(port.shown[0].text.substr(0, 38), "1 file was not added:\n\nnotes.txt: too ");
+
+    // The dialog starts where the last run left it; titles from labels count on.
+    answer.titlesFromLabels = true;
+    port.folderAnswers = {answer};
+    addImages(*box, port);
+    EXPECT_EQ(port.folderRequests[2].folder, home.file("shelf"));
+    EXPECT_EQ(box->box().disks.size(), 6);
+    EXPECT_EQ(box->box().disks[3]->title.view(), "Shelf      ");
+    EXPECT_EQ(box->box().disks[4]->title.view(), "Shelf 2");
+
+    port.folderAnswers = {ImageFolderAnswer{home.file("none"), false, false}};
+    addImages(*box, port);
+    EXPECT_EQ(port.lastCaption(), "Add Images");
+    EXPECT_EQ(port.lastText().substr(0, 22), "Cannot read the folder");
+    std::filesystem::create_directories(home.file("empty"));
+    port.folderAnswers = {ImageFolderAnswer{home.file("empty"), true, false}};
+    addImages(*box, port);
+    EXPECT_EQ(port.lastText(), "There are no files in " + home.file("empty"));
+}
+
+TEST_F(ShelfCommandTest, LongReportsOfSkippedFilesAreCut) {
+    ShelfListing listing;
+    ShelfRead read;
+    ShelfAdded added;
+    for (int i = 0; i < 25; ++i)
+        added.skipped.push_back({"f" + std::to_string(i), "no image"});
+    auto report = addImagesReport(listing, read, added, 20);
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->text.find("\nf19: no image\n\n... and 5 more."), std::string::npos)
+        << report->text;
+    EXPECT_EQ(report->text.find("f20"), std::string::npos);
+    EXPECT_FALSE(addImagesReport(listing, read, ShelfAdded{}));
+}
+
+TEST_F(ShelfCommandTest, DuplicateRowsLeadBackToTheirDisks) {
+    BoxCreation c;
+    c.path = "/b/second.box";
+    c.captionName = "second.box";
+    BoxDocument second(*frame, c);
+    for (auto [doc, title] : {std::pair{box.get(), "First"}, std::pair{&second, "Second"}}) {
+        auto d = DiskRecord::create(title, "/h");
+        int root = d->directoryIndexFor("\\");
+        d->files.append(FileEntry::make(0x20, packDateTime(1994, 1, 1), 10, "SAME.TXT", 1, root, -1));
+        d->files.append(FileEntry::make(0x20, packDateTime(1994, 1, 1), 10, "PACK.ZIP", 1, root, -1));
+        d->files.append(FileEntry::make(0x60, packDateTime(1994, 1, 1), 5, "IN.TXT", 0, 0, -1));
+        doc->box().disks.append(std::move(d));
+    }
+    DuplicateRows rows = duplicatesOfOpenBoxes(*frame, kDefaultDuplicateKey);
+    ASSERT_EQ(rows.groups.size(), 3u);
+    EXPECT_EQ(rows.groups[0].heading, "In.txt, 5 Bytes, 2 disks");
+    EXPECT_EQ(rows.groups[0].line, "In.txt\t5 Bytes\t2 disks");
+    ASSERT_EQ(rows.groups[0].places.size(), 2u);
+    const DuplicateRowPlace& member = rows.groups[0].places[1];
+    EXPECT_EQ(member.folder, "\\Pack.zip\\");
+    EXPECT_EQ(member.hit.boxName, "second.box");
+    EXPECT_EQ(duplicatePlaceText(member, DateOrder::MonthFirst),
+              "\tsecond.box\tSecond\t\\Pack.zip\\\t5 Bytes\tJan 1,1994\t12:00 am");
+    auto place = locateHit(*frame, member.hit);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->box, &second);
+    EXPECT_EQ(place->entryIndex, 2);
+    EXPECT_EQ(duplicatesCaption(DuplicateKey::NameSizeDate), "Duplicates (same name, size and date)");
+
+    second.box().disks[0]->files.removeAt(2);
+    EXPECT_FALSE(locateHit(*frame, member.hit));
+}
+
+} // namespace
+} // namespace floppex
