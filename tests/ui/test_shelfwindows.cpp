@@ -1,0 +1,258 @@
+// The desktop program's windows for a shelf of images, duplicates and the changes of an
+// update, headless: the duplicates window led by the keyboard, the change list and its
+// Copy, Add Images through the menu, the status bar with its progress bar, and the folder
+// and progress dialogs of the Qt port.
+#include "catalogue/boxfile.h"
+#include "platform/fatfixture.h"
+#include "shell/commandids.h"
+#include "ui/changelistdialog.h"
+#include "ui/diskwindow.h"
+#include "ui/duplicateswindow.h"
+#include "ui/framestatusbar.h"
+#include "ui/guifixture.h"
+#include "ui/programwindows.h"
+#include "ui/shelfdialogs.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QListView>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace floppex {
+namespace {
+
+using test::FrameFixture;
+
+void shoot(QWidget* w, const char* name) {
+    EXPECT_TRUE(w->grab().toImage().save(QString(FLOPPEX_SCREENSHOT_DIR) + "/" + name + ".png"))
+        << name;
+}
+
+// Two boxes that share two files: Readme.txt on three disks, Doom.exe (same size) on two.
+void saveBoxes(const std::string& first, const std::string& second) {
+    StorageBox a, b;
+    a.path = first;
+    b.path = second;
+    auto games = DiskRecord::create("Games", "/home");
+    int root = games->directoryIndexFor("\\");
+    int docs = games->directoryIndexFor("\\Docs\\");
+    games->files.append(FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 1000, "README.TXT", 1, root, -1));
+    games->files.append(FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 2000, "DOOM.EXE", 2, docs, -1));
+    auto tools = DiskRecord::create("Tools", "/home");
+    tools->files.append(FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 1000, "README.TXT", 1, tools->directoryIndexFor("\\"), -1));
+    auto old = DiskRecord::create("Old games", "/home");
+    int oroot = old->directoryIndexFor("\\");
+    old->files.append(FileEntry::make(0x20, packDateTime(1993, 1, 1), 1000, "readme.txt", 1, oroot, -1));
+    old->files.append(FileEntry::make(0x20, packDateTime(1993, 1, 1), 2000, "DOOM.EXE", 1, oroot, -1));
+    old->files.append(FileEntry::make(0x20, packDateTime(1993, 1, 1), 5, "ONLY.TXT", 1, oroot, -1));
+    a.disks.append(std::move(games));
+    a.disks.append(std::move(tools));
+    b.disks.append(std::move(old));
+    ASSERT_TRUE(saveBox(a).ok());
+    ASSERT_TRUE(saveBox(b).ok());
+}
+
+DuplicatesWindow* topDuplicatesWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<DuplicatesWindow*>(top); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+DiskWindow* topDiskWindow(const QString& caption) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<DiskWindow*>(top); d && d->windowTitle() == caption && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+class ShelfWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saveBoxes(f.home.file("boxes/main.box"), f.home.file("boxes/old.box"));
+        f.windows = programWindows(f.port);
+        frame = &f.frame();
+        main = frame->openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+        old = frame->openBox(f.model->openedBox(f.home.file("boxes/old.box")));
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(old, nullptr);
+    }
+    void TearDown() override {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<DuplicatesWindow*>(top) || qobject_cast<DiskWindow*>(top)) top->close();
+        test::settle();
+    }
+    FrameFixture f;
+    FrameWindow* frame = nullptr;
+    BoxWindow* main = nullptr;
+    BoxWindow* old = nullptr;
+};
+
+TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDisk) {
+    frame->command(cmd::FindDuplicates);
+    DuplicatesWindow* w = topDuplicatesWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), "TDuplicatesWindow");
+    EXPECT_EQ(w->windowTitle(), "Duplicates (same name and size)");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::Window);
+    EXPECT_EQ(frame->frameStatusBar()->message(), "2 files on more than one disk (same name and size)");
+    QAbstractItemModel* m = w->view()->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, 0).data().toString(), "Doom.exe, 2000 Bytes, 2 disks");
+    EXPECT_EQ(m->index(1, 0).data().toString(), "Readme.txt, 1000 Bytes, 3 disks");
+    QModelIndex readme = m->index(1, 0);
+    ASSERT_EQ(m->rowCount(readme), 3);
+    QStringList place;
+    for (int c = 0; c < 7; ++c)
+        place << m->index(2, c, readme).data().toString();
+    EXPECT_EQ(place, (QStringList{"old.box", "Old games", "\\", "Readme.txt", "1000 Bytes",
+                                  "Jan 1,1993", "12:00 am"}));
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Folder");
+    EXPECT_TRUE(w->view()->isExpanded(readme));
+    shoot(w, "duplicates");
+
+    // Down to Doom.exe in \Docs\ of Games, and Enter: its disk opens with the file selected.
+    QTest::keyClick(w->view(), Qt::Key_Down);
+    EXPECT_EQ(w->view()->currentIndex().parent().row(), 0);
+    QTest::keyClick(w->view(), Qt::Key_Return);
+    DiskWindow* games = topDiskWindow("Games");
+    ASSERT_NE(games, nullptr);
+    EXPECT_EQ(games->fileList()->currentIndex().data().toString().trimmed(), "Doom.exe");
+
+    // Enter on a file's row folds it; Ctrl+C copies the rows as floppex-cli prints them.
+    w->view()->setCurrentIndex(readme);
+    QTest::keyClick(w->view(), Qt::Key_Return);
+    EXPECT_FALSE(w->view()->isExpanded(readme));
+    w->view()->selectionModel()->select(
+        m->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->view()->selectionModel()->select(m->index(1, 0, m->index(0, 0)),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keySequence(w->view(), QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "Doom.exe\t2000 Bytes\t2 disks\n"
+              "\told.box\tOld games\t\\\t2000 Bytes\tJan 1,1993\t12:00 am\n");
+
+    // Another key, chosen in the window.
+    w->keyChoice()->setCurrentIndex(2);
+    emit w->keyChoice()->activated(2);
+    EXPECT_EQ(w->windowTitle(), "Duplicates (same name, size and date)");
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->index(0, 0).data().toString(), "Readme.txt, 1000 Bytes, Mar 5,1994, 9:30 am, 2 disks");
+    w->keyChoice()->setCurrentIndex(0);
+    emit w->keyChoice()->activated(0);
+    EXPECT_EQ(m->rowCount(), 2);
+
+    // A place whose disk is gone leads nowhere.
+    old->document().box().disks.removeAt(0);
+    EXPECT_FALSE(w->openPlace(m->index(2, 0, m->index(1, 0))));
+}
+
+TEST_F(ShelfWindows, TheMenuGraysAddImagesAndFindDuplicatesWithTheBox) {
+    EXPECT_TRUE(frame->action(cmd::AddImages)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::FindDuplicates)->isEnabled());
+    EXPECT_EQ(frame->action(cmd::AddImages)->text(), "Add &Images...");
+    BoxWindow* empty = frame->openBox(f.model->newBox());
+    EXPECT_TRUE(frame->action(cmd::AddImages)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::FindDuplicates)->isEnabled());
+    f.port.answers = {Answer::No};
+    empty->close();
+    test::settle();
+}
+
+TEST_F(ShelfWindows, AddImagesFromTheMenuFillsTheActiveBox) {
+    REQUIRE_FAT_TOOLS();
+    std::filesystem::create_directories(f.home.file("shelf"));
+    for (const char* n : {"shelf/a.img", "shelf/b.img"})
+        ASSERT_EQ(test::mtool(f.home.file(n), "mformat", "-C -f 720 ::").code, 0);
+    f.port.folderAnswers = {ImageFolderAnswer{f.home.file("shelf"), true, false}};
+    frame->documentArea()->setActiveSubWindow(main);
+    frame->command(cmd::AddImages);
+    EXPECT_EQ(main->titleList()->count(), 4);
+    EXPECT_EQ(main->document().box().disks[2]->title.view(), "a");
+    EXPECT_EQ(frame->frameStatusBar()->message(),
+              QString::fromStdString("Added 2 disks from " + f.home.file("shelf")));
+    EXPECT_TRUE(f.port.shown.empty());
+}
+
+TEST_F(ShelfWindows, TheStatusBarShowsAProgressBarWhileADiskIsRead) {
+    FrameStatusBar* bar = frame->frameStatusBar();
+    EXPECT_EQ(bar->accessibleName(), "Status");
+    f.model->showStatus("Saved main.box");
+    EXPECT_EQ(bar->message(), "Saved main.box");
+    f.services.busy(true);
+    EXPECT_TRUE(bar->progressBar()->isVisible());
+    EXPECT_EQ(bar->progressBar()->maximum(), 0); // a busy bar: the end is not known
+    f.services.progress(12);
+    EXPECT_EQ(bar->message(), "Reading the disk: 12 entries");
+    f.services.busy(false);
+    EXPECT_FALSE(bar->progressBar()->isVisible());
+    EXPECT_EQ(bar->message(), "Saved main.box");
+
+    // Save says so.
+    frame->documentArea()->setActiveSubWindow(main);
+    frame->command(cmd::Save);
+    EXPECT_EQ(bar->message(), "Saved main.box");
+    shoot(frame, "frame-status");
+}
+
+TEST(ChangeListDialog, RowsInFourColumnsAndCopy) {
+    ChangeListRequest r;
+    r.caption = "Changes to Games";
+    r.summary = "1 added, 0 removed, 0 changed; 0 comments carried over, 1 left without a file";
+    r.rows = {{"Added", "\\", "New.txt", "5 Bytes, Jan 1,1994 12:00 am"},
+              {"Comment without a file", "\\Docs\\", "Gone.txt", "my note"}};
+    r.copyText = "+\t\\\tNew.txt\n!\t\\Docs\\\tGone.txt\tmy note\n";
+    ChangeListDialog d(r);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), "Changes to Games");
+    QTreeWidget* rows = d.rows();
+    ASSERT_EQ(rows->topLevelItemCount(), 2);
+    EXPECT_EQ(rows->headerItem()->text(3), "Details");
+    EXPECT_EQ(rows->topLevelItem(1)->text(0), "Comment without a file");
+    EXPECT_EQ(rows->topLevelItem(1)->text(3), "my note");
+    EXPECT_EQ(rows->accessibleName(), "Changes");
+    auto* copy = d.findChild<QPushButton*>("copy");
+    ASSERT_NE(copy, nullptr);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(r.copyText));
+    shoot(&d, "change-list");
+}
+
+TEST(ShelfDialogs, TheFolderDialogCarriesItsChoicesAndProgressCanBeCancelled) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("shelf"));
+    ImageFolderDialog d({dir.file("shelf"), false, true}, nullptr);
+    EXPECT_FALSE(d.subfolders()->isChecked());
+    EXPECT_TRUE(d.fromLabels()->isChecked());
+    d.subfolders()->setChecked(true);
+    d.dialog().selectFile(QString::fromStdString(dir.file("shelf")));
+    ImageFolderAnswer a = d.answer();
+    EXPECT_EQ(a.folder, dir.file("shelf"));
+    EXPECT_TRUE(a.recursive);
+    EXPECT_TRUE(a.titlesFromLabels);
+    d.dialog().show();
+    shoot(&d.dialog(), "image-folder");
+    d.dialog().reject();
+
+    QtProgressDialog progress({"Add Images", "Reading the disk images...", 10}, nullptr);
+    EXPECT_TRUE(progress.step(3, 10, "sub/disk3.img"));
+    EXPECT_EQ(progress.dialog()->value(), 3);
+    EXPECT_NE(progress.dialog()->labelText().indexOf("sub/disk3.img"), -1);
+    progress.dialog()->cancel();
+    EXPECT_FALSE(progress.step(4, 10, "sub/disk4.img"));
+}
+
+} // namespace
+} // namespace floppex
