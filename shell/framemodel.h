@@ -26,6 +26,14 @@ struct ScreenMetrics {
     int screenHeight = 480;
 };
 
+/// What Print Labels chose at its last Print in this run: the label type and design by
+/// name, and the copies. A label centre opens with them where they still exist.
+struct LabelChoice {
+    std::string type;
+    std::string design;
+    int copies = 1;
+};
+
 class FrameModel {
 public:
     /// Reads the frame settings from the profile (Profile stays the caller's).
@@ -40,6 +48,8 @@ public:
     MenuState& menu() { return m_menu; }
     /// The report and label fonts and colours, read from the home directory at start.
     PrintSettings& printSettings() { return m_print; }
+    /// The label centre's choices at its last Print in this run; nothing at start.
+    LabelChoice& labelChoice() { return m_labelChoice; }
 
     /// Set once when the frame window is set up.
     const ScreenMetrics& screen() const { return m_screen; }
@@ -87,6 +97,7 @@ private:
     MenuState m_menu;
     PrintSettings m_print;
     ScreenMetrics m_screen;
+    LabelChoice m_labelChoice;
     Bitmap m_background;
     std::vector<BoxDocument*> m_open;
     BoxDocument* m_active = nullptr;
