@@ -1,8 +1,10 @@
 // The windows the frame opens for its commands.
 #include "ui/programwindows.h"
 
+#include "shell/commandids.h"
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
+#include "ui/labelcentredialog.h"
 #include "ui/searchwindow.h"
 
 namespace floppex {
@@ -15,6 +17,11 @@ WindowFactories programWindows(UserInterfacePort& port) {
     w.search = [&port](FrameWindow& frame, const std::string& text) {
         SearchWindow::open(frame, text, port);
     };
+    w.commands[cmd::PrintLabels] = [](FrameWindow& frame, BoxWindow* box) {
+        if (box) LabelCentreDialog::open(frame, *box);
+    };
+    // FIXME: the label designer comes with the designer window; until then New and Change
+    // of Label Design make and rename designs without opening one.
     return w;
 }
 

@@ -11,7 +11,8 @@ namespace floppex {
 namespace {
 
 QAccessibleInterface* windowInterface(const QString& className, QObject* object) {
-    if (className == "floppex::DiskWindow" || className == "floppex::SearchWindow")
+    if (className == "floppex::DiskWindow" || className == "floppex::SearchWindow" ||
+        className == "floppex::PreviewWindow")
         if (auto* w = qobject_cast<QWidget*>(object))
             return new QAccessibleWidget(w, QAccessible::Window);
     return nullptr;
