@@ -5,10 +5,9 @@
 #include "render/qtsurface.h"
 #include "ui/picturebuttons.h"
 
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QShortcut>
 #include <cmath>
 
 namespace floppex {
@@ -49,10 +48,17 @@ PreviewWindow::PreviewWindow(const LabelPreviewWindow& preview, const RenderCont
     m_ok = new ToolButton(100, "OK", "OK", this);
     m_ok->move(g.okButton.x, g.okButton.y);
     connect(m_ok, &QAbstractButton::clicked, this, &QWidget::close);
-    for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return),
-                             QKeySequence(Qt::Key_Enter)})
-        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
     m_ok->setFocus();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape and Enter close the preview as its OK button does.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PreviewWindow::paintEvent(QPaintEvent*) {

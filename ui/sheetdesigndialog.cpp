@@ -91,7 +91,7 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, std::function<void()> h
         edit->setAccessibleName(f.label);
         edit->setAlignment(Qt::AlignRight);
         edit->setMaxLength(kFieldChars);
-        edit->setMaximumWidth(edit->fontMetrics().averageCharWidth() * 12);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(10, '0')) + 12);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
@@ -112,6 +112,7 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, std::function<void()> h
     unit->setAccessibleName("Units");
     unit->setReadOnly(true);
     unit->setFocusPolicy(Qt::ClickFocus);
+    unit->setFixedWidth(unit->fontMetrics().horizontalAdvance("Millimeters") + 16);
     unitLabel->setBuddy(unit);
     grid->addWidget(unitLabel, row, 0);
     grid->addWidget(unit, row, 1);
