@@ -328,13 +328,14 @@ TEST_F(LabelWindows, ThreePreviewsStackAndEachClosesWithItsDisk) {
     settle();
     EXPECT_TRUE(c->previews().isEmpty());
 
-    // The label centre takes its previews with it.
+    // Deleting the design closes the previews that show it.
     click(findControl<QPushButton>(c, centreid::Preview)); // Apps, Games (passed over), Work
     EXPECT_EQ(c->previews().size(), 2);
-    click(findControl<QPushButton>(c, centreid::Cancel));
+    f.port.answers = {Answer::Yes};
+    c->action(centreid::DesignDelete)->trigger();
     settle();
+    EXPECT_TRUE(lines(c->designList()).isEmpty());
     EXPECT_TRUE(visibleTopLevels<PreviewWindow>().isEmpty());
-    EXPECT_TRUE(visibleTopLevels<LabelCentreDialog>().isEmpty());
 }
 
 TEST_F(LabelWindows, TheBoxWindowClosesItsLabelCentreWithoutSaving) {
@@ -362,10 +363,14 @@ TEST_F(LabelWindows, TheBoxWindowClosesItsLabelCentreWithoutSaving) {
     ASSERT_NE(c, nullptr);
     f.port.answers = {Answer::Yes, Answer::Yes};
     c->action(centreid::TypeDelete)->trigger();
+    selectLine(c->diskList(), "Work");
+    click(findControl<QPushButton>(c, centreid::Preview));
+    ASSERT_EQ(c->previews().size(), 1);
     click(findControl<QPushButton>(c, centreid::Ok));
     settle();
     EXPECT_EQ(captions(), (std::vector<std::string>{"Are You Sure?", "Save Changes"}));
     EXPECT_TRUE(visibleTopLevels<LabelCentreDialog>().isEmpty());
+    EXPECT_TRUE(visibleTopLevels<PreviewWindow>().isEmpty()); // it went with its centre
     LabelTypeList saved;
     ASSERT_TRUE(loadLabelTypes(f.home.path(), saved).ok());
     EXPECT_EQ(saved.size(), 2);
