@@ -14,10 +14,11 @@ ArrowPair::ArrowPair(int id, const QString& fieldName, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto make = [this, layout](Qt::ArrowType arrow, const QString& name) {
+    auto make = [this, layout](Qt::ArrowType arrow, const QString& name, const QString& key) {
         auto* b = new QToolButton(this);
         b->setArrowType(arrow);
         b->setAccessibleName(name);
+        b->setAccessibleDescription(key + " in the field does the same");
         b->setToolTip(name);
         b->setAutoRepeat(true);
         // The field before them takes the keyboard; Tab does not stop at the arrows.
@@ -26,8 +27,8 @@ ArrowPair::ArrowPair(int id, const QString& fieldName, QWidget* parent)
         layout->addWidget(b);
         return b;
     };
-    m_up = make(Qt::UpArrow, "Increase " + fieldName);
-    m_down = make(Qt::DownArrow, "Decrease " + fieldName);
+    m_up = make(Qt::UpArrow, "Increase " + fieldName, "Up");
+    m_down = make(Qt::DownArrow, "Decrease " + fieldName, "Down");
     connect(m_up, &QToolButton::clicked, this, &ArrowPair::up);
     connect(m_down, &QToolButton::clicked, this, &ArrowPair::down);
 }

@@ -72,7 +72,6 @@ GridBox::GridBox(int id, QWidget* parent) : QCheckBox(parent), m_id(id) {
     setProperty("controlId", id);
     setTristate(true);
     setAccessibleName(toQt(gridBoxName(id)));
-    setToolTip(toQt(gridBoxName(id)));
 }
 
 LabelCentreDialog* LabelCentreDialog::open(FrameWindow& frame, BoxWindow& box,

@@ -14,8 +14,8 @@ namespace floppex {
 
 PreviewWindow::PreviewWindow(const LabelPreviewWindow& preview, const RenderContext& ctx,
                              QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_disk(preview.disk), m_design(preview.design) {
     const PreviewGeometry& g = preview.geometry;
     setObjectName("TPreviewWindow");
