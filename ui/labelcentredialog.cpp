@@ -5,6 +5,7 @@
 #include "render/qtcharset.h"
 #include "ui/arrowpair.h"
 #include "ui/boxwindow.h"
+#include "ui/dialogbuttons.h"
 #include "ui/framewindow.h"
 #include "ui/labelpreview.h"
 #include "ui/sheetdesigndialog.h"
@@ -167,25 +168,17 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
 
     auto* buttons = new QHBoxLayout;
     top->addLayout(buttons);
-    auto button = [this, buttons](int id, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setProperty("controlId", id);
+    auto button = [this, buttons](int id, const QString& text, std::function<void()> onClick) {
+        QPushButton* b = addPushButton(*this, *buttons, id, text, std::move(onClick));
         b->setAutoDefault(false);
-        buttons->addWidget(b);
         return b;
     };
-    QPushButton* ok = button(centreid::Ok, "OK");
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &LabelCentreDialog::accept);
-    connect(button(centreid::Cancel, "Cancel"), &QPushButton::clicked, this,
-            &LabelCentreDialog::reject);
-    connect(button(centreid::Help, "&Help"), &QPushButton::clicked, this,
-            [this] { m_frame.showHelp(centreid::HelpContext); });
+    button(centreid::Ok, "OK", [this] { accept(); })->setDefault(true);
+    button(centreid::Cancel, "Cancel", [this] { reject(); });
+    button(centreid::Help, "&Help", [this] { m_frame.showHelp(centreid::HelpContext); });
     buttons->addStretch();
-    connect(button(centreid::Preview, "Pre&view"), &QPushButton::clicked, this,
-            &LabelCentreDialog::preview);
-    connect(button(centreid::Print, "&Print"), &QPushButton::clicked, this,
-            &LabelCentreDialog::print);
+    button(centreid::Preview, "Pre&view", [this] { preview(); });
+    button(centreid::Print, "&Print", [this] { print(); });
 
     connect(m_disks, &QListWidget::itemSelectionChanged, this, [this] {
         for (int i = 0; i < m_disks->count(); ++i)

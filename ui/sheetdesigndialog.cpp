@@ -3,6 +3,7 @@
 
 #include "render/qtcharset.h"
 #include "ui/arrowpair.h"
+#include "ui/dialogbuttons.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <vector>
 
 namespace floppex {
 
@@ -135,47 +135,21 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, std::function<void()> h
     right->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    std::vector<QWidget*> buttonOrder;
-    auto button = [this, buttons, &buttonOrder](int id, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setProperty("controlId", id);
-        buttons->addWidget(b);
-        buttonOrder.push_back(b);
-        return b;
-    };
-    QPushButton* ok = button(sheetid::Ok, "OK");
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &SheetDesignDialog::accept);
-    connect(button(sheetid::Cancel, "Cancel"), &QPushButton::clicked, this,
-            &SheetDesignDialog::reject);
-    QPushButton* helpButton = button(sheetid::Help, "&Help");
-    connect(helpButton, &QPushButton::clicked, this, [help] {
+    addPushButton(*this, *buttons, sheetid::Ok, "OK", [this] { accept(); })->setDefault(true);
+    addPushButton(*this, *buttons, sheetid::Cancel, "Cancel", [this] { reject(); });
+    addPushButton(*this, *buttons, sheetid::Help, "&Help", [help] {
         if (help) help();
     });
-    QPushButton* testButton = button(sheetid::Test, "&Test");
+    QPushButton* testButton =
+        addPushButton(*this, *buttons, sheetid::Test, "&Test", [this] { test(); });
     testButton->setIcon(QIcon(":/pictures/Printer"));
     testButton->setIconSize(QSize(24, 20));
     testButton->setAccessibleDescription("Prints the outlines of the labels on a plain sheet");
-    connect(testButton, &QPushButton::clicked, this, &SheetDesignDialog::test);
     right->addLayout(buttons);
 
     for (auto& [id, edit] : m_fields)
         edit->setText(toQt(m_model.text(id)));
     if (QRadioButton* checked = radio(m_model.checkedRadio())) checked->setChecked(true);
-    // The tab order follows the dialog from top to bottom.
-    QWidget* previous = name;
-    for (int id : {sheetid::Letter, sheetid::Legal, sheetid::A4, sheetid::SixInch}) {
-        setTabOrder(previous, m_radios[id]);
-        previous = m_radios[id];
-    }
-    for (const NumberField& f : kNumberFields) {
-        setTabOrder(previous, m_fields[f.id]);
-        previous = m_fields[f.id];
-    }
-    for (QWidget* b : buttonOrder) {
-        setTabOrder(previous, b);
-        previous = b;
-    }
     name->setFocus();
 }
 
