@@ -8,6 +8,7 @@
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
 #include "ui/guifixture.h"
+#include "ui/helpwindow.h"
 #include "ui/labelcentredialog.h"
 #include "ui/labelpreview.h"
 #include "ui/picturebuttons.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
@@ -203,6 +205,9 @@ TEST_F(LabelWindows, PrintLabelsOpensAModelessLabelCentreWithItsControls) {
     EXPECT_EQ(accessibleName(c->gridBox(127)), "Row 2, column 3");
     EXPECT_EQ(accessibleName(c->copiesField()), "Copies");
     EXPECT_EQ(accessibleName(c->copiesArrows()->upButton()), "Increase Copies");
+
+    click(findControl<QPushButton>(c, centreid::Help));
+    EXPECT_EQ(frame->helpWindow()->browser()->documentTitle(), "Printing labels");
 
     // Each Print Labels opens a label centre of its own.
     LabelCentreDialog* second = printLabels();
@@ -428,11 +433,13 @@ TEST_F(LabelWindows, LabelTypeChangeEditsTheSelectedTypeInSheetDesign) {
     LabelCentreDialog* c = printLabels();
     ASSERT_NE(c, nullptr);
     selectLine(c->typeList(), "Two across");
-    QString shownName;
+    QString shownName, helpTitle;
     onModal([&](QWidget* w) {
         auto* d = qobject_cast<SheetDesignDialog*>(w);
         ASSERT_NE(d, nullptr);
         shownName = d->field(sheetid::Name)->text();
+        click(findControl<QPushButton>(d, sheetid::Help));
+        helpTitle = frame->helpWindow()->browser()->documentTitle();
         d->field(sheetid::Name)->setText("Three across");
         d->field(sheetid::Across)->setText("3");
         d->field(sheetid::Count)->setText("9");
@@ -440,6 +447,7 @@ TEST_F(LabelWindows, LabelTypeChangeEditsTheSelectedTypeInSheetDesign) {
     });
     c->action(centreid::TypeChange)->trigger();
     EXPECT_EQ(shownName, "Two across");
+    EXPECT_EQ(helpTitle, "Label sheet types");
     EXPECT_EQ(lines(c->typeList()), (QStringList{"Sheet 3x6", "Six", "Three across"}));
     EXPECT_EQ(lines(c->typeList(), true), QStringList{"Three across"});
     EXPECT_EQ(gridText(*c), "Xoo ooo ooo --- --- ---");
