@@ -54,6 +54,14 @@ struct FreeSpaceRequest {
     std::vector<std::string> lines;
 };
 
+/// The Report dialog ("Report"): the checked button of each group, the type of report
+/// (101 to 105) and the destination (106 to 108).
+struct ReportDialogChoice {
+    int typeButton = 101;
+    int destinationButton = 106;
+    friend bool operator==(const ReportDialogChoice&, const ReportDialogChoice&) = default;
+};
+
 /// Colours as the profile files keep them: 0x00BBGGRR.
 using ColourRef = std::uint32_t;
 
@@ -119,6 +127,10 @@ public:
 
     /// The Add Disk dialog: the answer on OK, std::nullopt on Cancel.
     virtual std::optional<AddDiskAnswer> addDiskDialog(const AddDiskRequest&) {
+        return std::nullopt;
+    }
+    /// The Report dialog: the buttons checked on OK, std::nullopt on Cancel.
+    virtual std::optional<ReportDialogChoice> reportDialog(const ReportDialogChoice&) {
         return std::nullopt;
     }
     /// The Free Space dialog, until the user closes it with OK.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/uiport.h"
+#include "listings/rows.h"
 #include "platform/profile.h"
 #include "platform/surface.h"
 #include "printing/printsettings.h"
@@ -10,20 +11,41 @@
 #include "shell/framemenu.h"
 #include "shell/settings.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace floppex {
 
+/// The widths of a font's characters, by their Windows-1252 byte: a text's extent is the
+/// sum of its characters' widths, as the screen measures lines without kerning.
+struct CharWidths {
+    std::array<int, 256> advance{};
+    int width(std::string_view text) const {
+        int w = 0;
+        for (char c : text)
+            w += advance[static_cast<unsigned char>(c)];
+        return w;
+    }
+};
+
 /// The screen as the frame measures it once at set-up: the height of a line of the
-/// system font, the width of its widest character, and the screen's size in pixels.
-/// Windows that size themselves from text lines use them.
+/// system font, the width of its widest character, the widths of its characters, and the
+/// screen's size in pixels. Windows that size themselves from text lines use them.
 struct ScreenMetrics {
     int textHeight = 16;
     int maxCharWidth = 16;
     int screenWidth = 640;
     int screenHeight = 480;
+    CharWidths font;
+};
+
+/// The Report dialog's choices, kept for the run.
+struct ReportChoice {
+    ReportSort key = ReportSort::Disk;
+    ReportDestination destination = ReportDestination::Screen;
+    friend bool operator==(const ReportChoice&, const ReportChoice&) = default;
 };
 
 /// What Print Labels chose at its last Print in this run: the label type and design by
@@ -51,6 +73,8 @@ public:
     /// The label centre's choices at its last Print in this run; nothing at start.
     LabelChoice& labelChoice() { return m_labelChoice; }
 
+    /// The Report dialog's choices of its last OK in this run.
+    ReportChoice& reportChoice() { return m_reportChoice; }
     /// Set once when the frame window is set up.
     const ScreenMetrics& screen() const { return m_screen; }
     void setScreen(const ScreenMetrics& metrics) { m_screen = metrics; }
@@ -97,6 +121,7 @@ private:
     MenuState m_menu;
     PrintSettings m_print;
     ScreenMetrics m_screen;
+    ReportChoice m_reportChoice;
     LabelChoice m_labelChoice;
     Bitmap m_background;
     std::vector<BoxDocument*> m_open;

@@ -20,13 +20,6 @@ Rect searchWindowRect(const FrameSettings& s) {
     return {0, 0, s.w - 15, s.h - 75};
 }
 
-int CharWidths::width(std::string_view text) const {
-    int w = 0;
-    for (char c : text)
-        w += advance[static_cast<unsigned char>(c)];
-    return w;
-}
-
 SearchLayout searchLayout(std::span<const SearchResult> results, DateOrder order,
                           const CharWidths& font) {
     SearchLayout l;

@@ -26,13 +26,6 @@ SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view searchTe
 /// At (0, 0) on the screen, the frame's creation width less 15 and height less 75.
 Rect searchWindowRect(const FrameSettings& settings);
 
-/// The widths of a font's characters, by their Windows-1252 byte: a text's extent is the
-/// sum of its characters' widths, as the screen measures lines without kerning.
-struct CharWidths {
-    std::array<int, 256> advance{};
-    int width(std::string_view text) const;
-};
-
 /// The six measured columns (widest box name, name, size, date, time and disk title) and
 /// the seven positions: the box name at 0, each next column 15 pixels after the widest
 /// text of the one before.

@@ -2,9 +2,11 @@
 // area, the drive buttons, and the frame commands.
 #include "ui/framewindow.h"
 
+#include "printing/reports.h"
 #include "render/qtsurface.h"
 #include "shell/diskwindow.h"
 #include "shell/drivebuttondraw.h"
+#include "shell/reportwindow.h"
 #include "shell/searchwindow.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
@@ -12,6 +14,8 @@
 #include "ui/helpwindow.h"
 #include "ui/picturebuttons.h"
 #include "ui/reportconfigdialog.h"
+#include "ui/reportwindow.h"
+#include "ui/screenmetrics.h"
 #include "ui/windowaccess.h"
 
 #include <QAction>
@@ -21,7 +25,6 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScreen>
 #include <QShortcut>
 
 namespace floppex {
@@ -131,10 +134,7 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     setWindowIcon(QIcon(":/pictures/Floppex1"));
     // Measured and loaded once: the windows that size themselves by text lines, and the
     // disk windows' background picture.
-    QFontMetrics fm(QApplication::font());
-    QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
-                                                    : QSize(640, 480);
-    m_model.setScreen({fm.height(), fm.maxWidth(), screen.width(), screen.height()});
+    m_model.setScreen(measureScreen());
     m_model.setBackgroundPicture(pictureResource("FLOPPEXPIC"));
     installWindowAccessibility();
     m_client = new QWidget(this);
@@ -401,12 +401,32 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     case cmd::FreeSpace:
         m_port.freeSpaceDialog(freeSpaceRequest(doc.box()));
         break;
+    case cmd::Report:
+        reportCommand(*w);
+        break;
     default:
         if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
             h->second(*this, w);
         else
             m_port.message("This command comes with a later version of Floppex.", "Floppex",
                            Buttons::Ok, Icon::Information, Owner::Frame);
+    }
+}
+
+void FrameWindow::reportCommand(BoxWindow& w) {
+    auto choice = askReport(m_model, m_port);
+    if (!choice) return;
+    const StorageBox& box = w.document().box();
+    switch (choice->destination) {
+    case ReportDestination::Screen:
+        if (m_windows.report) m_windows.report(w, choice->key);
+        break;
+    case ReportDestination::Printer:
+        printBoxReport(box, choice->key, m_model, m_port, waitCursor());
+        break;
+    case ReportDestination::File:
+        runFileReport(box, choice->key, m_model.home(), m_model.system().dateOrder, m_port);
+        break;
     }
 }
 

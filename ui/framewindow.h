@@ -78,6 +78,8 @@ struct WindowFactories {
     using DesignerFactory = std::function<QWidget*(LabelCentreDialog&, LabelDesign&)>;
 
     std::function<QWidget*(BoxWindow&, const std::string& title)> diskWindow;
+    /// A screen report of a box window's box, sorted by key.
+    std::function<void(BoxWindow&, ReportSort key)> report;
     SearchHandler search;
     std::map<int, CommandHandler> commands;
     DesignerFactory labelDesigner;
@@ -129,6 +131,7 @@ private:
     void rebuildWindowMenu();
     bool closeAllBoxes();
     void boxCommand(int id, BoxWindow* box);
+    void reportCommand(BoxWindow& box);
     void layoutChildren();
 
     FrameModel& m_model;

@@ -8,10 +8,11 @@
 #include "ui/dialogbuttons.h"
 #include "ui/framewindow.h"
 #include "ui/labelpreview.h"
+#include "ui/reportwindow.h"
 #include "ui/sheetdesigndialog.h"
 
-#include <QApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,15 +28,6 @@
 namespace floppex {
 
 namespace {
-
-CursorSetter waitCursor() {
-    return [](CursorShape shape) {
-        if (shape == CursorShape::Hourglass)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
-}
 
 int screenPixelsPerInch() {
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -5,6 +5,7 @@
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
 #include "ui/labelcentredialog.h"
+#include "ui/reportwindow.h"
 #include "ui/searchwindow.h"
 
 namespace floppex {
@@ -17,6 +18,7 @@ WindowFactories programWindows(UserInterfacePort& port) {
     w.search = [&port](FrameWindow& frame, const std::string& text) {
         SearchWindow::open(frame, text, port);
     };
+    w.report = [&port](BoxWindow& box, ReportSort key) { ReportWindow::open(box, key, port); };
     w.commands[cmd::PrintLabels] = [](FrameWindow& frame, BoxWindow* box) {
         if (box) LabelCentreDialog::open(frame, *box);
     };

@@ -5,8 +5,8 @@
 
 namespace floppex {
 
-/// The disk window of a box window's title, the search results of Search For File and the
-/// label centre of Print Labels.
+/// The disk window of a box window's title, the search results of Search For File, the
+/// report window of Report and the label centre of Print Labels.
 WindowFactories programWindows(UserInterfacePort& port);
 
 } // namespace floppex

@@ -3,11 +3,12 @@
 
 #include "render/qtcharset.h"
 
-#include "platform/filedialogs.h"
 #include "platform/charset.h"
+#include "platform/filedialogs.h"
+#include "render/qtprinterdevice.h"
 #include "ui/adddiskdialog.h"
 #include "ui/freespacedialog.h"
-#include "render/qtprinterdevice.h"
+#include "ui/reportdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -130,6 +131,12 @@ std::optional<AddDiskAnswer> QtPort::addDiskDialog(const AddDiskRequest& r) {
     dlg.setHelp(m_help);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.answer();
+}
+
+std::optional<ReportDialogChoice> QtPort::reportDialog(const ReportDialogChoice& r) {
+    ReportDialog dlg(r, owner(Owner::Window));
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.choice();
 }
 
 void QtPort::freeSpaceDialog(const FreeSpaceRequest& r) {

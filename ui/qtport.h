@@ -28,6 +28,7 @@ public:
     std::optional<std::string> inputText(const TextInputRequest& request) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     std::optional<AddDiskAnswer> addDiskDialog(const AddDiskRequest& request) override;
+    std::optional<ReportDialogChoice> reportDialog(const ReportDialogChoice& request) override;
     void freeSpaceDialog(const FreeSpaceRequest& request) override;
     std::optional<FontAnswer> chooseFont(const FontRequest& request) override;
     std::optional<ColourAnswer> chooseColour(const ColourRequest& request) override;

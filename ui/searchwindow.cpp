@@ -53,17 +53,6 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
     return QString(kColumnNames[section]);
 }
 
-CharWidths charWidthsOf(const QFont& font) {
-    QFontMetrics fm(font);
-    CharWidths w;
-    for (int b = 1; b < 256; ++b) {
-        const char c = static_cast<char>(b);
-        w.advance[static_cast<std::size_t>(b)] =
-            fm.horizontalAdvance(toQt(std::string_view(&c, 1)));
-    }
-    return w;
-}
-
 SearchWindow* SearchWindow::open(FrameWindow& frame, const std::string& searchText,
                                  UserInterfacePort& port) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -104,7 +93,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     m_view->header()->setStretchLastSection(true);
     m_view->setModel(&m_model);
     m_layout = searchLayout(m_model.results(), frame.model().system().dateOrder,
-                            charWidthsOf(m_view->font()));
+                            frame.model().screen().font);
     for (int c = 0; c + 1 < kSearchColumns; ++c)
         m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c + 1)] -
                                                m_layout.positions[static_cast<std::size_t>(c)]);

@@ -34,9 +34,6 @@ private:
     DateOrder m_order;
 };
 
-/// A font's character widths by Windows-1252 byte, measured once.
-CharWidths charWidthsOf(const QFont& font);
-
 class SearchWindow : public QWidget {
     Q_OBJECT
 public:

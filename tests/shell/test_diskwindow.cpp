@@ -67,7 +67,7 @@ class DiskWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         frame = std::make_unique<FrameModel>("/home/me", profile);
-        frame->setScreen({16, 20, 1280, 1024});
+        frame->setScreen({16, 20, 1280, 1024, {}});
         auto d = sampleDisk();
         d->comment = "Old comment";
         d->freeSpace = 2048;
@@ -92,7 +92,7 @@ TEST_F(DiskWindowTest, TheDiskByExactTitleAndThePlacesOfItsParts) {
     EXPECT_EQ(m.fileListRect(), (Rect{90, 95, 300, 280})); // 11 x 20 = 220, at most 210
     EXPECT_EQ(m.commentRect(), (Rect{65, 42, 250, 66}));   // two lines + 10; 1.5 lines
     EXPECT_EQ(DiskWindowModel::iconRect(), (Rect{65, 5, 97, 37}));
-    frame->setScreen({13, 12, 640, 480});
+    frame->setScreen({13, 12, 640, 480, {}});
     DiskWindowModel narrow(box, "Sample", *frame);
     EXPECT_EQ(narrow.fileListRect(), (Rect{90, 95, 222, 280}));
     EXPECT_EQ(narrow.commentRect(), (Rect{65, 36, 250, 56})); // 19.5 rounds to 20

@@ -73,7 +73,7 @@ TEST_F(SearchTest, EveryOpenBoxInOpeningOrderAndTheWayBackToEachHit) {
 
 TEST_F(SearchTest, ColumnsAreTheWidestTextsPlusFifteen) {
     SearchOutcome o = searchOpenBoxes(*frame, "*.*");
-    CharWidths one;
+    CharWidths one{};
     one.advance.fill(1); // a text is as wide as it is long
     one.advance['M'] = 10;
     SearchLayout l = searchLayout(o.results, DateOrder::MonthFirst, one);

@@ -41,6 +41,10 @@ public:
         return next(addDiskAnswers);
     }
     void freeSpaceDialog(const FreeSpaceRequest& r) override { freeSpaceRequests.push_back(r); }
+    std::optional<ReportDialogChoice> reportDialog(const ReportDialogChoice& r) override {
+        reportRequests.push_back(r);
+        return next(reportAnswers);
+    }
     std::optional<FontAnswer> chooseFont(const FontRequest& r) override {
         fontRequests.push_back(r);
         return next(fontAnswers);
@@ -72,6 +76,8 @@ public:
     std::deque<std::optional<AddDiskAnswer>> addDiskAnswers;
     std::vector<AddDiskRequest> addDiskRequests;
     std::vector<FreeSpaceRequest> freeSpaceRequests;
+    std::deque<std::optional<ReportDialogChoice>> reportAnswers;
+    std::vector<ReportDialogChoice> reportRequests;
     std::deque<std::optional<FontAnswer>> fontAnswers;
     std::vector<FontRequest> fontRequests;
     std::deque<std::optional<ColourAnswer>> colourAnswers;
