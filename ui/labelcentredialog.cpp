@@ -34,7 +34,7 @@ int screenPixelsPerInch() {
     return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchX())) : 96;
 }
 
-/// Shows the model's lines in a list widget, with the model's selection.
+// Shows the model's lines in a list widget, with the model's selection.
 void showLines(QListWidget* list, const ListBoxModel& lines) {
     QSignalBlocker block(list);
     list->clear();
