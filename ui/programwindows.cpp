@@ -22,8 +22,8 @@ WindowFactories programWindows(UserInterfacePort& port) {
     w.commands[cmd::PrintLabels] = [](FrameWindow& frame, BoxWindow* box) {
         if (box) LabelCentreDialog::open(frame, *box);
     };
-    // FIXME: the label designer comes with the designer window; until then New and Change
-    // of Label Design make and rename designs without opening one.
+    // FIXME: labelDesigner is for the designer window to fill; until then New and Change of
+    // Label Design make and rename designs without opening one.
     return w;
 }
 
