@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kFieldChars = 20;
 
+template <class T> T* byId(const std::map<int, T*>& controls, int id) {
+    auto it = controls.find(id);
+    return it == controls.end() ? nullptr : it->second;
+}
+
 struct NumberField {
     int id;
     int arrows; // 0: none
@@ -154,18 +159,15 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, std::function<void()> h
 }
 
 QLineEdit* SheetDesignDialog::field(int id) const {
-    auto it = m_fields.find(id);
-    return it == m_fields.end() ? nullptr : it->second;
+    return byId(m_fields, id);
 }
 
 QRadioButton* SheetDesignDialog::radio(int id) const {
-    auto it = m_radios.find(id);
-    return it == m_radios.end() ? nullptr : it->second;
+    return byId(m_radios, id);
 }
 
 ArrowPair* SheetDesignDialog::arrows(int id) const {
-    auto it = m_arrows.find(id);
-    return it == m_arrows.end() ? nullptr : it->second;
+    return byId(m_arrows, id);
 }
 
 void SheetDesignDialog::takeFields() {
