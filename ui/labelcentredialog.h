@@ -51,6 +51,7 @@ public:
     ~LabelCentreDialog() override;
 
     LabelCentreDialogModel& model() { return *m_model; }
+    FrameWindow& frame() { return m_frame; }
     QListWidget* diskList() const { return m_disks; }
     QListWidget* typeList() const { return m_types; }
     QListWidget* designList() const { return m_designs; }

@@ -3,6 +3,7 @@
 
 #include "shell/commandids.h"
 #include "ui/boxwindow.h"
+#include "ui/designerwindow.h"
 #include "ui/diskwindow.h"
 #include "ui/labelcentredialog.h"
 #include "ui/reportwindow.h"
@@ -22,8 +23,18 @@ WindowFactories programWindows(UserInterfacePort& port) {
     w.commands[cmd::PrintLabels] = [](FrameWindow& frame, BoxWindow* box) {
         if (box) LabelCentreDialog::open(frame, *box);
     };
-    // FIXME: labelDesigner is for the designer window to fill; until then New and Change of
-    // Label Design make and rename designs without opening one.
+    // The designer of a design the label centre made or changed: the centre's child, so it
+    // goes with the centre; each change of the design counts as a change of the centre's.
+    w.labelDesigner = [&port](LabelCentreDialog& centre, LabelDesign& design) -> QWidget* {
+        FrameWindow& frame = centre.frame();
+        DesignerSetup setup;
+        setup.homeDir = frame.model().home();
+        setup.dateOrder = frame.model().system().dateOrder;
+        setup.help = [&frame](int context) { frame.showHelp(context); };
+        auto* designer = new DesignerWindow(design, port, std::move(setup), &centre);
+        designer->setChangeListener([&centre] { centre.model().centre().designEdited(); });
+        return designer;
+    };
     return w;
 }
 

@@ -7,6 +7,7 @@
 #include "support/poppler.h"
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
+#include "ui/designerwindow.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
 #include "ui/labelcentredialog.h"
@@ -574,6 +575,137 @@ TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
     EXPECT_TRUE(page.dark(106, 300));
     EXPECT_TRUE(page.dark(106, 300 + 472));
     EXPECT_TRUE(page.white(106, 300 + 2 * 472));
+}
+
+// The whole way of a new design: made in the label centre, drawn, moved, resized, edited,
+// cut, copied, pasted and undone in its designer, saved with the label centre's OK and
+// printed on a sheet where it shows what was drawn.
+TEST_F(LabelPrinting, ADesignDrawnInTheDesignerIsSavedAndPrinted) {
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    LabelCentreDialog* c = printLabels();
+    ASSERT_NE(c, nullptr);
+    f.port.textAnswers = {std::string("Drawn")};
+    c->command(centreid::DesignNew);
+    auto designers = visibleTopLevels<DesignerWindow>();
+    ASSERT_EQ(designers.size(), 1);
+    QPointer<DesignerWindow> d = designers[0];
+    EXPECT_EQ(d->windowTitle(), "Drawn");
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QWidget* canvas = d->canvas();
+    // A 64 x 38 mm label at 96 pixels per inch: its rectangle is (129, 38) to (371, 182).
+    ASSERT_EQ(d->designer().labelRect(), (Rect{129, 38, 371, 182}));
+    auto drag = [&](int tool, QPoint from, QPoint to) {
+        d->toolButton(tool)->click();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas, to);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    };
+    auto answer = [&](std::function<void(QDialog&)> act) {
+        d->dialogs().setOnShown([act](QWidget& w) {
+            auto& dialog = static_cast<QDialog&>(w);
+            act(dialog);
+            dialog.accept();
+        });
+    };
+    auto clickId = [](QDialog& dialog, int id) {
+        auto* b = findControl<QAbstractButton>(&dialog, id);
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    };
+
+    drag(designerid::Border, {131, 40}, {369, 180});
+    d->toolButton(designerid::Text)->click();
+    answer([&](QDialog& dialog) { clickId(dialog, diskinfoid::FirstItem); }); // Title
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, {140, 45});
+    drag(designerid::Line, {140, 80}, {360, 80});
+    drag(designerid::Graphic, {320, 45}, {360, 75});
+    answer([&](QDialog& dialog) { clickId(dialog, filerectid::Name); });
+    drag(designerid::FileBox, {140, 95}, {360, 175});
+    LabelDesign& design = d->design();
+    ASSERT_EQ(design.objects.size(), 5u);
+
+    // Move the picture by its centre, stretch the line by its end, edit line and border.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, {320, 45});
+    QTest::mousePress(canvas, Qt::LeftButton, {}, {340, 60});
+    QTest::mouseMove(canvas, {330, 55});
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, {330, 55});
+    EXPECT_EQ(design.objects[3]->device, (DeviceRect{310, 40, 350, 70}));
+    // A click that is not near the picture's handles leaves it and takes the line by its
+    // midpoint; then its end can be pressed.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, {250, 62});
+    ASSERT_EQ(d->designer().selection(), design.objects[2].get());
+    QTest::mousePress(canvas, Qt::LeftButton, {}, {360, 80});
+    QTest::mouseMove(canvas, {350, 80});
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, {350, 80});
+    EXPECT_EQ(design.objects[2]->device, (DeviceRect{140, 80, 350, 80}));
+    answer([&](QDialog& dialog) { clickId(dialog, lineeditid::Wide); });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, {350, 80});
+    EXPECT_EQ(static_cast<LineObject&>(*design.objects[2]).penWidth, 2);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, {131, 40});
+    answer([&](QDialog& dialog) { clickId(dialog, borderid::FirstStyle + 4); });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, {131, 40});
+    EXPECT_EQ(static_cast<BorderObject&>(*design.objects[0]).hatchStyle, 4);
+
+    // Copy and paste the picture, undo that; cut the line and take the cut back.
+    d->activateWindow(); // the edit dialogs had the keyboard
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, {310, 40});
+    ASSERT_EQ(d->designer().selection(), design.objects[3].get());
+    QTest::keyClick(d, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(d, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(design.objects.size(), 6u);
+    QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(design.objects.size(), 5u);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, {140, 80});
+    QTest::keyClick(d, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(design.objects.size(), 4u);
+    QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(design.objects.size(), 5u);
+    shoot(d, "designer-from-label-centre");
+    d->action(designerid::Exit)->trigger();
+    settle();
+    EXPECT_TRUE(d.isNull());
+
+    // OK asks to save; label.des then holds the design as drawn.
+    f.port.answers = {Answer::Yes};
+    c->accept();
+    settle();
+    ASSERT_FALSE(captions().empty());
+    LabelDesignList saved;
+    ASSERT_TRUE(loadLabelDesigns(f.home.path(), saved).ok());
+    const LabelDesign* drawn = nullptr;
+    for (const auto& s : saved)
+        if (s->name.str() == "Drawn") drawn = s.get();
+    ASSERT_NE(drawn, nullptr);
+    std::vector<DesignKind> kinds;
+    for (const auto& o : drawn->objects)
+        kinds.push_back(o->kind());
+    EXPECT_EQ(kinds, (std::vector<DesignKind>{DesignKind::Border, DesignKind::Text,
+                                              DesignKind::Line, DesignKind::Graphic,
+                                              DesignKind::FileRect}));
+
+    // Printed from a new label centre for Apps, in the first cell of an A4 sheet.
+    LabelCentreDialog* again = printLabels();
+    ASSERT_NE(again, nullptr);
+    selectLine(again->diskList(), "Apps");
+    selectLine(again->designList(), "Drawn");
+    std::string pdf = f.home.file("drawn.pdf");
+    printToPdf(pdf);
+    click(findControl<QPushButton>(again, centreid::Print));
+    std::string text = test::pdfText(pdf);
+    EXPECT_NE(text.find("Apps"), std::string::npos) << text;    // the title text
+    EXPECT_NE(text.find("Readme.txt"), std::string::npos) << text; // the file box
+    test::TempDir dir;
+    test::Grey page = test::rasterise(pdf, dir);
+    ASSERT_EQ(page.width, 2480);
+    // The line, 11.1 mm down the label and 2.9 to 58.5 mm across, the cell at (9, 15) mm.
+    const int lineY = static_cast<int>((15 + 42 / (96 / 25.4)) * 300 / 25.4);
+    int dark = 0;
+    for (int y = lineY - 4; y <= lineY + 4; ++y)
+        dark += page.dark(400, y);
+    EXPECT_GT(dark, 0);
+    EXPECT_TRUE(page.white(400, lineY - 30)); // nothing drawn above it there
 }
 
 } // namespace
