@@ -6,7 +6,8 @@
 namespace floppex {
 
 /// The disk window of a box window's title, the search results of Search For File, the
-/// screen report, Add Images and the duplicates window of Find Duplicates.
+/// report window of Report, the label centre of Print Labels, Add Images and the
+/// duplicates window of Find Duplicates.
 WindowFactories programWindows(UserInterfacePort& port);
 
 } // namespace floppex

@@ -12,7 +12,8 @@ namespace {
 
 QAccessibleInterface* windowInterface(const QString& className, QObject* object) {
     if (className == "floppex::DiskWindow" || className == "floppex::SearchWindow" ||
-        className == "floppex::ReportWindow" || className == "floppex::DuplicatesWindow")
+        className == "floppex::ReportWindow" || className == "floppex::PreviewWindow" ||
+        className == "floppex::DuplicatesWindow")
         if (auto* w = qobject_cast<QWidget*>(object))
             return new QAccessibleWidget(w, QAccessible::Window);
     return nullptr;

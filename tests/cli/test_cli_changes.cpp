@@ -73,16 +73,16 @@ TEST(CliUpdateChanges, AnImageReadAgain) {
     ASSERT_EQ(mtool(img, "mformat", "-C -f 1440 ::").code, 0);
     std::string small = c.dir.write("small.txt", "small");
     std::string big = c.dir.write("big.txt", std::string(3000, 'x'));
-    ASSERT_EQ(mtool(img, "mcopy", quoteArg(small) + " ::KEEP.TXT").code, 0);
-    ASSERT_EQ(mtool(img, "mcopy", quoteArg(small) + " ::GONE.TXT").code, 0);
+    ASSERT_EQ(mtool(img, "mcopy", shellQuote(small) + " ::KEEP.TXT").code, 0);
+    ASSERT_EQ(mtool(img, "mcopy", shellQuote(small) + " ::GONE.TXT").code, 0);
     ASSERT_EQ(mtool(img, "mmd", "::GAMES").code, 0);
-    ASSERT_EQ(mtool(img, "mcopy", quoteArg(small) + " ::GAMES/DOOM.EXE").code, 0);
+    ASSERT_EQ(mtool(img, "mcopy", shellQuote(small) + " ::GAMES/DOOM.EXE").code, 0);
     ASSERT_EQ(c.run("scan " + shellQuote(img) + " --box " + shellQuote(c.box) + " --title F").code,
               0);
 
     ASSERT_EQ(mtool(img, "mdel", "::GONE.TXT").code, 0);
-    ASSERT_EQ(mtool(img, "mcopy", "-o " + quoteArg(big) + " ::GAMES/DOOM.EXE").code, 0);
-    ASSERT_EQ(mtool(img, "mcopy", quoteArg(small) + " ::NEW.TXT").code, 0);
+    ASSERT_EQ(mtool(img, "mcopy", "-o " + shellQuote(big) + " ::GAMES/DOOM.EXE").code, 0);
+    ASSERT_EQ(mtool(img, "mcopy", shellQuote(small) + " ::NEW.TXT").code, 0);
     auto r = c.run("update " + shellQuote(c.box) + " --title F " + shellQuote(img) + " --changes");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),

@@ -35,9 +35,9 @@ struct Cli {
         std::string text = dir.write("text-" + std::to_string(n) + ".txt",
                                      "file " + std::to_string(n) + " of " + name);
         ASSERT_EQ(mtool(img, "mformat", format + (label.empty() ? "" : " -v " + label) + " ::").code, 0);
-        ASSERT_EQ(mtool(img, "mcopy", quoteArg(text) + " ::README.TXT").code, 0);
+        ASSERT_EQ(mtool(img, "mcopy", shellQuote(text) + " ::README.TXT").code, 0);
         ASSERT_EQ(mtool(img, "mmd", "::DOCS").code, 0);
-        ASSERT_EQ(mtool(img, "mcopy", quoteArg(text) + " ::DOCS/NOTE.TXT").code, 0);
+        ASSERT_EQ(mtool(img, "mcopy", shellQuote(text) + " ::DOCS/NOTE.TXT").code, 0);
     }
 
 private:
@@ -72,8 +72,8 @@ TEST(CliScanImages, OneWorkerAndEightGiveTheSameBox) {
     c.image("shelf/.hidden.img", "-C -f 1440");
     // A FAT16 hard-disk image of 16 MB made by dosfstools.
     std::string hd = c.dir.file("shelf/hd16.raw");
-    ASSERT_EQ(shell("mkfs.fat -F 16 -C " + quoteArg(hd) + " 16384 >/dev/null").code, 0);
-    ASSERT_EQ(mtool(hd, "mcopy", quoteArg(c.dir.write("x.txt", "x")) + " ::X.TXT").code, 0);
+    ASSERT_EQ(shell("mkfs.fat -F 16 -C " + shellQuote(hd) + " 16384 >/dev/null").code, 0);
+    ASSERT_EQ(mtool(hd, "mcopy", shellQuote(c.dir.write("x.txt", "x")) + " ::X.TXT").code, 0);
     // A damaged image (cut short) and a file that is no image at all.
     auto whole = TempDir::read(c.dir.file("shelf/b720.img"));
     whole.resize(whole.size() / 2);
@@ -175,7 +175,7 @@ TEST(CliScanImages, RealImagesOfOtherProjects) {
         if (n.size() < 8 || n.substr(n.size() - 7) != ".img.gz") continue;
         std::string img = c.dir.file("shelf/" + n.substr(0, n.size() - 3));
         std::filesystem::create_directories(c.dir.file("shelf"));
-        ASSERT_EQ(shell("gzip -dc " + quoteArg(e.path().string()) + " > " + quoteArg(img)).code, 0);
+        ASSERT_EQ(shell("gzip -dc " + shellQuote(e.path().string()) + " > " + shellQuote(img)).code, 0);
         names.push_back(n.substr(0, n.size() - 7));
     }
     ASSERT_FALSE(names.empty());
