@@ -1,5 +1,6 @@
 // floppex-cli: the command-line companion of the cataloguer.
 #include "cli/commands.h"
+#include "cli/examples.h"
 
 #include <clocale>
 #include <filesystem>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
                      cli::registerLabels, cli::registerLabeldefs, cli::registerImport,
                      cli::registerAlign, cli::registerRender})
         add(app, ctx);
+    cli::addExamples(app);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""What makes Floppex a Linux program, checked against the programs themselves:
+
+    check_install.py docs SOURCE BUILD        the manual pages render without warnings and
+                                              name every command and option of --help;
+                                              every command's --help has an example
+    check_install.py validate SOURCE          the launcher entry and the AppStream metainfo
+                                              pass their validators
+    check_install.py completion SOURCE BUILD  bash completion offers every command and
+                                              option, and boxes, folders and values
+    check_install.py install BUILD            cmake --install puts everything in place
+
+A tool that is not installed makes its check skip (exit 77).
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+
+def need(*tools):
+    missing = [t for t in tools if shutil.which(t) is None]
+    if missing:
+        print("skipped: not installed: " + ", ".join(missing))
+        sys.exit(SKIP)
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def cli_commands(cli):
+    """The commands of floppex-cli --help and, for each, its options and help text."""
+    top = run([cli, "--help"]).stdout
+    commands = re.findall(r"^  ([a-z][a-z-]*) {2,}", top.split("Subcommands:")[1], re.M)
+    helps = {c: run([cli, c, "--help"]).stdout for c in commands}
+    return top, {c: (options_of(h), h) for c, h in helps.items()}
+
+
+def options_of(help_text):
+    return sorted(set(re.findall(r"^\s+(?:-\w,)?(--[a-z][a-z-]*)", help_text, re.M)))
+
+
+def render(page):
+    env = dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8")
+    r = run(["man", "--warnings", "-l", page], env=env)
+    # The rendered text with its hyphens and spaces plain, so that names are found whole.
+    text = r.stdout.replace("\u2010", "-").replace("\u2212", "-")
+    return r, re.sub(r"[ \t]+", " ", text)
+
+
+def check_docs(source, build):
+    need("man", "groff")
+    failures = []
+    cli = os.path.join(build, "cli", "floppex-cli")
+    top, commands = cli_commands(cli)
+    pages = {"floppex-cli": os.path.join(source, "cli", "floppex-cli.1"),
+             "floppex": os.path.join(source, "app", "floppex.1")}
+    rendered = {}
+    for name, page in pages.items():
+        r, text = render(page)
+        if r.returncode != 0 or r.stderr.strip():
+            failures.append(f"{name}.1 does not render cleanly: {r.stderr.strip()}")
+        rendered[name] = text
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS" if name == "floppex" else
+                        "COMMANDS", "FILES", "ENVIRONMENT", "EXAMPLES"):
+            if not re.search(rf"^{section}$", text, re.M):
+                failures.append(f"{name}.1 has no section {section}")
+    page = rendered["floppex-cli"]
+    if not re.search(r"^EXIT STATUS$", page, re.M):
+        failures.append("floppex-cli.1 has no section EXIT STATUS")
+    for option in options_of(top):
+        if option not in page:
+            failures.append(f"floppex-cli.1 does not name the option {option}")
+    for command, (options, help_text) in commands.items():
+        if not re.search(rf"^ *{re.escape(command)}\b", page, re.M):
+            failures.append(f"floppex-cli.1 has no part for the command {command}")
+        for option in options:
+            if option not in page:
+                failures.append(f"floppex-cli.1 does not name {command} {option}")
+        if not re.search(r"^Example:\n  floppex-cli " + re.escape(command) + r"\b", help_text,
+                         re.M):
+            failures.append(f"floppex-cli {command} --help shows no example of itself")
+
+    app = os.path.join(build, "app", "floppex")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    app_help = run([app, "--help"], env=env).stdout
+    app_options = options_of(app_help)
+    if "--user-data" not in app_options:
+        failures.append("floppex --help was not read: " + app_help[:200])
+    for option in app_options:
+        if option not in rendered["floppex"]:
+            failures.append(f"floppex.1 does not name the option {option}")
+    return failures
+
+
+def check_validate(source):
+    need("desktop-file-validate", "appstreamcli")
+    failures = []
+    desktop = os.path.join(source, "app", "floppex.desktop")
+    r = run(["desktop-file-validate", desktop])
+    if r.returncode != 0 or r.stdout.strip() or r.stderr.strip():
+        failures.append("desktop-file-validate: " + (r.stdout + r.stderr).strip())
+    metainfo = os.path.join(source, "app", "org.floppex.Floppex.metainfo.xml")
+    r = run(["appstreamcli", "validate", "--no-net", "--no-color", metainfo])
+    if r.returncode != 0:
+        failures.append("appstreamcli validate: " + (r.stdout + r.stderr).strip())
+    return failures
+
+
+def complete(script, words, cwd):
+    """COMPREPLY after completing the last of words, as bash would at the end of the line."""
+    program = ("source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1));"
+               " COMP_LINE=\"$*\"; COMP_POINT=${#COMP_LINE}; _floppex_cli;"
+               " printf '%s\\n' \"${COMPREPLY[@]}\"")
+    r = run(["bash", "--norc", "--noprofile", "-c", program, "bash", script] + words, cwd=cwd)
+    return sorted(line for line in r.stdout.split("\n") if line)
+
+
+def check_completion(source, build):
+    need("bash")
+    failures = []
+    script = os.path.join(source, "cli", "floppex-cli.bash")
+    cli = os.path.join(build, "cli", "floppex-cli")
+    top, commands = cli_commands(cli)
+    with tempfile.TemporaryDirectory() as d:
+        for name in ("a.box", "B.BOX", "notes.txt", "old.dta"):
+            open(os.path.join(d, name), "w").close()
+        os.mkdir(os.path.join(d, "shelf"))
+
+        def expect(words, wanted):
+            got = complete(script, words, d)
+            if got != sorted(wanted):
+                failures.append(f"completing {' '.join(words)!r} gave {got}, not {sorted(wanted)}")
+
+        expect(["floppex-cli", ""], list(commands))
+        expect(["floppex-cli", "--"], options_of(top))
+        expect(["floppex-cli", "--home", "/tmp", "sc"], ["scan", "scan-images"])
+        for command, (options, _) in commands.items():
+            expect(["floppex-cli", command, "--"], options)
+        expect(["floppex-cli", "dump", ""], ["a.box", "B.BOX", "shelf"])
+        expect(["floppex-cli", "scan", "x", "--box", ""], ["a.box", "B.BOX", "shelf"])
+        expect(["floppex-cli", "scan-images", ""], ["shelf"])
+        expect(["floppex-cli", "update", "a.box", "--title", "T", ""],
+               ["a.box", "B.BOX", "notes.txt", "old.dta", "shelf"])
+        expect(["floppex-cli", "search", ""], [])
+        expect(["floppex-cli", "search", "*.TXT", "a"], ["a.box"])
+        expect(["floppex-cli", "import", ""], ["a.box", "B.BOX", "old.dta", "shelf"])
+        expect(["floppex-cli", "duplicates", "a.box", "--by", "name+s"],
+               ["name+size", "name+size+date"])
+        expect(["floppex-cli", "scan-images", "shelf", "--title-from", ""], ["label", "name"])
+        expect(["floppex-cli", "report", "a.box", "--sort", "d"], ["date", "disk"])
+    return failures
+
+
+def check_install(build):
+    need("cmake")
+    failures = []
+    with tempfile.TemporaryDirectory() as prefix:
+        r = run(["cmake", "--install", build, "--prefix", prefix])
+        if r.returncode != 0:
+            return ["cmake --install failed: " + r.stdout + r.stderr]
+        for path in ("bin/floppex", "bin/floppex-cli", "share/man/man1/floppex.1",
+                     "share/man/man1/floppex-cli.1", "share/applications/floppex.desktop",
+                     "share/metainfo/org.floppex.Floppex.metainfo.xml",
+                     "share/bash-completion/completions/floppex-cli",
+                     "share/pixmaps/floppex.xpm"):
+            full = os.path.join(prefix, path)
+            if not os.path.isfile(full):
+                failures.append(f"cmake --install put no {path} in place")
+            elif path.startswith("bin/") and not os.access(full, os.X_OK):
+                failures.append(f"{path} is not executable")
+        completion = os.path.join(prefix, "share/bash-completion/completions/floppex-cli")
+        if os.path.isfile(completion) and shutil.which("bash"):
+            if "scan-images" not in complete(completion, ["floppex-cli", "scan-"], prefix):
+                failures.append("the installed completion does not complete scan-images")
+        if shutil.which("man"):
+            env = dict(os.environ, MANPATH=os.path.join(prefix, "share/man"), MANWIDTH="80")
+            r = run(["man", "floppex-cli"], env=env)
+            if r.returncode != 0 or "scan-images" not in r.stdout:
+                failures.append("man floppex-cli does not find the installed page: " + r.stderr)
+    return failures
+
+
+def main(argv):
+    mode = argv[1] if len(argv) > 1 else ""
+    checks = {"docs": lambda: check_docs(argv[2], argv[3]),
+              "validate": lambda: check_validate(argv[2]),
+              "completion": lambda: check_completion(argv[2], argv[3]),
+              "install": lambda: check_install(argv[2])}
+    if mode not in checks:
+        print(__doc__)
+        return 2
+    failures = checks[mode]()
+    for f in failures:
+        print("FAIL: " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
