@@ -2,13 +2,11 @@
 // sizes from a few hundred) by name and size, with and without the text of the groups,
 // beside `sort` of a text list of the same keys in the same rounds; the goal is a ratio
 // of at most 3.
+#include "floorrounds.h"
 #include "listings/duplicates.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -58,21 +56,8 @@ const Data& data() {
     return d;
 }
 
-double seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 bool sortKeys(const std::string& file) {
-    std::string cmd = "LC_ALL=C sort '" + file + "' > /dev/null";
-    return std::system(cmd.c_str()) == 0;
-}
-
-struct Spread {
-    double min, median, max;
-};
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
+    return bench::runQuietly({"env", "LC_ALL=C", "sort", file});
 }
 
 void duplicatesBeside(benchmark::State& state, bool withText) {
@@ -82,40 +67,32 @@ void duplicatesBeside(benchmark::State& state, bool withText) {
         state.SkipWithError("sort failed");
         return;
     }
-    std::vector<double> floor, mine, ratio;
+    bench::FloorRounds rounds;
     std::size_t groups = 0, places = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         sortKeys(d.keysFile);
-        floor.push_back(seconds(t0));
+        double floor = bench::secondsSince(t0);
         t0 = std::chrono::steady_clock::now();
         auto found = findDuplicates(boxes, DuplicateKey::NameSize);
         std::size_t textSize = 0;
         if (withText)
             textSize = duplicatesText(boxes, found, DuplicateKey::NameSize, DateOrder::MonthFirst).size();
-        mine.push_back(seconds(t0));
+        double mine = bench::secondsSince(t0);
         benchmark::DoNotOptimize(textSize);
         groups = found.size();
         places = 0;
         for (const auto& g : found)
             places += g.places.size();
-        state.SetIterationTime(mine.back());
-        ratio.push_back(mine.back() / floor.back());
+        state.SetIterationTime(mine);
+        rounds.add(mine, floor);
     }
-    Spread f = spread(floor), m = spread(mine), r = spread(ratio);
-    double load[3] = {};
-    ::getloadavg(load, 3);
-    state.counters["sort_ms"] = f.median * 1e3;
-    state.counters["ratio"] = r.median;
     state.counters["groups"] = double(groups);
     state.counters["places"] = double(places);
-    std::fprintf(stderr,
-                 "duplicates%s of %d entries, %zu rounds: %.1f / %.1f / %.1f ms (min/median/max); "
-                 "sort %.1f / %.1f / %.1f ms; ratio %.2f / %.2f / %.2f; load average %.2f %.2f "
-                 "%.2f\n",
-                 withText ? " with text" : "", kDisks * kFilesPerDisk, mine.size(), m.min * 1e3,
-                 m.median * 1e3, m.max * 1e3, f.min * 1e3, f.median * 1e3, f.max * 1e3, r.min,
-                 r.median, r.max, load[0], load[1], load[2]);
+    rounds.report(state,
+                  std::string("duplicates") + (withText ? " with text" : "") + " of " +
+                      std::to_string(kDisks * kFilesPerDisk) + " entries",
+                  "sort");
 }
 
 void BM_DuplicatesBesideSort(benchmark::State& state) {

@@ -2,17 +2,12 @@
 // scanner (floor-scan -t -D: openat + getdents64 + fstatat, DOS dates, every descript.ion)
 // on the same trees in the same run. The ratio Scan/Floor is the figure to watch.
 #include "diskread/scanner.h"
+#include "floorrounds.h"
 #include "platform/hostvolume.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace floppex;
 
@@ -44,23 +39,7 @@ std::string tree(int n) {
 }
 
 bool runFloor(const std::string& dir) {
-    std::string exe = FLOPPEX_FLOOR_SCAN;
-    std::vector<std::string> args = {exe, "-t", "-D", dir};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0)
-        return false;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st);
+    return bench::runQuietly({FLOPPEX_FLOOR_SCAN, "-t", "-D", dir});
 }
 
 void Floor(benchmark::State& state) {

@@ -4,19 +4,12 @@
 // same machine state; the goal is a ratio of at most 1.5.
 #include "catalogue/boxfile.h"
 #include "diskread/imageshelf.h"
+#include "floorrounds.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace floppex;
 
@@ -48,29 +41,12 @@ std::string shelf() {
     return dir;
 }
 
-double seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // cat FILE... > /dev/null
 bool catAll(const std::vector<ShelfFile>& files) {
     std::vector<std::string> args = {"cat"};
     for (const ShelfFile& f : files)
         args.push_back(f.path);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "cat", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return false;
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    return bench::runQuietly(std::move(args));
 }
 
 // What scan-images does between reading its options and printing: list, read, title,
@@ -89,14 +65,6 @@ int scanShelf(const std::string& dir, const std::string& boxPath) {
     return added.added();
 }
 
-struct Spread {
-    double min, median, max;
-};
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
 void BM_ScanImagesBesideCat(benchmark::State& state) {
     std::string dir = shelf();
     if (dir.empty()) {
@@ -110,30 +78,22 @@ void BM_ScanImagesBesideCat(benchmark::State& state) {
         state.SkipWithError("the floor or the scan failed");
         return;
     }
-    std::vector<double> floor, scan, ratio;
+    bench::FloorRounds rounds;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         catAll(listing.files);
-        floor.push_back(seconds(t0));
+        double floor = bench::secondsSince(t0);
         t0 = std::chrono::steady_clock::now();
         int added = scanShelf(dir, box);
-        scan.push_back(seconds(t0));
+        double scan = bench::secondsSince(t0);
         benchmark::DoNotOptimize(added);
-        state.SetIterationTime(scan.back());
-        ratio.push_back(scan.back() / floor.back());
+        state.SetIterationTime(scan);
+        rounds.add(scan, floor);
     }
-    Spread f = spread(floor), s = spread(scan), r = spread(ratio);
-    double load[3] = {};
-    ::getloadavg(load, 3);
-    state.counters["cat_ms"] = f.median * 1e3;
-    state.counters["ratio"] = r.median;
-    std::fprintf(stderr,
-                 "scan-images of %d images, %d workers, %zu rounds: %.1f / %.1f / %.1f ms "
-                 "(min/median/max); cat %.1f / %.1f / %.1f ms; ratio %.2f / %.2f / %.2f; "
-                 "load average %.2f %.2f %.2f\n",
-                 kImages, kWorkers, scan.size(), s.min * 1e3, s.median * 1e3, s.max * 1e3,
-                 f.min * 1e3, f.median * 1e3, f.max * 1e3, r.min, r.median, r.max, load[0],
-                 load[1], load[2]);
+    rounds.report(state,
+                  "scan-images of " + std::to_string(kImages) + " images, " +
+                      std::to_string(kWorkers) + " workers",
+                  "cat");
 }
 BENCHMARK(BM_ScanImagesBesideCat)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,10 @@
 // floppex-cli duplicates: the files that occur on more than one disk of the boxes given.
 #include "cli/commands.h"
-#include "cli/openbox.h"
+#include "cli/openboxes.h"
 #include "listings/duplicates.h"
 #include "platform/charset.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace floppex::cli {
 namespace {
@@ -16,19 +15,13 @@ struct DuplicatesOptions {
 };
 
 void runDuplicates(const DuplicatesOptions& o, Context& ctx) {
-    std::vector<std::unique_ptr<StorageBox>> boxes;
-    for (const auto& arg : o.boxes) {
-        auto box = std::make_unique<StorageBox>();
-        if (openBox(arg, *box, ctx).grade() == ReadGrade::Unreadable) return;
-        boxes.push_back(std::move(box));
-    }
-    std::vector<const StorageBox*> order;
-    for (const auto& b : boxes)
-        order.push_back(b.get());
+    auto opened = openBoxes(o.boxes, ctx);
+    if (!opened) return;
     DuplicateKey key = duplicateKeyFromText(o.by).value_or(DuplicateKey::NameSize);
-    std::vector<DuplicateGroup> groups = findDuplicates(order, key);
-    std::fputs(cp1252ToUtf8(duplicatesText(order, groups, key, ctx.system.dateOrder)).c_str(),
-               stdout);
+    std::vector<DuplicateGroup> groups = findDuplicates(opened->order, key);
+    std::fputs(
+        cp1252ToUtf8(duplicatesText(opened->order, groups, key, ctx.system.dateOrder)).c_str(),
+        stdout);
 }
 
 } // namespace

@@ -3,45 +3,32 @@
 #include "cli/changes.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/progressline.h"
 #include "diskread/diskupdate.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
 #include "platform/openvolume.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 namespace floppex::cli {
 namespace {
 
-// Progress on a terminal only, at most ten lines a second, overwritten in place.
+// The entries so far and the folder being read, on a terminal only.
 class TerminalProgress {
 public:
-    TerminalProgress() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
-    ~TerminalProgress() { finish(); }
     ProgressCallback callback() {
-        if (!m_enabled) return {};
+        if (!m_line.enabled()) return {};
         return [this](const ScanProgress& p) {
-            auto now = std::chrono::steady_clock::now();
-            if (now - m_last < std::chrono::milliseconds(100)) return;
-            m_last = now;
-            std::string dir = cp1252ToUtf8(p.directory);
-            std::fprintf(stderr, "\r\x1b[K%d entries  %s", p.entries, dir.c_str());
-            m_shown = true;
+            m_line.show(std::to_string(p.entries) + " entries  " + cp1252ToUtf8(p.directory));
         };
     }
-    void finish() {
-        if (m_shown) std::fprintf(stderr, "\r\x1b[K");
-        m_shown = false;
-    }
+    void finish() { m_line.clear(); }
 
 private:
-    bool m_enabled;
-    bool m_shown = false;
-    std::chrono::steady_clock::time_point m_last{};
+    ProgressLine m_line;
 };
 
 // What a missing box (without a catalogue twin to import) is to a command.

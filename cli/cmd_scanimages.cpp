@@ -2,16 +2,15 @@
 // by parallel workers and saved once.
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/progressline.h"
 #include "diskread/imageshelf.h"
 #include "platform/charset.h"
 #include "platform/datetime.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <unistd.h>
 
 namespace floppex::cli {
 namespace {
@@ -47,33 +46,16 @@ bool openOrStartBox(Context& ctx, const std::string& arg, StorageBox& box) {
     return openBox(arg, box, ctx).grade() == ReadGrade::Ok;
 }
 
-// "images done of total, current file" on a terminal, overwritten in place, ten a second.
-class ShelfProgressLine {
-public:
-    ShelfProgressLine() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
-    ~ShelfProgressLine() { clear(); }
-    ShelfProgressCallback callback() {
-        if (!m_enabled) return {};
-        return [this](const ShelfProgress& p) {
-            auto now = std::chrono::steady_clock::now();
-            if (p.done < p.total && now - m_last < std::chrono::milliseconds(100)) return true;
-            m_last = now;
-            std::fprintf(stderr, "\r\x1b[K%d/%d  %.*s", p.done, p.total,
-                         static_cast<int>(p.current.size()), p.current.data());
-            m_shown = true;
-            return true;
-        };
-    }
-    void clear() {
-        if (m_shown) std::fprintf(stderr, "\r\x1b[K");
-        m_shown = false;
-    }
-
-private:
-    bool m_enabled;
-    bool m_shown = false;
-    std::chrono::steady_clock::time_point m_last{};
-};
+// "images done of total, current file" on a terminal only.
+ShelfProgressCallback progressOn(ProgressLine& line) {
+    if (!line.enabled()) return {};
+    return [&line](const ShelfProgress& p) {
+        line.show(std::to_string(p.done) + "/" + std::to_string(p.total) + "  " +
+                      std::string(p.current),
+                  p.done == p.total);
+        return true;
+    };
+}
 
 void runScanImages(Context& ctx, const ScanImagesArgs& a) {
     ShelfListing listing = listShelf(a.dir, a.recursive ? ShelfDepth::Recursive : ShelfDepth::TopOnly);
@@ -97,8 +79,8 @@ void runScanImages(Context& ctx, const ScanImagesArgs& a) {
 
     ShelfRead read;
     {
-        ShelfProgressLine line;
-        read = readShelf(listing.files, options, line.callback());
+        ProgressLine line;
+        read = readShelf(listing.files, options, progressOn(line));
     }
     ShelfAdded added = addShelfToBox(box, read);
 

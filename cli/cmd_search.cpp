@@ -1,6 +1,6 @@
 // floppex-cli search: the file search over boxes given in opening order.
 #include "cli/commands.h"
-#include "cli/openbox.h"
+#include "cli/openboxes.h"
 #include "listings/search.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
@@ -17,18 +17,11 @@ struct SearchOptions {
 };
 
 void runSearch(const SearchOptions& o, Context& ctx) {
-    std::vector<std::unique_ptr<StorageBox>> boxes;
-    for (const auto& arg : o.boxes) {
-        auto box = std::make_unique<StorageBox>();
-        if (openBox(arg, *box, ctx).grade() == ReadGrade::Unreadable) return;
-        boxes.push_back(std::move(box));
-    }
-    std::vector<const StorageBox*> order;
-    for (const auto& b : boxes)
-        order.push_back(b.get());
+    auto opened = openBoxes(o.boxes, ctx);
+    if (!opened) return;
     // As many characters as the search dialog takes.
     std::string text = utf8ToCp1252(o.text).substr(0, kSearchTextChars);
-    SearchOutcome outcome = searchBoxes(order, text);
+    SearchOutcome outcome = searchBoxes(opened->order, text);
     if (outcome.message) ctx.port.messageBox(*outcome.message);
     for (const SearchResult& r : outcome.results) {
         std::printf("%s\n", cp1252ToUtf8(searchLine(r, ctx.system.dateOrder)).c_str());

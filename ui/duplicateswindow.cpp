@@ -3,9 +3,8 @@
 
 #include "render/qtcharset.h"
 #include "shell/statustexts.h"
-#include "ui/boxwindow.h"
-#include "ui/diskwindow.h"
 #include "ui/framewindow.h"
+#include "ui/searchwindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -214,15 +213,7 @@ bool DuplicatesWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool DuplicatesWindow::openPlace(const QModelIndex& index) {
     const DuplicateRowPlace* p = m_model.placeAt(index);
-    if (!p) return false;
-    auto place = locateHit(m_frame.model(), p->hit);
-    if (!place) return false;
-    BoxWindow* box = m_frame.boxWindowOf(place->box);
-    if (!box) return false;
-    auto* disk = qobject_cast<DiskWindow*>(box->openDiskWindow(place->diskTitle));
-    if (!disk) return false;
-    disk->selectEntry(place->entryIndex);
-    return true;
+    return p && openDiskOfHit(m_frame, p->hit);
 }
 
 void DuplicatesWindow::copySelection() {

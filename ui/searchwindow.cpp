@@ -127,16 +127,20 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool SearchWindow::openHit(int row) {
-    if (row < 0 || row >= m_model.rowCount()) return false;
-    auto place = locateHit(m_frame.model(), m_model.results()[static_cast<std::size_t>(row)]);
+bool openDiskOfHit(FrameWindow& frame, const SearchResult& hit) {
+    auto place = locateHit(frame.model(), hit);
     if (!place) return false;
-    BoxWindow* box = m_frame.boxWindowOf(place->box);
+    BoxWindow* box = frame.boxWindowOf(place->box);
     if (!box) return false;
     auto* disk = qobject_cast<DiskWindow*>(box->openDiskWindow(place->diskTitle));
     if (!disk) return false;
     disk->selectEntry(place->entryIndex);
     return true;
+}
+
+bool SearchWindow::openHit(int row) {
+    if (row < 0 || row >= m_model.rowCount()) return false;
+    return openDiskOfHit(m_frame, m_model.results()[static_cast<std::size_t>(row)]);
 }
 
 std::vector<const SearchResult*> SearchWindow::selectedHits() const {

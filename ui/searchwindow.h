@@ -16,6 +16,10 @@ namespace floppex {
 
 class FrameWindow;
 
+/// Opens the disk window of a hit, a new one or the one open already, with the hit's file
+/// selected; false when the hit's box is closed or its disk no longer holds the file there.
+bool openDiskOfHit(FrameWindow& frame, const SearchResult& hit);
+
 /// The hits as a table of seven columns: box, name, size, date, time, disk title, comment.
 /// Cells are made when shown; nothing is kept per row beyond the hit itself.
 class SearchResultsModel : public QAbstractTableModel {

@@ -1,7 +1,7 @@
 // floppex-cli update --changes on a folder and on a floppy image read again after they
 // changed: the counts line and the TAB-separated change lines.
 #include "platform/fatfixture.h"
-#include "support/runcli.h"
+#include "support/clihome.h"
 
 #include <chrono>
 #include <filesystem>
@@ -11,15 +11,8 @@ using namespace floppex::test;
 
 namespace {
 
-struct Cli {
-    TempDir dir;
-    std::string profile = dir.write("win.ini", "[Floppex]\n");
+struct Cli : CliHome {
     std::string box = dir.file("b.box");
-
-    CliResult run(const std::string& args) {
-        return runCli("--home " + shellQuote(dir.path()) + " --profile " + shellQuote(profile) +
-                      " " + args);
-    }
 };
 
 // Every entry of the tree written at one moment, so that only sizes tell the readings apart.

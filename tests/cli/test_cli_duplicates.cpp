@@ -1,5 +1,5 @@
 // floppex-cli duplicates over two boxes catalogued from folders, by each key.
-#include "support/runcli.h"
+#include "support/clihome.h"
 
 #include <chrono>
 #include <filesystem>
@@ -9,14 +9,7 @@ using namespace floppex::test;
 
 namespace {
 
-struct Cli {
-    TempDir dir;
-    std::string profile = dir.write("win.ini", "[Floppex]\n");
-
-    CliResult run(const std::string& args) {
-        return runCli("--home " + shellQuote(dir.path()) + " --profile " + shellQuote(profile) +
-                      " " + args);
-    }
+struct Cli : CliHome {
     void stamp(const std::string& file, int hoursAgo) {
         std::filesystem::last_write_time(dir.file(file),
                                          std::filesystem::file_time_type::clock::now() -

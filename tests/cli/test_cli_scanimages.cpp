@@ -2,7 +2,7 @@
 // the real images of other projects, checked through dump --json and the box bytes.
 #include "platform/datetime.h"
 #include "platform/fatfixture.h"
-#include "support/runcli.h"
+#include "support/clihome.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,14 +14,7 @@ using namespace floppex::test;
 
 namespace {
 
-struct Cli {
-    TempDir dir;
-    std::string profile = dir.write("win.ini", "[Floppex]\n");
-
-    CliResult run(const std::string& args) {
-        return runCli("--home " + shellQuote(dir.path()) + " --profile " + shellQuote(profile) +
-                      " " + args);
-    }
+struct Cli : CliHome {
     nlohmann::json disks(const std::string& box) {
         auto r = run("dump --json " + shellQuote(box));
         EXPECT_EQ(r.code, 0) << r.err;
