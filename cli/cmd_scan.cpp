@@ -100,7 +100,7 @@ std::unique_ptr<Volume> openDrive(Context& ctx, const std::string& drive) {
 
 void reportLimits(const ScanReport& report) {
     std::string text = limitMessage(report);
-    if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", text.c_str());
+    if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", cp1252ToUtf8(text).c_str());
 }
 
 // The title Add proposes; a command line has no run to remember the last title added in,
