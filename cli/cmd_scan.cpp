@@ -152,8 +152,9 @@ void runScan(Context& ctx, const ScanArgs& a) {
     auto volume = openDrive(ctx, a.drive);
     if (!volume) return;
     std::string title;
-    switch (checkNewTitle(
-        box, a.titleGiven ? utf8ToCp1252(a.title) : proposedTitle(ctx, box, *volume), title)) {
+    TitleCheck check = checkNewTitle(
+        box, a.titleGiven ? utf8ToCp1252(a.title) : proposedTitle(ctx, box, *volume), title);
+    switch (check) {
     case TitleCheck::Ok:
         break;
     case TitleCheck::Empty:
@@ -161,7 +162,8 @@ void runScan(Context& ctx, const ScanArgs& a) {
         ctx.exitCode = kExitRefused;
         return;
     case TitleCheck::Duplicate:
-        ctx.port.messageBox(duplicateTitleMessage());
+    case TitleCheck::ControlCharacter:
+        ctx.port.messageBox(*titleCheckMessage(check));
         ctx.exitCode = kExitRefused;
         return;
     }
