@@ -222,4 +222,62 @@ TEST(CliBoxes, TwoWritersOfOneBoxTakeTurns) {
     EXPECT_EQ(titles, (std::vector<std::string>{"First", "Meanwhile", "Second"}));
 }
 
+// One table of exit codes: 1 refused, 2 unreadable or damaged input, 3 output not written;
+// every message names the file and the reason.
+TEST(CliExitCodes, EachKindOfFailureHasItsCode) {
+    PrintHome h;
+    const std::string q = shellQuote(h.box);
+    h.home.write("disk/A.TXT", "a");
+    const std::string disk = shellQuote(h.home.file("disk"));
+    // exFAT and FAT32 images are named as what they are.
+    std::vector<std::uint8_t> exfat(1 << 20, 0);
+    std::copy_n("\xEB\x76\x90" "EXFAT   ", 11, exfat.begin());
+    exfat[510] = 0x55;
+    exfat[511] = 0xAA;
+    const std::string exfatImage = h.home.write("exfat.img", exfat);
+    const std::string fat32Image = h.home.file("fat32.img");
+    const bool fat32 = std::system(("truncate -s 40M " + shellQuote(fat32Image) +
+                                    " && mkfs.fat -F 32 " + shellQuote(fat32Image) + " >/dev/null 2>&1")
+                                       .c_str()) == 0;
+    struct Case {
+        const char* what;
+        std::string command;
+        int code;
+        std::string err; // a part of what stderr says
+    } cases[] = {
+        {"a title with a tab", "scan " + disk + " --box " + q + " --title 'Tab\there'", 1,
+         "Error: A disk title cannot hold control characters such as a tab or a new line"},
+        {"a title only trailing blanks apart", "scan " + disk + " --box " + q + " --title 'Games  '", 1,
+         "Error: This disk title already exists"},
+        {"an exFAT image", "scan " + shellQuote(exfatImage) + " --box " + q + " --title X", 2,
+         exfatImage + ": an exFAT volume; only FAT12 and FAT16 disks can be read"},
+        {"a FAT32 image", fat32 ? "scan " + shellQuote(fat32Image) + " --box " + q + " --title X" : "",
+         2, fat32Image + ": a FAT32 volume; only FAT12 and FAT16 disks can be read"},
+        {"import into a missing folder", "import " + q + " --out " + shellQuote(h.home.file("no/x.box")),
+         3, "Error: Cannot save " + h.home.file("no/x.box") + ": no such file or directory"},
+    };
+    for (const auto& c : cases) {
+        if (c.command.empty()) continue;
+        SCOPED_TRACE(c.what);
+        auto r = runCli(h.args(c.command));
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // A damaged label.typ is damaged input to every command that reads it.
+    h.home.write("label.typ", "not a label file");
+    for (const std::string& command :
+         {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf " + shellQuote(h.home.file("l.pdf")),
+          "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf")), std::string("labeldefs")}) {
+        SCOPED_TRACE(command);
+        auto r = runCli(h.args(command));
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("label.typ"), std::string::npos) << r.err;
+    }
+    h.home.write("label.des", "not a design file");
+    auto r = runCli(h.args("render " + q + " --design Standard --disk Games --png " +
+                           shellQuote(h.home.file("r.png"))));
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("label.des"), std::string::npos) << r.err;
+}
+
 } // namespace floppex::test
