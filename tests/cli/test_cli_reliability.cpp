@@ -209,11 +209,14 @@ TEST(CliBoxes, TwoWritersOfOneBoxTakeTurns) {
     const std::string fifo = dir.file("said");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string qbox = shellQuote(box);
+    // The waiting scan's first line, or its exit when it did not wait; the first writer
+    // saves and lets go only once that line has come.
     auto r = sh("exec 9<" + qbox + "; flock -x 9; exec 8<>" + shellQuote(fifo) + "; " +
-                "CLI scan " + disk + " --box " + qbox + " --title Second 2>&8 >/dev/null 8<&- 9<&- & " +
+                "{ CLI scan " + disk + " --box " + qbox + " --title Second 2>&8 >/dev/null; " +
+                "echo \"exit $?\" >&8; } 9<&- & " +
                 "read said <&8; echo \"$said\"; " +
                 "cp " + shellQuote(later) + " " + qbox + ".new; mv " + qbox + ".new " + qbox + "; " +
-                "exec 9<&-; wait $!; echo \"exit $?\"");
+                "exec 9<&-; case \"$said\" in exit*) ;; *) read done <&8; echo \"$done\";; esac");
     EXPECT_EQ(r.out, "Waiting for " + box + ": another Floppex program is changing it\nexit 0\n")
         << r.err;
     auto j = nlohmann::json::parse(runCli("dump --json " + qbox).out);
