@@ -55,12 +55,14 @@ void HelpWindow::showPage(const QString& page, QWidget* over) {
         QRect place = geometry();
         if (parentWidget()) parentWidget()->removeEventFilter(this);
         setParent(over, Qt::Window);
-        setGeometry(place);
+        // Where the user left it; the first time, where the window manager puts it.
+        if (m_placed) setGeometry(place);
         over->installEventFilter(this);
     }
     show();
     raise();
     activateWindow();
+    m_placed = true;
 }
 
 void HelpWindow::standAlone() {

@@ -32,6 +32,7 @@ protected:
 private:
     void standAlone();
     QTextBrowser* m_browser;
+    bool m_placed = false;
 };
 
 } // namespace floppex
