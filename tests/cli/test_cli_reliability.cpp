@@ -20,32 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A shell line in which CLI stands for floppex-cli, with stdout and stderr captured.
-CliResult sh(const std::string& line) {
-    TempDir io;
-    std::string cmd = line;
-    for (auto at = cmd.find("CLI"); at != std::string::npos; at = cmd.find("CLI", at))
-        cmd.replace(at, 3, shellQuote(FLOPPEX_CLI));
-    cmd = "( " + cmd + " ) >" + shellQuote(io.file("out")) + " 2>" + shellQuote(io.file("err"));
-    int st = std::system(cmd.c_str());
-    CliResult r;
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    auto o = TempDir::read(io.file("out"));
-    auto e = TempDir::read(io.file("err"));
-    r.out.assign(o.begin(), o.end());
-    r.err.assign(e.begin(), e.end());
-    return r;
+CliResult sh(std::string line) {
+    for (auto at = line.find("CLI"); at != std::string::npos; at = line.find("CLI", at))
+        line.replace(at, 3, shellQuote(FLOPPEX_CLI));
+    return runShell(line);
 }
 
 std::string text(const std::vector<std::uint8_t>& b) { return {b.begin(), b.end()}; }
-
-struct PrintHome {
-    TempDir home;
-    std::string box = writePrintHome(home);
-    std::string args(const std::string& command) const {
-        return "--home " + shellQuote(home.path()) + " --profile " +
-               shellQuote(home.file("win.ini")) + " " + command;
-    }
-};
 
 } // namespace
 
