@@ -2,6 +2,7 @@
 #include "platform/drives.h"
 #include "shell/framemodel.h"
 #include "ui/framewindow.h"
+#include "ui/programwindows.h"
 #include "ui/qtport.h"
 
 #include <QApplication>
@@ -81,9 +82,8 @@ int main(int argc, char** argv) {
     std::vector<char> letters;
     for (const floppex::Drive& d : drives.drives())
         letters.push_back(d.letter);
-    floppex::WindowFactories windows;
-
-    floppex::FrameWindow frame(model, port, services, drives.removableDrives(), windows);
+    floppex::FrameWindow frame(model, port, services, drives.removableDrives(),
+                               floppex::programWindows(port));
     frame.setSystemDrives(letters);
     port.setFrame(&frame);
     port.setHelp([&frame](int context) { frame.showHelp(context); });

@@ -211,10 +211,12 @@ void BM_ReportCollectAndSort(benchmark::State& state) {
         auto list = ReportRowList::forDestination(ReportDestination::File, ReportSort::Name);
         collectReportRows(box, list, port);
         rows = list.size();
+        benchmark::DoNotOptimize(&list[0]); // the rows are ordered when first looked at
         benchmark::DoNotOptimize(list);
     });
     state.counters["rows"] = rows;
     reportRatio(state, "insert", ns);
+    reportRatio(state, "sort", ns);
 }
 BENCHMARK(BM_ReportCollectAndSort)->Unit(benchmark::kMillisecond)->Iterations(7);
 

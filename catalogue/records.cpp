@@ -93,6 +93,13 @@ DiskRecord* StorageBox::findDisk(std::string_view title) const {
     return i < 0 ? nullptr : disks[i].get();
 }
 
+DiskRecord* StorageBox::findDiskExact(std::string_view title) const {
+    for (const auto& d : disks)
+        if (d->title.view() == title)
+            return d.get();
+    return nullptr;
+}
+
 int StorageBox::indexOfDisk(std::string_view title) const {
     for (int i = 0; i < disks.size(); ++i)
         if (equalsIgnoreCase(disks[i]->title.view(), title))

@@ -163,6 +163,8 @@ struct StorageBox {
     bool hasUnsavedChanges() const;
     /// The first disk whose title equals title ignoring case, or nullptr.
     DiskRecord* findDisk(std::string_view title) const;
+    /// The first disk whose title equals title exactly (letter case counts), or nullptr.
+    DiskRecord* findDiskExact(std::string_view title) const;
     int indexOfDisk(std::string_view title) const;
     void markAllSaved();
 };

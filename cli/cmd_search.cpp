@@ -11,9 +11,6 @@
 namespace floppex::cli {
 namespace {
 
-// The search dialog takes at most 12 characters.
-constexpr std::size_t kSearchTextChars = 12;
-
 struct SearchOptions {
     std::string text;
     std::vector<std::string> boxes;
@@ -29,14 +26,12 @@ void runSearch(const SearchOptions& o, Context& ctx) {
     std::vector<const StorageBox*> order;
     for (const auto& b : boxes)
         order.push_back(b.get());
+    // As many characters as the search dialog takes.
     std::string text = utf8ToCp1252(o.text).substr(0, kSearchTextChars);
     SearchOutcome outcome = searchBoxes(order, text);
     if (outcome.message) ctx.port.messageBox(*outcome.message);
     for (const SearchResult& r : outcome.results) {
-        std::string line = r.boxName + '\t' + r.name + '\t' + sizeText(r.size) + '\t' +
-                           dateText(r.dateTime, ctx.system.dateOrder) + '\t' +
-                           timeText(r.dateTime) + '\t' + r.diskTitle + '\t' + r.comment;
-        std::printf("%s\n", cp1252ToUtf8(line).c_str());
+        std::printf("%s\n", cp1252ToUtf8(searchLine(r, ctx.system.dateOrder)).c_str());
     }
 }
 

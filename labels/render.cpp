@@ -173,10 +173,13 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
             int next = 0;
             std::vector<std::string> kept;
             kept.reserve(static_cast<std::size_t>(std::min(perColumn, rows.size())));
-            while (next < rows.size()) {
+            // A column whose stops reach the right edge is not drawn, and none after it can
+            // be: measuring stops there, whatever the disk still holds.
+            bool pastEdge = false;
+            while (next < rows.size() && x < d.x2 && !pastEdge) {
                 std::array<int, 6> t{};
                 kept.clear();
-                for (int k = 0; k < perColumn && next < rows.size(); ++k, ++next) {
+                for (int k = 0; k < perColumn && next < rows.size() && !pastEdge; ++k, ++next) {
                     const ReportRow& r = rows[next];
                     std::string row = tree ? std::string(std::min<int>(r.depth, 65), ' ') : "";
                     if (r.attribute & attr::Directory) {
@@ -197,11 +200,12 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                         }
                     }
                     kept.push_back(std::move(row));
+                    pastEdge = *std::max_element(t.begin(), t.begin() + columns + 1) >= d.x2;
                 }
                 // A listing column ends at its last stop; one whose rows set no later stop
                 // (directory rows only) ends at the widest stop it has.
                 int end = *std::max_element(t.begin(), t.begin() + columns + 1);
-                if (end < d.x2) {
+                if (!pastEdge && end < d.x2) {
                     int y = d.y1;
                     std::span<const int> stops(t.data(), static_cast<std::size_t>(columns));
                     for (const auto& row : kept) {

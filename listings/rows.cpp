@@ -62,7 +62,6 @@ ReportRow ReportRow::make(const DiskRecord& disk, const FileEntry& e) {
     return r;
 }
 
-
 int compareRows(const ReportRow& a, const ReportRow& b, ReportSort key) {
     switch (key) {
     case ReportSort::Catalogue:
@@ -107,6 +106,25 @@ ReportRowList ReportRowList::forDestination(ReportDestination destination, Repor
     return ReportRowList(key, 1000, 501, 100, std::move(probe));
 }
 
+void ReportRowList::settle() const {
+    if (m_settled == m_order.size()) return;
+    if (m_key != ReportSort::Catalogue) {
+        auto less = [this](const ReportRow* x, const ReportRow* y) {
+            return compareRows(*x, *y, m_key) < 0;
+        };
+        // Among equal keys the row that came later stands first: the new rows read backwards
+        // and sorted stably keep that among themselves, and merged in front of the rows
+        // already ordered they stand before those too.
+        auto fresh = m_order.begin() + static_cast<std::ptrdiff_t>(m_settled);
+        std::reverse(fresh, m_order.end());
+        std::stable_sort(fresh, m_order.end(), less);
+        const std::ptrdiff_t added = m_order.end() - fresh;
+        std::rotate(m_order.begin(), fresh, m_order.end());
+        std::inplace_merge(m_order.begin(), m_order.begin() + added, m_order.end(), less);
+    }
+    m_settled = m_order.size();
+}
+
 InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
     const int count = size();
     const bool full = count >= m_capacity;
@@ -115,15 +133,8 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
         return InsertOutcome::RefusedMemory;
     if (count >= kMaxListItems) return InsertOutcome::RefusedLimit;
     try {
-        auto at = m_order.end();
-        if (m_key != ReportSort::Catalogue)
-            at = std::lower_bound(m_order.begin(), m_order.end(), &row,
-                                  [this](const ReportRow* x, const ReportRow* y) {
-                                      return compareRows(*x, *y, m_key) < 0;
-                                  });
-        std::size_t pos = static_cast<std::size_t>(at - m_order.begin());
         m_storage.push_back(row);
-        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(pos), &m_storage.back());
+        m_order.push_back(&m_storage.back());
         // The capacity is bookkeeping for the memory test; the storage grows geometrically.
         if (full) m_capacity += m_growth;
     } catch (const std::bad_alloc&) {

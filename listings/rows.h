@@ -53,14 +53,13 @@ struct ReportRow {
     static ReportRow make(const DiskRecord& disk, const FileEntry& entry);
 };
 
-
 /// Compares two rows by a sort key (-1, 0, 1). Catalogue order compares all rows equal.
 int compareRows(const ReportRow& a, const ReportRow& b, ReportSort key);
 
 enum class ReportDestination { Screen, Printer, File };
 
 /// Why a bounded insert refused a row.
-enum class [[nodiscard]] InsertOutcome { Inserted, RefusedLimit, RefusedMemory };
+enum class [[nodiscard]] InsertOutcome{Inserted, RefusedLimit, RefusedMemory};
 
 /// Answers whether a block of the given number of bytes can still be had; empty means
 /// memory is available (on Linux only a failed allocation says otherwise).
@@ -97,7 +96,10 @@ public:
     int size() const { return static_cast<int>(m_order.size()); }
     bool empty() const { return m_order.empty(); }
     int capacity() const { return m_capacity; }
-    const ReportRow& operator[](int i) const { return *m_order[static_cast<std::size_t>(i)]; }
+    const ReportRow& operator[](int i) const {
+        settle();
+        return *m_order[static_cast<std::size_t>(i)];
+    }
 
     class const_iterator {
     public:
@@ -114,17 +116,29 @@ public:
     private:
         Base m_it;
     };
-    const_iterator begin() const { return const_iterator(m_order.begin()); }
-    const_iterator end() const { return const_iterator(m_order.end()); }
+    const_iterator begin() const {
+        settle();
+        return const_iterator(m_order.begin());
+    }
+    const_iterator end() const {
+        settle();
+        return const_iterator(m_order.end());
+    }
 
 private:
+    /// Orders the rows added since the last look into the list, as inserting each before
+    /// its equals would have: one sort instead of an insertion a row.
+    void settle() const;
+
     ReportSort m_key;
     int m_capacity;
     int m_growth;
     std::size_t m_bytesPerRow;
     RowMemoryProbe m_probe;
     std::deque<ReportRow> m_storage; // stable addresses; m_order holds the sorted view
-    std::vector<const ReportRow*> m_order;
+    // Rows from m_settled on are in the order they came and are sorted at the next look.
+    mutable std::vector<const ReportRow*> m_order;
+    mutable std::size_t m_settled = 0;
 };
 
 } // namespace floppex

@@ -377,6 +377,36 @@ bool SearchResultList::guardedInsert(SearchResult result) {
     return false;
 }
 
+std::string searchCell(const SearchResult& r, int column, DateOrder order) {
+    switch (column) {
+    case 0:
+        return r.boxName;
+    case 1:
+        return r.name;
+    case 2:
+        return sizeText(r.size);
+    case 3:
+        return dateText(r.dateTime, order);
+    case 4:
+        return timeText(r.dateTime);
+    case 5:
+        return r.diskTitle;
+    case 6:
+        return r.comment;
+    default:
+        return {};
+    }
+}
+
+std::string searchLine(const SearchResult& r, DateOrder order) {
+    std::string line;
+    for (int c = 0; c < kSearchColumns; ++c) {
+        if (c) line += '\t';
+        line += searchCell(r, c, order);
+    }
+    return line;
+}
+
 SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_view searchText,
                           MemoryProbe probe) {
     SearchResultList list(std::move(probe));
@@ -392,6 +422,8 @@ SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_
                    if (hasComment) r.comment = std::string(commentShown(text));
                    r.diskTitle = disk.title.str();
                    r.boxName = std::string(boxNameOf(box.path));
+                   r.boxPath = box.path;
+                   r.entryIndex = static_cast<int>(&e - disk.files.items().data());
                    const int count = static_cast<int>(list.results().size());
                    if (list.guardedInsert(std::move(r))) return true;
                    outcome.partial = true;

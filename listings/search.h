@@ -5,6 +5,7 @@
 
 #include "catalogue/records.h"
 #include "platform/message.h"
+#include "platform/systemsettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,21 @@ struct SearchResult {
     std::string comment;
     std::string diskTitle;
     std::string boxName;
+    /// Where the hit was found, to go back to it: the box's path and the entry's index in
+    /// its disk's FileList.
+    std::string boxPath;
+    int entryIndex = -1;
 };
+
+/// The seven columns of a hit as the results window and floppex-cli show them: box name,
+/// name, size, date, time, disk title, comment.
+inline constexpr int kSearchColumns = 7;
+std::string searchCell(const SearchResult& r, int column, DateOrder order);
+/// The hit as one line: the seven columns separated by TABs (no line end).
+std::string searchLine(const SearchResult& r, DateOrder order);
+
+/// At most this many characters of a search text count.
+inline constexpr std::size_t kSearchTextChars = 12;
 
 /// A name pattern made once from the search text (upper-cased A-Z only).
 class NamePattern {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/message.h"
+#include "platform/printdevice.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,20 @@ struct AddDiskAnswer {
     bool autoInc = true;
     bool writeToDisk = false;
     bool archCat = true;
+};
+
+/// The Free Space dialog (Free_Dialog): a line a disk, its title and free space separated by
+/// a TAB, largest first.
+struct FreeSpaceRequest {
+    std::vector<std::string> lines;
+};
+
+/// The Report dialog ("Report"): the checked button of each group, the type of report
+/// (101 to 105) and the destination (106 to 108).
+struct ReportDialogChoice {
+    int typeButton = 101;
+    int destinationButton = 106;
+    friend bool operator==(const ReportDialogChoice&, const ReportDialogChoice&) = default;
 };
 
 /// Colours as the profile files keep them: 0x00BBGGRR.
@@ -93,16 +109,10 @@ struct ColourAnswer {
     std::array<ColourRef, 16> custom{};
 };
 
-/// The print dialog (setup = true: Print Setup): the printer chosen last time, if any.
+/// The print dialog (setup = true: Print Setup).
 struct PrintRequest {
     unsigned flags = 0;
     bool setup = false;
-    std::string printerName;
-};
-struct PrintAnswer {
-    std::string printerName;
-    std::string outputFile; // printing to a file (PDF) when not empty
-    int copies = 1;
 };
 
 class UserInterfacePort {
@@ -119,12 +129,20 @@ public:
     virtual std::optional<AddDiskAnswer> addDiskDialog(const AddDiskRequest&) {
         return std::nullopt;
     }
+    /// The Report dialog: the buttons checked on OK, std::nullopt on Cancel.
+    virtual std::optional<ReportDialogChoice> reportDialog(const ReportDialogChoice&) {
+        return std::nullopt;
+    }
+    /// The Free Space dialog, until the user closes it with OK.
+    virtual void freeSpaceDialog(const FreeSpaceRequest&) {}
     /// The font dialog: the chosen font on OK, std::nullopt on Cancel.
     virtual std::optional<FontAnswer> chooseFont(const FontRequest&) { return std::nullopt; }
     /// The colour dialog: the chosen colour on OK; Cancel leaves the caller's colour.
     virtual std::optional<ColourAnswer> chooseColour(const ColourRequest&) { return std::nullopt; }
-    /// The print or print setup dialog: the chosen printer on OK.
-    virtual std::optional<PrintAnswer> choosePrinter(const PrintRequest&) { return std::nullopt; }
+    /// The print dialog: the device of the printer chosen (a real printer, or the file the
+    /// dialog prints to), nullptr when cancelled. The dialog starts with the printer and
+    /// settings chosen last in this run.
+    virtual std::shared_ptr<PrintDevice> choosePrinter(const PrintRequest&) { return nullptr; }
 
     Answer message(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
                    Icon icon = Icon::None, Owner owner = Owner::Window) {

@@ -15,6 +15,11 @@ namespace floppex {
 
 inline constexpr const char* kPrinterInitFailedText = "Printer initialization failed";
 
+/// The printer dialog of the port as a job's printer chooser.
+inline PrinterChooser printerFrom(UserInterfacePort& port) {
+    return [&port] { return port.choosePrinter({}); };
+}
+
 class PrintJob {
 public:
     /// settings must outlive the job (fonts are taken at each start).

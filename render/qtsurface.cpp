@@ -322,6 +322,20 @@ Size QtSurface::tabbedTextOut(Point p, std::string_view text, std::span<const in
     return {x - p.x, fm.ascent() + fm.descent()};
 }
 
+Bitmap bitmapFromImage(const QImage& source) {
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    Bitmap b;
+    b.width = image.width();
+    b.height = image.height();
+    b.pixels.reserve(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb c = image.pixel(x, y);
+            b.pixels.push_back(rgbColour(qRed(c), qGreen(c), qBlue(c)));
+        }
+    return b;
+}
+
 void QtSurface::stretchBitmap(const Bitmap& bitmap, const Rect& dest) {
     if (!bitmap.valid() || dest.empty()) return;
     prepare();

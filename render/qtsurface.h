@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class QImage;
 class QPainter;
 class QPaintDevice;
 
@@ -27,6 +28,9 @@ QFont qtFontFor(const LogFont& font, const QPaintDevice* device);
 inline QColor qtColour(Colour c) {
     return QColor(redOf(c), greenOf(c), blueOf(c));
 }
+
+/// The pixels of an image (a picture resource), row by row from the top.
+Bitmap bitmapFromImage(const QImage& image);
 
 class QtSurface : public Surface {
 public:

@@ -52,8 +52,8 @@ public:
     virtual void captionChanged() {}
     /// Closes the report windows (TReportWindow) owned by this box window.
     virtual void closeReportWindows() {}
-    /// Closes the disk window captioned title, if one is open.
-    virtual void closeDiskWindow(std::string_view /*title*/) {}
+    /// Closes the disk window of this disk, if one is open (whatever its title is now).
+    virtual void closeDiskWindow(const DiskRecord& /*disk*/) {}
     /// Gives the window the focus and shows it in its normal state.
     virtual void bringToFront() {}
 };

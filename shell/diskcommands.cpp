@@ -58,9 +58,8 @@ int findDiskExact(const StorageBox& box, std::string_view title) {
 // show the record that the update replaces.
 void updateDisk(BoxDocument& box, int index, Volume& volume, DiskServices& services,
                 UserInterfacePort& port) {
-    std::string title = box.box().disks[index]->title.str();
     box.view().closeReportWindows();
-    box.view().closeDiskWindow(title);
+    box.view().closeDiskWindow(*box.box().disks[index]);
     BusyScope busy(services);
     services.update(box.box(), index, volume, box.frame().settings().archCat, progressOf(services),
                     port);
@@ -152,14 +151,18 @@ void deleteDisk(BoxDocument& box, UserInterfacePort& port) {
     if (port.message(title + " will be deleted", "", Buttons::OkCancel, Icon::Information) !=
         Answer::Ok)
         return;
+    // The windows that show the record close while it still exists: a disk window keeps
+    // its comment into the record as it closes.
     int index = findDiskExact(box.box(), title);
-    if (index >= 0) box.box().disks.removeAt(index);
+    box.view().closeReportWindows();
+    if (index >= 0) {
+        box.view().closeDiskWindow(*box.box().disks[index]);
+        box.box().disks.removeAt(index);
+    }
     box.titles().removeAt(box.titles().selected());
     box.box().clean = false;
     box.view().titlesChanged();
     box.menuUpdate();
-    box.view().closeReportWindows();
-    box.view().closeDiskWindow(title);
 }
 
 void manualUpdate(BoxDocument& box, UserInterfacePort& port, DiskServices& services) {

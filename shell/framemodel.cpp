@@ -11,7 +11,7 @@ namespace floppex {
 
 FrameModel::FrameModel(std::string homeDir, Profile& profile)
     : m_home(std::move(homeDir)), m_profile(profile), m_settings(readFrameSettings(profile)),
-      m_print(readPrintSettings(m_home)) {}
+      m_system(readSystemSettings(profile)), m_print(readPrintSettings(m_home)) {}
 
 BoxCreation FrameModel::newBox() const {
     BoxCreation c;

@@ -3,17 +3,50 @@
 #pragma once
 
 #include "platform/uiport.h"
+#include "listings/rows.h"
 #include "platform/profile.h"
+#include "platform/surface.h"
 #include "printing/printsettings.h"
 #include "shell/boxdocument.h"
 #include "shell/framemenu.h"
 #include "shell/settings.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace floppex {
+
+/// The widths of a font's characters, by their Windows-1252 byte: a text's extent is the
+/// sum of its characters' widths, as the screen measures lines without kerning.
+struct CharWidths {
+    std::array<int, 256> advance{};
+    int width(std::string_view text) const {
+        int w = 0;
+        for (char c : text)
+            w += advance[static_cast<unsigned char>(c)];
+        return w;
+    }
+};
+
+/// The screen as the frame measures it once at set-up: the height of a line of the
+/// system font, the width of its widest character, the widths of its characters, and the
+/// screen's size in pixels. Windows that size themselves from text lines use them.
+struct ScreenMetrics {
+    int textHeight = 16;
+    int maxCharWidth = 16;
+    int screenWidth = 640;
+    int screenHeight = 480;
+    CharWidths font;
+};
+
+/// The Report dialog's choices, kept for the run.
+struct ReportChoice {
+    ReportSort key = ReportSort::Disk;
+    ReportDestination destination = ReportDestination::Screen;
+    friend bool operator==(const ReportChoice&, const ReportChoice&) = default;
+};
 
 class FrameModel {
 public:
@@ -24,9 +57,20 @@ public:
     Profile& profile() { return m_profile; }
     FrameSettings& settings() { return m_settings; }
     const FrameSettings& settings() const { return m_settings; }
+    /// The system's date order, measurement system and printer, read at start.
+    const SystemSettings& system() const { return m_system; }
     MenuState& menu() { return m_menu; }
     /// The report and label fonts and colours, read from the home directory at start.
     PrintSettings& printSettings() { return m_print; }
+
+    /// The Report dialog's choices of its last OK in this run.
+    ReportChoice& reportChoice() { return m_reportChoice; }
+    /// Set once when the frame window is set up.
+    const ScreenMetrics& screen() const { return m_screen; }
+    void setScreen(const ScreenMetrics& metrics) { m_screen = metrics; }
+    /// The disk windows' background picture, loaded when the frame is set up.
+    const Bitmap& backgroundPicture() const { return m_background; }
+    void setBackgroundPicture(Bitmap picture) { m_background = std::move(picture); }
     const MenuState& menu() const { return m_menu; }
 
     /// The box windows in opening order.
@@ -67,8 +111,12 @@ private:
     std::string m_home;
     Profile& m_profile;
     FrameSettings m_settings;
+    SystemSettings m_system;
     MenuState m_menu;
     PrintSettings m_print;
+    ScreenMetrics m_screen;
+    ReportChoice m_reportChoice;
+    Bitmap m_background;
     std::vector<BoxDocument*> m_open;
     BoxDocument* m_active = nullptr;
 };

@@ -57,16 +57,16 @@ void BoxWindow::captionChanged() {
     setWindowTitle(toQt(m_doc->caption()));
 }
 
-void BoxWindow::addChildWindow(QWidget* window, ChildKind kind) {
-    m_children.append({window, kind});
+void BoxWindow::addChildWindow(QWidget* window, ChildKind kind, const DiskRecord* disk) {
+    m_children.append({window, kind, disk});
 }
 
-void BoxWindow::closeChildren(std::optional<ChildKind> kind, const QString& caption) {
+void BoxWindow::closeChildren(std::optional<ChildKind> kind, const DiskRecord* disk) {
     // Closing may delete a window and so change the list: walk a copy.
     for (const Child& c : QList<Child>(m_children)) {
         if (!c.window) continue;
         if (kind && c.kind != *kind) continue;
-        if (!caption.isNull() && c.window->windowTitle() != caption) continue;
+        if (disk && c.disk != disk) continue;
         c.window->close();
     }
     m_children.removeIf([](const Child& c) { return c.window.isNull(); });
@@ -76,8 +76,8 @@ void BoxWindow::closeReportWindows() {
     closeChildren(ChildKind::Report);
 }
 
-void BoxWindow::closeDiskWindow(std::string_view title) {
-    closeChildren(ChildKind::Disk, toQt(title));
+void BoxWindow::closeDiskWindow(const DiskRecord& disk) {
+    closeChildren(ChildKind::Disk, &disk);
 }
 
 void BoxWindow::bringToFront() {
@@ -88,21 +88,24 @@ void BoxWindow::bringToFront() {
 
 void BoxWindow::titleDoubleClicked() {
     std::string title = m_doc->titles().selectedTitle();
-    if (title.empty()) return;
-    // A disk window that is already open comes forward instead of a second one.
+    if (!title.empty()) openDiskWindow(title);
+}
+
+QWidget* BoxWindow::openDiskWindow(const std::string& title) {
+    const DiskRecord* disk = m_doc->box().findDiskExact(title);
+    if (!disk) return nullptr;
+    // The window of a disk that is already open comes forward instead of a second one; a
+    // window belongs to its record, so a retitled disk still finds its window.
+    QWidget* w = nullptr;
     for (const Child& c : m_children)
-        if (c.window && c.kind == ChildKind::Disk && c.window->windowTitle() == toQt(title)) {
-            c.window->showNormal();
-            c.window->raise();
-            c.window->activateWindow();
-            return;
-        }
-    if (m_diskWindow)
-        if (QWidget* w = m_diskWindow(*this, title)) {
-            addChildWindow(w, ChildKind::Disk);
-            w->showNormal();
-            w->raise();
-        }
+        if (c.window && c.kind == ChildKind::Disk && c.disk == disk) w = c.window;
+    if (!w && m_diskWindow && (w = m_diskWindow(*this, title)))
+        addChildWindow(w, ChildKind::Disk, disk);
+    if (!w) return nullptr;
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+    return w;
 }
 
 void BoxWindow::closeEvent(QCloseEvent* event) {

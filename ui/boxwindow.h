@@ -32,14 +32,19 @@ public:
     /// disk windows (TPopWindow).
     enum class ChildKind { Report, Disk };
     /// A child window of this box: closed with the box and by the commands that replace or
-    /// remove disks.
-    void addChildWindow(QWidget* window, ChildKind kind);
+    /// remove disks; a disk window with the record it shows.
+    void addChildWindow(QWidget* window, ChildKind kind, const DiskRecord* disk = nullptr);
+
+    /// The disk window of the first disk titled title exactly: the one already open (one a
+    /// disk), else a new one; shown normally and brought forward. nullptr when no disk has
+    /// the title or no window can be made.
+    QWidget* openDiskWindow(const std::string& title);
 
     // BoxView
     void titlesChanged() override;
     void captionChanged() override;
     void closeReportWindows() override;
-    void closeDiskWindow(std::string_view title) override;
+    void closeDiskWindow(const DiskRecord& disk) override;
     void bringToFront() override;
 
 signals:
@@ -54,10 +59,11 @@ private:
     struct Child {
         QPointer<QWidget> window;
         ChildKind kind;
+        const DiskRecord* disk = nullptr;
     };
-    /// Closes the children of kind (all of them without one), only those captioned caption
-    /// when it is given.
-    void closeChildren(std::optional<ChildKind> kind, const QString& caption = {});
+    /// Closes the children of kind (all of them without one), only the window of disk when
+    /// one is given.
+    void closeChildren(std::optional<ChildKind> kind, const DiskRecord* disk = nullptr);
 
     std::unique_ptr<BoxDocument> m_doc;
     UserInterfacePort& m_port;

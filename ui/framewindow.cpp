@@ -2,13 +2,21 @@
 // area, the drive buttons, and the frame commands.
 #include "ui/framewindow.h"
 
+#include "printing/reports.h"
 #include "render/qtsurface.h"
+#include "shell/diskwindow.h"
 #include "shell/drivebuttondraw.h"
+#include "shell/reportwindow.h"
+#include "shell/searchwindow.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
 #include "ui/defdrivedialog.h"
 #include "ui/helpwindow.h"
+#include "ui/picturebuttons.h"
 #include "ui/reportconfigdialog.h"
+#include "ui/reportwindow.h"
+#include "ui/screenmetrics.h"
+#include "ui/windowaccess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,19 +58,6 @@ QKeySequence keyOf(const Accelerator& a) {
     else if (a.modifier == Modifier::Ctrl)
         key |= Qt::CTRL;
     return QKeySequence(key);
-}
-
-Bitmap bitmapFromImage(const QImage& source) {
-    QImage image = source.convertToFormat(QImage::Format_RGB32);
-    Bitmap b;
-    b.width = image.width();
-    b.height = image.height();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            QRgb c = image.pixel(x, y);
-            b.pixels.push_back(rgbColour(qRed(c), qGreen(c), qBlue(c)));
-        }
-    return b;
 }
 
 ScreenRect screenRect(const QRect& r) {
@@ -137,6 +132,11 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     setObjectName("TMyMDIWindow");
     setWindowTitle("Floppex for Windows");
     setWindowIcon(QIcon(":/pictures/Floppex1"));
+    // Measured and loaded once: the windows that size themselves by text lines, and the
+    // disk windows' background picture.
+    m_model.setScreen(measureScreen());
+    m_model.setBackgroundPicture(pictureResource("FLOPPEXPIC"));
+    installWindowAccessibility();
     m_client = new QWidget(this);
     setCentralWidget(m_client);
     m_area = new QMdiArea(m_client);
@@ -255,6 +255,12 @@ QList<BoxWindow*> FrameWindow::boxWindows() const {
         for (QMdiSubWindow* sub : m_area->subWindowList())
             if (auto* b = qobject_cast<BoxWindow*>(sub); b && &b->document() == doc) list.append(b);
     return list;
+}
+
+BoxWindow* FrameWindow::boxWindowOf(const BoxDocument* document) const {
+    for (BoxWindow* b : boxWindows())
+        if (&b->document() == document) return b;
+    return nullptr;
 }
 
 BoxWindow* FrameWindow::activeBoxWindow() const {
@@ -409,12 +415,35 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     case cmd::ChangeTitle:
         changeDiskTitle(doc, m_port, m_services);
         break;
+    case cmd::FreeSpace:
+        m_port.freeSpaceDialog(freeSpaceRequest(doc.box()));
+        break;
+    case cmd::Report:
+        reportCommand(*w);
+        break;
     default:
         if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
             h->second(*this, w);
         else
             m_port.message("This command comes with a later version of Floppex.", "Floppex",
                            Buttons::Ok, Icon::Information, Owner::Frame);
+    }
+}
+
+void FrameWindow::reportCommand(BoxWindow& w) {
+    auto choice = askReport(m_model, m_port);
+    if (!choice) return;
+    const StorageBox& box = w.document().box();
+    switch (choice->destination) {
+    case ReportDestination::Screen:
+        if (m_windows.report) m_windows.report(w, choice->key);
+        break;
+    case ReportDestination::Printer:
+        printBoxReport(box, choice->key, m_model, m_port, waitCursor());
+        break;
+    case ReportDestination::File:
+        runFileReport(box, choice->key, m_model.home(), m_model.system().dateOrder, m_port);
+        break;
     }
 }
 
@@ -436,7 +465,7 @@ void FrameWindow::command(int id) {
         close();
         break;
     case cmd::Search:
-        if (auto text = m_port.inputText({"", "File Name (Wildcards OK) or Comments", "*.*", 13})) {
+        if (auto text = m_port.inputText(searchTextRequest())) {
             if (m_windows.search) {
                 m_windows.search(*this, *text);
             } else {

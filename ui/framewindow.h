@@ -72,6 +72,8 @@ struct WindowFactories {
     using SearchHandler = std::function<void(FrameWindow&, const std::string& searchText)>;
 
     std::function<QWidget*(BoxWindow&, const std::string& title)> diskWindow;
+    /// A screen report of a box window's box, sorted by key.
+    std::function<void(BoxWindow&, ReportSort key)> report;
     SearchHandler search;
     std::map<int, CommandHandler> commands;
 };
@@ -96,6 +98,8 @@ public:
     DriveButtonBar* driveBar() const { return m_bar; }
     QAction* action(int id) const { return m_actions.value(id); }
     QList<BoxWindow*> boxWindows() const;
+    /// The box window of a box document, or nullptr.
+    BoxWindow* boxWindowOf(const BoxDocument* document) const;
     BoxWindow* activeBoxWindow() const;
     HelpWindow* helpWindow();
     void showHelp(int context);
@@ -118,6 +122,7 @@ private:
     void rebuildWindowMenu();
     bool closeAllBoxes();
     void boxCommand(int id, BoxWindow* box);
+    void reportCommand(BoxWindow& box);
     void layoutChildren();
 
     FrameModel& m_model;

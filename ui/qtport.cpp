@@ -3,9 +3,12 @@
 
 #include "render/qtcharset.h"
 
-#include "platform/filedialogs.h"
 #include "platform/charset.h"
+#include "platform/filedialogs.h"
+#include "render/qtprinterdevice.h"
 #include "ui/adddiskdialog.h"
+#include "ui/freespacedialog.h"
+#include "ui/reportdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,6 +138,16 @@ std::optional<AddDiskAnswer> QtPort::addDiskDialog(const AddDiskRequest& r) {
     return dlg.answer();
 }
 
+std::optional<ReportDialogChoice> QtPort::reportDialog(const ReportDialogChoice& r) {
+    ReportDialog dlg(r, owner(Owner::Window));
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.choice();
+}
+
+void QtPort::freeSpaceDialog(const FreeSpaceRequest& r) {
+    FreeSpaceDialog(r, owner(Owner::Window)).exec();
+}
+
 std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
     QFont font(toQt(r.faceName));
     font.setPointSizeF(r.pointTenths / 10.0);
@@ -189,17 +202,38 @@ std::optional<ColourAnswer> QtPort::chooseColour(const ColourRequest& r) {
     return a;
 }
 
-std::optional<PrintAnswer> QtPort::choosePrinter(const PrintRequest& r) {
-    QPrinter printer;
-    if (!r.printerName.empty()) printer.setPrinterName(QString::fromStdString(r.printerName));
-    QPrintDialog dlg(&printer, owner(Owner::Window));
-    dlg.setWindowTitle(r.setup ? "Print Setup" : "Print");
-    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    PrintAnswer a;
-    a.printerName = printer.printerName().toStdString();
-    a.outputFile = printer.outputFileName().toStdString();
-    a.copies = printer.copyCount();
-    return a;
+namespace {
+
+// What the print dialog chose, carried from one job's printer to the next.
+void takeSettings(QPrinter& to, const QPrinter& from) {
+    to.setPrinterName(from.printerName());
+    to.setOutputFileName(from.outputFileName());
+    to.setPageLayout(from.pageLayout());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
+}
+
+} // namespace
+
+QtPort::QtPort(QWidget* frame) : m_frame(frame) {}
+QtPort::~QtPort() = default;
+
+std::shared_ptr<PrintDevice> QtPort::choosePrinter(const PrintRequest& r) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (m_lastPrinter) takeSettings(*printer, *m_lastPrinter);
+    if (m_chooseFor) {
+        // A test stands in for the user at the dialog.
+        if (!m_chooseFor(*printer)) return nullptr;
+    } else {
+        QPrintDialog dlg(printer.get(), owner(Owner::Window));
+        dlg.setWindowTitle(r.setup ? "Print Setup" : "Print");
+        if (dlg.exec() != QDialog::Accepted) return nullptr;
+    }
+    if (!m_lastPrinter) m_lastPrinter = std::make_unique<QPrinter>();
+    takeSettings(*m_lastPrinter, *printer);
+    return std::make_shared<PrinterPrintDevice>(std::move(printer));
 }
 
 } // namespace floppex

@@ -8,14 +8,18 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string_view>
+
+class QPrinter;
 
 namespace floppex {
 
 class QtPort : public UserInterfacePort {
 public:
     /// frame owns messages whose owner is the frame; others go to the active window.
-    explicit QtPort(QWidget* frame = nullptr) : m_frame(frame) {}
+    explicit QtPort(QWidget* frame = nullptr);
+    ~QtPort() override;
     void setFrame(QWidget* frame) { m_frame = frame; }
     /// Opens a help context (the Help buttons of the dialogs run through the port).
     void setHelp(std::function<void(int)> help) { m_help = std::move(help); }
@@ -24,14 +28,23 @@ public:
     std::optional<std::string> inputText(const TextInputRequest& request) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     std::optional<AddDiskAnswer> addDiskDialog(const AddDiskRequest& request) override;
+    std::optional<ReportDialogChoice> reportDialog(const ReportDialogChoice& request) override;
+    void freeSpaceDialog(const FreeSpaceRequest& request) override;
     std::optional<FontAnswer> chooseFont(const FontRequest& request) override;
     std::optional<ColourAnswer> chooseColour(const ColourRequest& request) override;
-    std::optional<PrintAnswer> choosePrinter(const PrintRequest& request) override;
+    std::shared_ptr<PrintDevice> choosePrinter(const PrintRequest& request) override;
+    /// Tests answer the print dialog: chooser sets up the printer as the user would and
+    /// says whether they confirmed.
+    void setPrintDialogForTests(std::function<bool(QPrinter&)> chooser) {
+        m_chooseFor = std::move(chooser);
+    }
 
 private:
     QWidget* owner(Owner o) const;
     QPointer<QWidget> m_frame;
     std::function<void(int)> m_help;
+    std::unique_ptr<QPrinter> m_lastPrinter;
+    std::function<bool(QPrinter&)> m_chooseFor;
 };
 
 } // namespace floppex

@@ -398,6 +398,37 @@ TEST(RenderFileRect, ListingColumnsAreDrawnOnlyWhenTheyEndLeftOfTheEdge) {
     }
 }
 
+// A disk far larger than the label: the rows past the right edge are neither drawn nor
+// measured, so a full disk costs what the rows that fit cost.
+TEST(RenderFileRect, MeasuresOnlyTheRowsThatCanBeDrawn) {
+    class Counting : public RecordingSurface {
+    public:
+        int extents = 0;
+        Size textExtent(std::string_view t) override {
+            ++extents;
+            return RecordingSurface::textExtent(t);
+        }
+    };
+    auto diskOf = [](int entries) {
+        auto d = DiskRecord::create("Big", "/h");
+        for (int i = 0; i < entries; ++i)
+            d->files.append(FileEntry::make(0x20, 0, 100 + i, "F" + std::to_string(1000 + i) + ".TXT",
+                                            1, -1, -1));
+        return d;
+    };
+    auto big = diskOf(5000), small = diskOf(40);
+    Fixture f;
+    Counting full, fitting;
+    // 10 rows a listing column; a listing column is 10 + 45 + 10 + 45 = 110 pixels wide.
+    auto optr = fileRectPtr({0, 0, 300, 100}, FileRectSort::Tree, {0, 2});
+    drawObject(*optr, full, *big, f.ctx);
+    drawObject(*optr, fitting, *small, f.ctx);
+    EXPECT_EQ(piecesOf(full).size(), 2u * 20u); // two listing columns of name and size
+    EXPECT_EQ(piecesOf(full), piecesOf(fitting));
+    EXPECT_EQ(full.extents, fitting.extents);
+    EXPECT_LT(full.extents, 100);
+}
+
 TEST(RenderFileRect, ColumnCountZeroAndEmptyDisksListNothing) {
     Fixture f;
     auto optr = fileRectPtr({0, 0, 2000, 1000}, FileRectSort::Tree, {});

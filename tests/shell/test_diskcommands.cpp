@@ -35,9 +35,13 @@ public:
 class Recorder : public BoxView {
 public:
     void closeReportWindows() override { log.push_back("reports"); }
-    void closeDiskWindow(std::string_view t) override { log.push_back("disk " + std::string(t)); }
+    void closeDiskWindow(const DiskRecord& d) override {
+        log.push_back("disk " + d.title.str());
+        closed.push_back(&d);
+    }
     void bringToFront() override { log.push_back("front"); }
     std::vector<std::string> log;
+    std::vector<const DiskRecord*> closed;
 };
 
 class DiskCommandTest : public ::testing::Test {
@@ -195,6 +199,25 @@ TEST_F(DiskCommandTest, DeleteAsksThenRemovesAndClosesTheBoxWindows) {
     EXPECT_EQ(box->titles().lines(), std::vector<std::string>{"Disk 1"});
     EXPECT_FALSE(box->box().clean);
     EXPECT_EQ(view.log, (std::vector<std::string>{"reports", "disk Disk 2"}));
+}
+
+// A disk window belongs to its record: the record it shows is closed by Delete, also after
+// the disk was retitled, and before the record goes.
+TEST_F(DiskCommandTest, DeleteClosesTheWindowOfARetitledDisk) {
+    auto box = makeBox({"Disk 1", "Disk 2"});
+    Recorder view;
+    box->setView(&view);
+    const DiskRecord* shown = box->box().disks[0].get();
+    box->titles().select(0);
+    port.textAnswers = {"Photos"};
+    changeDiskTitle(*box, port, services);
+    box->titles().select(box->titles().indexOf("Photos"));
+    port.answers = {Answer::Ok};
+    deleteDisk(*box, port);
+    ASSERT_EQ(view.closed.size(), 1u);
+    EXPECT_EQ(view.closed[0], shown);
+    EXPECT_EQ(view.log, (std::vector<std::string>{"reports", "disk Photos"}));
+    EXPECT_EQ(box->box().disks.size(), 1);
 }
 
 TEST_F(DiskCommandTest, ManualUpdateReplacesTheSelectedDisk) {

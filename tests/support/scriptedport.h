@@ -40,6 +40,11 @@ public:
         addDiskRequests.push_back(r);
         return next(addDiskAnswers);
     }
+    void freeSpaceDialog(const FreeSpaceRequest& r) override { freeSpaceRequests.push_back(r); }
+    std::optional<ReportDialogChoice> reportDialog(const ReportDialogChoice& r) override {
+        reportRequests.push_back(r);
+        return next(reportAnswers);
+    }
     std::optional<FontAnswer> chooseFont(const FontRequest& r) override {
         fontRequests.push_back(r);
         return next(fontAnswers);
@@ -48,9 +53,12 @@ public:
         colourRequests.push_back(r);
         return next(colourAnswers);
     }
-    std::optional<PrintAnswer> choosePrinter(const PrintRequest& r) override {
+    std::shared_ptr<PrintDevice> choosePrinter(const PrintRequest& r) override {
         printRequests.push_back(r);
-        return next(printAnswers);
+        if (printDevices.empty()) return nullptr;
+        auto d = printDevices.front();
+        printDevices.pop_front();
+        return d;
     }
 
     std::string lastText() const { return shown.empty() ? "" : shown.back().text; }
@@ -67,11 +75,16 @@ public:
     /// Dialog answers (std::nullopt = Cancel); when they run out, Cancel.
     std::deque<std::optional<AddDiskAnswer>> addDiskAnswers;
     std::vector<AddDiskRequest> addDiskRequests;
+    std::vector<FreeSpaceRequest> freeSpaceRequests;
+    std::deque<std::optional<ReportDialogChoice>> reportAnswers;
+    std::vector<ReportDialogChoice> reportRequests;
     std::deque<std::optional<FontAnswer>> fontAnswers;
     std::vector<FontRequest> fontRequests;
     std::deque<std::optional<ColourAnswer>> colourAnswers;
     std::vector<ColourRequest> colourRequests;
-    std::deque<std::optional<PrintAnswer>> printAnswers;
+    /// The devices the print dialog gives, in order (nullptr = Cancel); when they run out,
+    /// Cancel.
+    std::deque<std::shared_ptr<PrintDevice>> printDevices;
     std::vector<PrintRequest> printRequests;
 
 private:

@@ -1,0 +1,199 @@
+// The disk window's and the File Information dialog's decisions.
+#include "shell/diskwindow.h"
+
+#include "listings/freespace.h"
+#include "listings/textforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace floppex {
+
+namespace {
+
+constexpr std::size_t kBytesPerOrderRow = 100;
+
+ReportSort rowKey(SortOrder order) {
+    switch (order) {
+    case SortOrder::Name:
+        return ReportSort::Name;
+    case SortOrder::Extension:
+        return ReportSort::Extension;
+    case SortOrder::Disk:
+        break;
+    }
+    return ReportSort::Catalogue;
+}
+
+} // namespace
+
+FreeSpaceRequest freeSpaceRequest(const StorageBox& box) {
+    FreeSpaceRequest r;
+    for (const FreeSpaceLine& line : freeSpaceList(box))
+        r.lines.push_back(freeSpaceLineText(line));
+    return r;
+}
+
+EntryOrder entryOrder(const DiskRecord& disk, SortOrder order, const RowMemoryProbe& probe) {
+    EntryOrder out;
+    const int n = disk.files.size();
+    if (probe && !probe(static_cast<std::size_t>(n) * kBytesPerOrderRow)) {
+        out.message =
+            MessageRequest{kExpandFailedText, "Error", Buttons::Ok, Icon::None, Owner::None};
+        return out;
+    }
+    out.entries.resize(static_cast<std::size_t>(n));
+    const ReportSort key = rowKey(order);
+    if (key == ReportSort::Catalogue) {
+        std::iota(out.entries.begin(), out.entries.end(), 0);
+        return out;
+    }
+    // A stable sort of the FileList read backwards puts entries of equal keys in reverse
+    // FileList order, as inserting each before its equals would.
+    std::vector<ReportRow> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (const FileEntry& e : disk.files)
+        rows.push_back(ReportRow::make(disk, e));
+    for (int i = 0; i < n; ++i)
+        out.entries[static_cast<std::size_t>(i)] = n - 1 - i;
+    std::stable_sort(out.entries.begin(), out.entries.end(), [&](int a, int b) {
+        return compareRows(rows[static_cast<std::size_t>(a)], rows[static_cast<std::size_t>(b)],
+                           key) < 0;
+    });
+    return out;
+}
+
+DiskWindowModel::DiskWindowModel(StorageBox& box, std::string_view title, const FrameModel& frame,
+                                 const RowMemoryProbe& probe)
+    : m_caption(title), m_home(frame.home()), m_screen(frame.screen()) {
+    m_disk = box.findDiskExact(title);
+    if (!m_disk) return;
+    EntryOrder order = entryOrder(*m_disk, frame.settings().sortOrder, probe);
+    m_entries = std::move(order.entries);
+    m_message = std::move(order.message);
+}
+
+std::string_view DiskWindowModel::lineText(int row) const {
+    return m_disk->files[m_entries[static_cast<std::size_t>(row)]].name.view();
+}
+
+int DiskWindowModel::rowOfEntry(int entryIndex) const {
+    auto it = std::find(m_entries.begin(), m_entries.end(), entryIndex);
+    return it == m_entries.end() ? -1 : static_cast<int>(it - m_entries.begin());
+}
+
+Rect DiskWindowModel::windowRect() {
+    return {100, 90, 400, 400};
+}
+
+Rect DiskWindowModel::fileListRect() const {
+    int w = std::min(11 * m_screen.maxCharWidth, 210);
+    return {90, 95, 90 + w, 95 + 185};
+}
+
+Rect DiskWindowModel::commentRect() const {
+    int top = 2 * m_screen.textHeight + 10;
+    int h = static_cast<int>(std::lround(1.5 * m_screen.textHeight));
+    return {65, top, 65 + 185, top + h};
+}
+
+Rect DiskWindowModel::iconRect() {
+    return {65, 5, 97, 37};
+}
+
+Rect DiskWindowModel::pictureRect() {
+    return {0, 0, 300, 300};
+}
+
+std::vector<PlacedText> DiskWindowModel::texts(DateOrder order) const {
+    const int line = m_screen.textHeight;
+    return {{{100, 5}, m_disk->title.str()},
+            {{100, 5 + line}, freeSpaceText(m_disk->freeSpace)},
+            {{8, 180}, "Added"},
+            {{8, 180 + line}, dateText(m_disk->entryDate, order)},
+            {{8, 220}, "Updated"},
+            {{8, 220 + line}, dateText(m_disk->updateDate, order)}};
+}
+
+Colour DiskWindowModel::textBackground(const Bitmap& picture) {
+    return picture.valid() && picture.width > 3 && picture.height > 3 ? picture.at(3, 3) : kWhite;
+}
+
+std::string DiskWindowModel::comment() const {
+    return m_disk->comment.str();
+}
+
+void DiskWindowModel::close(std::string_view fieldText, bool changedByUser) {
+    m_disk->comment = fieldText;
+    if (changedByUser) m_disk->saved = false;
+}
+
+FileDialogRequest DiskWindowModel::iconRequest() const {
+    return {FileKind::Icon, m_home + "/icons/"};
+}
+
+void DiskWindowModel::setIconFile(std::string_view path) {
+    m_disk->iconFile = path;
+    m_disk->saved = false;
+}
+
+std::optional<std::string> DiskWindowModel::fileInfoName(std::string_view line) {
+    if (line.size() > kFileListNameChars) return std::nullopt;
+    return std::string(line);
+}
+
+FileInfoModel::FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder order)
+    : m_disk(disk), m_order(order) {
+    for (int i = 0; i < disk.files.size(); ++i)
+        if (equalsIgnoreCase(disk.files[i].name.view(), name)) {
+            m_current = i;
+            break;
+        }
+}
+
+FileInfoFields FileInfoModel::fields() const {
+    const FileEntry& e = m_disk.files[m_current];
+    return {
+        std::string(m_disk.commentOf(e)), e.name.str(),         std::string(m_disk.directoryOf(e)),
+        dateText(e.dateTime, m_order),    timeText(e.dateTime), sizeText(e.size)};
+}
+
+void FileInfoModel::editComment(std::string_view text) {
+    m_edited = CommentText(text).str();
+}
+
+void FileInfoModel::keepComment() {
+    if (!m_edited) return;
+    FileEntry& e = m_disk.files[m_current];
+    const std::string& text = *m_edited;
+    if (e.commentIndex >= 0 && e.commentIndex < m_disk.comments.size()) {
+        // An emptied comment stays a comment: a single blank.
+        m_disk.comments[e.commentIndex].text = text.empty() ? std::string_view(" ") : text;
+    } else if (!text.empty()) {
+        int index = m_disk.addComment(text);
+        if (index >= 0) e.commentIndex = static_cast<std::int16_t>(index);
+    }
+    m_disk.saved = false;
+    m_edited.reset();
+}
+
+FileInfoModel::Step FileInfoModel::next() {
+    keepComment();
+    if (m_current + 1 >= m_disk.files.size()) return Step::Closes;
+    ++m_current;
+    return Step::Stays;
+}
+
+FileInfoModel::Step FileInfoModel::previous() {
+    keepComment();
+    if (m_current == 0) return Step::Closes;
+    --m_current;
+    return Step::Stays;
+}
+
+void FileInfoModel::ok() {
+    keepComment();
+}
+
+} // namespace floppex

@@ -1,0 +1,54 @@
+// The search results window (TSearchWindow) without its widget: Search For File over every
+// open box, the window's place, the measured columns of its lines, going from a hit back
+// to its disk, and the hits as text.
+#pragma once
+
+#include "listings/search.h"
+#include "platform/surface.h"
+#include "platform/uiport.h"
+#include "shell/framemodel.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace floppex {
+
+/// The text input of Search For File: no caption, the prompt, "*.*", at most 12 characters.
+TextInputRequest searchTextRequest();
+
+/// The whole search over the frame's open boxes, in opening order.
+SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view searchText);
+
+/// At (0, 0) on the screen, the frame's creation width less 15 and height less 75.
+Rect searchWindowRect(const FrameSettings& settings);
+
+/// The six measured columns (widest box name, name, size, date, time and disk title) and
+/// the seven positions: the box name at 0, each next column 15 pixels after the widest
+/// text of the one before.
+struct SearchLayout {
+    std::array<int, 6> widths{};
+    std::array<int, 7> positions{};
+};
+inline constexpr int kSearchColumnGap = 15;
+SearchLayout searchLayout(std::span<const SearchResult> results, DateOrder order,
+                          const CharWidths& font);
+
+/// A hit's way back into the catalogue: the open box of its path, its disk's title and the
+/// entry's FileList index; none when the box is closed or the disk no longer holds the
+/// entry where the hit was found.
+struct HitPlace {
+    BoxDocument* box = nullptr;
+    std::string diskTitle;
+    int entryIndex = -1;
+};
+std::optional<HitPlace> locateHit(const FrameModel& frame, const SearchResult& hit);
+
+/// The hits as TAB-separated lines, one a hit (as floppex-cli search prints them), each
+/// ending with a line feed.
+std::string searchResultsText(std::span<const SearchResult* const> hits, DateOrder order);
+
+} // namespace floppex

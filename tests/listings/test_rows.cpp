@@ -1,0 +1,55 @@
+// The bounded list's order: sorted at once when looked into, it gives exactly the order of
+// inserting every row before its equals, also when rows come after a look.
+#include "listings/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace floppex {
+namespace {
+
+TEST(ReportRows, OneSortGivesTheOrderOfTheInsertionRule) {
+    // Names and sizes from a small alphabet, so that many keys are equal.
+    auto d = DiskRecord::create("D", "/h");
+    std::uint32_t s = 12345;
+    auto next = [&s] { return s = s * 1103515245u + 12345u; };
+    for (int i = 0; i < 400; ++i) {
+        std::string name = std::string(1, char('A' + next() % 4)) + "." + char('a' + next() % 3);
+        d->files.append(FileEntry::make(0x20, packDateTime(1990 + int(next() % 3), 1, 1),
+                                        static_cast<std::int32_t>(next() % 5), name, 1, -1, -1));
+    }
+    for (ReportSort key : {ReportSort::Name, ReportSort::Extension, ReportSort::Size,
+                           ReportSort::Date, ReportSort::Disk, ReportSort::Catalogue}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        // The reference: each row inserted before the first row not less than it.
+        std::vector<int> expected;
+        std::vector<ReportRow> rows;
+        for (const FileEntry& e : d->files)
+            rows.push_back(ReportRow::make(*d, e));
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+            auto at =
+                key == ReportSort::Catalogue
+                    ? expected.end()
+                    : std::lower_bound(expected.begin(), expected.end(), i, [&](int x, int y) {
+                          return compareRows(rows[std::size_t(x)], rows[std::size_t(y)], key) < 0;
+                      });
+            expected.insert(at, i);
+        }
+        ReportRowList list(key, 20, 10);
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+            ASSERT_EQ(list.tryInsert(rows[std::size_t(i)]), InsertOutcome::Inserted);
+            // Looks into the list now and then, so that later rows merge into sorted ones.
+            if (i == 7 || i == 150 || i == 151) (void)list[0];
+        }
+        ASSERT_EQ(list.size(), static_cast<int>(rows.size()));
+        for (int i = 0; i < list.size(); ++i)
+            ASSERT_EQ(list[i].name.data(), rows[std::size_t(expected[std::size_t(i)])].name.data())
+                << "row " << i;
+    }
+}
+
+} // namespace
+} // namespace floppex

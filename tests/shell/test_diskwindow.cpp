@@ -1,0 +1,213 @@
+// The disk window, File Information and Free Space decided without widgets: the entry
+// order, the comment rules, stepping, the places of the window's parts.
+#include "shell/diskwindow.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace floppex {
+namespace {
+
+using test::TempDir;
+
+std::unique_ptr<DiskRecord> sampleDisk() {
+    // Two entries of the same name in two directories, and equal keys for every order.
+    auto d = DiskRecord::create("Sample", "/h");
+    int root = d->directoryIndexFor("\\");
+    int dos = d->directoryIndexFor("\\DOS\\");
+    int c = d->addComment("Boot");
+    d->files.append(
+        FileEntry::make(0x20, packDateTime(1994, 12, 21, 14, 5), 120, "README.TXT", 1, root, -1));
+    d->files.append(FileEntry::make(0x20, 0, 20, "CONFIG.SYS", 1, root, -1));
+    d->files.append(FileEntry::make(0x20, 0, 30, "AUTOEXEC.BAT", 1, root, c));
+    d->files.append(FileEntry::make(0x10, 0, 0, "DOS", 1, root, -1));
+    d->files.append(FileEntry::make(0x20, 0, 40, "README.TXT", 2, dos, -1));
+    d->files.append(FileEntry::make(0x20, 0, 50, "SYS.COM", 2, dos, -1));
+    return d;
+}
+
+std::vector<std::string> names(const DiskRecord& d, const std::vector<int>& order) {
+    std::vector<std::string> out;
+    for (int i : order)
+        out.push_back(d.files[i].name.str() + "#" + std::to_string(i));
+    return out;
+}
+
+TEST(DiskWindow, EntryOrderOfTheThreeSortOrders) {
+    auto d = sampleDisk();
+    struct Case {
+        SortOrder order;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {SortOrder::Disk,
+         {"Readme.txt#0", "Config.sys#1", "Autoexec.bat#2", "Dos#3", "Readme.txt#4", "Sys.com#5"}},
+        // Equal keys stand in reverse FileList order: the later Readme.txt first.
+        {SortOrder::Name,
+         {"Autoexec.bat#2", "Config.sys#1", "Dos#3", "Readme.txt#4", "Readme.txt#0", "Sys.com#5"}},
+        // No extension sorts as three blanks, before every extension.
+        {SortOrder::Extension,
+         {"Dos#3", "Autoexec.bat#2", "Sys.com#5", "Config.sys#1", "Readme.txt#4", "Readme.txt#0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.order));
+        EntryOrder o = entryOrder(*d, c.order);
+        EXPECT_FALSE(o.message);
+        EXPECT_EQ(names(*d, o.entries), c.lines);
+    }
+    EntryOrder refused = entryOrder(*d, SortOrder::Name, [](std::size_t) { return false; });
+    EXPECT_TRUE(refused.entries.empty());
+    ASSERT_TRUE(refused.message);
+    EXPECT_EQ(refused.message->text, "Failed to Expand TCollection");
+    EXPECT_EQ(refused.message->caption, "Error");
+    EXPECT_EQ(refused.message->owner, Owner::None);
+}
+
+class DiskWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = std::make_unique<FrameModel>("/home/me", profile);
+        frame->setScreen({16, 20, 1280, 1024, {}});
+        auto d = sampleDisk();
+        d->comment = "Old comment";
+        d->freeSpace = 2048;
+        d->entryDate = packDateTime(1994, 12, 21);
+        d->updateDate = packDateTime(1995, 1, 2);
+        box.disks.append(DiskRecord::create("sample", "/h"));
+        box.disks.append(std::move(d));
+        box.markAllSaved();
+    }
+    Profile profile;
+    std::unique_ptr<FrameModel> frame;
+    StorageBox box;
+};
+
+TEST_F(DiskWindowTest, TheDiskByExactTitleAndThePlacesOfItsParts) {
+    DiskWindowModel m(box, "Sample", *frame);
+    ASSERT_TRUE(m.valid());
+    EXPECT_EQ(m.disk(), box.disks[1].get()); // "sample" differs in letter case
+    EXPECT_FALSE(DiskWindowModel(box, "SAMPLE", *frame).valid());
+    EXPECT_EQ(m.caption(), "Sample");
+    EXPECT_EQ(DiskWindowModel::windowRect(), (Rect{100, 90, 400, 400}));
+    EXPECT_EQ(m.fileListRect(), (Rect{90, 95, 300, 280})); // 11 x 20 = 220, at most 210
+    EXPECT_EQ(m.commentRect(), (Rect{65, 42, 250, 66}));   // two lines + 10; 1.5 lines
+    EXPECT_EQ(DiskWindowModel::iconRect(), (Rect{65, 5, 97, 37}));
+    frame->setScreen({13, 12, 640, 480, {}});
+    DiskWindowModel narrow(box, "Sample", *frame);
+    EXPECT_EQ(narrow.fileListRect(), (Rect{90, 95, 222, 280}));
+    EXPECT_EQ(narrow.commentRect(), (Rect{65, 36, 250, 56})); // 19.5 rounds to 20
+    EXPECT_EQ(m.texts(DateOrder::MonthFirst),
+              (std::vector<PlacedText>{{{100, 5}, "Sample"},
+                                       {{100, 21}, "2 K Bytes Free"},
+                                       {{8, 180}, "Added"},
+                                       {{8, 196}, "Dec 21,1994"},
+                                       {{8, 220}, "Updated"},
+                                       {{8, 236}, "Jan 2,1995"}}));
+    Bitmap picture{4, 4, std::vector<Colour>(16, kBlack)};
+    picture.pixels[3 * 4 + 3] = rgbColour(1, 2, 3);
+    EXPECT_EQ(DiskWindowModel::textBackground(picture), rgbColour(1, 2, 3));
+    EXPECT_EQ(DiskWindowModel::textBackground({}), kWhite);
+}
+
+TEST_F(DiskWindowTest, ClosingKeepsTheCommentAndOnlyAnEditClearsTheSavedFlag) {
+    DiskWindowModel m(box, "Sample", *frame);
+    EXPECT_EQ(m.comment(), "Old comment");
+    m.close("Old comment", false);
+    EXPECT_FALSE(box.hasUnsavedChanges());
+    m.close(std::string(45, 'x'), true);
+    EXPECT_EQ(m.disk()->comment.view(), std::string(40, 'x'));
+    EXPECT_TRUE(box.hasUnsavedChanges());
+}
+
+TEST_F(DiskWindowTest, AChosenIconBecomesTheDisksAndMarksTheBoxChanged) {
+    DiskWindowModel m(box, "Sample", *frame);
+    EXPECT_EQ(m.iconRequest().kind, FileKind::Icon);
+    EXPECT_EQ(m.iconRequest().path, "/home/me/icons/");
+    m.setIconFile("/home/me/icons/" + std::string(90, 'a') + ".ico");
+    EXPECT_EQ(m.disk()->iconFile.length(), 79u);
+    EXPECT_TRUE(box.hasUnsavedChanges());
+}
+
+TEST(DiskWindow, OnlyLinesOfAFileNameOpenFileInformation) {
+    EXPECT_EQ(DiskWindowModel::fileInfoName("Autoexec.bat"), "Autoexec.bat"); // 12 characters
+    EXPECT_FALSE(DiskWindowModel::fileInfoName("Autoexec.bat1"));
+}
+
+TEST(FileInformation, TheFirstEntryOfTheNameAndItsFields) {
+    auto d = sampleDisk();
+    FileInfoModel m(*d, "readme.txt", DateOrder::DayFirst);
+    ASSERT_TRUE(m.valid());
+    EXPECT_EQ(m.current(), 0); // the Readme.txt of the root, found first
+    EXPECT_EQ(m.fields(),
+              (FileInfoFields{"", "Readme.txt", "\\", "21 Dec 1994", "2:05 pm", "120 Bytes"}));
+    EXPECT_FALSE(FileInfoModel(*d, "nothing", DateOrder::MonthFirst).valid());
+}
+
+TEST(FileInformation, CommentRules) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> typed; // none: the field is left as it was
+        std::string kept;
+        int comments; // the disk's comment records afterwards
+        bool saved;
+    } cases[] = {
+        {"an existing comment emptied stays a blank", "", " ", 1, false},
+        {"an existing comment changed", "Starts DOS", "Starts DOS", 1, false},
+        {"a new comment gets a record", "Setup", "Setup", 2, false},
+        {"an emptied field without a comment changes nothing", "", "", 1, false},
+        {"an untouched field changes nothing", std::nullopt, "Boot", 1, true},
+        {"forty characters are stored whole", std::string(40, 'c'), std::string(40, 'c'), 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = sampleDisk();
+        d->saved = true;
+        bool hasComment = std::string_view(c.name).find("existing") != std::string_view::npos ||
+                          std::string_view(c.name).find("untouched") != std::string_view::npos;
+        FileInfoModel m(*d, hasComment ? "AUTOEXEC.BAT" : "CONFIG.SYS", DateOrder::MonthFirst);
+        if (c.typed) m.editComment(*c.typed);
+        m.ok();
+        const FileEntry& e = d->files[m.current()];
+        EXPECT_EQ(d->commentOf(e), c.kept);
+        EXPECT_EQ(d->comments.size(), c.comments);
+        EXPECT_EQ(d->saved, c.saved);
+    }
+}
+
+TEST(FileInformation, SteppingKeepsTheCommentAndClosesPastEitherEnd) {
+    auto d = sampleDisk();
+    FileInfoModel m(*d, "SYS.COM", DateOrder::MonthFirst);
+    ASSERT_EQ(m.current(), 5);
+    m.editComment("Last one");
+    EXPECT_EQ(m.next(), FileInfoModel::Step::Closes);
+    EXPECT_EQ(d->commentOf(d->files[5]), "Last one");
+    EXPECT_EQ(m.previous(), FileInfoModel::Step::Stays);
+    // From an entry with a directory to one with another, and back to the first.
+    EXPECT_EQ(m.current(), 4);
+    EXPECT_EQ(m.fields().subdirectory, "\\DOS\\");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(m.previous(), FileInfoModel::Step::Stays);
+    EXPECT_EQ(m.current(), 0);
+    EXPECT_EQ(m.fields().subdirectory, "\\");
+    EXPECT_EQ(m.previous(), FileInfoModel::Step::Closes);
+    EXPECT_EQ(m.current(), 0);
+    // An entry without a directory shows none after one that had one.
+    d->files[1].directoryIndex = -1;
+    EXPECT_EQ(m.next(), FileInfoModel::Step::Stays);
+    EXPECT_EQ(m.fields().subdirectory, "");
+}
+
+TEST(FreeSpace, LargestFirstLaterDisksBeforeEqualOnesAndMinusOneLast) {
+    StorageBox box;
+    for (auto [title, free] : {std::pair{"A", 1000}, {"B", 5000}, {"C", 5000}, {"D", -1}}) {
+        auto d = DiskRecord::create(title, "/h");
+        d->freeSpace = free;
+        box.disks.append(std::move(d));
+    }
+    EXPECT_EQ(freeSpaceRequest(box).lines,
+              (std::vector<std::string>{"C\t5000 Bytes", "B\t5000 Bytes", "A\t1000 Bytes",
+                                        "D\t-1 Bytes"}));
+}
+
+} // namespace
+} // namespace floppex

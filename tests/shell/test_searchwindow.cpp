@@ -1,0 +1,151 @@
+// Search For File over the open boxes, the results window's measured columns, the way
+// back from a hit to its disk, and the picture buttons' faces.
+#include "shell/picturebuttons.h"
+#include "shell/searchwindow.h"
+
+#include "support/recordingsurface.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace floppex {
+namespace {
+
+using test::TempDir;
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = std::make_unique<FrameModel>("/home/me", profile);
+        first = open("/b/first.box", {{"Games", {"DOOM.EXE", "README.TXT"}}});
+        second = open("/b/second.box", {{"Tools", {"PKZIP.EXE"}}, {"More", {"X.TXT"}}});
+    }
+    std::unique_ptr<BoxDocument>
+    open(const std::string& path,
+         std::vector<std::pair<std::string, std::vector<std::string>>> disks) {
+        BoxCreation c;
+        c.path = path;
+        c.captionName = path;
+        auto doc = std::make_unique<BoxDocument>(*frame, c);
+        for (auto& [title, files] : disks) {
+            auto d = DiskRecord::create(title, "/h");
+            for (auto& f : files)
+                d->files.append(
+                    FileEntry::make(0x20, packDateTime(1994, 12, 21, 14, 5), 1234, f, 1, -1, -1));
+            doc->box().disks.append(std::move(d));
+        }
+        return doc;
+    }
+    Profile profile;
+    std::unique_ptr<FrameModel> frame;
+    std::unique_ptr<BoxDocument> first, second;
+};
+
+TEST_F(SearchTest, EveryOpenBoxInOpeningOrderAndTheWayBackToEachHit) {
+    SearchOutcome o = searchOpenBoxes(*frame, "*.exe");
+    ASSERT_EQ(o.results.size(), 2u);
+    EXPECT_EQ(o.results[0].boxName, "first.box");
+    EXPECT_EQ(o.results[1].boxName, "second.box");
+    auto place = locateHit(*frame, o.results[1]);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->box, second.get());
+    EXPECT_EQ(place->diskTitle, "Tools");
+    EXPECT_EQ(place->entryIndex, 0);
+
+    SearchOutcome txt = searchOpenBoxes(*frame, "*.TXT");
+    ASSERT_EQ(txt.results.size(), 2u);
+    EXPECT_EQ(txt.results[1].entryIndex, 0);
+    EXPECT_EQ(locateHit(*frame, txt.results[0])->entryIndex, 1);
+    // A disk that lost the entry, a retitled disk and a closed box lead nowhere.
+    first->box().disks[0]->files.removeAt(1);
+    EXPECT_FALSE(locateHit(*frame, txt.results[0]));
+    second->box().disks[1]->title = "Renamed";
+    EXPECT_FALSE(locateHit(*frame, txt.results[1]));
+    second.reset();
+    EXPECT_FALSE(locateHit(*frame, o.results[1]));
+
+    TextInputRequest ask = searchTextRequest();
+    EXPECT_EQ(ask.caption, "");
+    EXPECT_EQ(ask.prompt, "File Name (Wildcards OK) or Comments");
+    EXPECT_EQ(ask.initial, "*.*");
+    EXPECT_EQ(ask.size, 13u); // 12 characters
+}
+
+TEST_F(SearchTest, ColumnsAreTheWidestTextsPlusFifteen) {
+    SearchOutcome o = searchOpenBoxes(*frame, "*.*");
+    CharWidths one{};
+    one.advance.fill(1); // a text is as wide as it is long
+    one.advance['M'] = 10;
+    SearchLayout l = searchLayout(o.results, DateOrder::MonthFirst, one);
+    // second.box, README.TXT stored as Readme.txt, "1234 Bytes", "Dec 21,1994", "2:05 pm",
+    // More (M is 10 wide).
+    EXPECT_EQ(l.widths, (std::array<int, 6>{10, 10, 10, 11, 7, 13}));
+    EXPECT_EQ(l.positions, (std::array<int, 7>{0, 25, 50, 75, 101, 123, 151}));
+    EXPECT_EQ(searchWindowRect(frame->settings()), (Rect{0, 0, 585, 325}));
+}
+
+TEST_F(SearchTest, HitsAsTheLinesOfTheCommandLine) {
+    SearchOutcome o = searchOpenBoxes(*frame, "*.exe");
+    std::vector<const SearchResult*> hits = {&o.results[0], &o.results[1]};
+    EXPECT_EQ(searchResultsText(hits, DateOrder::DayFirst),
+              "first.box\tDoom.exe\t1234 Bytes\t21 Dec 1994\t2:05 pm\tGames\t\n"
+              "second.box\tPkzip.exe\t1234 Bytes\t21 Dec 1994\t2:05 pm\tTools\t\n");
+}
+
+Bitmap filled(int w, int h, Colour c) {
+    return {w, h, std::vector<Colour>(static_cast<std::size_t>(w) * h, c)};
+}
+
+TEST(PictureButtons, TheToolButtonsPicture) {
+    const Bitmap normal = filled(24, 24, 1), pressed = filled(24, 24, 2),
+                 inactive = filled(24, 24, 3);
+    struct Case {
+        const char* name;
+        ButtonDrawRequest request;
+        int picture; // 0: nothing drawn
+    } cases[] = {
+        {"normal", {}, 1},
+        {"pressed", {true, true, false, true, false}, 2},
+        {"disabled and not pushed shows the inactive picture",
+         {true, false, false, false, true},
+         3},
+        {"a focus change alone draws nothing", {false, false, true, false, false}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSurface s;
+        drawToolButton(s, normal, pressed, inactive, {0, 0, 24, 24}, c.request);
+        if (c.picture == 0) {
+            EXPECT_TRUE(s.calls().empty());
+            continue;
+        }
+        ASSERT_EQ(s.calls().size(), 1u);
+        EXPECT_EQ(s.calls()[0].bitmap.pixels[0], static_cast<Colour>(c.picture));
+        EXPECT_EQ(s.calls()[0].rect, (Rect{0, 0, 24, 24}));
+    }
+}
+
+TEST(PictureButtons, TheIconButtonShowsThirtyOrTwentyEightPixelsOfItsPicture) {
+    Bitmap icon = filled(32, 32, 7);
+    RecordingSurface up, down, none;
+    drawIconButton(up, icon, {10, 20, 42, 52}, {});
+    drawIconButton(down, icon, {10, 20, 42, 52}, {true, true, false, true, false});
+    drawIconButton(none, std::nullopt, {10, 20, 42, 52}, {});
+    ASSERT_EQ(up.calls().size(), 1u);
+    EXPECT_EQ(up.calls()[0].rect, (Rect{11, 21, 41, 51}));
+    ASSERT_EQ(down.calls().size(), 1u);
+    EXPECT_EQ(down.calls()[0].rect, (Rect{13, 23, 41, 51}));
+    EXPECT_TRUE(none.calls().empty()); // an unreadable icon file: an empty face
+
+    TempDir home;
+    Bitmap builtIn = filled(32, 32, 9);
+    auto shown = iconButtonPicture("C:\\FLOPPEX\\ICONS\\NONE.ICO", home.path(), builtIn);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixels[0], static_cast<Colour>(9));
+    EXPECT_FALSE(iconButtonPicture(home.path() + "/icons/missing.ico", home.path(), builtIn));
+    home.write("icons/bad.ico", "not an icon");
+    EXPECT_FALSE(iconButtonPicture(home.path() + "/icons/bad.ico", home.path(), builtIn));
+}
+
+} // namespace
+} // namespace floppex

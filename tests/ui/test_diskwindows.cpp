@@ -1,0 +1,317 @@
+// The windows that show a box's catalogue, headless: the disk window, File Information,
+// Free Space and the search results, with their ids, captions and geometry, driven as a
+// user drives them through the scripted port.
+#include "catalogue/boxfile.h"
+#include "shell/commandids.h"
+#include "render/qtsurface.h"
+#include "ui/diskwindow.h"
+#include "ui/freespacedialog.h"
+#include "ui/guifixture.h"
+#include "ui/picturebuttons.h"
+#include "ui/programwindows.h"
+#include "ui/searchwindow.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace floppex {
+namespace {
+
+using test::findControl;
+using test::FrameFixture;
+
+// A box of two disks with files, directories and comments, saved where the frame opens it.
+void saveSampleBox(const std::string& path, int extraFiles = 0) {
+    StorageBox box;
+    box.path = path;
+    auto games = DiskRecord::create("Games", "/home");
+    int root = games->directoryIndexFor("\\");
+    int c = games->addComment("Nice game");
+    games->comment = "My games";
+    games->freeSpace = 123456;
+    games->entryDate = packDateTime(1994, 12, 21);
+    games->updateDate = packDateTime(1995, 1, 2);
+    games->files.append(
+        FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 1000, "README.TXT", 1, root, -1));
+    games->files.append(FileEntry::make(0x20, 0, 2000, "DOOM.EXE", 1, root, c));
+    games->files.append(FileEntry::make(0x20, 0, 300, "AUTOEXEC.BAT", 1, root, -1));
+    auto tools = DiskRecord::create("Tools", "/home");
+    tools->files.append(FileEntry::make(0x20, 0, 50, "NOTES.TXT", 1, -1, -1));
+    box.disks.append(std::move(games));
+    box.disks.append(std::move(tools));
+    if (extraFiles > 0) {
+        auto many = DiskRecord::create("Many", "/home");
+        for (int i = 0; i < extraFiles; ++i)
+            many->files.append(
+                FileEntry::make(0x20, 0, 1, "F" + std::to_string(i) + ".TXT", 1, -1, -1));
+        box.disks.append(std::move(many));
+    }
+    ASSERT_TRUE(saveBox(box).ok());
+}
+
+DiskWindow* topDiskWindow(const QString& caption) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<DiskWindow*>(top);
+            d && d->windowTitle() == caption && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+SearchWindow* topSearchWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<SearchWindow*>(top); s && s->isVisible()) return s;
+    return nullptr;
+}
+
+void shoot(QWidget* w, const char* name) {
+    EXPECT_TRUE(w->grab().toImage().save(QString(FLOPPEX_SCREENSHOT_DIR) + "/" + name + ".png"))
+        << name;
+}
+
+class DiskWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saveSampleBox(f.home.file("boxes/main.box"), extraFiles());
+        f.windows = programWindows(f.port);
+        f.profile->writeString("Floppex", "Sort Order", "Name");
+        frame = &f.frame();
+        box = frame->openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+        ASSERT_NE(box, nullptr);
+    }
+    virtual int extraFiles() const { return 0; }
+    DiskWindow* doubleClickTitle(const QString& title) {
+        QListWidget* list = box->titleList();
+        auto items = list->findItems(title, Qt::MatchExactly);
+        EXPECT_EQ(items.size(), 1);
+        list->setCurrentItem(items[0]);
+        emit list->itemDoubleClicked(items[0]);
+        return topDiskWindow(title);
+    }
+    FrameFixture f;
+    FrameWindow* frame = nullptr;
+    BoxWindow* box = nullptr;
+};
+
+TEST_F(DiskWindows, ADoubleClickedTitleOpensItsDiskWindowOnce) {
+    DiskWindow* d = doubleClickTitle("Games");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->objectName(), "TPopWindow");
+    EXPECT_EQ(d->size(), QSize(300, 310));
+    EXPECT_EQ(d->pos(), QPoint(100, 90));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d)->role(), QAccessible::Window);
+
+    auto* comment = findControl<QLineEdit>(d, diskwinid::Comment);
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->text(), "My games");
+    EXPECT_EQ(comment->maxLength(), 40);
+    auto* list = findControl<QListView>(d, diskwinid::FileList);
+    ASSERT_NE(list, nullptr);
+    QStringList lines;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        lines << list->model()->index(r, 0).data().toString();
+    EXPECT_EQ(lines, (QStringList{"Autoexec.bat", "Doom.exe", "Readme.txt"})); // Sort Order Name
+    EXPECT_FALSE(list->selectionModel()->hasSelection());
+    EXPECT_EQ(list->geometry(),
+              QRect(90, 95, std::min(11 * f.model->screen().maxCharWidth, 210), 185));
+    auto* icon = findControl<IconButton>(d, diskwinid::IconButton);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->geometry(), QRect(65, 5, 32, 32));
+    EXPECT_TRUE(icon->picture()); // none.ico: the built-in picture
+
+    // The texts over the picture, readable as they are painted.
+    QStringList painted;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        painted << l->text();
+    EXPECT_EQ(painted, (QStringList{"Games", "123 K Bytes Free", "Added", "Dec 21,1994", "Updated",
+                                    "Jan 2,1995"}));
+    EXPECT_EQ(d->findChild<QLabel*>("diskTitle")->pos(), QPoint(100, 5));
+
+    EXPECT_EQ(doubleClickTitle("Games"), d);
+    int windows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        windows += qobject_cast<DiskWindow*>(top) && top->isVisible();
+    EXPECT_EQ(windows, 1);
+    shoot(d, "disk-window");
+}
+
+TEST_F(DiskWindows, ClosingKeepsTheEditedCommentAndAnIconChangeMarksTheBox) {
+    DiskWindow* d = doubleClickTitle("Games");
+    ASSERT_NE(d, nullptr);
+    auto* comment = findControl<QLineEdit>(d, diskwinid::Comment);
+    comment->selectAll();
+    QTest::keyClicks(comment, "Shareware games");
+    f.home.write("icons/star.ico", "not really an icon");
+    f.port.fileAnswers = {f.home.file("icons/star.ico")};
+    QTest::mouseClick(findControl<IconButton>(d, diskwinid::IconButton), Qt::LeftButton);
+    ASSERT_EQ(f.port.fileRequests.size(), 1u);
+    EXPECT_EQ(f.port.fileRequests[0].kind, FileKind::Icon);
+    EXPECT_EQ(f.port.fileRequests[0].path, f.home.path() + "/icons/");
+    EXPECT_FALSE(findControl<IconButton>(d, diskwinid::IconButton)->picture()); // unreadable
+    d->close();
+    test::settle();
+    const DiskRecord& games = *box->document().box().findDiskExact("Games");
+    EXPECT_EQ(games.comment.view(), "Shareware games");
+    EXPECT_EQ(games.iconFile.view(), f.home.file("icons/star.ico"));
+    EXPECT_TRUE(box->document().box().hasUnsavedChanges());
+}
+
+TEST_F(DiskWindows, DeleteClosesTheWindowOfTheRecordEvenWhenRetitled) {
+    QPointer<DiskWindow> d = doubleClickTitle("Tools");
+    ASSERT_FALSE(d.isNull());
+    f.port.textAnswers = {"Utilities"};
+    frame->command(cmd::ChangeTitle);
+    EXPECT_FALSE(d.isNull()); // retitling leaves the window open
+    QListWidget* list = box->titleList();
+    list->setCurrentItem(list->findItems("Utilities", Qt::MatchExactly).value(0));
+    f.port.answers = {Answer::Ok};
+    frame->command(cmd::Delete);
+    test::settle();
+    EXPECT_TRUE(d.isNull());
+    EXPECT_EQ(f.port.lastText(), "Utilities will be deleted");
+}
+
+TEST_F(DiskWindows, FileInformationShowsStepsAndKeepsComments) {
+    DiskWindow* d = doubleClickTitle("Games");
+    ASSERT_NE(d, nullptr);
+    DiskRecord& games = *d->model().disk();
+    FileInfoModel model(games, "doom.exe", DateOrder::MonthFirst);
+    FileInfoDialog dialog(model, d);
+    EXPECT_EQ(dialog.objectName(), "FileInfo");
+    EXPECT_EQ(dialog.windowTitle(), "File Information");
+    struct Field {
+        int id;
+        const char* text;
+        bool readOnly;
+    } fields[] = {{fileinfoid::Comment, "Nice game", false},
+                  {fileinfoid::Name, "Doom.exe", true},
+                  {fileinfoid::Subdirectory, "\\", true},
+                  {fileinfoid::Size, "2000 Bytes", true},
+                  {fileinfoid::Date, " ", true},
+                  {fileinfoid::Time, "12:00 am", true}};
+    for (const auto& c : fields) {
+        SCOPED_TRACE(c.id);
+        QLineEdit* e = dialog.field(c.id);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->property("controlId").toInt(), c.id);
+        EXPECT_EQ(e->text(), c.text);
+        EXPECT_EQ(e->isReadOnly(), c.readOnly);
+    }
+    dialog.show();
+    shoot(&dialog, "file-information");
+    QLineEdit* comment = dialog.field(fileinfoid::Comment);
+    comment->selectAll();
+    QTest::keyClicks(comment, "Best game");
+    QTest::mouseClick(findControl<QPushButton>(&dialog, fileinfoid::Next), Qt::LeftButton);
+    EXPECT_EQ(games.commentOf(games.files[1]), "Best game");
+    EXPECT_EQ(dialog.field(fileinfoid::Name)->text(), "Autoexec.bat");
+    EXPECT_EQ(comment->text(), "");
+    QTest::keyClicks(comment, "Starts it all");
+    QTest::mouseClick(findControl<QPushButton>(&dialog, fileinfoid::Next), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted); // past the last entry: closed
+    EXPECT_EQ(games.commentOf(games.files[2]), "Starts it all");
+}
+
+TEST_F(DiskWindows, FreeSpaceListsTheDisksLargestFirst) {
+    frame->command(cmd::FreeSpace);
+    ASSERT_EQ(f.port.freeSpaceRequests.size(), 1u);
+    EXPECT_EQ(f.port.freeSpaceRequests[0].lines,
+              (std::vector<std::string>{"Games\t123456 Bytes", "Tools\t0 Bytes"}));
+    FreeSpaceDialog dialog(f.port.freeSpaceRequests[0]);
+    EXPECT_EQ(dialog.objectName(), "Free_Dialog");
+    EXPECT_EQ(dialog.windowTitle(), "Free Space");
+    auto* list = findControl<QListView>(&dialog, 101);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Games\t123456 Bytes");
+    EXPECT_NE(findControl<QPushButton>(&dialog, 1), nullptr);
+    dialog.show();
+    shoot(&dialog, "free-space");
+}
+
+TEST_F(DiskWindows, SearchShowsEveryHitAndLeadsBackToItsDisk) {
+    f.port.textAnswers = {"*.txt"};
+    frame->command(cmd::Search);
+    ASSERT_EQ(f.port.inputs.size(), 1u);
+    EXPECT_EQ(f.port.inputs[0].prompt, "File Name (Wildcards OK) or Comments");
+    SearchWindow* s = topSearchWindow();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->objectName(), "TSearchWindow");
+    EXPECT_EQ(s->windowTitle(), "*.txt");
+    EXPECT_EQ(s->size(), QSize(600 - 15, 400 - 75));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(s)->role(), QAccessible::Window);
+    QTreeView* view = s->view();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(view->model()->columnCount(), 7);
+    QStringList first;
+    for (int c = 0; c < 7; ++c)
+        first << view->model()->index(0, c).data().toString();
+    EXPECT_EQ(first, (QStringList{"main.box", "Readme.txt", "1000 Bytes", "Mar 5,1994", "9:30 am",
+                                  "Games", ""}));
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(view->header()->sectionSize(c),
+                  s->layout().positions[c + 1] - s->layout().positions[c]);
+    shoot(s, "search-results");
+
+    // Copying the selected hits, and opening the second one's disk with its file selected.
+    view->selectAll();
+    s->copySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "main.box\tReadme.txt\t1000 Bytes\tMar 5,1994\t9:30 am\tGames\t\n"
+              "main.box\tNotes.txt\t50 Bytes\t \t12:00 am\tTools\t\n");
+    ASSERT_TRUE(s->openHit(1));
+    DiskWindow* tools = topDiskWindow("Tools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->fileList()->currentIndex().data().toString(), "Notes.txt");
+    EXPECT_TRUE(s->openHit(1));
+    EXPECT_EQ(topDiskWindow("Tools"), tools); // one window a disk
+}
+
+class ManyHits : public DiskWindows {
+    int extraFiles() const override { return kMaxListItems; }
+};
+
+TEST_F(ManyHits, AFullResultListIsShownWholeWithTheLimitMessage) {
+    f.port.textAnswers = {"*.TXT"};
+    frame->command(cmd::Search);
+    EXPECT_EQ(f.port.lastText(), "Partial Search Complete");
+    EXPECT_EQ(f.port.lastCaption(), "File Limit Exceeded (16,340 files)");
+    SearchWindow* s = topSearchWindow();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->view()->model()->rowCount(), kMaxListItems);
+    // Scrolling to the last line keeps the window open and shows it.
+    s->view()->scrollToBottom();
+    QModelIndex last = s->view()->model()->index(kMaxListItems - 1, 1);
+    s->view()->setCurrentIndex(last);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(s->view()->visualRect(last).isValid());
+}
+
+TEST(PictureButtonWidgets, ToolButtonsTakeTheirPicturesSizeAndSayWhatTheyAre) {
+    ToolButton ok(100, "OK", "OK", nullptr);
+    Bitmap normal = pictureResource("OK_U");
+    ASSERT_TRUE(normal.valid());
+    EXPECT_EQ(ok.size(), QSize(normal.width, normal.height));
+    EXPECT_EQ(ok.accessibleName(), "OK");
+    EXPECT_EQ(ok.property("controlId").toInt(), 100);
+    // Disabled and not pushed, the button shows its pressed picture.
+    Bitmap pressed = pictureResource("OK_S");
+    auto faceOf = [](QWidget& w) { return bitmapFromImage(w.grab().toImage()); };
+    ASSERT_NE(normal.pixels, pressed.pixels);
+    EXPECT_EQ(faceOf(ok).pixels, normal.pixels);
+    ok.setEnabled(false);
+    EXPECT_EQ(faceOf(ok).pixels, pressed.pixels);
+}
+
+} // namespace
+} // namespace floppex

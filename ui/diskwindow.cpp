@@ -1,0 +1,235 @@
+// The disk window's and the File Information dialog's widgets.
+#include "ui/diskwindow.h"
+
+#include "render/qtcharset.h"
+#include "render/qtsurface.h"
+#include "shell/picturebuttons.h"
+#include "ui/boxwindow.h"
+#include "ui/picturebuttons.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace floppex {
+
+namespace {
+
+QRect qtRect(const Rect& r) {
+    return {r.left, r.top, r.width(), r.height()};
+}
+
+} // namespace
+
+int EntryListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_model.entries().size());
+}
+
+QVariant EntryListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+    return toQt(m_model.lineText(index.row()));
+}
+
+DiskWindow* DiskWindow::open(BoxWindow& owner, const std::string& title, UserInterfacePort& port) {
+    const FrameModel& frame = owner.document().frame();
+    DiskWindowModel model(owner.document().box(), title, frame);
+    if (!model.valid()) return nullptr;
+    if (model.message()) port.messageBox(*model.message());
+    return new DiskWindow(std::move(model), frame, port, owner.window());
+}
+
+DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInterfacePort& port,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_model(std::move(model)), m_frame(frame), m_port(port), m_entries(m_model, this) {
+    setObjectName("TPopWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(toQt(m_model.caption()));
+    setWindowIcon(QIcon(":/pictures/Disk"));
+    const QRect placed = qtRect(DiskWindowModel::windowRect());
+    setFixedSize(placed.size());
+    move(placed.topLeft());
+
+    // The texts over the picture, each a label of its own so that a screen reader reads
+    // what the picture shows.
+    QPalette textPalette = palette();
+    textPalette.setColor(QPalette::Window,
+                         qtColour(DiskWindowModel::textBackground(frame.backgroundPicture())));
+    for (const PlacedText& t : m_model.texts(frame.system().dateOrder)) {
+        auto* label = new QLabel(toQt(t.text), this);
+        label->setAutoFillBackground(true);
+        label->setPalette(textPalette);
+        label->move(t.at.x, t.at.y);
+        label->adjustSize();
+        m_texts.push_back(label);
+    }
+    m_texts[0]->setObjectName("diskTitle");
+    m_texts[1]->setObjectName("freeSpace");
+
+    m_icon = new IconButton(diskwinid::IconButton, this);
+    m_icon->setGeometry(qtRect(DiskWindowModel::iconRect()));
+    connect(m_icon, &QAbstractButton::clicked, this, &DiskWindow::chooseIcon);
+    showIcon();
+
+    m_comment = new QLineEdit(toQt(m_model.comment()), this);
+    m_comment->setProperty("controlId", diskwinid::Comment);
+    m_comment->setAccessibleName("Disk comment");
+    m_comment->setMaxLength(static_cast<int>(CommentText::maxChars));
+    m_comment->setGeometry(qtRect(m_model.commentRect()));
+
+    m_list = new QListView(this);
+    m_list->setObjectName("fileList");
+    m_list->setProperty("controlId", diskwinid::FileList);
+    m_list->setAccessibleName("Files");
+    m_list->setUniformItemSizes(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setModel(&m_entries);
+    m_list->setGeometry(qtRect(m_model.fileListRect()));
+    connect(m_list, &QListView::doubleClicked, this,
+            [this](const QModelIndex& index) { openFileInfo(index.row()); });
+    connect(m_list, &QListView::activated, this,
+            [this](const QModelIndex& index) { openFileInfo(index.row()); });
+    // The list shows its first lines with nothing selected.
+    m_list->scrollToTop();
+    m_list->clearSelection();
+    setTabOrder(m_icon, m_comment);
+    setTabOrder(m_comment, m_list);
+}
+
+void DiskWindow::paintEvent(QPaintEvent*) {
+    const Bitmap& picture = m_frame.backgroundPicture();
+    if (!picture.valid()) return;
+    QPainter painter(this);
+    QtSurface surface(painter, size());
+    surface.stretchBitmap(picture, DiskWindowModel::pictureRect());
+}
+
+void DiskWindow::showIcon() {
+    m_icon->setPicture(iconButtonPicture(m_model.disk()->iconFile.view(), m_frame.home(),
+                                         pictureResource("none")));
+}
+
+void DiskWindow::chooseIcon() {
+    auto chosen = m_port.chooseFile(m_model.iconRequest());
+    if (!chosen) return;
+    m_model.setIconFile(*chosen);
+    showIcon();
+}
+
+void DiskWindow::selectEntry(int entryIndex) {
+    int row = m_model.rowOfEntry(entryIndex);
+    if (row < 0) return;
+    QModelIndex index = m_entries.index(row);
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
+}
+
+void DiskWindow::openFileInfo(int row) {
+    if (row < 0) return;
+    auto name = DiskWindowModel::fileInfoName(m_model.lineText(row));
+    if (!name) return;
+    FileInfoModel info(*m_model.disk(), *name, m_frame.system().dateOrder);
+    if (!info.valid()) return;
+    FileInfoDialog(info, this).exec();
+}
+
+void DiskWindow::closeEvent(QCloseEvent* event) {
+    // Closed once, whether by the user or by the command that replaces or removes the disk.
+    if (!m_closed) {
+        m_model.close(fromQt(m_comment->text()), m_comment->isModified());
+        m_closed = true;
+    }
+    QWidget::closeEvent(event);
+}
+
+FileInfoDialog::FileInfoDialog(FileInfoModel& model, QWidget* parent)
+    : QDialog(parent), m_model(model) {
+    setObjectName("FileInfo");
+    setWindowTitle("File Information");
+    auto* grid = new QGridLayout(this);
+    struct Row {
+        int id;
+        const char* label;
+    } rows[] = {{fileinfoid::Name, "&Name:"}, {fileinfoid::Subdirectory, "Su&bdirectory:"},
+                {fileinfoid::Date, "&Date:"}, {fileinfoid::Time, "&Time:"},
+                {fileinfoid::Size, "&Size:"}, {fileinfoid::Comment, "&Comment:"}};
+    int line = 0;
+    for (const Row& r : rows) {
+        auto* field = new QLineEdit(this);
+        field->setProperty("controlId", r.id);
+        auto* label = new QLabel(r.label, this);
+        label->setBuddy(field);
+        grid->addWidget(label, line, 0);
+        grid->addWidget(field, line, 1);
+        ++line;
+        if (r.id == fileinfoid::Comment) {
+            field->setMaxLength(static_cast<int>(CommentText::maxChars));
+            connect(field, &QLineEdit::textEdited, this,
+                    [this](const QString& text) { m_model.editComment(fromQt(text)); });
+        } else {
+            field->setReadOnly(true);
+            field->setFocusPolicy(Qt::ClickFocus);
+        }
+        m_fields.emplace_back(r.id, field);
+    }
+    field(fileinfoid::Comment)
+        ->setMinimumWidth(field(fileinfoid::Comment)->fontMetrics().averageCharWidth() * 42);
+
+    auto* buttons = new QHBoxLayout;
+    auto* previous = new QPushButton("<<<", this);
+    auto* next = new QPushButton(">>>", this);
+    auto* ok = new QPushButton("OK", this);
+    previous->setProperty("controlId", fileinfoid::Previous);
+    previous->setAccessibleName("Previous file");
+    next->setProperty("controlId", fileinfoid::Next);
+    next->setAccessibleName("Next file");
+    ok->setProperty("controlId", fileinfoid::Ok);
+    ok->setDefault(true);
+    buttons->addWidget(previous);
+    buttons->addWidget(next);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    grid->addLayout(buttons, line, 0, 1, 2);
+    connect(previous, &QPushButton::clicked, this, [this] { step(m_model.previous()); });
+    connect(next, &QPushButton::clicked, this, [this] { step(m_model.next()); });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        m_model.ok();
+        accept();
+    });
+    showEntry();
+    field(fileinfoid::Comment)->setFocus();
+}
+
+QLineEdit* FileInfoDialog::field(int id) const {
+    for (const auto& [fieldId, edit] : m_fields)
+        if (fieldId == id) return edit;
+    return nullptr;
+}
+
+void FileInfoDialog::showEntry() {
+    FileInfoFields f = m_model.fields();
+    field(fileinfoid::Comment)->setText(toQt(f.comment));
+    field(fileinfoid::Name)->setText(toQt(f.name));
+    field(fileinfoid::Subdirectory)->setText(toQt(f.subdirectory));
+    field(fileinfoid::Date)->setText(toQt(f.date));
+    field(fileinfoid::Time)->setText(toQt(f.time));
+    field(fileinfoid::Size)->setText(toQt(f.size));
+}
+
+void FileInfoDialog::step(FileInfoModel::Step result) {
+    if (result == FileInfoModel::Step::Closes) {
+        accept();
+        return;
+    }
+    showEntry();
+}
+
+} // namespace floppex

@@ -1,0 +1,140 @@
+// The search results window's table, columns and commands.
+#include "ui/searchwindow.h"
+
+#include "render/qtcharset.h"
+#include "ui/boxwindow.h"
+#include "ui/diskwindow.h"
+#include "ui/framewindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace floppex {
+
+namespace {
+
+const char* const kColumnNames[kSearchColumns] = {"Box",  "Name", "Size",   "Date",
+                                                  "Time", "Disk", "Comment"};
+
+} // namespace
+
+SearchResultsModel::SearchResultsModel(std::vector<SearchResult> results, DateOrder order,
+                                       QObject* parent)
+    : QAbstractTableModel(parent), m_results(std::move(results)), m_order(order) {}
+
+int SearchResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_results.size());
+}
+
+int SearchResultsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kSearchColumns;
+}
+
+QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+    return toQt(
+        searchCell(m_results[static_cast<std::size_t>(index.row())], index.column(), m_order));
+}
+
+QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= kSearchColumns)
+        return {};
+    return QString(kColumnNames[section]);
+}
+
+SearchWindow* SearchWindow::open(FrameWindow& frame, const std::string& searchText,
+                                 UserInterfacePort& port) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SearchOutcome outcome = searchOpenBoxes(frame.model(), searchText);
+    QApplication::restoreOverrideCursor();
+    // The limit's message comes before the results, which show what was found.
+    if (outcome.message) port.messageBox(*outcome.message);
+    auto* w = new SearchWindow(frame, searchText, std::move(outcome));
+    w->show();
+    return w;
+}
+
+SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, SearchOutcome outcome)
+    : QWidget(&frame, Qt::Window), m_frame(frame),
+      m_model(std::move(outcome.results), frame.model().system().dateOrder, this) {
+    setObjectName("TSearchWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(toQt(searchText));
+    setWindowIcon(QIcon(":/pictures/Found"));
+    Rect r = searchWindowRect(frame.model().settings());
+    // The window's frame, its caption included, stands at the corner of the screen.
+    resize(std::max(r.width(), 100), std::max(r.height(), 60));
+    move(r.left, r.top);
+
+    m_view = new QTreeView(this);
+    m_view->setObjectName("results");
+    m_view->setAccessibleName("Search results");
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setUniformRowHeights(true);
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The lines stand at the measured columns of the window's own font, without a heading.
+    m_view->header()->hide();
+    m_view->header()->setStretchLastSection(true);
+    m_view->setModel(&m_model);
+    m_layout = searchLayout(m_model.results(), frame.model().system().dateOrder,
+                            frame.model().screen().font);
+    for (int c = 0; c + 1 < kSearchColumns; ++c)
+        m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c + 1)] -
+                                               m_layout.positions[static_cast<std::size_t>(c)]);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->installEventFilter(this);
+    connect(m_view, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { openHit(index.row()); });
+    if (m_model.rowCount() > 0) m_view->setCurrentIndex(m_model.index(0, 0));
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copySelection();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SearchWindow::openHit(int row) {
+    if (row < 0 || row >= m_model.rowCount()) return false;
+    auto place = locateHit(m_frame.model(), m_model.results()[static_cast<std::size_t>(row)]);
+    if (!place) return false;
+    BoxWindow* box = m_frame.boxWindowOf(place->box);
+    if (!box) return false;
+    auto* disk = qobject_cast<DiskWindow*>(box->openDiskWindow(place->diskTitle));
+    if (!disk) return false;
+    disk->selectEntry(place->entryIndex);
+    return true;
+}
+
+void SearchWindow::copySelection() {
+    QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<const SearchResult*> hits;
+    for (const QModelIndex& i : rows)
+        hits.push_back(&m_model.results()[static_cast<std::size_t>(i.row())]);
+    if (hits.empty()) return;
+    QApplication::clipboard()->setText(
+        toQt(searchResultsText(hits, m_frame.model().system().dateOrder)));
+}
+
+} // namespace floppex

@@ -1,0 +1,65 @@
+// The search results window (TSearchWindow): the hits of Search For File, a line each, in
+// the measured columns; a hit opens its disk's window with the file selected, and the
+// selected hits copy as text.
+#pragma once
+
+#include "shell/searchwindow.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <vector>
+
+class QTreeView;
+
+namespace floppex {
+
+class FrameWindow;
+
+/// The hits as a table of seven columns: box, name, size, date, time, disk title, comment.
+/// Cells are made when shown; nothing is kept per row beyond the hit itself.
+class SearchResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    SearchResultsModel(std::vector<SearchResult> results, DateOrder order,
+                       QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    const std::vector<SearchResult>& results() const { return m_results; }
+
+private:
+    std::vector<SearchResult> m_results;
+    DateOrder m_order;
+};
+
+class SearchWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Search For File with the confirmed text: searches every open box of the frame (the
+    /// wait cursor meanwhile), shows the limit's message, then the window.
+    static SearchWindow* open(FrameWindow& frame, const std::string& searchText,
+                              UserInterfacePort& port);
+
+    SearchResultsModel& results() { return m_model; }
+    QTreeView* view() const { return m_view; }
+    const SearchLayout& layout() const { return m_layout; }
+    /// Opens the disk window of the hit in row, with its file selected; false when the
+    /// hit's box is closed or its disk has changed.
+    bool openHit(int row);
+    /// The selected hits as TAB-separated lines, on the clipboard.
+    void copySelection();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SearchWindow(FrameWindow& frame, const std::string& searchText, SearchOutcome outcome);
+
+    FrameWindow& m_frame;
+    SearchResultsModel m_model;
+    SearchLayout m_layout;
+    QTreeView* m_view;
+};
+
+} // namespace floppex
