@@ -1,47 +1,77 @@
 // floppex-cli dump: a storage box read exactly as a box window opens it.
 #include "cli/commands.h"
+#include "cli/jsonwriter.h"
 #include "cli/openbox.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 namespace floppex::cli {
 namespace {
 
 std::string u8(std::string_view cp1252) { return cp1252ToUtf8(cp1252); }
 
-nlohmann::ordered_json diskJson(const DiskRecord& d) {
-    nlohmann::ordered_json j;
-    j["title"] = u8(d.title.view());
-    j["comment"] = u8(d.comment.view());
-    j["icon"] = u8(d.iconFile.view());
-    j["free"] = d.freeSpace;
-    j["entry"] = d.entryDate;
-    j["update"] = d.updateDate;
-    auto files = nlohmann::ordered_json::array();
+void writeDiskJson(JsonWriter& j, const DiskRecord& d) {
+    j.beginObject();
+    j.key("title");
+    j.value(u8(d.title.view()));
+    j.key("comment");
+    j.value(u8(d.comment.view()));
+    j.key("icon");
+    j.value(u8(d.iconFile.view()));
+    j.key("free");
+    j.value(d.freeSpace);
+    j.key("entry");
+    j.value(d.entryDate);
+    j.key("update");
+    j.value(d.updateDate);
+    j.key("files");
+    j.beginArray();
     for (const auto& e : d.files) {
-        nlohmann::ordered_json f;
-        f["name"] = u8(e.name.view());
-        f["attr"] = e.attribute;
-        f["datetime"] = e.dateTime;
-        f["size"] = e.size;
-        f["depth"] = e.depth;
-        f["dir"] = e.directoryIndex;
-        f["comment"] = e.commentIndex;
-        files.push_back(std::move(f));
+        j.beginObject();
+        j.key("name");
+        j.value(u8(e.name.view()));
+        j.key("attr");
+        j.value(e.attribute);
+        j.key("datetime");
+        j.value(e.dateTime);
+        j.key("size");
+        j.value(e.size);
+        j.key("depth");
+        j.value(e.depth);
+        j.key("dir");
+        j.value(e.directoryIndex);
+        j.key("comment");
+        j.value(e.commentIndex);
+        j.endObject();
     }
-    j["files"] = std::move(files);
-    auto comments = nlohmann::ordered_json::array();
+    j.endArray();
+    j.key("comments");
+    j.beginArray();
     for (const auto& c : d.comments)
-        comments.push_back(u8(c.text.view()));
-    j["comments"] = std::move(comments);
-    auto dirs = nlohmann::ordered_json::array();
+        j.value(u8(c.text.view()));
+    j.endArray();
+    j.key("dirs");
+    j.beginArray();
     for (const auto& r : d.directories)
-        dirs.push_back(u8(r.path.view()));
-    j["dirs"] = std::move(dirs);
-    return j;
+        j.value(u8(r.path.view()));
+    j.endArray();
+    j.endObject();
+}
+
+void printJson(const StorageBox& box, BoxFormat format) {
+    JsonWriter j(stdout);
+    j.beginObject();
+    j.key("format");
+    j.value(boxFormatName(format));
+    j.key("disks");
+    j.beginArray();
+    for (const auto& d : box.disks)
+        writeDiskJson(j, *d);
+    j.endArray();
+    j.endObject();
+    j.finish();
 }
 
 void printText(const StorageBox& box, BoxFormat format, DateOrder dateOrder) {
@@ -79,13 +109,7 @@ void registerDump(CLI::App& app, Context& ctx) {
         BoxReadResult r = openBox(*box, b, ctx);
         if (r.grade() == ReadGrade::Unreadable) return;
         if (*json) {
-            nlohmann::ordered_json j;
-            j["format"] = boxFormatName(r.format);
-            auto disks = nlohmann::ordered_json::array();
-            for (const auto& d : b.disks)
-                disks.push_back(diskJson(*d));
-            j["disks"] = std::move(disks);
-            std::printf("%s\n", j.dump(2).c_str());
+            printJson(b, r.format);
         } else {
             printText(b, r.format, ctx.system.dateOrder);
         }

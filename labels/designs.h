@@ -28,6 +28,7 @@ struct DeviceMapping {
     double scaleY = 1.0;
     double originX = 0.0;
     double originY = 0.0;
+    friend bool operator==(const DeviceMapping&, const DeviceMapping&) = default;
 };
 
 struct DevicePoint {

@@ -87,6 +87,8 @@ struct FontRequest {
     bool underline = false;
     bool strikeOut = false;
     ColourRef colour = 0;
+    /// The help context of the Help button that ShowHelp shows.
+    int helpContext = 0;
 };
 struct FontAnswer {
     std::string faceName;
@@ -98,11 +100,17 @@ struct FontAnswer {
     ColourRef colour = 0;
 };
 
+namespace colourflag {
+inline constexpr unsigned ShowHelp = 0x8;
+} // namespace colourflag
+
 /// The colour dialog: starts with colour; the 16 custom colours are read and written.
 struct ColourRequest {
     unsigned flags = 0;
     ColourRef colour = 0;
     std::array<ColourRef, 16> custom{};
+    /// The help context of the Help button that ShowHelp shows.
+    int helpContext = 0;
 };
 struct ColourAnswer {
     ColourRef colour = 0;

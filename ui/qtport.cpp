@@ -148,6 +148,16 @@ void QtPort::freeSpaceDialog(const FreeSpaceRequest& r) {
     FreeSpaceDialog(r, owner(Owner::Window)).exec();
 }
 
+void QtPort::addHelpButton(QDialog& dialog, int context) const {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    if (!buttons) return;
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setProperty("controlId", 1038);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [this, context] {
+        if (m_help) m_help(context);
+    });
+}
+
 std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
     QFont font(toQt(r.faceName));
     font.setPointSizeF(r.pointTenths / 10.0);
@@ -165,6 +175,7 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
         for (QGroupBox* group : dlg.findChildren<QGroupBox*>())
             if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();
     }
+    if (r.flags & fontflag::ShowHelp) addHelpButton(dlg, r.helpContext);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     QFont f = dlg.selectedFont();
     FontAnswer a;
@@ -194,6 +205,7 @@ std::optional<ColourAnswer> QtPort::chooseColour(const ColourRequest& r) {
     QColorDialog dlg(fromRef(r.colour), owner(Owner::Window));
     dlg.setWindowTitle("Color");
     dlg.setOption(QColorDialog::DontUseNativeDialog);
+    if (r.flags & colourflag::ShowHelp) addHelpButton(dlg, r.helpContext);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     ColourAnswer a;
     a.colour = toRef(dlg.selectedColor());

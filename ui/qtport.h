@@ -13,6 +13,8 @@
 
 class QPrinter;
 
+class QDialog;
+
 namespace floppex {
 
 class QtPort : public UserInterfacePort {
@@ -41,6 +43,8 @@ public:
 
 private:
     QWidget* owner(Owner o) const;
+    /// A Help button in a standard dialog's button row, opening context.
+    void addHelpButton(QDialog& dialog, int context) const;
     QPointer<QWidget> m_frame;
     std::function<void(int)> m_help;
     std::unique_ptr<QPrinter> m_lastPrinter;

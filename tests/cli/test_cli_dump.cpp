@@ -1,6 +1,7 @@
 // floppex-cli dump on boxes built byte by byte: results, messages and exit codes.
 #include "catalogue/boxbytes.h"
 #include "catalogue/boxfile.h"
+#include "platform/charset.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +106,61 @@ TEST(CliDump, UsageErrors) {
     auto h = runCli("--help");
     EXPECT_EQ(h.code, 0);
     EXPECT_NE(h.out.find("dump"), std::string::npos);
+}
+
+// The JSON is written as it goes; its bytes are those of the document laid out whole by a
+// JSON library with an indent of two, for every kind of text and for empty lists.
+TEST(CliDump, JsonStreamedIsTheIndentedDocumentByteForByte) {
+    DiskList disks(100, 50);
+    auto odd = oneFileDisk();
+    odd->title = "Quote\" back\\slash";
+    odd->comment = "tab\there\x01\x1F\x7F bell\b ff\f cr\r lf\n \x80\xE9\xFF";
+    int c = odd->addComment("/slash and \"quoted\"");
+    odd->files.append(FileEntry::make(0x10, 0, 0, "SUB", 1, 0, -1));
+    odd->files.append(FileEntry::make(0x20, 0, -5, "A.TXT", 2, odd->directoryIndexFor("\\SUB"), c));
+    disks.append(std::move(odd));
+    auto bare = DiskRecord::create("Empty", "/home/me");
+    bare->freeSpace = -1;
+    disks.append(std::move(bare));
+
+    auto reference = [](const DiskList& list) {
+        nlohmann::ordered_json j;
+        j["format"] = "current";
+        auto all = nlohmann::ordered_json::array();
+        for (const auto& d : list) {
+            nlohmann::ordered_json dj;
+            dj["title"] = cp1252ToUtf8(d->title.view());
+            dj["comment"] = cp1252ToUtf8(d->comment.view());
+            dj["icon"] = cp1252ToUtf8(d->iconFile.view());
+            dj["free"] = d->freeSpace;
+            dj["entry"] = d->entryDate;
+            dj["update"] = d->updateDate;
+            auto files = nlohmann::ordered_json::array();
+            for (const auto& e : d->files)
+                files.push_back({{"name", cp1252ToUtf8(e.name.view())}, {"attr", e.attribute},
+                                 {"datetime", e.dateTime}, {"size", e.size}, {"depth", e.depth},
+                                 {"dir", e.directoryIndex}, {"comment", e.commentIndex}});
+            dj["files"] = files;
+            auto comments = nlohmann::ordered_json::array();
+            for (const auto& k : d->comments)
+                comments.push_back(cp1252ToUtf8(k.text.view()));
+            dj["comments"] = comments;
+            auto dirs = nlohmann::ordered_json::array();
+            for (const auto& r : d->directories)
+                dirs.push_back(cp1252ToUtf8(r.path.view()));
+            dj["dirs"] = dirs;
+            all.push_back(dj);
+        }
+        j["disks"] = all;
+        return j.dump(2) + "\n";
+    };
+
+    TempDir dir;
+    const std::string expected = reference(disks);
+    auto r = runCli("dump --json " + shellQuote(dir.write("odd.box", encodeDiskList(disks))));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(expected.find("\\u0001\\u001f\x7F bell\\b ff\\f cr\\r lf\\n \xE2\x82\xAC"), std::string::npos);
+    EXPECT_EQ(r.out, expected);
+    auto none = runCli("dump --json " + shellQuote(dir.write("none.box", encodeDiskList(DiskList(100, 50)))));
+    EXPECT_EQ(none.out, reference(DiskList(100, 50)));
 }
