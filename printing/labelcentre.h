@@ -192,6 +192,8 @@ public:
     int copies() const { return m_copies; }
     std::string copiesText() const { return std::to_string(m_copies); }
     bool changed() const { return m_changed; }
+    /// A design was changed elsewhere (in its designer): OK asks to save label.des.
+    void designEdited() { m_changed = m_designsTouched = true; }
     bool closed() const { return m_closed; }
     /// The type last taken from the type list by Change or Print.
     const LabelType& currentType() const { return m_currentType; }

@@ -20,6 +20,13 @@ FONT = {  # 5 x 7 capitals and digits
     "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
     "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
     ":": ["00000", "01100", "01100", "00000", "01100", "01100", "00000"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "t": ["01000", "01000", "11100", "01000", "01000", "01001", "00110"],
+    "l": ["01000", "01000", "01000", "01000", "01000", "01000", "00110"],
+    "w": ["00000", "00000", "10001", "10001", "10101", "10101", "01010"],
+    "h": ["10000", "10000", "10110", "11001", "10001", "10001", "10001"],
 }
 
 
@@ -187,6 +194,65 @@ def pattern998():
     return p
 
 
+def dimension(p, x0, y0, x1, y1):
+    """A dimension line with arrowheads and end ticks, horizontal or vertical."""
+    p.line(x0, y0, x1, y1, "r")
+    if y0 == y1:
+        for x, d in ((x0, 1), (x1, -1)):
+            p.line(x, y0 - 3, x, y0 + 3, "r")
+            p.line(x + d, y0, x + 3 * d, y0 - 2, "r"); p.line(x + d, y0, x + 3 * d, y0 + 2, "r")
+    else:
+        for y, d in ((y0, 1), (y1, -1)):
+            p.line(x0 - 3, y, x0 + 3, y, "r")
+            p.line(x0, y + d, x0 - 2, y + 3 * d, "r"); p.line(x0, y + d, x0 + 2, y + 3 * d, "r")
+
+
+def sheet_layout():
+    """A sheet of six labels in two columns with TS, LS, tt, ll, w and h marked."""
+    p = Picture(190, 222)
+    p.rect(36, 24, 150, 196, "w"); p.frame(36, 24, 150, 196, "k")
+    left, top, w, h, ll, tt = 48, 40, 44, 40, 54, 52
+    for row in range(3):
+        for col in range(2):
+            x, y = left + col * ll, top + row * tt
+            p.rect(x, y, x + w - 1, y + h - 1, "s"); p.frame(x, y, x + w - 1, y + h - 1, "b")
+    # Down the left: TS from the sheet's top, then tt from label to label.
+    for y in (24, top, top + tt):
+        p.line(26, y, 35 if y == 24 else left - 1, y, "d")
+    dimension(p, 30, 24, 30, top)
+    p.text(2, 29, "TS", "k")
+    dimension(p, 30, top, 30, top + tt)
+    p.text(12, 63, "tt", "k")
+    # Along the top: LS from the sheet's left, then ll from label to label.
+    for x in (36, left, left + ll):
+        p.line(x, 10, x, 23 if x == 36 else top - 1, "d")
+    dimension(p, 36, 14, left, 14)
+    p.text(31, 2, "LS", "k")
+    dimension(p, left, 14, left + ll, 14)
+    p.text(70, 2, "ll", "k")
+    # One label's height at the right and its width below the sheet.
+    for y in (top, top + h - 1):
+        p.line(left + ll + w, y, 162, y, "d")
+    dimension(p, 158, top, 158, top + h - 1)
+    p.text(164, 56, "h", "k")
+    for x in (left, left + w - 1):
+        p.line(x, 197, x, 208, "d")
+    dimension(p, left, 204, left + w - 1, 204)
+    p.text(67, 211, "w", "k")
+    return p
+
+
+def printer():
+    """The Test button's printer."""
+    p = Picture(24, 20)
+    p.rect(6, 1, 17, 8, "w"); p.frame(6, 1, 17, 8, "k")       # the sheet going in
+    p.line(8, 4, 15, 4, "d"); p.line(8, 6, 13, 6, "d")
+    p.rect(1, 8, 22, 15, "g"); p.frame(1, 8, 22, 15, "k")      # the body
+    p.line(2, 9, 21, 9, "w"); p.rect(18, 11, 20, 12, "e")
+    p.rect(4, 15, 19, 18, "d"); p.frame(4, 15, 19, 18, "k")    # the tray
+    return p
+
+
 def pen_style(style):
     p = Picture(32, 16, "w")
     dash = {0: "1", 1: "111111000", 2: "1100", 3: "1111110011000"}[style]
@@ -221,6 +287,8 @@ def main():
     ok_button(False).save("OK_U")
     ok_button(True).save("OK_S")
     pattern998().save("998")
+    sheet_layout().save("1103")
+    printer().save("Printer")
     for s in range(4):
         pen_style(s).save(str(1180 + s))
     for s in range(6):

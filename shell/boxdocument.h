@@ -52,7 +52,8 @@ public:
     virtual void captionChanged() {}
     /// Closes the report windows (TReportWindow) owned by this box window.
     virtual void closeReportWindows() {}
-    /// Closes the disk window of this disk, if one is open (whatever its title is now).
+    /// Closes the windows that show this disk (whatever its title is now): its disk window
+    /// and its label previews.
     virtual void closeDiskWindow(const DiskRecord& /*disk*/) {}
     /// Gives the window the focus and shows it in its normal state.
     virtual void bringToFront() {}

@@ -48,6 +48,14 @@ struct ReportChoice {
     friend bool operator==(const ReportChoice&, const ReportChoice&) = default;
 };
 
+/// What Print Labels chose at its last Print in this run: the label type and design by
+/// name, and the copies. A label centre opens with them where they still exist.
+struct LabelChoice {
+    std::string type;
+    std::string design;
+    int copies = 1;
+};
+
 class FrameModel {
 public:
     /// Reads the frame settings from the profile (Profile stays the caller's).
@@ -62,6 +70,8 @@ public:
     MenuState& menu() { return m_menu; }
     /// The report and label fonts and colours, read from the home directory at start.
     PrintSettings& printSettings() { return m_print; }
+    /// The label centre's choices at its last Print in this run; nothing at start.
+    LabelChoice& labelChoice() { return m_labelChoice; }
 
     /// The Report dialog's choices of its last OK in this run.
     ReportChoice& reportChoice() { return m_reportChoice; }
@@ -116,6 +126,7 @@ private:
     PrintSettings m_print;
     ScreenMetrics m_screen;
     ReportChoice m_reportChoice;
+    LabelChoice m_labelChoice;
     Bitmap m_background;
     std::vector<BoxDocument*> m_open;
     BoxDocument* m_active = nullptr;

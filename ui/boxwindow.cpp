@@ -78,6 +78,7 @@ void BoxWindow::closeReportWindows() {
 
 void BoxWindow::closeDiskWindow(const DiskRecord& disk) {
     closeChildren(ChildKind::Disk, &disk);
+    closeChildren(ChildKind::LabelPreview, &disk);
 }
 
 void BoxWindow::bringToFront() {

@@ -28,11 +28,12 @@ public:
     BoxDocument& document() { return *m_doc; }
     QListWidget* titleList() const { return m_list; }
 
-    /// The windows a box window owns besides its list: report windows (TReportWindow) and
-    /// disk windows (TPopWindow).
-    enum class ChildKind { Report, Disk };
-    /// A child window of this box: closed with the box and by the commands that replace or
-    /// remove disks; a disk window with the record it shows.
+    /// The windows a box window owns besides its list: report windows (TReportWindow), disk
+    /// windows (TPopWindow), label centres (LabelDlgWindow) and the label previews
+    /// (TPreviewWindow) a label centre opens on the box's disks.
+    enum class ChildKind { Report, Disk, LabelCentre, LabelPreview };
+    /// A child window of this box: closed with the box; report windows by the commands that
+    /// replace or remove disks, disk windows and label previews with the record they show.
     void addChildWindow(QWidget* window, ChildKind kind, const DiskRecord* disk = nullptr);
 
     /// The disk window of the first disk titled title exactly: the one already open (one a

@@ -1,4 +1,4 @@
-// The dialogs' OK, Cancel and Help buttons.
+// The dialogs' OK, Cancel and Help buttons, and their other push buttons.
 #include "ui/dialogbuttons.h"
 
 #include <QPushButton>
@@ -17,6 +17,15 @@ QDialogButtonBox* addDialogButtons(QDialog& dialog, std::function<void()> onHelp
         QObject::connect(help, &QPushButton::clicked, &dialog, std::move(onHelp));
     }
     return buttons;
+}
+
+QPushButton* addPushButton(QDialog& dialog, QBoxLayout& row, int id, const QString& text,
+                           std::function<void()> onClick) {
+    auto* b = new QPushButton(text, &dialog);
+    b->setProperty("controlId", id);
+    row.addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, &dialog, std::move(onClick));
+    return b;
 }
 
 } // namespace floppex

@@ -26,6 +26,8 @@ namespace floppex {
 
 class BoxWindow;
 class HelpWindow;
+class LabelCentreDialog;
+struct LabelDesign;
 
 /// An owner-drawn drive button: the bitmap, the outline and the bevel.
 class DriveButton : public QAbstractButton {
@@ -65,17 +67,22 @@ private:
 class FrameWindow;
 
 /// The windows of the frame's commands, handed to the frame when it is made: the disk
-/// window of a box window's title, the search results of Search For File, and the box and
-/// frame commands carried out by windows of their own (reports, labels, free space).
+/// window of a box window's title, the search results of Search For File, the box and
+/// frame commands carried out by windows of their own (reports, labels, free space), and
+/// the label designer that a label centre opens on one of its designs.
 struct WindowFactories {
     using CommandHandler = std::function<void(FrameWindow&, BoxWindow* active)>;
     using SearchHandler = std::function<void(FrameWindow&, const std::string& searchText)>;
+    /// Returns the designer window, which the label centre owns and closes with the design
+    /// or with itself; nullptr when none opens.
+    using DesignerFactory = std::function<QWidget*(LabelCentreDialog&, LabelDesign&)>;
 
     std::function<QWidget*(BoxWindow&, const std::string& title)> diskWindow;
     /// A screen report of a box window's box, sorted by key.
     std::function<void(BoxWindow&, ReportSort key)> report;
     SearchHandler search;
     std::map<int, CommandHandler> commands;
+    DesignerFactory labelDesigner;
 };
 
 class FrameWindow : public QMainWindow {
@@ -94,6 +101,8 @@ public:
     void command(int id);
 
     FrameModel& model() { return m_model; }
+    UserInterfacePort& port() { return m_port; }
+    const WindowFactories& windows() const { return m_windows; }
     QMdiArea* documentArea() const { return m_area; }
     DriveButtonBar* driveBar() const { return m_bar; }
     QAction* action(int id) const { return m_actions.value(id); }

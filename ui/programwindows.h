@@ -5,7 +5,8 @@
 
 namespace floppex {
 
-/// The disk window of a box window's title and the search results of Search For File.
+/// The disk window of a box window's title, the search results of Search For File, the
+/// report window of Report and the label centre of Print Labels.
 WindowFactories programWindows(UserInterfacePort& port);
 
 } // namespace floppex

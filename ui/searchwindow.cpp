@@ -2,10 +2,14 @@
 #include "ui/searchwindow.h"
 
 #include "render/qtcharset.h"
+#include "shell/commandids.h"
+#include "shell/labelcentredialog.h"
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
 #include "ui/framewindow.h"
+#include "ui/labelcentredialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -100,6 +104,16 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     connect(m_view, &QTreeView::activated, this,
             [this](const QModelIndex& index) { openHit(index.row()); });
     if (m_model.rowCount() > 0) m_view->setCurrentIndex(m_model.index(0, 0));
+
+    // Labels for the disks the hits were found on, from the context menu (or its key).
+    m_printLabels = new QAction("&Print Labels...", this);
+    m_printLabels->setProperty("commandId", cmd::PrintLabels);
+    m_view->addAction(m_printLabels);
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_printLabels, &QAction::triggered, this, &SearchWindow::printLabels);
+    auto enable = [this] { m_printLabels->setEnabled(m_view->selectionModel()->hasSelection()); };
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, enable);
+    enable();
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -125,13 +139,32 @@ bool SearchWindow::openHit(int row) {
     return true;
 }
 
-void SearchWindow::copySelection() {
+std::vector<const SearchResult*> SearchWindow::selectedHits() const {
     QModelIndexList rows = m_view->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     std::vector<const SearchResult*> hits;
     for (const QModelIndex& i : rows)
         hits.push_back(&m_model.results()[static_cast<std::size_t>(i.row())]);
+    return hits;
+}
+
+void SearchWindow::printLabels() {
+    std::vector<const SearchResult*> hits = selectedHits();
+    if (hits.empty()) return;
+    std::vector<LabelDisks> groups = labelDisksOfHits(m_frame.model(), hits);
+    if (groups.empty()) {
+        m_frame.port().message("The disks of the chosen files are no longer in an open "
+                               "storage box.",
+                               "Print Labels", Buttons::Ok, Icon::Information);
+        return;
+    }
+    for (const LabelDisks& g : groups)
+        if (BoxWindow* box = m_frame.boxWindowOf(g.box)) LabelCentreDialog::open(m_frame, *box, g.titles);
+}
+
+void SearchWindow::copySelection() {
+    std::vector<const SearchResult*> hits = selectedHits();
     if (hits.empty()) return;
     QApplication::clipboard()->setText(
         toQt(searchResultsText(hits, m_frame.model().system().dateOrder)));

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <vector>
 
+class QAction;
 class QTreeView;
 
 namespace floppex {
@@ -49,17 +50,24 @@ public:
     bool openHit(int row);
     /// The selected hits as TAB-separated lines, on the clipboard.
     void copySelection();
+    /// Print Labels of the context menu: a label centre for each box of the selected hits,
+    /// with their disks chosen.
+    void printLabels();
+    QAction* printLabelsAction() const { return m_printLabels; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SearchWindow(FrameWindow& frame, const std::string& searchText, SearchOutcome outcome);
+    /// The selected hits in the order of their rows.
+    std::vector<const SearchResult*> selectedHits() const;
 
     FrameWindow& m_frame;
     SearchResultsModel m_model;
     SearchLayout m_layout;
     QTreeView* m_view;
+    QAction* m_printLabels;
 };
 
 } // namespace floppex

@@ -12,7 +12,7 @@ namespace {
 
 QAccessibleInterface* windowInterface(const QString& className, QObject* object) {
     if (className == "floppex::DiskWindow" || className == "floppex::SearchWindow" ||
-        className == "floppex::ReportWindow")
+        className == "floppex::ReportWindow" || className == "floppex::PreviewWindow")
         if (auto* w = qobject_cast<QWidget*>(object))
             return new QAccessibleWidget(w, QAccessible::Window);
     return nullptr;

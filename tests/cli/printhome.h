@@ -7,7 +7,7 @@
 #include "labels/fixtures.h"
 #include "printing/labeltypes.h"
 #include "support/labelsheet.h"
-#include "support/runcli.h"
+#include "support/shell.h"
 #include "support/tempdir.h"
 
 #include <memory>

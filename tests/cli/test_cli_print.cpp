@@ -1,67 +1,16 @@
 // floppex-cli labels, align, report --pdf and render as a user runs them: the PDFs read
 // back with poppler's pdfinfo, pdftotext and pdftoppm, pixels checked where outlines are.
 #include "cli/printhome.h"
+#include "support/poppler.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 namespace floppex::test {
 namespace {
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-            out.append(buf.data(), n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-bool havePoppler() {
-    return !run("command -v pdfinfo pdftoppm pdftotext").empty();
-}
-
-std::string pdfField(const std::string& path, const std::string& field) {
-    std::string info = run("pdfinfo " + shellQuote(path) + " 2>/dev/null");
-    auto at = info.find(field + ":");
-    if (at == std::string::npos) return {};
-    auto end = info.find('\n', at);
-    std::string v = info.substr(at + field.size() + 1, end - at - field.size() - 1);
-    return v.substr(v.find_first_not_of(' '));
-}
-
-/// Page 1 of a PDF as grey pixels at 300 dpi, so a pixel is a device pixel of the job.
-struct Grey {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
-    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    bool dark(int x, int y) const { return at(x, y) < 128; }
-    bool white(int x, int y) const { return at(x, y) > 240; }
-};
-
-Grey rasterise(const std::string& pdf, const TempDir& dir) {
-    std::string prefix = dir.file("page");
-    run("pdftoppm -r 300 -gray -singlefile -f 1 -l 1 " + shellQuote(pdf) + " " +
-        shellQuote(prefix));
-    auto bytes = TempDir::read(prefix + ".pgm");
-    Grey g;
-    std::string head(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 32));
-    int maxval = 0, consumed = 0;
-    if (std::sscanf(head.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxval, &consumed) == 3) {
-        std::size_t start = static_cast<std::size_t>(consumed) + 1;
-        g.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-    }
-    if (g.pixels.size() < static_cast<std::size_t>(g.width) * g.height) g = {};
-    return g;
-}
 
 TEST(CliPrint, LabelsPdfFromPositionTwoWithOutlinesWhereTheCellsAre) {
     if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
@@ -110,7 +59,7 @@ TEST(CliPrint, LabelsFollowTheLabelCentreOrderAndRunOntoAnotherPage) {
                            " --type 'sheet 3x6' --design standard --disk Work --disk Apps --pdf " +
                            shellQuote(pdf)));
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string text = run("pdftotext -layout " + shellQuote(pdf) + " -");
+    std::string text = pdfText(pdf);
     auto apps = text.find("Apps"), work = text.find("Work");
     ASSERT_NE(apps, std::string::npos);
     ASSERT_NE(work, std::string::npos);
@@ -190,7 +139,7 @@ TEST(CliPrint, ReportPdfWithHeaderAndRows) {
     EXPECT_EQ(pdfField(pdf, "Title"), "Floppex Report");
     EXPECT_EQ(pdfField(pdf, "Pages"), "1");
     EXPECT_NE(pdfField(pdf, "Page size").find("612 x 792"), std::string::npos);
-    std::string text = run("pdftotext -layout " + shellQuote(pdf) + " -");
+    std::string text = pdfText(pdf);
     EXPECT_NE(text.find("Floppex Catalog"), std::string::npos);
     EXPECT_NE(text.find("Page 1"), std::string::npos);
     EXPECT_NE(text.find(h.box), std::string::npos);

@@ -218,7 +218,7 @@ TEST(Scanner, DirectoriesAreEnteredOnceAndOddNamesAreNotEnteredAtAll) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string image = dir.file("odd.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(image) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(image) + " ::").code, 0);
     ASSERT_EQ(mtool(image, "mmd", "::SUB ::SUB/LOOP").code, 0);
     auto bytes = TempDir::read(image);
     std::uint16_t sub = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "SUB        ");

@@ -78,7 +78,7 @@ TEST(WriteTitleToDisk, ReplacesTheLabelOfARealImage) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string image = dir.file("t.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -v OLD -i " + quoteArg(image) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -v OLD -i " + shellQuote(image) + " ::").code, 0);
     auto opened = FatImageVolume::open(image);
     ASSERT_TRUE(opened) << opened.status.reason;
     auto v = std::move(*opened);
@@ -163,7 +163,7 @@ TEST(WriteTitleToDisk, PunctuationOnARealImageAsksTheAddingPair) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string image = dir.file("p.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -v KEEP -i " + quoteArg(image) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -v KEEP -i " + shellQuote(image) + " ::").code, 0);
     auto opened = FatImageVolume::open(image);
     ASSERT_TRUE(opened) << opened.status.reason;
     auto v = std::move(*opened);

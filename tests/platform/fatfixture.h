@@ -2,6 +2,7 @@
 // byte patches that damage them on purpose.
 #pragma once
 
+#include "support/shell.h"
 #include "support/tempdir.h"
 
 #include <cstdint>
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace floppex::test {
-
-inline std::string quoteArg(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 struct ShellResult {
     int code = -1;
@@ -61,7 +55,7 @@ inline bool haveFatTools() {
 /// mtools on an image: "mcopy", "-m host ::NAME" and the like.
 inline ShellResult mtool(const std::string& image, const std::string& tool,
                          const std::string& args) {
-    return shell(tool + " -i " + quoteArg(image) + " " + args);
+    return shell(tool + " -i " + shellQuote(image) + " " + args);
 }
 
 /// The label as `mlabel -s` shows it: the text after "Volume label is ", or "" for none.
@@ -80,7 +74,7 @@ inline std::string mlabelShows(const std::string& image) {
 
 /// `fsck.fat -n` passes (exit 0) on the image.
 inline ShellResult fsckCheck(const std::string& image) {
-    return shell("fsck.fat -n " + quoteArg(image));
+    return shell("fsck.fat -n " + shellQuote(image));
 }
 
 /// Free bytes as `mdir` reports them ("1 457 664 bytes free"), or -1.

@@ -163,8 +163,8 @@ TEST(DeviceLabel, ReadByBlkidFromImages) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string labelled = dir.file("l.img"), plain = dir.file("p.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -v STICK -i " + quoteArg(labelled) + " ::").code, 0);
-    ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(plain) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -v STICK -i " + shellQuote(labelled) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(plain) + " ::").code, 0);
     EXPECT_EQ(deviceLabel(labelled).value_or("none"), "STICK");
     EXPECT_EQ(deviceLabel(plain), std::nullopt);
     EXPECT_EQ(deviceLabel(dir.file("missing")), std::nullopt);

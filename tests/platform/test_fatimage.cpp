@@ -39,19 +39,19 @@ protected:
     void SetUp() override {
         REQUIRE_FAT_TOOLS();
         image = dir.file("disk.img");
-        ASSERT_EQ(shell("mformat -C -f 1440 -v BACKUP -i " + quoteArg(image) + " ::").code, 0);
+        ASSERT_EQ(shell("mformat -C -f 1440 -v BACKUP -i " + shellQuote(image) + " ::").code, 0);
         dir.write("zeta.txt", "last letter first");
         dir.write("alpha.txt", "first letter second");
         dir.write("big.bin", patternBytes(5000, 1));
         dir.write("hidden.sys", "h");
         dir.write("readme.txt", "lower case on the host");
         dir.write("deep.dat", patternBytes(1300, 2));
-        ASSERT_EQ(shell("touch -d '1994-12-21 14:05:06' " + quoteArg(dir.file("zeta.txt")) +
-                        " && touch -d '2001-02-03 04:05:58' " + quoteArg(dir.file("alpha.txt")))
+        ASSERT_EQ(shell("touch -d '1994-12-21 14:05:06' " + shellQuote(dir.file("zeta.txt")) +
+                        " && touch -d '2001-02-03 04:05:58' " + shellQuote(dir.file("alpha.txt")))
                       .code,
                   0);
         auto cp = [&](const std::string& host, const std::string& dos) {
-            ASSERT_EQ(mtool(image, "mcopy", "-m " + quoteArg(dir.file(host)) + " ::" + dos).code,
+            ASSERT_EQ(mtool(image, "mcopy", "-m " + shellQuote(dir.file(host)) + " ::" + dos).code,
                       0);
         };
         cp("zeta.txt", "ZETA.TXT");
@@ -118,7 +118,7 @@ TEST_F(FloppyImage, FilesReadByteExactAlsoWhenFragmented) {
     // Free a gap before BIG.BIN, then write a file larger than the gap: it is split.
     ASSERT_EQ(mtool(image, "mdel", "::ZETA.TXT").code, 0);
     dir.write("frag.bin", patternBytes(3000, 3));
-    ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("frag.bin")) + " ::FRAG.BIN").code, 0);
+    ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("frag.bin")) + " ::FRAG.BIN").code, 0);
 
     auto v = openOk(image);
     ASSERT_NE(v, nullptr);
@@ -176,10 +176,10 @@ TEST(FatImageGeometry, FloppySizesAndAFat16Partition) {
         std::string image = dir.file("x.img");
         std::string cmd = c.make;
         for (auto at = cmd.find("%s"); at != std::string::npos; at = cmd.find("%s"))
-            cmd.replace(at, 2, quoteArg(image));
+            cmd.replace(at, 2, shellQuote(image));
         ASSERT_EQ(shell(cmd).code, 0);
         dir.write("f.txt", patternBytes(10000, 4));
-        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("f.txt")) + " ::F.TXT").code, 0);
+        ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("f.txt")) + " ::F.TXT").code, 0);
         auto v = openOk(image);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->geometry().type, c.type);
@@ -202,9 +202,9 @@ TEST(FatImageGeometry, Dos1FloppiesWithoutAParameterBlock) {
         TempDir dir;
         std::string image = dir.file("old.img");
         ASSERT_EQ(
-            shell(std::string("mformat -C -f ") + size + " -i " + quoteArg(image) + " ::").code, 0);
+            shell(std::string("mformat -C -f ") + size + " -i " + shellQuote(image) + " ::").code, 0);
         dir.write("f.txt", patternBytes(1500, 6));
-        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("f.txt")) + " ::OLD.TXT").code, 0);
+        ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("f.txt")) + " ::OLD.TXT").code, 0);
         long long mdirFree = mdirFreeBytes(image);
         auto bytes = TempDir::read(image);
         std::fill(bytes.begin() + 3, bytes.begin() + 62, 0);
@@ -246,7 +246,7 @@ TEST(FatImageLabel, ReadAsMlabelShowsIt) {
         TempDir dir;
         std::string image = dir.file("l.img");
         ASSERT_EQ(
-            shell("mformat -C -f 1440 -v " + quoteArg(label) + " -i " + quoteArg(image) + " ::")
+            shell("mformat -C -f 1440 -v " + shellQuote(label) + " -i " + shellQuote(image) + " ::")
                 .code,
             0);
         auto v = openOk(image);
@@ -267,9 +267,9 @@ protected:
     void SetUp() override {
         REQUIRE_FAT_TOOLS();
         image = dir.file("w.img");
-        ASSERT_EQ(shell("mformat -C -f 1440 -v OLDLABEL -i " + quoteArg(image) + " ::").code, 0);
+        ASSERT_EQ(shell("mformat -C -f 1440 -v OLDLABEL -i " + shellQuote(image) + " ::").code, 0);
         dir.write("a.txt", "a");
-        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("a.txt")) + " ::A.TXT").code, 0);
+        ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("a.txt")) + " ::A.TXT").code, 0);
     }
     TempDir dir;
     std::string image;
@@ -344,7 +344,7 @@ TEST_F(LabelWrites, DeletingAMixedCaseMlabelLabelTakesItsLongNameParts) {
 
 TEST_F(LabelWrites, DeletedSlotIsReusedFirst) {
     dir.write("b.txt", "b");
-    ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("b.txt")) + " ::B.TXT").code, 0);
+    ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("b.txt")) + " ::B.TXT").code, 0);
     auto v = openOk(image);
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->deleteLabel(), LabelResult::Ok); // frees entry 0
@@ -362,10 +362,10 @@ TEST(FatImageLabelRoom, FullRootDirectoryGivesNoRoom) {
     TempDir dir;
     std::string image = dir.file("full.img");
     // One root sector: 16 entries, all taken by files.
-    ASSERT_EQ(shell("mformat -C -f 1440 -r 1 -i " + quoteArg(image) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -r 1 -i " + shellQuote(image) + " ::").code, 0);
     dir.write("x", "x");
     for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("x")) + " ::F" + std::to_string(i)).code,
+        ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("x")) + " ::F" + std::to_string(i)).code,
                   0);
     auto v = openOk(image);
     ASSERT_NE(v, nullptr);
@@ -380,12 +380,12 @@ TEST(FatImageLabelRoom, ReadOnlyImageIsWriteProtected) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string image = dir.file("ro.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(image) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(image) + " ::").code, 0);
     ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
     bool immutable = false;
     if (::access(image.c_str(), W_OK) == 0) {
         // Root writes anyway; an immutable file stands in for the write-protect tab.
-        immutable = shell("chattr +i " + quoteArg(image)).code == 0;
+        immutable = shell("chattr +i " + shellQuote(image)).code == 0;
         if (!immutable) GTEST_SKIP() << "cannot make the image read-only for this user";
     }
     auto before = TempDir::read(image);
@@ -393,14 +393,14 @@ TEST(FatImageLabelRoom, ReadOnlyImageIsWriteProtected) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->writeLabel("PROTECTED"), LabelResult::WriteProtected);
     EXPECT_EQ(TempDir::read(image), before);
-    if (immutable) shell("chattr -i " + quoteArg(image));
+    if (immutable) shell("chattr -i " + shellQuote(image));
 }
 
 TEST(FatImageDamage, CrossLinkedAndLoopingDirectoriesAreListedOnce) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string image = dir.file("x.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(image) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(image) + " ::").code, 0);
     ASSERT_EQ(mtool(image, "mmd", "::A ::B ::A/C").code, 0);
     auto bytes = TempDir::read(image);
     std::uint16_t a = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "A          ");
@@ -450,7 +450,7 @@ protected:
     void SetUp() override {
         REQUIRE_FAT_TOOLS();
         image = dir.file("h.img");
-        ASSERT_EQ(shell("mformat -C -f 1440 -r 1 -i " + quoteArg(image) + " ::").code, 0);
+        ASSERT_EQ(shell("mformat -C -f 1440 -r 1 -i " + shellQuote(image) + " ::").code, 0);
         ASSERT_EQ(mtool(image, "mmd", "::SUB").code, 0);
         bytes = TempDir::read(image);
         sub = rootEntryCluster(bytes, kFloppyRootOffset, kRootSlots, "SUB        ");
@@ -641,7 +641,7 @@ TEST(FatImageDamage, BadGeometryIsRejectedWithAReason) {
     REQUIRE_FAT_TOOLS();
     TempDir dir;
     std::string good = dir.file("good.img");
-    ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(good) + " ::").code, 0);
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(good) + " ::").code, 0);
     auto bytes = TempDir::read(good);
 
     struct Case {
@@ -705,17 +705,17 @@ protected:
     void SetUp() override {
         REQUIRE_FAT_TOOLS();
         image = dir.file("c.img");
-        ASSERT_EQ(shell("mformat -C -f 1440 -i " + quoteArg(image) + " ::").code, 0);
+        ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(image) + " ::").code, 0);
         ASSERT_EQ(mtool(image, "mmd", "::MANY").code, 0);
         dir.write("x", "x");
         // 40 entries and the two dot entries fill three 16-entry clusters.
         for (int i = 0; i < 40; ++i)
             ASSERT_EQ(
-                mtool(image, "mcopy", quoteArg(dir.file("x")) + " ::MANY/F" + std::to_string(i))
+                mtool(image, "mcopy", shellQuote(dir.file("x")) + " ::MANY/F" + std::to_string(i))
                     .code,
                 0);
         dir.write("long.bin", patternBytes(2048, 5));
-        ASSERT_EQ(mtool(image, "mcopy", quoteArg(dir.file("long.bin")) + " ::LONG.BIN").code, 0);
+        ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("long.bin")) + " ::LONG.BIN").code, 0);
         bytes = TempDir::read(image);
         manyCluster = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "MANY       ");
         longCluster = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "LONG    BIN");

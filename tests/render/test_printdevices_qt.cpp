@@ -2,41 +2,19 @@
 // pages ejected, checked on the files with poppler's pdfinfo.
 #include "render/qtprintdevices.h"
 #include "render/qtprinterdevice.h"
+#include "support/poppler.h"
 #include "support/tempdir.h"
 
 #include <QPrinter>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 namespace floppex {
 namespace {
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        std::array<char, 512> buf;
-        while (std::fgets(buf.data(), buf.size(), p))
-            out += buf.data();
-        ::pclose(p);
-    }
-    return out;
-}
-
-std::string pdfField(const std::string& path, const std::string& field) {
-    std::string info = run("pdfinfo '" + path + "' 2>/dev/null");
-    auto at = info.find(field + ":");
-    if (at == std::string::npos) return {};
-    auto end = info.find('\n', at);
-    std::string v = info.substr(at + field.size() + 1, end - at - field.size() - 1);
-    return v.substr(v.find_first_not_of(' '));
-}
-
-bool havePdfinfo() {
-    return !run("command -v pdfinfo").empty();
-}
+using test::havePoppler;
+using test::pdfField;
 
 TEST(PdfPrintDevice, CapsOfTheWholePageAndAZeroOffsetThatCounts) {
     test::TempDir dir;
@@ -57,7 +35,7 @@ TEST(PdfPrintDevice, CapsOfTheWholePageAndAZeroOffsetThatCounts) {
 }
 
 TEST(PdfPrintDevice, TitleAndPagesAsTheJobEjectedThem) {
-    if (!havePdfinfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
+    if (!havePoppler()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
     test::TempDir dir;
     struct Case {
         const char* name;
@@ -91,7 +69,7 @@ TEST(PdfPrintDevice, UnwritablePathDoesNotStart) {
 }
 
 TEST(PrinterPrintDevice, WorksWithThePrintersPdfOutput) {
-    if (!havePdfinfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
+    if (!havePoppler()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
     test::TempDir dir;
     std::string path = dir.file("printer.pdf");
     {

@@ -3,6 +3,7 @@
 // and what the window draws.
 #include "shell/designer.h"
 
+#include "../labels/fixtures.h"
 #include "support/recordingsurface.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
@@ -388,6 +389,28 @@ TEST(Designer, WhatTheWindowDraws) {
     RecordingSurface again;
     f.d.paint(again);
     EXPECT_EQ(f.object(0).device, (DeviceRect{150, 50, 210, 90}));
+}
+
+TEST(Designer, APictureIsOutlinedWhileTheSampleDiskHasNoIconToShow) {
+    Fixture f;
+    f.drag(designerid::Graphic, {140, 50}, {180, 90});
+    auto outlines = [](Designer& d) {
+        RecordingSurface s;
+        d.paint(s);
+        std::vector<Rect> dotted;
+        for (const auto& c : s.callsOf(Kind::Rectangle))
+            if (c.state.pen.style == PenStyle::Dot) dotted.push_back(c.rect);
+        return std::pair{dotted, s.callsOf(Kind::StretchBitmap).size()};
+    };
+    auto [dotted, pictures] = outlines(f.d);
+    EXPECT_EQ(dotted, (std::vector<Rect>{{140, 50, 180, 90}}));
+    EXPECT_EQ(pictures, 0u);
+    // With the default icon in place the picture shows instead.
+    f.home.write("icons/none.ico", test::iconFile());
+    Designer withIcon{f.design, 96, 96, f.home.path(), DateOrder::MonthFirst, f.port, f.dialogs};
+    auto [none, drawn] = outlines(withIcon);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(drawn, 1u);
 }
 
 TEST(DesignDialogs, LineAndBorderRadioRules) {

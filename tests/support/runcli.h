@@ -1,6 +1,7 @@
 // Runs floppex-cli as a user does and captures its exit code, stdout and stderr.
 #pragma once
 
+#include "support/shell.h"
 #include "support/tempdir.h"
 
 #include <cstdlib>
@@ -14,13 +15,6 @@ struct CliResult {
     std::string out;
     std::string err;
 };
-
-inline std::string shellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 /// Runs a shell line with its stdout and stderr captured.
 inline CliResult runShell(const std::string& line) {
