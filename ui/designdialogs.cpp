@@ -52,7 +52,7 @@ QButtonGroup* radioColumn(QDialog& dialog, QBoxLayout& into, const char* title,
             picture->setAutoRaise(true);
             picture->setFocusPolicy(Qt::NoFocus);
             picture->setProperty("controlId", firstPictureId + row);
-            picture->setAccessibleName(c.text);
+            picture->setAccessibleName(QString(c.text).remove('&') + " picture");
             QObject::connect(picture, &QToolButton::clicked, radio, &QRadioButton::click);
             grid->addWidget(picture, row, 1);
         }

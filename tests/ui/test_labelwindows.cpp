@@ -577,6 +577,31 @@ TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
     EXPECT_TRUE(page.white(106, 300 + 2 * 472));
 }
 
+// A designer goes with its design and with its label centre; Change opens one as New does.
+TEST_F(LabelWindows, ADesignerClosesWithItsDesignOrItsLabelCentre) {
+    LabelCentreDialog* c = printLabels();
+    ASSERT_NE(c, nullptr);
+    f.port.textAnswers = {std::string("Gone")};
+    c->command(centreid::DesignNew);
+    ASSERT_EQ(visibleTopLevels<DesignerWindow>().size(), 1);
+    selectLine(c->designList(), "Gone");
+    f.port.answers = {Answer::Yes}; // "Delete This Label Type Permanently?"
+    c->command(centreid::DesignDelete);
+    settle();
+    EXPECT_TRUE(visibleTopLevels<DesignerWindow>().isEmpty());
+
+    selectLine(c->designList(), "Standard");
+    f.port.textAnswers = {std::string("Standard")};
+    c->command(centreid::DesignChange);
+    auto open = visibleTopLevels<DesignerWindow>();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->windowTitle(), "Standard");
+    EXPECT_EQ(open[0]->design().objects.size(), 6u);
+    c->reject();
+    settle();
+    EXPECT_TRUE(visibleTopLevels<DesignerWindow>().isEmpty());
+}
+
 // The whole way of a new design: made in the label centre, drawn, moved, resized, edited,
 // cut, copied, pasted and undone in its designer, saved with the label centre's OK and
 // printed on a sheet where it shows what was drawn.
