@@ -1,5 +1,6 @@
 // floppex-cli: the command-line companion of the cataloguer.
 #include "cli/commands.h"
+#include "cli/output.h"
 
 #include <clocale>
 #include <filesystem>
@@ -42,5 +43,6 @@ int main(int argc, char** argv) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : cli::kExitRefused;
     }
+    cli::finishStdout(ctx);
     return ctx.exitCode;
 }
