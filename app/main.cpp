@@ -56,11 +56,13 @@ int main(int argc, char** argv) {
     for (const QString& b : parser.positionalArguments())
         boxes << QDir::current().absoluteFilePath(b);
 
-    QString homeDir = QDir::currentPath();
-    if (parser.isSet(homeOption))
-        homeDir = QDir(parser.value(homeOption)).absolutePath();
-    else if (parser.isSet(dataOption))
-        homeDir = userDataHome();
+    // Both paths are the user's, relative to where the program was started; the program
+    // then works in its home folder.
+    const floppex::StartupPaths paths = floppex::startupPaths(
+        QDir::currentPath().toStdString(), parser.value(homeOption).toStdString(),
+        parser.value(profileOption).toStdString(), parser.isSet(dataOption),
+        userDataHome().toStdString());
+    const QString homeDir = QString::fromStdString(paths.home);
     std::error_code ec;
     std::filesystem::create_directories(homeDir.toStdString() + "/boxes", ec);
     std::filesystem::create_directories(homeDir.toStdString() + "/icons", ec);
@@ -72,8 +74,7 @@ int main(int argc, char** argv) {
     // The program, wired in one place: the settings, the frame's state and its drive
     // services, the port of the dialogs, and the frame window with the windows of its
     // commands.
-    floppex::Profile profile(
-        floppex::Profile::defaultPath(parser.value(profileOption).toStdString()));
+    floppex::Profile profile(floppex::Profile::defaultPath(paths.profile));
     floppex::FrameModel model(floppex::homeDirectoryFrom(homeDir.toStdString()), profile);
     floppex::QtPort port;
     floppex::DiskServices services = floppex::standardDiskServices(model);
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     port.setFrame(&frame);
     port.setHelp([&frame](int context) { frame.showHelp(context); });
     frame.show();
+    if (auto problem = floppex::profileReadMessage(profile)) port.messageBox(*problem);
     frame.startUp();
     for (const QString& b : boxes)
         frame.openBox(model.openedBox(b.toStdString()));

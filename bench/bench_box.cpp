@@ -1,9 +1,14 @@
-// Loading and saving a box of 1,000 disks with 1,000 entries each (about 30 MB).
-// Compare with load-floor read -p and load-floor gen for 1,000,000 records in the same run.
+// Loading and saving a box of 1,000 disks with 1,000 entries each (about 30 MB), and
+// loading a realistic box over 32 MB: 1,000 disks of 1,073 entries with directories and
+// comments, as scanning a gen-tree.py tree of 1,000 files gives (FLOPPEX_HEAVY_BOX names
+// such a box made by bench/cli-paths; without it one of that shape is made here).
+// Compare with load-floor read -p and load-floor gen for the same record counts in the same
+// run (bench/cli-paths does).
 #include "catalogue/boxfile.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
 #include <unistd.h>
@@ -27,7 +32,41 @@ StorageBox makeBox(int disks, int entries) {
     return box;
 }
 
+// Per disk: 55 directories, 1,018 files spread over them, a comment for one file in
+// eight, names of 8.3 and of mixed length, as a scanned tree has.
+StorageBox makeRealisticBox(int disks) {
+    StorageBox box;
+    for (int d = 0; d < disks; ++d) {
+        auto disk = DiskRecord::create("Disk " + std::to_string(d), "/home/me/floppex");
+        disk->comment = "A disk of tools and games";
+        std::vector<int> dirs;
+        dirs.push_back(disk->directoryIndexFor("\\"));
+        for (int k = 1; k < 55; ++k) {
+            std::string path = "\\DIR" + std::to_string(k % 7) + "\\SUB" + std::to_string(k);
+            dirs.push_back(disk->directoryIndexFor(path));
+            disk->files.items().push_back(FileEntry::make(0x10, packDateTime(1995, 1 + k % 12, 1),
+                                                          0, "SUB" + std::to_string(k), 1 + k % 5,
+                                                          dirs.front(), -1));
+        }
+        for (int e = 0; e < 1018; ++e) {
+            int comment = -1;
+            if (e % 8 == 0)
+                comment = disk->addComment("Comment number " + std::to_string(e) +
+                                           " about this file");
+            std::string name = e % 2 ? "FILE" + std::to_string(e) + ".TXT"
+                                     : "Lng" + std::to_string(e % 97) + ".doc";
+            disk->files.items().push_back(FileEntry::make(
+                0x20, packDateTime(1981 + e % 43, 1 + e % 12, 1 + e % 28), e * 37 + 11, name,
+                static_cast<std::uint8_t>(1 + e % 9), dirs[static_cast<std::size_t>(e % 55)],
+                comment));
+        }
+        box.disks.append(std::move(disk));
+    }
+    return box;
+}
+
 bool g_boxMade = false;
+bool g_realisticMade = false;
 
 const std::string& boxPath() {
     static std::string path = [] {
@@ -64,6 +103,39 @@ void BM_LoadBox(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBox)->Unit(benchmark::kMillisecond);
 
+const std::string& realisticBoxPath() {
+    static std::string path = [] {
+        if (const char* given = std::getenv("FLOPPEX_HEAVY_BOX"); given && *given) return std::string(given);
+        g_realisticMade = true;
+        std::string p = (std::filesystem::temp_directory_path() /
+                         ("floppex-bench-real-" + std::to_string(::getpid()) + ".box"))
+                            .string();
+        auto box = makeRealisticBox(1000);
+        if (!saveBoxAs(box, p).ok())
+            std::fprintf(stderr, "the benchmark box %s could not be written\n", p.c_str());
+        return p;
+    }();
+    return path;
+}
+
+void BM_LoadRealisticBox(benchmark::State& state) {
+    const std::string& path = realisticBoxPath();
+    std::size_t records = 0;
+    for (auto _ : state) {
+        StorageBox box;
+        box.path = path;
+        auto r = readBoxFile(box, {"/tmp"});
+        if (!r.ok()) state.SkipWithError("box did not load");
+        records = 0;
+        for (const auto& d : box.disks)
+            records += static_cast<std::size_t>(d->files.size());
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_LoadRealisticBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SaveBox(benchmark::State& state) {
     auto box = makeBox(1000, 1000);
     std::string path = boxPath() + ".save";
@@ -86,5 +158,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (g_boxMade)
         std::remove(boxPath().c_str());
+    if (g_realisticMade)
+        std::remove(realisticBoxPath().c_str());
     return 0;
 }

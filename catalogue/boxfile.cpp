@@ -6,6 +6,7 @@
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,14 +267,22 @@ BoxFormat recogniseDtaBytes(std::span<const std::uint8_t> bytes) {
                                             : BoxFormat::Unrecognised;
 }
 
-MessageRequest corruptedMessage(int streamStatus) {
+MessageRequest corruptedMessage(int streamStatus, const std::string& path) {
     std::string_view m = streamStatusMessage(streamStatus);
     return {kCorruptedText, m.empty() ? std::string("Error") : std::string(m), Buttons::Ok,
-            Icon::None, Owner::None};
+            Icon::None, Owner::None, path};
 }
 
-MessageRequest unreadableMessage() {
-    return {kUnreadableText, "Error", Buttons::Ok, Icon::None, Owner::Window};
+// The one text covers every cause; the details tell them apart.
+MessageRequest unreadableMessage(const std::string& path, const std::string& reason) {
+    return {kUnreadableText, "Error", Buttons::Ok, Icon::None, Owner::Window, path + ": " + reason};
+}
+
+// Why a path holds no box to read, when neither it nor its .dta twin is a file.
+std::string missingReason(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "is a directory" : "not a file";
+    return errno == ENOENT ? "no such file" : errorText(errno);
 }
 
 // A current box: the whole DiskList, or nothing and a closing window.
@@ -282,7 +291,7 @@ void readCurrentBox(InStream& in, StorageBox& box, BoxReadResult& r) {
     if (r.streamStatus != status::Ok) {
         box.disks.clear();
         r.windowCloses = true;
-        r.message = corruptedMessage(r.streamStatus);
+        r.message = corruptedMessage(r.streamStatus, box.path);
         return;
     }
     box.markAllSaved();
@@ -295,7 +304,7 @@ void readLegacyBox(InStream& in, StorageBox& box, const BoxReadOptions& o, BoxRe
     r.streamStatus = convertLegacyBox(in, box, o.homeDir, o.now);
     finishImport(box);
     if (r.streamStatus != status::Ok)
-        r.message = corruptedMessage(r.streamStatus);
+        r.message = corruptedMessage(r.streamStatus, box.path);
 }
 
 } // namespace
@@ -320,22 +329,26 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
     if (fileExists(box.path)) {
         InStream in = InStream::openFile(box.path);
         r.format = in.ok() ? recogniseBoxBytes(in.bytes()) : BoxFormat::Unrecognised;
+        r.fileExists = true;
         if (r.format == BoxFormat::Current)
             readCurrentBox(in, box, r);
         else if (r.format == BoxFormat::Legacy)
             readLegacyBox(in, box, options, r);
         else
-            r.message = unreadableMessage();
+            r.message = unreadableMessage(box.path, in.ok() ? "not a storage box" : in.openReason());
         return r;
     }
     // No box file: a chosen X.dta was opened as X.box, and its catalogue is imported.
     const std::string dta = dtaTwinPath(box.path);
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (fileExists(dta))
-        bytes = readWholeFile(dta);
+    if (!fileExists(dta)) {
+        r.message = unreadableMessage(box.path, missingReason(box.path));
+        return r;
+    }
+    r.fileExists = true;
+    Result<std::vector<std::uint8_t>> bytes = readFileBytes(dta);
     r.format = bytes ? recogniseDtaBytes(*bytes) : BoxFormat::Unrecognised;
     if (r.format == BoxFormat::Unrecognised) {
-        r.message = unreadableMessage();
+        r.message = unreadableMessage(dta, bytes ? "not an Orbilog catalogue" : bytes.status.reason);
         return r;
     }
     importOrbilog(*bytes, r.format == BoxFormat::Orbilog88 ? OrbilogKind::Short88 : OrbilogKind::Long101,

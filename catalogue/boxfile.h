@@ -30,6 +30,9 @@ struct [[nodiscard]] BoxReadResult {
     /// "This File is corrupted, Please use backup" or "Unable to Read this File", with the
     /// caption and owner the box window shows it with; none when the box was read whole.
     std::optional<MessageRequest> message;
+    /// A file was there to read (the box, or its .dta twin): one that could not be read
+    /// must not be replaced by a plain Save.
+    bool fileExists = false;
 
     bool ok() const { return format != BoxFormat::Unrecognised && streamStatus == status::Ok; }
     /// Unreadable: nothing of the file is in the box; Damaged: the disks read before the
@@ -80,7 +83,8 @@ std::vector<std::uint8_t> encodeDiskList(const DiskList& disks);
 Status saveBox(StorageBox& box);
 /// Save As: writes to newPath; on success the path becomes newPath and untitled clears.
 Status saveBoxAs(StorageBox& box, const std::string& newPath);
-/// "Cannot save PATH: reason", caption "Error", with the stop icon.
+/// "Cannot save PATH: reason", caption "Error", with the stop icon; the reason is also the
+/// message's details.
 MessageRequest saveFailureMessage(const std::string& path, const Status& status);
 
 inline constexpr const char* kCorruptedText = "This File is corrupted, Please use backup";

@@ -4,8 +4,6 @@
 #include "catalogue/records.h"
 #include "platform/atomicfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace floppex {
 
@@ -17,16 +15,10 @@ bool isRegisteredType(std::uint16_t t) {
 
 InStream InStream::openFile(const std::string& path) {
     InStream s;
-    // "open" mode asks for reading and writing, as the box window's set-up always has.
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        s.fail(status::InitError);
-        return s;
-    }
-    ::close(fd);
-    auto bytes = readWholeFile(path);
+    auto bytes = readFileBytes(path);
     if (!bytes) {
         s.fail(status::InitError);
+        s.m_reason = bytes.status.reason;
         return s;
     }
     s.m_owned = std::move(*bytes);

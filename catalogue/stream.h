@@ -50,8 +50,10 @@ public:
     InStream() = default;
     explicit InStream(std::span<const std::uint8_t> bytes) : m_cur(bytes) {}
 
-    /// Opens a file in "open" mode (it must be readable and writable); status -2 otherwise.
+    /// Opens a file for reading (reading needs no write access); status -2 and the system's
+    /// reason (openReason) when it cannot be read.
     static InStream openFile(const std::string& path);
+    const std::string& openReason() const { return m_reason; }
 
     int status() const { return m_status; }
     bool ok() const { return m_status == status::Ok; }
@@ -96,6 +98,7 @@ private:
     std::vector<std::uint8_t> m_owned;
     ByteCursor m_cur;
     int m_status = status::Ok;
+    std::string m_reason;
 };
 
 /// Writing side of an object stream: collects the bytes, then commits them to a file

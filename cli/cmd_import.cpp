@@ -4,6 +4,7 @@
 #include "catalogue/records.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +20,7 @@ struct ImportOptions {
 
 void runImport(const ImportOptions& o, Context& ctx) {
     std::error_code ec;
-    if (!o.force && std::filesystem::exists(o.out, ec)) {
+    if (!o.force && !isStdout(o.out) && std::filesystem::exists(o.out, ec)) {
         ctx.port.message(o.out + " exists; use --force to replace it", "Error");
         ctx.exitCode = kExitRefused;
         return;
@@ -30,7 +31,13 @@ void runImport(const ImportOptions& o, Context& ctx) {
     if (openBox(boxPathFor(o.source), box, ctx).grade() == ReadGrade::Unreadable) return;
     // A damaged older box is written with the disks read before the fault, as Save As
     // would do in the box window; the exit code still says that the input was damaged.
-    saveOpenedBox(box, ctx, kExitRefused, o.out);
+    int inputCode = ctx.exitCode;
+    if (isStdout(o.out)) {
+        writeOutput(ctx, o.out, encodeDiskList(box.disks), "The storage box");
+    } else if (saveOpenedBox(box, ctx, kExitWriteFailed, o.out)) {
+        return;
+    }
+    if (ctx.exitCode == kExitOk) ctx.exitCode = inputCode;
 }
 
 } // namespace
@@ -41,7 +48,7 @@ void registerImport(CLI::App& app, Context& ctx) {
     auto o = std::make_shared<ImportOptions>();
     cmd->add_option("SRC", o->source, "older box, .dta file, or a .box path whose .dta twin exists")
         ->required();
-    cmd->add_option("--out", o->out, "the storage box to write")->required();
+    cmd->add_option("--out", o->out, "the storage box to write (-: the standard output)")->required();
     cmd->add_flag("--force", o->force, "replace an existing file");
     cmd->callback([&ctx, o] { runImport(*o, ctx); });
 }

@@ -2,6 +2,7 @@
 // sheet of a label type.
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "cli/printoutput.h"
 #include "platform/charset.h"
 #include "printing/alignment.h"
@@ -41,6 +42,10 @@ void runLabels(const LabelsOptions& o, Context& ctx) {
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelCentre centre(box.disks, ctx.home, ctx.profile, ctx.port);
     centre.open();
+    if (centre.labelFilesUnreadable()) {
+        ctx.exitCode = kExitBadInput;
+        return;
+    }
 
     int typeLine = lineOf(centre.typeNames(), utf8ToCp1252(o.type));
     if (typeLine < 0)
@@ -97,9 +102,10 @@ void runLabels(const LabelsOptions& o, Context& ctx) {
     bool printed = printLabels(pdf.job(), *plan, *design, rc);
     int pages = 0;
     if (!pdf.finish(printed, pages)) {
-        ctx.exitCode = kExitRefused;
+        if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
         return;
     }
+    if (isStdout(o.pdf.pdf)) return;
     std::printf("%d labels on %d page%s: %s\n", static_cast<int>(plan->disks.size()) * plan->copies,
                 pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
 }
@@ -149,9 +155,10 @@ void runAlign(const AlignOptions& o, Context& ctx) {
     bool printed = printAlignmentSheet(pdf.job(), *type);
     int pages = 0;
     if (!pdf.finish(printed, pages)) {
-        ctx.exitCode = kExitRefused;
+        if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
         return;
     }
+    if (isStdout(o.pdf.pdf)) return;
     std::printf("%d outlines: %s\n", static_cast<int>(type->count), o.pdf.pdf.c_str());
 }
 

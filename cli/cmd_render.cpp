@@ -2,6 +2,7 @@
 // as a PNG, to look at a design quickly.
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "cli/printoutput.h"
 #include "labels/render.h"
 #include "listings/textforms.h"
@@ -71,17 +72,18 @@ void runRender(const RenderOptions& o, Context& ctx) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    Status written =
-        image.save(&buffer, "PNG")
-            ? writeFileAtomically(o.png, {reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                          static_cast<std::size_t>(png.size())})
-            : Status::failure(status::WriteError, "the image cannot be encoded");
-    if (!written.ok()) {
-        std::fprintf(stderr, "The PNG file %s could not be written: %s\n", o.png.c_str(),
-                     written.text().c_str());
-        ctx.exitCode = kExitRefused;
+    if (!image.save(&buffer, "PNG")) {
+        ctx.port.message("The PNG file " + o.png + " could not be written: the image cannot be encoded",
+                         "Error");
+        ctx.exitCode = kExitWriteFailed;
         return;
     }
+    if (!writeOutput(ctx, o.png,
+                     {reinterpret_cast<const std::uint8_t*>(png.constData()),
+                      static_cast<std::size_t>(png.size())},
+                     "The PNG file"))
+        return;
+    if (isStdout(o.png)) return;
     std::printf("%d x %d pixels: %s\n", w, h, o.png.c_str());
 }
 
@@ -95,7 +97,7 @@ void registerRender(CLI::App& app, Context& ctx) {
     cmd->add_option("--design", o->design, "label design (label.des of the home directory)")
         ->required();
     cmd->add_option("--disk", o->disk, "title of the disk")->required();
-    cmd->add_option("--png", o->png, "the PNG file to write")->required();
+    cmd->add_option("--png", o->png, "the PNG file to write (-: the standard output)")->required();
     addDpiOption(*cmd, o->dpi);
     cmd->callback([&ctx, o] { runRender(*o, ctx); });
 }

@@ -2,6 +2,7 @@
 // file on stdout or written to a file.
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "cli/printoutput.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
@@ -31,15 +32,15 @@ void runReport(const ReportOptions& o, Context& ctx) {
                                    ctx.system.dateOrder};
         bool printed = printReport(box, key, pdf.job(), ctx.port, options);
         int pages = 0;
-        if (!pdf.finish(printed, pages))
-            ctx.exitCode = kExitRefused;
-        else
+        if (!pdf.finish(printed, pages)) {
+            if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
+        } else if (!isStdout(o.pdf.pdf))
             std::printf("%d page%s: %s\n", pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
         return;
     }
-    if (!o.out.empty()) {
+    if (!o.out.empty() && !isStdout(o.out)) {
         if (!writeReportFile(box, key, o.out, ctx.system.dateOrder, ctx.port))
-            ctx.exitCode = kExitRefused;
+            ctx.exitCode = kExitWriteFailed;
         return;
     }
     auto rows = ReportRowList::forDestination(ReportDestination::File, key);
@@ -59,7 +60,7 @@ void registerReport(CLI::App& app, Context& ctx) {
     cmd->add_option("--sort", o->sort, "sort key (default disk)")
         ->check(CLI::IsMember({"disk", "name", "ext", "size", "date"}));
     auto* out =
-        cmd->add_option("--out", o->out, "write the report file (.asc) here instead of stdout");
+        cmd->add_option("--out", o->out, "write the report file (.asc) here (-: the standard output, the default)");
     cmd->add_option("--pdf", o->pdf.pdf, "print the report into this PDF file instead")
         ->excludes(out);
     cmd->add_option("--page", o->pdf.page,

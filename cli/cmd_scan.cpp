@@ -8,6 +8,7 @@
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
+#include "platform/filelock.h"
 #include "platform/openvolume.h"
 
 #include <cstdio>
@@ -33,6 +34,23 @@ private:
 
 // What a missing box (without a catalogue twin to import) is to a command.
 enum class MissingBox { New, Refused };
+
+// Another scan or update of the same box waits for this one to save: each reads the box
+// only once it holds the lock, so neither writes over the other's disk.
+std::optional<FileLock> lockBox(Context& ctx, const std::string& path) {
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(path, ec).string();
+    auto lock = FileLock::acquire(absolute, [&] {
+        std::fprintf(stderr, "Waiting for %s: %s\n", path.c_str(), kLockBusy);
+        return true;
+    });
+    if (!lock) {
+        ctx.port.messageBox(saveFailureMessage(absolute, lock.status));
+        ctx.exitCode = kExitWriteFailed;
+        return std::nullopt;
+    }
+    return std::move(*lock);
+}
 
 // Reads BOX into box.
 bool loadBox(Context& ctx, const std::string& path, StorageBox& box, MissingBox missing) {
@@ -70,7 +88,7 @@ std::unique_ptr<Volume> openDrive(Context& ctx, const std::string& drive) {
 
 void reportLimits(const ScanReport& report) {
     std::string text = limitMessage(report);
-    if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", text.c_str());
+    if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", cp1252ToUtf8(text).c_str());
 }
 
 // The title Add proposes; a command line has no run to remember the last title added in,
@@ -116,13 +134,16 @@ private:
 };
 
 void runScan(Context& ctx, const ScanArgs& a) {
+    auto lock = lockBox(ctx, a.box);
+    if (!lock) return;
     StorageBox box;
     if (!loadBox(ctx, a.box, box, MissingBox::New)) return;
     auto volume = openDrive(ctx, a.drive);
     if (!volume) return;
     std::string title;
-    switch (checkNewTitle(
-        box, a.titleGiven ? utf8ToCp1252(a.title) : proposedTitle(ctx, box, *volume), title)) {
+    TitleCheck check = checkNewTitle(
+        box, a.titleGiven ? utf8ToCp1252(a.title) : proposedTitle(ctx, box, *volume), title);
+    switch (check) {
     case TitleCheck::Ok:
         break;
     case TitleCheck::Empty:
@@ -130,7 +151,8 @@ void runScan(Context& ctx, const ScanArgs& a) {
         ctx.exitCode = kExitRefused;
         return;
     case TitleCheck::Duplicate:
-        ctx.port.messageBox(duplicateTitleMessage());
+    case TitleCheck::ControlCharacter:
+        ctx.port.messageBox(*titleCheckMessage(check));
         ctx.exitCode = kExitRefused;
         return;
     }
@@ -143,7 +165,7 @@ void runScan(Context& ctx, const ScanArgs& a) {
         ctx.exitCode = kExitRefused;
         return;
     }
-    if (!saveOpenedBox(box, ctx, kExitBadInput)) return;
+    if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
     std::printf("Added disk \"%s\" (%d entries) to %s\n", cp1252ToUtf8(title).c_str(), entries,
                 box.path.c_str());
     if (a.writeLabel) {
@@ -156,6 +178,8 @@ void runScan(Context& ctx, const ScanArgs& a) {
 }
 
 void runUpdate(Context& ctx, const ScanArgs& a) {
+    auto lock = lockBox(ctx, a.box);
+    if (!lock) return;
     StorageBox box;
     if (!loadBox(ctx, a.box, box, MissingBox::Refused)) return;
     std::string title = utf8ToCp1252(a.title);
@@ -172,7 +196,7 @@ void runUpdate(Context& ctx, const ScanArgs& a) {
     DiskChanges changes;
     updateDisk(box, index, *volume, ctx.home, scan.options(), ctx.port, scan.report(), &changes);
     scan.finish();
-    if (!saveOpenedBox(box, ctx, kExitBadInput)) return;
+    if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
     std::printf("Updated disk \"%s\" (%d entries) in %s\n",
                 cp1252ToUtf8(box.disks.back()->title.view()).c_str(),
                 box.disks.back()->files.size(), box.path.c_str());

@@ -10,10 +10,12 @@
 
 namespace floppex::cli {
 
-/// Exit codes: 0 ok; 1 usage error or refused operation; 2 unreadable or corrupted input.
+/// Exit codes: 0 ok; 1 usage error or refused operation; 2 unreadable or damaged input;
+/// 3 output could not be written (nothing changed).
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitWriteFailed = 3;
 
 struct Context {
     std::string homeOption;

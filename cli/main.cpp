@@ -1,6 +1,7 @@
 // floppex-cli: the command-line companion of the cataloguer.
 #include "cli/commands.h"
 #include "cli/examples.h"
+#include "cli/output.h"
 
 #include <clocale>
 #include <filesystem>
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : cli::kExitRefused;
     }
+    cli::finishStdout(ctx);
     return ctx.exitCode;
 }

@@ -1,12 +1,14 @@
 // What the printing commands of floppex-cli share: the --pdf, --page and --dpi options,
-// the print job on a PDF file (written beside the target, renamed when complete), and the
-// settings files of the home directory.
+// the print job on a PDF made in memory and written through the atomic write once complete,
+// and the settings files of the home directory.
 #pragma once
 
 #include "cli/context.h"
 #include "render/qtprintdevices.h"
 #include "printing/printjob.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <memory>
 #include <string>
 
@@ -32,14 +34,16 @@ public:
     ~PdfJob();
     PrintJob& job() { return *m_job; }
     const PrintSettings& settings() const { return m_settings; }
-    /// Puts the finished file in place; false (and the message) when the job failed or
-    /// the file could not be moved. Pages begun are counted in pages.
+    /// Puts the finished file in place ("-": the standard output); false when the job
+    /// failed, or (with the message and exit code 3) when the file could not be written.
+    /// Pages begun are counted in pages.
     bool finish(bool printed, int& pages);
 
 private:
     Context& m_ctx;
     std::string m_target;
-    std::string m_temp;
+    QByteArray m_bytes;
+    QBuffer m_buffer;
     PrintSettings m_settings;
     std::shared_ptr<PagedPrintDevice> m_device;
     std::unique_ptr<PrintJob> m_job;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <random>
+#include <set>
 
 namespace floppex {
 
@@ -37,6 +39,9 @@ private:
     const ScanOptions& m_options;
     UserInterfacePort& m_port;
     ScanReport& m_report;
+    // Directories entered so far, by the volume's identity; a damaged disk can link one
+    // directory from several places, or from inside itself.
+    std::set<std::uint64_t> m_entered;
 };
 
 void Walk::readDescriptions(const std::string& path, const std::vector<DirEntry>& entries,
@@ -75,12 +80,17 @@ std::string Walk::pictureInfo(const std::string& path, const std::string& name) 
 
 void Walk::archiveMembers(const std::string& path, const std::string& name, ArchiveKind kind) {
     auto f = m_volume.open(path, name);
-    if (!f)
+    if (!f) {
+        m_report.archivesNotRead.push_back({path + capitalise(name), "it cannot be opened"});
         return;
+    }
     MemberList members;
     std::string archiveName = capitalise(name);
-    if (readArchiveMembers(*f, kind, members).grade == ReadGrade::Damaged)
+    MembersRead read = readArchiveMembers(*f, kind, members);
+    if (read.grade == ReadGrade::Damaged) {
         m_port.messageBox(damagedArchiveMessage(archiveName));
+        m_report.archivesNotRead.push_back({path + archiveName, read.fault});
+    }
     if (members.empty())
         return;
     int before = m_disk.files.size();
@@ -149,6 +159,7 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
         entry.directoryIndex = static_cast<std::int16_t>(dirIndex);
         entry.commentIndex = static_cast<std::int16_t>(commentIndex);
         m_disk.files.append(entry);
+        if (e.sizeCut) m_report.sizesCut.push_back({path + name, ""});
 
         if (m_options.archives == ArchiveMode::Catalogue && !isDir) {
             ArchiveKind kind = archiveKindOf(e.name);
@@ -157,6 +168,16 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
         }
 
         if (isDir) {
+            if (!isDirectoryName(e.name)) {
+                m_report.directoriesNotEntered.push_back(
+                    {path + name, "a name no DOS directory can have"});
+                continue;
+            }
+            if (e.identity != 0 && !m_entered.insert(e.identity).second) {
+                m_report.directoriesNotEntered.push_back(
+                    {path + name + "\\", "it leads back to a directory catalogued already"});
+                continue;
+            }
             std::string sub = path + name + "\\";
             // DOS paths stop at 67 characters; a deeper directory would get a cut path
             // shared with others, so it is left out and counted instead.
@@ -174,8 +195,10 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
             // anything) keeps only its own entry and gets no path of its own; one that fails
             // part way keeps the entries it gave.
             std::vector<DirEntry> subEntries;
-            if (!m_volume.list(sub, subEntries) && subEntries.empty())
+            if (!m_volume.list(sub, subEntries) && subEntries.empty()) {
+                m_report.directoriesNotEntered.push_back({sub, "it cannot be listed"});
                 continue;
+            }
             m_disk.directories.append(DirectoryRecord(sub));
             directory(sub, static_cast<std::uint8_t>(depth + 1), m_disk.directories.size() - 1,
                       subEntries);
@@ -253,6 +276,35 @@ std::optional<std::string> gifInfo(std::span<const std::uint8_t> head) {
            " Colors";
 }
 
+namespace {
+
+// "2 directories were not entered: \A\ (it cannot be listed), \B (...)"; the first few
+// named, the rest counted.
+std::string gapsText(const std::vector<ScanGap>& gaps, const char* one, const char* many,
+                     const char* what) {
+    constexpr std::size_t kNamed = 5;
+    std::string text = " " + std::to_string(gaps.size()) + " " + (gaps.size() == 1 ? one : many) +
+                       " " + what + ":";
+    for (std::size_t i = 0; i < gaps.size() && i < kNamed; ++i) {
+        text += (i ? ", " : " ") + gaps[i].path;
+        if (!gaps[i].why.empty()) text += " (" + gaps[i].why + ")";
+    }
+    if (gaps.size() > kNamed) text += " and " + std::to_string(gaps.size() - kNamed) + " more";
+    return text + ";";
+}
+
+} // namespace
+
+bool isDirectoryName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_not_of(' ') == std::string_view::npos)
+        return false;
+    for (char ch : name) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+    }
+    return true;
+}
+
 std::string limitMessage(const ScanReport& r) {
     if (!r.somethingLeftOut())
         return {};
@@ -266,6 +318,13 @@ std::string limitMessage(const ScanReport& r) {
     if (r.directoriesTooDeep > 0)
         text += " " + std::to_string(r.directoriesTooDeep) +
                 " directories lie deeper than a path of 67 characters;";
+    if (!r.directoriesNotEntered.empty())
+        text += gapsText(r.directoriesNotEntered, "directory was", "directories were", "not entered");
+    if (!r.archivesNotRead.empty())
+        text += gapsText(r.archivesNotRead, "archive was", "archives were", "not read whole");
+    if (!r.sizesCut.empty())
+        text += gapsText(r.sizesCut, "file is", "files are",
+                         "larger than 2 GiB and catalogued with the size 2147483647");
     text += " " + std::to_string(r.entriesLeftOut) + " entries were not catalogued.";
     return text;
 }

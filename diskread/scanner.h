@@ -32,6 +32,12 @@ struct ScanOptions {
     ProgressCallback progress;
 };
 
+/// One thing a scan left out or cut: the DOS path it concerns and why.
+struct ScanGap {
+    std::string path;
+    std::string why;
+};
+
 /// What a scan had to leave out. The scan itself shows no message; its caller reports
 /// this once (limitMessage).
 struct ScanReport {
@@ -42,11 +48,24 @@ struct ScanReport {
     int directoriesTooDeep = 0;
     /// Entries found but not catalogued (lists full, or below a directory not entered).
     int entriesLeftOut = 0;
+    /// Directories catalogued as entries but not entered: they could not be listed, their
+    /// name is none a DOS directory can have, or they lead back to one entered already.
+    std::vector<ScanGap> directoriesNotEntered;
+    /// Archives whose members could not be read, or only some of them.
+    std::vector<ScanGap> archivesNotRead;
+    /// Files larger than a catalogued size can say (2 GiB), stored as 2,147,483,647.
+    std::vector<ScanGap> sizesCut;
     bool somethingLeftOut() const {
         return filesFull || commentsFull || directoriesFull || directoriesTooDeep > 0 ||
-               entriesLeftOut > 0;
+               entriesLeftOut > 0 || !directoriesNotEntered.empty() || !archivesNotRead.empty() ||
+               !sizesCut.empty();
     }
 };
+
+/// Whether a DOS directory can be named so; other names (empty, "." or "..", a path
+/// separator, a character DOS refuses) are catalogued but never entered, since a path
+/// built from them would name another directory.
+bool isDirectoryName(std::string_view name);
 
 /// The one message for a scan that left something out; empty when nothing was.
 std::string limitMessage(const ScanReport& report);

@@ -51,15 +51,39 @@ std::string proposeTitle(bool autoIncrement, std::string& lastTitle, Volume& vol
     return titleFromLabel(label.found ? std::optional<std::string>(label.text) : std::nullopt);
 }
 
+bool sameTitle(std::string_view a, std::string_view b) {
+    auto trimmed = [](std::string_view t) {
+        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        return t;
+    };
+    return equalsIgnoreCase(trimmed(a), trimmed(b));
+}
+
 TitleCheck checkNewTitle(const StorageBox& box, std::string_view typed, std::string& title) {
     title = DiskTitle(typed).str();
     if (title.empty()) return TitleCheck::Empty;
-    return box.findDisk(title) ? TitleCheck::Duplicate : TitleCheck::Ok;
+    for (char ch : title)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) return TitleCheck::ControlCharacter;
+    for (const auto& d : box.disks)
+        if (sameTitle(d->title.view(), title)) return TitleCheck::Duplicate;
+    return TitleCheck::Ok;
 }
 
 MessageRequest duplicateTitleMessage() {
     return {"This disk title already exists", "Error", Buttons::Ok, Icon::Information,
             Owner::Window};
+}
+
+std::optional<MessageRequest> titleCheckMessage(TitleCheck check) {
+    switch (check) {
+    case TitleCheck::Duplicate:
+        return duplicateTitleMessage();
+    case TitleCheck::ControlCharacter:
+        return MessageRequest{kControlCharacterTitleText, "Error", Buttons::Ok, Icon::Information,
+                              Owner::Window};
+    default:
+        return std::nullopt;
+    }
 }
 
 std::string labelFromTitle(std::string_view title, LabelCase labelCase) {

@@ -34,13 +34,23 @@ std::string labelFromTitle(std::string_view title, LabelCase labelCase);
 /// last title added in the run, floppex-cli from the box's last disk.
 std::string proposeTitle(bool autoIncrement, std::string& lastTitle, Volume& volume);
 
-enum class [[nodiscard]] TitleCheck{Ok, Empty, Duplicate};
+enum class [[nodiscard]] TitleCheck{Ok, Empty, Duplicate, ControlCharacter};
 /// The typed text cut to a disk title (20 characters) in title; Empty when nothing is left,
-/// Duplicate when a disk of box has that title already, letter case aside.
+/// ControlCharacter when it holds one (a tab, a new line, an escape would break the report
+/// file, the search lines and a terminal), Duplicate when a disk of box has that title
+/// already, letter case and trailing blanks aside.
 TitleCheck checkNewTitle(const StorageBox& box, std::string_view typed, std::string& title);
+/// Whether two titles are the same title: letter case and blanks at their ends aside
+/// ("Demo disk3 " is "DEMO DISK3").
+bool sameTitle(std::string_view a, std::string_view b);
 /// "This disk title already exists", caption "Error", the information icon.
 MessageRequest duplicateTitleMessage();
+/// What a title input shows for a refused title: the duplicate or the control-character
+/// message; none for Ok and for an empty title, which is refused silently.
+std::optional<MessageRequest> titleCheckMessage(TitleCheck check);
 
 inline constexpr const char* kNoLabel = "No Label";
+inline constexpr const char* kControlCharacterTitleText =
+    "A disk title cannot hold control characters such as a tab or a new line";
 
 } // namespace floppex

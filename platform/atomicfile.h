@@ -1,5 +1,6 @@
-// Writing a whole file so that a crash or a full disk never leaves it half written:
-// a temporary file beside the target, flushed, then renamed over it.
+// Writing a whole file so that a crash or a full disk never leaves it half written: an
+// unnamed temporary file beside the target, flushed, named and renamed over it only when
+// complete, so a killed save leaves nothing behind.
 #pragma once
 
 #include "platform/result.h"
@@ -13,11 +14,18 @@
 namespace floppex {
 
 /// The status codes of a write: InitError (the file cannot be made), WriteError (the disk is
-/// full), AccessError (any other failure); the reason is the system's explanation.
+/// full), AccessError (any other failure); the reason is the system's explanation, in lower
+/// case ("read-only file system", "permission denied").
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+/// Where a write to path lands: a symbolic link is followed to its target (a dangling
+/// link's target is what gets created); a loop of links is an error.
+Result<std::string> resolveWriteTarget(const std::string& path);
 
 /// The same in pieces: open() makes the temporary file, write() appends, commit() flushes
 /// and renames it over the target; a writer destroyed without commit() leaves no trace.
+/// A target that exists and is not a regular file (a device, a FIFO) is written in place,
+/// never replaced; a directory, or a file without write permission, is refused.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -31,11 +39,17 @@ public:
     void abort();
 
 private:
+    enum class Mode { Unnamed, Named, InPlace };
     int m_fd = -1;
+    Mode m_mode = Mode::Unnamed;
     std::string m_target;
     std::string m_dir;
-    std::string m_temp;
+    std::string m_temp; // the temporary's name while it has one
 };
+
+/// The system's explanation of an error number, starting in lower case as it stands after
+/// a colon in a message.
+std::string errorText(int err);
 
 /// pread that retries on interruption and short reads; returns the bytes read (fewer only
 /// at the end of the file or on an error).
@@ -43,5 +57,7 @@ std::size_t preadFully(int fd, std::uint64_t offset, void* buffer, std::size_t n
 
 /// Reads a whole file; std::nullopt when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
+/// The same with the reason when it cannot be read (errno text, or "is a directory").
+Result<std::vector<std::uint8_t>> readFileBytes(const std::string& path);
 
 } // namespace floppex

@@ -18,6 +18,7 @@ namespace floppex::fat {
 //  36  drive number      37 reserved           38 signature 0x29
 //  39  serial number (4) 43 volume label (11)  54 file system type (8)
 inline constexpr std::size_t kBootSectorMin = 512;
+inline constexpr std::size_t kOemNameOffset = 3; // "EXFAT   " on an exFAT volume
 inline constexpr std::size_t kBytesPerSectorOffset = 11;
 inline constexpr std::size_t kSectorsPerClusterOffset = 13;
 inline constexpr std::size_t kReservedSectorsOffset = 14;
@@ -28,6 +29,8 @@ inline constexpr std::size_t kMediaOffset = 21;
 inline constexpr std::size_t kSectorsPerFatOffset = 22;
 inline constexpr std::size_t kTotalSectors32Offset = 32;
 inline constexpr std::size_t kExtendedSignatureOffset = 38;
+/// FAT32 only: its sectors per FAT, where the 16-bit field above holds 0.
+inline constexpr std::size_t kFat32SectorsPerFatOffset = 36;
 inline constexpr std::uint8_t kExtendedSignature = 0x29;
 inline constexpr std::size_t kBootLabelOffset = 43;
 inline constexpr std::size_t kLabelLength = 11;

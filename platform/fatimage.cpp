@@ -173,6 +173,17 @@ Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
     auto bad = [](std::string why) {
         return Status::failure(status::ReadError, "not a FAT12/FAT16 volume: " + why);
     };
+    // The larger FAT kinds are named as what they are: Floppex reads the kinds of floppies.
+    auto other = [](const char* volume) {
+        return Status::failure(status::ReadError,
+                               std::string(volume) + "; only FAT12 and FAT16 disks can be read");
+    };
+    if (boot.size() >= kBootSectorMin && std::memcmp(boot.data() + kOemNameOffset, "EXFAT   ", 8) == 0)
+        return other("an exFAT volume");
+    c.seek(kFat32SectorsPerFatOffset);
+    const std::uint32_t sectorsPerFat32 = c.u32();
+    if (!c.failed() && sectorsPerFat == 0 && sectorsPerFat32 != 0 && bytesPerSector != 0)
+        return other("a FAT32 volume");
     if (bytesPerSector < 128 || bytesPerSector > 4096 || !isPowerOfTwo(bytesPerSector))
         return bad("bytes per sector " + std::to_string(bytesPerSector));
     if (!isPowerOfTwo(sectorsPerCluster))
@@ -517,6 +528,8 @@ bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) 
         d.attribute = s.attribute;
         d.dateTime = s.written;
         d.size = static_cast<std::int32_t>(std::min<std::uint64_t>(s.size, kClampMax));
+        d.sizeCut = s.size > kClampMax;
+        if (s.attribute & attr::Directory) d.identity = s.firstCluster;
         out.push_back(std::move(d));
     }
     return true;

@@ -104,6 +104,7 @@ struct RawEntry {
     std::uint8_t attribute = 0;
     PackedDateTime dateTime = 0;
     std::int32_t size = 0;
+    bool sizeCut = false;
 };
 
 // Fills attribute, date and size from a stat; false for entries that are not catalogued.
@@ -124,6 +125,7 @@ bool fromStat(int dirFd, const char* name, RawEntry& e) {
     if (!(st.st_mode & S_IWUSR)) e.attribute |= attr::ReadOnly;
     if (name[0] == '.') e.attribute |= attr::Hidden;
     e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
+    e.sizeCut = !S_ISDIR(st.st_mode) && st.st_size > INT32_MAX;
     e.dateTime = packLocalTime(st.st_mtime);
     return true;
 }
@@ -415,6 +417,7 @@ bool HostVolume::readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out) {
         e.name = asciiUpper(isAscii(shortName) ? shortName : utf8ToCp1252(shortName));
         e.attribute = static_cast<std::uint8_t>(a & attr::DosBits);
         e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
+        e.sizeCut = !S_ISDIR(st.st_mode) && st.st_size > INT32_MAX;
         e.dateTime = packLocalTime(st.st_mtime);
         names.emplace_back(e.name, longName);
         entries.push_back(std::move(e));
@@ -488,6 +491,7 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
             e.attribute = raw[i].attribute;
             e.dateTime = raw[i].dateTime;
             e.size = raw[i].size;
+            e.sizeCut = raw[i].sizeCut;
             out->push_back(std::move(e));
         }
         d.names.emplace_back(std::move(shorts[i]), std::move(raw[i].host));

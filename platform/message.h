@@ -19,6 +19,13 @@ struct MessageRequest {
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
     Owner owner = Owner::Window;
+    /// What lies behind the text (the file and the system's reason): the details of the
+    /// message box, and the rest of the line after the text on a command line.
+    std::string details = {};
+    /// Labels of the Yes and No buttons when those words would not say what they do
+    /// ("Overwrite", "Save As..."); empty: Yes and No.
+    std::string yesLabel = {};
+    std::string noLabel = {};
 };
 
 } // namespace floppex

@@ -1,6 +1,8 @@
 // WIN.INI-style profile reading and writing.
 #include "platform/profile.h"
 
+#include <cerrno>
+
 #include "platform/atomicfile.h"
 
 #include <cstdlib>
@@ -23,10 +25,14 @@ Profile::Profile(std::string path) : m_path(std::move(path)) { reload(); }
 
 void Profile::reload() {
     m_lines.clear();
+    m_readError.clear();
     if (m_path.empty())
         return;
-    if (auto bytes = readWholeFile(m_path))
+    auto bytes = readFileBytes(m_path);
+    if (bytes)
         parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    else if (bytes.status.reason != errorText(ENOENT))
+        m_readError = bytes.status.reason;
 }
 
 void Profile::parse(std::string_view text) {

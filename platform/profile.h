@@ -22,6 +22,9 @@ public:
 
     const std::string& path() const { return m_path; }
     void reload();
+    /// Why the file, which exists, could not be read at the last reload (empty when it was
+    /// read, or when there is no file yet).
+    const std::string& readError() const { return m_readError; }
 
     /// The value, or std::nullopt when the section or key is missing.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
@@ -57,6 +60,7 @@ private:
 
     std::string m_path;
     std::vector<Line> m_lines;
+    std::string m_readError;
 };
 
 

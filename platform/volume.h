@@ -24,6 +24,10 @@ struct DirEntry {
     std::uint8_t attribute = 0; // DOS attribute byte
     PackedDateTime dateTime = 0;
     std::int32_t size = 0;      // clamped to 2,147,483,647
+    bool sizeCut = false;       // the file is larger than size can say
+    /// What tells a directory apart from every other one of the volume (a FAT volume's start
+    /// cluster), so a walk can enter each directory once; 0 when the volume cannot tell.
+    std::uint64_t identity = 0;
 };
 
 /// A file of a volume opened for byte reading.

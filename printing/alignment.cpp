@@ -39,8 +39,7 @@ bool printAlignmentSheet(PrintJob& job, const LabelType& type) {
         for (const Rect& r : alignmentRectangles(type, job.scaleX(), job.scaleY(), offset))
             s.rectangle(r);
     }
-    job.end();
-    return true;
+    return job.end();
 }
 
 PreviewGeometry previewGeometry(int w, int h, int logPixelsX, int logPixelsY) {

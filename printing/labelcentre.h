@@ -180,6 +180,8 @@ public:
     /// Reads label.typ and label.des (a damaged one is reported once and gives an empty
     /// list), fills the lists, selects the "Default Type" and refreshes.
     void open();
+    /// label.typ or label.des could not be read at open() (its message was shown).
+    bool labelFilesUnreadable() const { return m_typesUnreadable || m_designsUnreadable; }
 
     // State.
     const ListBoxModel& diskList() const { return m_disks; }

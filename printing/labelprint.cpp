@@ -24,8 +24,7 @@ bool printLabels(PrintJob& job, const LabelPrintPlan& plan, LabelDesign& design,
             cursor.advance();
         }
     }
-    job.end();
-    return true;
+    return job.end();
 }
 
 } // namespace floppex

@@ -36,7 +36,8 @@ public:
     /// Ejects the page while the document steps still succeed; text position to 0, 0.
     void newPage();
     /// Ejects the last page, ends the document and releases the fonts and the device.
-    void end();
+    /// False when a step of the device failed (the end of the document included).
+    bool end();
     bool running() const { return m_running; }
 
     /// The page being drawn; only while running.

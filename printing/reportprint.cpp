@@ -59,8 +59,7 @@ bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInter
         job.drawAtColumn(col.title, r.diskTitle);
         job.drawAtColumnAndAdvance(col.comment, r.comment ? *r.comment : std::string_view(" "));
     }
-    job.end();
-    return true;
+    return job.end();
 }
 
 } // namespace floppex

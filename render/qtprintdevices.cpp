@@ -133,15 +133,28 @@ Surface& PagedPrintDevice::surface() {
     return *m_surface;
 }
 
-PdfPrintDevice::PdfPrintDevice(const std::string& path, PaperSize paper, int dpi)
-    : detail::PdfWriterHolder{std::make_unique<QPdfWriter>(QString::fromStdString(path))},
-      PagedPrintDevice(*writer, dpi) {
-    writer->setResolution(dpi > 0 ? dpi : 300);
-    writer->setCreator(QStringLiteral("Floppex"));
+namespace {
+
+void setUpPdfWriter(QPdfWriter& writer, PaperSize paper, int dpi) {
+    writer.setResolution(dpi > 0 ? dpi : 300);
+    writer.setCreator(QStringLiteral("Floppex"));
     QPageLayout layout(QPageSize(paper == PaperSize::Letter ? QPageSize::Letter : QPageSize::A4),
                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
-    writer->setPageLayout(layout);
+    writer.setPageLayout(layout);
+}
+
+} // namespace
+
+PdfPrintDevice::PdfPrintDevice(const std::string& path, PaperSize paper, int dpi)
+    : detail::PdfWriterHolder{std::make_unique<QPdfWriter>(QString::fromStdString(path))},
+      PagedPrintDevice(*writer, dpi) {
+    setUpPdfWriter(*writer, paper, dpi);
+}
+
+PdfPrintDevice::PdfPrintDevice(QIODevice& out, PaperSize paper, int dpi)
+    : detail::PdfWriterHolder{std::make_unique<QPdfWriter>(&out)}, PagedPrintDevice(*writer, dpi) {
+    setUpPdfWriter(*writer, paper, dpi);
 }
 
 PdfPrintDevice::~PdfPrintDevice() {

@@ -12,6 +12,7 @@
 
 class QPagedPaintDevice;
 class QPdfWriter;
+class QIODevice;
 
 namespace floppex {
 
@@ -77,6 +78,9 @@ struct PdfWriterHolder {
 class PdfPrintDevice : private detail::PdfWriterHolder, public PagedPrintDevice {
 public:
     PdfPrintDevice(const std::string& path, PaperSize paper, int dpi = 300);
+    /// Writes the PDF into out (which must stay open while the device lives), for a caller
+    /// that puts the finished bytes in place itself.
+    PdfPrintDevice(QIODevice& out, PaperSize paper, int dpi = 300);
     ~PdfPrintDevice() override;
 
 protected:

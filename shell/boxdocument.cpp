@@ -104,7 +104,9 @@ void BoxDocument::rebuildTitles() {
 
 bool BoxDocument::setUp(UserInterfacePort& port) {
     if (m_box.untitled) return true;
+    m_stamp = fileStamp(m_box.path);
     BoxReadResult r = readBoxFile(m_box, {m_frame.home()});
+    m_fileUnreadable = r.format == BoxFormat::Unrecognised && r.fileExists;
     if (r.message) port.messageBox(*r.message);
     if (r.windowCloses) return false;
     if (!m_box.disks.empty() || r.ok()) {
@@ -115,9 +117,43 @@ bool BoxDocument::setUp(UserInterfacePort& port) {
 }
 
 bool BoxDocument::save(UserInterfacePort& port) {
+    if (m_fileUnreadable) {
+        port.message(fileNameOf(m_box.path) +
+                         " could not be read when it was opened; save the box under a name of its own",
+                     "Floppex", Buttons::Ok, Icon::Information, Owner::Window);
+        return saveAs(port);
+    }
+    // Held from the check to the rename, so no floppex-cli writes in between.
+    Result<FileLock> lock = FileLock::acquire(m_box.path, [] { return false; });
+    if (!lock) {
+        port.messageBox(saveFailureMessage(m_box.path, lock.status));
+        return false;
+    }
+    if (fileStamp(m_box.path) != m_stamp) {
+        MessageRequest ask{fileNameOf(m_box.path) +
+                               " has been changed on disk since it was read. Overwrite it and "
+                               "lose those changes?",
+                           "Floppex", Buttons::YesNoCancel, Icon::Question, Owner::Window};
+        ask.details = m_box.path;
+        ask.yesLabel = "Overwrite";
+        ask.noLabel = "Save As...";
+        switch (port.messageBox(ask)) {
+        case Answer::Yes:
+            break;
+        case Answer::No:
+            *lock = FileLock();
+            return saveAs(port);
+        default:
+            return false;
+        }
+    }
     Status s = saveBox(m_box);
-    if (!s.ok()) port.messageBox(saveFailureMessage(m_box.path, s));
-    return s.ok();
+    if (!s.ok()) {
+        port.messageBox(saveFailureMessage(m_box.path, s));
+        return false;
+    }
+    m_stamp = fileStamp(m_box.path);
+    return true;
 }
 
 bool BoxDocument::saveAs(UserInterfacePort& port) {
@@ -127,6 +163,8 @@ bool BoxDocument::saveAs(UserInterfacePort& port) {
         port.messageBox(saveFailureMessage(*chosen, s));
         return false;
     }
+    m_stamp = fileStamp(m_box.path);
+    m_fileUnreadable = false;
     m_caption = captionFromName(fileNameOf(*chosen));
     view().captionChanged();
     if (m_frame.activeBox() == this) menuUpdate();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "catalogue/records.h"
+#include "platform/filelock.h"
 #include "platform/uiport.h"
 #include "shell/framemenu.h"
 
@@ -86,9 +87,16 @@ public:
     /// (a corrupted file); an unreadable file leaves the window open and empty.
     bool setUp(UserInterfacePort& port);
 
+    /// Save. A file that could not be read when the window opened is never written over:
+    /// Save goes through Save As. A file changed on disk since it was read (by floppex-cli,
+    /// or by another program) is not overwritten without asking: Overwrite, Save As or
+    /// Cancel. A save waits for no other Floppex program: one changing the file now makes
+    /// Save fail with the reason.
     bool save(UserInterfacePort& port);
     /// The Save As dialog and the write; false when cancelled or not written.
     bool saveAs(UserInterfacePort& port);
+    /// The file could not be read when the window opened, and is kept from a plain Save.
+    bool fileUnreadable() const { return m_fileUnreadable; }
     /// Asks "Save Changes to ..." when the box has unsaved changes.
     bool canClose(UserInterfacePort& port);
 
@@ -121,6 +129,10 @@ private:
     TitleList m_titles;
     std::string m_caption;
     BoxView* m_view = nullptr;
+    // The file as it was read or last saved (none: there was no file), to tell at Save
+    // whether someone changed it since.
+    std::optional<FileStamp> m_stamp;
+    bool m_fileUnreadable = false;
 };
 
 } // namespace floppex

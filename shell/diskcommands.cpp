@@ -126,7 +126,7 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
         TitleCheck check = checkNewTitle(box.box(), answer->title, title);
         request.title = title;
         if (check == TitleCheck::Ok) break;
-        if (check == TitleCheck::Duplicate) port.messageBox(duplicateTitleMessage());
+        if (auto m = titleCheckMessage(check)) port.messageBox(*m);
     }
     settings.lastTitle = title;
 
@@ -251,7 +251,7 @@ void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& se
         TitleCheck check = checkNewTitle(box.box(), *answer, title);
         text = title;
         if (check == TitleCheck::Ok) break;
-        if (check == TitleCheck::Duplicate) port.messageBox(duplicateTitleMessage());
+        if (auto m = titleCheckMessage(check)) port.messageBox(*m);
     }
     if (index >= 0) {
         box.box().disks[index]->title = title;

@@ -1,6 +1,9 @@
 // The frame's state: settings, open boxes, start-up boxes, closing all, Save DeskTop.
 #include "shell/framemodel.h"
 
+#include "catalogue/boxfile.h"
+#include "platform/filelock.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -55,6 +58,23 @@ std::vector<BoxCreation> FrameModel::startupBoxes() const {
         boxes.push_back(std::move(c));
     }
     return boxes;
+}
+
+BoxDocument* FrameModel::alreadyOpen(const std::string& path) const {
+    const std::string boxPath = boxPathFor(path);
+    std::error_code ec;
+    auto normal = [&ec](const std::string& p) {
+        return std::filesystem::absolute(p, ec).lexically_normal().string();
+    };
+    const std::optional<FileStamp> file = fileStamp(boxPath);
+    for (BoxDocument* b : m_open) {
+        if (b->box().untitled) continue;
+        std::optional<FileStamp> other = fileStamp(b->box().path);
+        bool same = file && other ? file->device == other->device && file->inode == other->inode
+                                  : normal(b->box().path) == normal(boxPath);
+        if (same) return b;
+    }
+    return nullptr;
 }
 
 bool FrameModel::canCloseAll(UserInterfacePort& port) {

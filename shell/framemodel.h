@@ -112,6 +112,10 @@ public:
     /// when there is no desktop file (or one that cannot be read), or none.
     std::vector<BoxCreation> startupBoxes() const;
 
+    /// The box window that already shows the box at path (the same file, however the path
+    /// spells it), or nullptr: a box opened twice would lose one window's changes at Save.
+    BoxDocument* alreadyOpen(const std::string& path) const;
+
     /// Asks every box window in order whether it may close; stops at the first refusal.
     bool canCloseAll(UserInterfacePort& port);
 

@@ -1,6 +1,8 @@
 // Reading the frame settings state and the system settings.
 #include "shell/settings.h"
 
+#include <filesystem>
+
 
 namespace floppex {
 
@@ -37,6 +39,37 @@ std::string homeDirectoryFrom(std::string_view cwd) {
     while (!h.empty() && (h.back() == '/' || h.back() == '\\'))
         h.pop_back();
     return h;
+}
+
+} // namespace floppex
+
+namespace floppex {
+
+StartupPaths startupPaths(const std::string& startDir, const std::string& homeOption,
+                          const std::string& profileOption, bool userData,
+                          const std::string& userDataHome) {
+    auto resolved = [&startDir](const std::string& p) {
+        std::filesystem::path path(p);
+        return (path.is_absolute() ? path : std::filesystem::path(startDir) / path)
+            .lexically_normal()
+            .string();
+    };
+    StartupPaths paths;
+    if (!homeOption.empty())
+        paths.home = resolved(homeOption);
+    else
+        paths.home = userData ? userDataHome : startDir;
+    while (paths.home.size() > 1 && paths.home.back() == '/') paths.home.pop_back();
+    if (!profileOption.empty()) paths.profile = resolved(profileOption);
+    return paths;
+}
+
+std::optional<MessageRequest> profileReadMessage(const Profile& profile) {
+    if (profile.readError().empty()) return std::nullopt;
+    MessageRequest m{"Cannot read the settings file " + profile.path() + "; the defaults are used",
+                     "Floppex", Buttons::Ok, Icon::Exclamation, Owner::Frame};
+    m.details = profile.path() + ": " + profile.readError();
+    return m;
 }
 
 } // namespace floppex

@@ -4,7 +4,10 @@
 
 #include "catalogue/records.h"
 #include "platform/profile.h"
+#include "platform/message.h"
 #include "platform/systemsettings.h"
+
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -35,6 +38,20 @@ bool profileBool(std::string_view text);
 inline const char* boolText(bool v) { return v ? "True" : "False"; }
 /// "Disk" 0, "Name" 1, "Extension" 2 (with letter case); any other text gives Disk.
 SortOrder sortOrderFromText(std::string_view text);
+
+/// Where the desktop program keeps its files, from its command line: --home and --profile
+/// resolved against the directory it was started in (startDir), before it changes into its
+/// home; without --home, the data folder with --user-data, else startDir.
+struct StartupPaths {
+    std::string home;
+    std::string profile; // empty: the default profile path
+};
+StartupPaths startupPaths(const std::string& startDir, const std::string& homeOption,
+                          const std::string& profileOption, bool userData,
+                          const std::string& userDataHome);
+
+/// The message for a settings file that exists but cannot be read; none when it was read.
+std::optional<MessageRequest> profileReadMessage(const Profile& profile);
 
 /// The home directory from the directory current at start: without a trailing
 /// separator; a drive root "C:\" gives "C:", the root "/" gives "".

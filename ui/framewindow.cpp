@@ -286,6 +286,22 @@ void FrameWindow::syncMenu() {
 }
 
 BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
+    if (!c.isNew) {
+        if (BoxDocument* open = m_model.alreadyOpen(c.path)) {
+            for (BoxWindow* w : boxWindows()) {
+                if (&w->document() != open) continue;
+                if (w->isMinimized()) w->showNormal();
+                m_area->setActiveSubWindow(w);
+                if (m_current != w) {
+                    if (m_current) m_current->document().deactivate();
+                    m_current = w;
+                }
+                w->document().menuUpdate();
+                syncMenu();
+                return w;
+            }
+        }
+    }
     auto* w = new BoxWindow(m_model, c, m_port, m_windows.diskWindow);
     m_area->addSubWindow(w);
     if (!c.isNew) {
@@ -352,7 +368,8 @@ HelpWindow* FrameWindow::helpWindow() {
 }
 
 void FrameWindow::showHelp(int context) {
-    helpWindow()->showContext(context);
+    // A Help button asks from inside its modal dialog; the help goes above that dialog.
+    helpWindow()->showContext(context, QApplication::activeModalWidget());
 }
 
 void FrameWindow::saveDesktop() {

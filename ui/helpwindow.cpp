@@ -1,6 +1,7 @@
 // The help pages live in the program's resources under :/help.
 #include "ui/helpwindow.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -46,11 +47,39 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(520, 420);
 }
 
-void HelpWindow::showPage(const QString& page) {
+void HelpWindow::showPage(const QString& page, QWidget* over) {
     m_browser->setSource(QUrl(page));
+    // A window of its own behind a modal dialog would be out of reach until the dialog
+    // closes; as the dialog's own window it stands above it and takes input.
+    if (over && parentWidget() != over) {
+        QRect place = geometry();
+        if (parentWidget()) parentWidget()->removeEventFilter(this);
+        setParent(over, Qt::Window);
+        // Where the user left it; the first time, where the window manager puts it.
+        if (m_placed) setGeometry(place);
+        over->installEventFilter(this);
+    }
     show();
     raise();
     activateWindow();
+    m_placed = true;
+}
+
+void HelpWindow::standAlone() {
+    if (QWidget* owner = parentWidget()) owner->removeEventFilter(this);
+    QRect place = geometry();
+    setParent(nullptr, Qt::Window);
+    setGeometry(place);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog closes: the help it showed stays, in front.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible())
+        standAlone();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace floppex

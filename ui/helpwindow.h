@@ -17,12 +17,22 @@ class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
-    void showPage(const QString& page);
-    void showContext(int context) { showPage(helpPageForContext(context)); }
+    /// Shows the page above every window; over a modal dialog (the one whose Help button
+    /// asked), the window stands above that dialog and takes input beside it, and stays in
+    /// front when the dialog closes.
+    void showPage(const QString& page, QWidget* over = nullptr);
+    void showContext(int context, QWidget* over = nullptr) {
+        showPage(helpPageForContext(context), over);
+    }
     QTextBrowser* browser() const { return m_browser; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void standAlone();
     QTextBrowser* m_browser;
+    bool m_placed = false;
 };
 
 } // namespace floppex

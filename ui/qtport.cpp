@@ -41,6 +41,7 @@ Answer QtPort::messageBox(const MessageRequest& r) {
     QMessageBox box(owner(r.owner));
     box.setWindowTitle(toQt(r.caption));
     box.setText(toQt(r.text));
+    if (!r.details.empty()) box.setDetailedText(toQt(r.details));
     switch (r.icon) {
     case Icon::Stop:
         box.setIcon(QMessageBox::Critical);
@@ -72,6 +73,10 @@ Answer QtPort::messageBox(const MessageRequest& r) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes); yes && !r.yesLabel.empty())
+        yes->setText(toQt(r.yesLabel));
+    if (QAbstractButton* no = box.button(QMessageBox::No); no && !r.noLabel.empty())
+        no->setText(toQt(r.noLabel));
     // Closing the box with Escape or its close button counts as the "no" of its set.
     if (r.buttons == Buttons::YesNo) box.setEscapeButton(QMessageBox::No);
     switch (box.exec()) {

@@ -7,6 +7,7 @@
 #include "labels/fixtures.h"
 #include "printing/labeltypes.h"
 #include "support/labelsheet.h"
+#include "support/shell.h"
 #include "support/tempdir.h"
 
 #include <memory>
@@ -97,5 +98,15 @@ inline std::string writePrintHome(const TempDir& home) {
     }
     return home.write("box.box", encodeDiskList(disks));
 }
+
+/// A print home in a temporary folder, and the global options that point a command at it.
+struct PrintHome {
+    TempDir home;
+    std::string box = writePrintHome(home);
+    std::string args(const std::string& command) const {
+        return "--home " + shellQuote(home.path()) + " --profile " +
+               shellQuote(home.file("win.ini")) + " " + command;
+    }
+};
 
 } // namespace floppex::test

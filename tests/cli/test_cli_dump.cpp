@@ -58,12 +58,12 @@ TEST(CliDump, MessagesAndExitCodes) {
     } cases[] = {
         {"empty.box", {0x32, 0, 0, 0, 0x64, 0, 0x32, 0}, 0, ""},
         {"cut.box", std::vector<std::uint8_t>(good.begin(), good.begin() + 250), 2,
-         "Read beyond end of stream: This File is corrupted, Please use backup\n"},
+         "Read beyond end of stream: This File is corrupted, Please use backup: {}\n"},
         {"alien.box", [&] { auto b = good; putLe16(b, 172, 4242); return b; }(), 2,
-         "Get of unregistered object type: This File is corrupted, Please use backup\n"},
+         "Get of unregistered object type: This File is corrupted, Please use backup: {}\n"},
         {"text.box", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, 2,
-         "Error: Unable to Read this File\n"},
-        {"missing.box", {}, 2, "Error: Unable to Read this File\n"},
+         "Error: Unable to Read this File: {}: not a storage box\n"},
+        {"missing.box", {}, 2, "Error: Unable to Read this File: {}: no such file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +71,10 @@ TEST(CliDump, MessagesAndExitCodes) {
             dir.write(c.name, c.bytes);
         auto r = runCli("dump --json " + shellQuote(dir.file(c.name)));
         EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.err, c.err);
+        // Every message names the file it is about.
+        std::string err = c.err;
+        if (auto at = err.find("{}"); at != std::string::npos) err.replace(at, 2, dir.file(c.name));
+        EXPECT_EQ(r.err, err);
         if (c.code == 0)
             EXPECT_EQ(nlohmann::json::parse(r.out),
                       nlohmann::json::parse(R"({"format":"current","disks":[]})"));

@@ -12,15 +12,6 @@
 namespace floppex::test {
 namespace {
 
-struct PrintHome {
-    TempDir home;
-    std::string box = writePrintHome(home);
-    std::string args(const std::string& command) const {
-        return "--home " + shellQuote(home.path()) + " --profile " +
-               shellQuote(home.file("win.ini")) + " " + command;
-    }
-};
-
 TEST(CliPrint, LabelsPdfFromPositionTwoWithOutlinesWhereTheCellsAre) {
     if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
     PrintHome h;

@@ -82,7 +82,7 @@ TEST(CliSearch, OneLineOfSevenFieldsPerHitInBoxOrder) {
     r = runCli("search game " + shellQuote(dir.file("missing.box")));
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: Unable to Read this File\n");
+    EXPECT_EQ(r.err, "Error: Unable to Read this File: " + dir.file("missing.box") + ": no such file\n");
 }
 
 TEST(CliSearch, LimitMessageGoesToStderr) {
@@ -127,7 +127,7 @@ TEST(CliReport, LinesOnStdoutOrWrittenToAFile) {
     r = runCli("report " + shellQuote(main) + " --sort colour");
     EXPECT_EQ(r.code, 1);
     r = runCli("report " + shellQuote(main) + " --out " + shellQuote(dir.file("none/r.asc")));
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find("Error: Cannot write"), std::string::npos) << r.err;
 }
 
@@ -198,7 +198,7 @@ TEST(CliImport, OlderBoxAndRefusals) {
     r = runCli("import " + shellQuote(dir.file("nothing.box")) + " --out " +
                shellQuote(dir.file("x.box")));
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "Error: Unable to Read this File\n");
+    EXPECT_EQ(r.err, "Error: Unable to Read this File: " + dir.file("nothing.box") + ": no such file\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.box")));
 }
 
@@ -210,7 +210,7 @@ TEST(CliDump, DamagedOlderBoxPrintsTheDisksReadAndExits2) {
     std::string path = dir.write("old.box", bytes);
     auto r = runCli("dump --json " + shellQuote(path));
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "Read beyond end of stream: This File is corrupted, Please use backup\n");
+    EXPECT_EQ(r.err, "Read beyond end of stream: This File is corrupted, Please use backup: " + path + "\n");
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["format"], "legacy");
     ASSERT_EQ(j["disks"].size(), 1u);

@@ -391,3 +391,32 @@ TEST(ArchiveReaders, TruncatedArchivesKeepWhatWasReadBeforeTheCut) {
         }
     }
 }
+
+// Archives of other archivers, from lhasa's test suite: level-2 headers of OS-9/68k that
+// count themselves two bytes short, and level-3 headers with 32-bit sizes. A directory's
+// own member is named by its directory.
+TEST(LzhReader, RealLevel2And3ArchivesOfOtherSystems) {
+    const std::filesystem::path root = std::filesystem::path(FLOPPEX_REALWORLD) / "lhasa";
+    if (!std::filesystem::exists(root)) GTEST_SKIP() << "no real archives beside the checkout";
+    struct Case {
+        const char* file;
+        std::uint8_t level;
+        std::vector<std::string> names;
+        std::int32_t lastSize;
+    } cases[] = {
+        {"lha_osk_201/h2_subdir.lzh", 2, {"subdir", "subdir2", "hello.txt"}, 12},
+        {"lha_os9_211c/h2_subdir.lzh", 2, {"hello.txt"}, 12}, // OS-9 of the 6809: counted right
+        {"lha_os2_208/h3_subdir.lzh", 3, {"subdir", "subdir2", "HELLO.TXT"}, 14},
+        {"lha_os2_208/h3_lfn.lzh", 3, {"Long Filenam"}, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto bytes = TempDir::read((root / c.file).string());
+        ASSERT_GT(bytes.size(), 21u);
+        EXPECT_EQ(bytes[20], c.level);
+        auto m = read(ArchiveKind::Lzh, bytes);
+        EXPECT_EQ(names(m), c.names);
+        ASSERT_EQ(m.size(), c.names.size());
+        EXPECT_EQ(m.back().size, c.lastSize);
+    }
+}

@@ -3,6 +3,8 @@
 #include "catalogue/boxfile.h"
 #include "diskread/scanner.h"
 #include "diskread/scriptedvolume.h"
+#include "platform/fatfixture.h"
+#include "platform/fatimage.h"
 #include "platform/hostvolume.h"
 #include "support/lebytes.h"
 #include "support/scriptedport.h"
@@ -182,6 +184,115 @@ TEST(Scanner, ListingErrorsKeepWhatWasFoundAndTheWalkGoesOn) {
         dirs.push_back(r.path.str());
     EXPECT_EQ(dirs, (std::vector<std::string>{"\\", "\\Bad\\", "\\Next\\"}));
     EXPECT_EQ(d->files[5].directoryIndex, 2);
+}
+
+namespace {
+
+// Lists through another volume, but nothing past a bound: a walk that would never end
+// stops there, and the count shows how far it went.
+class BoundedVolume : public Volume {
+public:
+    explicit BoundedVolume(Volume& inner) : m_inner(inner) {}
+    std::string description() const override { return m_inner.description(); }
+    bool ready() override { return true; }
+    std::int64_t freeBytes() override { return m_inner.freeBytes(); }
+    bool list(std::string_view p, std::vector<DirEntry>& out) override {
+        return ++listings <= 1000 && m_inner.list(p, out);
+    }
+    std::unique_ptr<VolumeFile> open(std::string_view p, std::string_view n) override {
+        return m_inner.open(p, n);
+    }
+    int listings = 0;
+
+private:
+    Volume& m_inner;
+};
+
+} // namespace
+
+// A FAT image made by mtools, its root given entries a damaged disk holds: directories
+// named eleven blanks, "\", "/" and ".\" that point at a real directory (the path built
+// from them names the root again), a directory inside SUB leading back to SUB, and a file
+// of 2.25 GiB.
+TEST(Scanner, DirectoriesAreEnteredOnceAndOddNamesAreNotEnteredAtAll) {
+    REQUIRE_FAT_TOOLS();
+    TempDir dir;
+    std::string image = dir.file("odd.img");
+    ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(image) + " ::").code, 0);
+    ASSERT_EQ(mtool(image, "mmd", "::SUB ::SUB/LOOP").code, 0);
+    auto bytes = TempDir::read(image);
+    std::uint16_t sub = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "SUB        ");
+    ASSERT_GE(sub, 2);
+    auto slot = [&](std::size_t at, const char* name11, std::uint8_t attribute, std::uint16_t cluster,
+                    std::uint32_t size) {
+        std::copy(name11, name11 + 11, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        bytes[at + 11] = attribute;
+        putLe16(bytes, at + 26, cluster);
+        putLe32(bytes, at + 28, size);
+    };
+    const char* odd[] = {"           ", "\\          ", "/          ", ".\\         "};
+    for (std::size_t i = 0; i < 4; ++i)
+        slot(kFloppyRootOffset + (i + 1) * 32, odd[i], D, sub, 0);
+    slot(kFloppyRootOffset + 5 * 32, "HUGE    BIN", F, 0, 0x90000000u);
+    // LOOP is SUB's third slot, after "." and "..".
+    const std::size_t loop = kFloppyDataOffset + std::size_t(sub - 2) * 512 + 2 * 32;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&bytes[loop]), 11), "LOOP       ");
+    putLe16(bytes, loop + 26, sub);
+    dir.write("odd.img", bytes);
+
+    auto fat = FatImageVolume::open(image);
+    ASSERT_TRUE(fat) << fat.status.reason;
+    BoundedVolume v(**fat);
+    ScanReport report;
+    auto d = scan(v, &report);
+    EXPECT_LT(v.listings, 10);
+    EXPECT_EQ(rows(*d), (std::vector<std::string>{"Sub 1 \\ ", "Loop 2 \\Sub\\ ", " 1 \\ ",
+                                                  "\\ 1 \\ ", "/ 1 \\ ", ".\\ 1 \\ ",
+                                                  "Huge.bin 1 \\ "}));
+    EXPECT_EQ(d->directories.size(), 2);
+    EXPECT_EQ(d->files[6].size, 2147483647);
+    ASSERT_EQ(report.directoriesNotEntered.size(), 5u);
+    EXPECT_EQ(report.directoriesNotEntered[0].path, "\\Sub\\Loop\\");
+    EXPECT_EQ(report.directoriesNotEntered[0].why, "it leads back to a directory catalogued already");
+    EXPECT_EQ(report.directoriesNotEntered[1].why, "a name no DOS directory can have");
+    ASSERT_EQ(report.sizesCut.size(), 1u);
+    EXPECT_EQ(report.sizesCut[0].path, "\\Huge.bin");
+    std::string text = limitMessage(report);
+    EXPECT_NE(text.find("5 directories were not entered: \\Sub\\Loop\\ (it leads back"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("1 file is larger than 2 GiB and catalogued with the size 2147483647: "
+                        "\\Huge.bin;"),
+              std::string::npos) << text;
+}
+
+// Whatever a scan leaves out is named in its closing warning: a directory that cannot be
+// listed, an archive that cannot be opened, a ZIP whose chain breaks off.
+TEST(Scanner, TheClosingWarningNamesWhatWasLeftOutAndWhy) {
+    ScriptedVolume v;
+    v.add("\\", "GONE", D);
+    v.dirs.erase("\\GONE\\");
+    v.add("\\", "LOST.ARJ", F);
+    v.files.erase("\\LOST.ARJ");
+    // An end record naming one central entry, where no central entry stands.
+    LeBytes zip;
+    zip.fill(30).u32(0x06054b50).u16(0).u16(0).u16(1).u16(1).u32(46).u32(0).u16(0);
+    v.add("\\", "BROKEN.ZIP", F, zip.b);
+    ScanReport report;
+    auto d = scan(v, &report);
+    EXPECT_EQ(d->files.size(), 3);
+    ASSERT_EQ(report.directoriesNotEntered.size(), 1u);
+    EXPECT_EQ(report.directoriesNotEntered[0].path, "\\Gone\\");
+    ASSERT_EQ(report.archivesNotRead.size(), 2u);
+    EXPECT_EQ(report.archivesNotRead[0].path, "\\Lost.arj");
+    EXPECT_EQ(report.archivesNotRead[0].why, "it cannot be opened");
+    EXPECT_EQ(report.archivesNotRead[1].path, "\\Broken.zip");
+    EXPECT_FALSE(report.archivesNotRead[1].why.empty());
+    std::string text = limitMessage(report);
+    EXPECT_NE(text.find("1 directory was not entered: \\Gone\\ (it cannot be listed);"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("2 archives were not read whole: \\Lost.arj (it cannot be opened), "
+                        "\\Broken.zip ("),
+              std::string::npos) << text;
 }
 
 TEST(Scanner, ArchivesOnlyWhenAskedAndMembersFollowTheirArchive) {

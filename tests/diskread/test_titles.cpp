@@ -69,6 +69,8 @@ TEST(Titles, NewTitlesAreCutToTwentyCharactersAndMustBeNewToTheBox) {
     StorageBox box;
     box.disks.append(DiskRecord::create("Disk 1", "/h"));
     box.disks.append(DiskRecord::create("A title longer than ", "/h"));
+    // As a label proposes it: blank-padded.
+    box.disks.append(DiskRecord::create("Demo disk3 ", "/h"));
     struct Case {
         const char* typed;
         TitleCheck check;
@@ -79,6 +81,16 @@ TEST(Titles, NewTitlesAreCutToTwentyCharactersAndMustBeNewToTheBox) {
         {"", TitleCheck::Empty, ""},
         {"A title longer than twenty", TitleCheck::Duplicate, "A title longer than "},
         {"A new title longer than twenty", TitleCheck::Ok, "A new title longer t"},
+        // Trailing blanks do not make another title, either way round.
+        {"Demo disk3", TitleCheck::Duplicate, "Demo disk3"},
+        {"DEMO DISK3    ", TitleCheck::Duplicate, "DEMO DISK3    "},
+        {"Disk 1 ", TitleCheck::Duplicate, "Disk 1 "},
+        {"Demo disk 3", TitleCheck::Ok, "Demo disk 3"},
+        // Control characters would break report lines, search lines and terminals.
+        {"Tab\there", TitleCheck::ControlCharacter, "Tab\there"},
+        {"Two\nlines", TitleCheck::ControlCharacter, "Two\nlines"},
+        {"Red\x1b[31m", TitleCheck::ControlCharacter, "Red\x1b[31m"},
+        {"Del\x7f", TitleCheck::ControlCharacter, "Del\x7f"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -90,4 +102,8 @@ TEST(Titles, NewTitlesAreCutToTwentyCharactersAndMustBeNewToTheBox) {
     EXPECT_EQ(m.text, "This disk title already exists");
     EXPECT_EQ(m.caption, "Error");
     EXPECT_EQ(m.icon, Icon::Information);
+    EXPECT_EQ(titleCheckMessage(TitleCheck::Duplicate)->text, m.text);
+    EXPECT_EQ(titleCheckMessage(TitleCheck::ControlCharacter)->text, kControlCharacterTitleText);
+    EXPECT_FALSE(titleCheckMessage(TitleCheck::Empty));
+    EXPECT_FALSE(titleCheckMessage(TitleCheck::Ok));
 }

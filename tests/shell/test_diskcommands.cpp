@@ -1,4 +1,5 @@
 // The disk commands' flows with the scripted port and a volume held in memory.
+#include "diskread/titles.h"
 #include "shell/diskcommands.h"
 #include "shell/framemodel.h"
 #include "support/scriptedport.h"
@@ -302,6 +303,29 @@ TEST_F(DiskCommandTest, ChangeTitleRefusesTheSameTitleAndWritesTheChangingLabel)
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].first, "Photos@95");
     EXPECT_EQ(written[0].second, TitlePair::Changing);
+}
+
+// Both title inputs refuse control characters and a title that differs from one in the box
+// only by trailing blanks, and ask again.
+TEST_F(DiskCommandTest, TitleInputsRefuseControlCharactersAndTrailingBlankTwins) {
+    auto box = makeBox({"Demo disk3 "});
+    port.addDiskAnswers = {ok("Two\nlines"), ok("Demo disk3"), ok("Demo disk4")};
+    addDisk(*box, "b:\\", port, services);
+    ASSERT_EQ(port.addDiskRequests.size(), 3u);
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_EQ(port.shown[0].text, kControlCharacterTitleText);
+    EXPECT_EQ(port.shown[0].caption, "Error");
+    EXPECT_EQ(port.shown[1].text, "This disk title already exists");
+    EXPECT_EQ(box->box().disks.back()->title.view(), "Demo disk4");
+
+    port.shown.clear();
+    box->titles().select(box->titles().indexOf("Demo disk4"));
+    port.textAnswers = {"Tab\there", "Demo disk3  ", "Demo disk5"};
+    changeDiskTitle(*box, port, services);
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_EQ(port.shown[0].text, kControlCharacterTitleText);
+    EXPECT_EQ(port.shown[1].text, "This disk title already exists");
+    EXPECT_EQ(box->box().disks.back()->title.view(), "Demo disk5");
 }
 
 TEST_F(DiskCommandTest, DriveButtonsNeedAnOpenBox) {

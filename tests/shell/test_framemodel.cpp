@@ -245,6 +245,104 @@ TEST_F(FrameTest, RestoringADeletedBoxLeavesAnEmptyWindow) {
     EXPECT_EQ(doc->titles().size(), 0);
 }
 
+// A file that could not be read is never replaced by Save: the user is told and Save As
+// opens; cancelling it leaves the file as it was.
+TEST_F(FrameTest, AnUnreadableBoxIsSavedOnlyThroughSaveAs) {
+    const std::string path = home.write("boxes/odd.box", std::string(3000, 'x'));
+    auto doc = open(frame->openedBox(path));
+    EXPECT_EQ(port.lastText(), kUnreadableText);
+    EXPECT_EQ(port.shown.back().details, path + ": not a storage box");
+    EXPECT_TRUE(doc->fileUnreadable());
+    doc->box().disks.append(DiskRecord::create("New disk", home.path()));
+    doc->box().clean = false;
+
+    EXPECT_FALSE(doc->save(port));
+    EXPECT_EQ(port.lastText(), "odd.box could not be read when it was opened; save the box under "
+                               "a name of its own");
+    ASSERT_EQ(port.fileRequests.size(), 1u);
+    EXPECT_EQ(port.fileRequests[0].kind, FileKind::BoxSave);
+    EXPECT_EQ(TempDir::read(path), std::vector<std::uint8_t>(3000, 'x'));
+
+    // Closing with Yes goes the same way; a name of its own then saves it.
+    port.answers = {Answer::Yes};
+    port.fileAnswers = {home.file("boxes/new.box")};
+    EXPECT_TRUE(doc->canClose(port));
+    EXPECT_EQ(TempDir::read(path), std::vector<std::uint8_t>(3000, 'x'));
+    StorageBox back;
+    back.path = home.file("boxes/new.box");
+    EXPECT_TRUE(readBoxFile(back, {home.path()}).ok());
+    EXPECT_EQ(back.disks.size(), 1);
+    EXPECT_FALSE(doc->fileUnreadable());
+}
+
+// A box changed on disk since it was read (floppex-cli added a disk) is not overwritten
+// without asking: Cancel keeps the file, Save As writes elsewhere, Overwrite writes.
+TEST_F(FrameTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
+    StorageBox saved;
+    saved.path = home.file("boxes/main.box");
+    saved.disks.append(DiskRecord::create("One", home.path()));
+    ASSERT_TRUE(saveBox(saved).ok());
+    auto doc = open(frame->openedBox(saved.path));
+    ASSERT_EQ(doc->box().disks.size(), 1);
+    // Unchanged on disk: no question.
+    EXPECT_TRUE(doc->save(port));
+    EXPECT_TRUE(port.shown.empty());
+
+    saved.disks.append(DiskRecord::create("From the command line", home.path()));
+    ASSERT_TRUE(saveBox(saved).ok());
+    const auto changed = TempDir::read(saved.path);
+    doc->box().disks.append(DiskRecord::create("In the window", home.path()));
+
+    port.answers = {Answer::Cancel};
+    EXPECT_FALSE(doc->save(port));
+    ASSERT_EQ(port.shown.size(), 1u);
+    const MessageRequest& ask = port.shown[0];
+    EXPECT_EQ(ask.text, "main.box has been changed on disk since it was read. Overwrite it and "
+                        "lose those changes?");
+    EXPECT_EQ(ask.buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(ask.yesLabel, "Overwrite");
+    EXPECT_EQ(ask.noLabel, "Save As...");
+    EXPECT_EQ(TempDir::read(saved.path), changed);
+
+    port.answers = {Answer::No};
+    port.fileAnswers = {home.file("boxes/copy.box")};
+    EXPECT_TRUE(doc->save(port));
+    EXPECT_EQ(TempDir::read(saved.path), changed);
+    EXPECT_EQ(doc->box().path, home.file("boxes/copy.box"));
+
+    // The copy is the window's file now; changed behind its back, Overwrite writes it.
+    StorageBox other;
+    other.path = doc->box().path;
+    ASSERT_TRUE(saveBox(other).ok());
+    port.shown.clear();
+    port.answers = {Answer::Yes};
+    EXPECT_TRUE(doc->save(port));
+    EXPECT_EQ(port.shown.size(), 1u);
+    StorageBox back;
+    back.path = doc->box().path;
+    ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
+    EXPECT_EQ(back.disks.size(), 2);
+}
+
+// Opening a box that a window shows already finds that window, however the path is spelled.
+TEST_F(FrameTest, ABoxOpenAlreadyIsFoundByItsFile) {
+    StorageBox saved;
+    saved.path = home.file("boxes/main.box");
+    ASSERT_TRUE(saveBox(saved).ok());
+    std::filesystem::create_symlink(saved.path, home.file("link.box"));
+    auto doc = open(frame->openedBox(saved.path));
+    EXPECT_EQ(frame->alreadyOpen(saved.path), doc.get());
+    EXPECT_EQ(frame->alreadyOpen(home.file("boxes/../boxes/main.box")), doc.get());
+    EXPECT_EQ(frame->alreadyOpen(home.file("link.box")), doc.get());
+    EXPECT_EQ(frame->alreadyOpen(home.file("boxes/other.box")), nullptr);
+    // A box whose file is not there yet is known by its path.
+    auto gone = open(frame->openedBox(home.file("boxes/gone.box")));
+    EXPECT_EQ(frame->alreadyOpen(home.file("boxes/gone.box")), gone.get());
+    // New boxes have no file to share.
+    auto fresh = std::make_unique<BoxDocument>(*frame, frame->newBox());
+    EXPECT_EQ(frame->alreadyOpen(frame->newBox().path), nullptr);
+}
+
 TEST(ConfigDialogs, DefaultDriveLinesSelectionAndFontSizes) {
     EXPECT_EQ(defaultDriveChoices({'C', 'a'}, 'B'), (std::vector<char>{'A', 'B', 'C'}));
     EXPECT_EQ(defaultDriveChoices({}, 'A'), std::vector<char>{'A'});

@@ -58,3 +58,45 @@ TEST(Settings, HomeDirectoryRule) {
     EXPECT_EQ(homeDirectoryFrom("/home/me/fx"), "/home/me/fx");
     EXPECT_EQ(homeDirectoryFrom("/") + "/boxes/main.box", "/boxes/main.box");
 }
+
+namespace floppex {
+namespace {
+
+// --home and --profile belong to the directory the program was started in, not to the home
+// it then changes into.
+TEST(StartupPaths, RelativeOptionsFollowTheStartDirectory) {
+    struct Case {
+        const char* home;
+        const char* profile;
+        bool userData;
+        const char* wantHome;
+        const char* wantProfile;
+    } cases[] = {
+        {"", "", false, "/start/here", ""},
+        {"", "", true, "/data/floppex", ""},
+        {"cat", "my.ini", false, "/start/here/cat", "/start/here/my.ini"},
+        {"../cat/", "cfg/../win.ini", true, "/start/cat", "/start/here/win.ini"},
+        {"/abs/home", "/abs/win.ini", false, "/abs/home", "/abs/win.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.home) + " " + c.profile);
+        StartupPaths p = startupPaths("/start/here", c.home, c.profile, c.userData, "/data/floppex");
+        EXPECT_EQ(p.home, c.wantHome);
+        EXPECT_EQ(p.profile, c.wantProfile);
+    }
+}
+
+TEST(StartupPaths, AProfileThatCannotBeReadIsReported) {
+    test::TempDir dir;
+    EXPECT_FALSE(profileReadMessage(Profile(dir.file("missing.ini")))); // made on first write
+    EXPECT_FALSE(profileReadMessage(Profile(dir.write("win.ini", "[Floppex]\n"))));
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    auto m = profileReadMessage(Profile(dir.file("folder.ini")));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->text, "Cannot read the settings file " + dir.file("folder.ini") +
+                           "; the defaults are used");
+    EXPECT_EQ(m->details, dir.file("folder.ini") + ": is a directory");
+}
+
+} // namespace
+} // namespace floppex

@@ -16,12 +16,11 @@ struct CliResult {
     std::string err;
 };
 
-/// args are passed to the shell as they stand; quote paths with shellQuote.
-inline CliResult runCli(const std::string& args, const std::string& cwd = {}) {
+/// Runs a shell line with its stdout and stderr captured.
+inline CliResult runShell(const std::string& line) {
     TempDir io;
-    std::string cmd = (cwd.empty() ? "" : "cd " + shellQuote(cwd) + " && ") +
-                      shellQuote(FLOPPEX_CLI) + " " + args + " >" + shellQuote(io.file("out")) +
-                      " 2>" + shellQuote(io.file("err"));
+    std::string cmd = "( " + line + " ) >" + shellQuote(io.file("out")) + " 2>" +
+                      shellQuote(io.file("err"));
     int st = std::system(cmd.c_str());
     CliResult r;
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -30,6 +29,12 @@ inline CliResult runCli(const std::string& args, const std::string& cwd = {}) {
     r.out.assign(o.begin(), o.end());
     r.err.assign(e.begin(), e.end());
     return r;
+}
+
+/// args are passed to the shell as they stand; quote paths with shellQuote.
+inline CliResult runCli(const std::string& args, const std::string& cwd = {}) {
+    return runShell((cwd.empty() ? "" : "cd " + shellQuote(cwd) + " && ") +
+                    shellQuote(FLOPPEX_CLI) + " " + args);
 }
 
 } // namespace floppex::test

@@ -4,9 +4,11 @@
 #include "catalogue/importbytes.h"
 #include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
+#include "ui/helpwindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -170,6 +172,50 @@ TEST(FrameWindow, F3OpensANewBoxAndOpenOfADtaMakesABoxPath) {
     ASSERT_EQ(w.boxWindows().size(), 2);
     EXPECT_EQ(w.boxWindows()[1]->document().box().path, f.home.file("boxes/X.box"));
     EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "X");
+}
+
+// Open of a box that a window shows already activates that window: two windows of one box
+// would each save over the other's disks.
+TEST(FrameWindow, OpeningABoxTwiceActivatesItsWindow) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"One"});
+    saveBoxWith(f.home.file("boxes/two.box"), {"Two"});
+    FrameWindow& w = f.frame();
+    BoxWindow* first = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+    ASSERT_NE(first, nullptr);
+    first->showMinimized();
+    w.openBox(f.model->openedBox(f.home.file("boxes/two.box")));
+    EXPECT_EQ(f.model->activeBox(), &w.boxWindows()[1]->document());
+    f.port.fileAnswers = {f.home.file("boxes/../boxes/main.box")};
+    w.command(cmd::Open);
+    ASSERT_EQ(w.boxWindows().size(), 2);
+    EXPECT_EQ(f.model->activeBox(), &first->document());
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_TRUE(f.port.shown.empty());
+}
+
+// A dialog's Help button: the help window stands above the modal dialog, takes input beside
+// it, and stays in front when the dialog closes.
+TEST(FrameWindow, HelpFromADialogStandsAboveIt) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    QDialog dialog(&w);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    w.showHelp(105);
+    HelpWindow* help = w.helpWindow();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), &dialog);
+    EXPECT_TRUE(help->isWindow());
+    dialog.reject();
+    test::settle();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), nullptr);
+    // From the menu, with no dialog: a window of its own.
+    w.showHelp(100);
+    EXPECT_EQ(help->parentWidget(), nullptr);
+    EXPECT_TRUE(help->isVisible());
 }
 
 TEST(FrameWindow, OpensAnOlderBoxAndAnOrbilogCatalogue) {

@@ -1,0 +1,267 @@
+// floppex-cli when things go wrong around it: a full disk, devices and links as targets,
+// read-only boxes, two programs on one box, the standard output failing, and the exit
+// code of each kind of failure.
+#include "cli/printhome.h"
+#include "support/runcli.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace floppex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A shell line in which CLI stands for floppex-cli, with stdout and stderr captured.
+CliResult sh(std::string line) {
+    for (auto at = line.find("CLI"); at != std::string::npos; at = line.find("CLI", at))
+        line.replace(at, 3, shellQuote(FLOPPEX_CLI));
+    return runShell(line);
+}
+
+std::string text(const std::vector<std::uint8_t>& b) { return {b.begin(), b.end()}; }
+
+} // namespace
+
+// Every file a command writes goes through the one atomic write: on a full disk (here a
+// file-size limit of 0) the old file stays as it was, the message names the file and the
+// reason, and the exit code is 3.
+TEST(CliOutput, AFailedWriteKeepsTheOldFileAndExits3) {
+    PrintHome h;
+    const std::string q = shellQuote(h.box);
+    struct Case {
+        const char* what;
+        std::string command; // OUT stands for the target
+        const char* err;
+    } cases[] = {
+        {"labels", "labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT",
+         "The PDF file OUT could not be written: file too large"},
+        {"align", "align --type 'Sheet 3x6' --pdf OUT",
+         "The PDF file OUT could not be written: file too large"},
+        {"report --pdf", "report " + q + " --pdf OUT",
+         "The PDF file OUT could not be written: file too large"},
+        {"render", "render " + q + " --design Standard --disk Games --png OUT",
+         "The PNG file OUT could not be written: file too large"},
+        {"report --out", "report " + q + " --out OUT", "Cannot write OUT: file too large"},
+        {"import", "import " + q + " --force --out OUT", "Cannot save OUT: file too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = h.home.write("old.out", "the old file");
+        std::string command = c.command;
+        command.replace(command.find("OUT"), 3, shellQuote(out));
+        // The limit binds files only, so what the command says comes back through a pipe.
+        auto r = sh("( trap '' XFSZ; ulimit -f 0; CLI " + h.args(command) +
+                    " 2>&1; echo \"exit $?\" ) | cat");
+        std::string said = c.err;
+        said.replace(said.find("OUT"), 3, out);
+        EXPECT_EQ(r.out, "Error: " + said + "\nexit 3\n");
+        EXPECT_EQ(text(TempDir::read(out)), "the old file");
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(h.home.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"box.box", "icons", "label.des", "label.typ",
+                                               "old.out"}));
+}
+
+// "-" is the standard output; a device (a copy of /dev/null where root may make one) is
+// written into and stays a device; the standard output failing is exit code 3.
+TEST(CliOutput, DevicesAndTheStandardOutput) {
+    PrintHome h;
+    const std::string q = shellQuote(h.box);
+    auto r = sh("CLI " + h.args("report " + q + " --out -"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, sh("CLI " + h.args("report " + q)).out);
+    EXPECT_NE(r.out.find("\"Games\""), std::string::npos) << r.out;
+    r = sh("CLI " + h.args("render " + q + " --design Standard --disk Games --png -"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(1, 3), "PNG");
+    r = sh("CLI " + h.args("import " + q + " --out -"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, text(TempDir::read(h.box)));
+
+    std::string device = "/dev/null";
+    if (::geteuid() == 0) {
+        device = h.home.file("null");
+        ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    for (const std::string& command :
+         {"report " + q + " --out " + shellQuote(device),
+          "import " + q + " --force --out " + shellQuote(device),
+          "render " + q + " --design Standard --disk Games --png " + shellQuote(device)}) {
+        SCOPED_TRACE(command);
+        r = sh("CLI " + h.args(command));
+        EXPECT_EQ(r.code, 0) << r.err;
+        struct stat st {};
+        ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+
+    r = sh("CLI " + h.args("dump " + q) + " >/dev/full");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "Error: The standard output could not be written: no space left on device\n");
+}
+
+// A --box link is written through to its target, a dangling one's target created; a loop
+// of links is an error that creates nothing.
+TEST(CliBoxes, LinkedBoxes) {
+    TempDir dir;
+    dir.write("disk/A.TXT", "a");
+    fs::create_directory(dir.file("real"));
+    fs::create_symlink(dir.file("real/b.box"), dir.file("link.box"));
+    auto r = runCli("scan " + shellQuote(dir.file("disk")) + " --box " +
+                    shellQuote(dir.file("link.box")) + " --title One");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.box")));
+    EXPECT_TRUE(fs::is_regular_file(dir.file("real/b.box")));
+    r = runCli("scan " + shellQuote(dir.file("disk")) + " --box " +
+               shellQuote(dir.file("link.box")) + " --title Two");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.box")));
+    EXPECT_EQ(nlohmann::json::parse(runCli("dump --json " + shellQuote(dir.file("real/b.box"))).out)
+                  ["disks"].size(),
+              2u);
+
+    fs::create_symlink("loop2.box", dir.file("loop1.box"));
+    fs::create_symlink("loop1.box", dir.file("loop2.box"));
+    r = runCli("scan " + shellQuote(dir.file("disk")) + " --box " +
+               shellQuote(dir.file("loop1.box")) + " --title One");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "Error: Cannot save " + dir.file("loop1.box") +
+                         ": too many levels of symbolic links\n");
+    EXPECT_TRUE(fs::is_symlink(dir.file("loop1.box")));
+    r = runCli("dump " + shellQuote(dir.file("loop1.box")));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "Error: Unable to Read this File: " + dir.file("loop1.box") +
+                         ": too many levels of symbolic links\n");
+}
+
+// A box the user may only read is read by every reading command; writing it is refused
+// with the reason and exit code 3, and the box stays as it was. Root reads and writes
+// anything, so root runs the commands as nobody.
+TEST(CliBoxes, ReadOnlyBoxesAreReadAndNotWritten) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    dir.write("disk/A.TXT", "a");
+    const std::string box = dir.file("ro.box");
+    ASSERT_EQ(runCli("scan " + shellQuote(dir.file("disk")) + " --box " + shellQuote(box) +
+                     " --title One")
+                  .code,
+              0);
+    ::chmod(box.c_str(), 0444);
+    const auto before = TempDir::read(box);
+    const std::string as = ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    const std::string home = " --home " + shellQuote(dir.path()) + " ";
+    for (const char* reading : {"dump", "free", "report", "search a.txt"}) {
+        SCOPED_TRACE(reading);
+        auto r = sh(as + "CLI" + home + reading + " " + shellQuote(box));
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out, "");
+    }
+    auto r = sh(as + "CLI" + home + "scan " + shellQuote(dir.file("disk")) + " --box " +
+                shellQuote(box) + " --title Two");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "Error: Cannot save " + box + ": permission denied\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(TempDir::read(box), before);
+}
+
+// Two scans into one box take turns: the second waits, says so, and reads the box again
+// once it has it, so the disk the first added stays. The first is played by this test with
+// flock(1), which holds the lock as floppex-cli does while it saves a box that has a disk
+// more (Meanwhile) by a rename, as every save does.
+TEST(CliBoxes, TwoWritersOfOneBoxTakeTurns) {
+    if (std::system("command -v flock >/dev/null 2>&1") != 0) GTEST_SKIP() << "no flock(1)";
+    TempDir dir;
+    dir.write("disk/A.TXT", "a");
+    const std::string box = dir.file("b.box"), later = dir.file("later.box");
+    const std::string disk = shellQuote(dir.file("disk"));
+    ASSERT_EQ(runCli("scan " + disk + " --box " + shellQuote(box) + " --title First").code, 0);
+    fs::copy_file(box, later);
+    ASSERT_EQ(runCli("scan " + disk + " --box " + shellQuote(later) + " --title Meanwhile").code, 0);
+    const std::string fifo = dir.file("said");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string qbox = shellQuote(box);
+    // The waiting scan's first line, or its exit when it did not wait; the first writer
+    // saves and lets go only once that line has come.
+    auto r = sh("exec 9<" + qbox + "; flock -x 9; exec 8<>" + shellQuote(fifo) + "; " +
+                "{ CLI scan " + disk + " --box " + qbox + " --title Second 2>&8 >/dev/null; " +
+                "echo \"exit $?\" >&8; } 9<&- & " +
+                "read said <&8; echo \"$said\"; " +
+                "cp " + shellQuote(later) + " " + qbox + ".new; mv " + qbox + ".new " + qbox + "; " +
+                "exec 9<&-; case \"$said\" in exit*) ;; *) read done <&8; echo \"$done\";; esac");
+    EXPECT_EQ(r.out, "Waiting for " + box + ": another Floppex program is changing it\nexit 0\n")
+        << r.err;
+    auto j = nlohmann::json::parse(runCli("dump --json " + qbox).out);
+    std::vector<std::string> titles;
+    for (const auto& d : j["disks"]) titles.push_back(d["title"]);
+    EXPECT_EQ(titles, (std::vector<std::string>{"First", "Meanwhile", "Second"}));
+}
+
+// One table of exit codes: 1 refused, 2 unreadable or damaged input, 3 output not written;
+// every message names the file and the reason.
+TEST(CliExitCodes, EachKindOfFailureHasItsCode) {
+    PrintHome h;
+    const std::string q = shellQuote(h.box);
+    h.home.write("disk/A.TXT", "a");
+    const std::string disk = shellQuote(h.home.file("disk"));
+    // exFAT and FAT32 images are named as what they are.
+    std::vector<std::uint8_t> exfat(1 << 20, 0);
+    std::copy_n("\xEB\x76\x90" "EXFAT   ", 11, exfat.begin());
+    exfat[510] = 0x55;
+    exfat[511] = 0xAA;
+    const std::string exfatImage = h.home.write("exfat.img", exfat);
+    const std::string fat32Image = h.home.file("fat32.img");
+    const bool fat32 = std::system(("truncate -s 40M " + shellQuote(fat32Image) +
+                                    " && mkfs.fat -F 32 " + shellQuote(fat32Image) + " >/dev/null 2>&1")
+                                       .c_str()) == 0;
+    struct Case {
+        const char* what;
+        std::string command;
+        int code;
+        std::string err; // a part of what stderr says
+    } cases[] = {
+        {"a title with a tab", "scan " + disk + " --box " + q + " --title 'Tab\there'", 1,
+         "Error: A disk title cannot hold control characters such as a tab or a new line"},
+        {"a title only trailing blanks apart", "scan " + disk + " --box " + q + " --title 'Games  '", 1,
+         "Error: This disk title already exists"},
+        {"an exFAT image", "scan " + shellQuote(exfatImage) + " --box " + q + " --title X", 2,
+         exfatImage + ": an exFAT volume; only FAT12 and FAT16 disks can be read"},
+        {"a FAT32 image", fat32 ? "scan " + shellQuote(fat32Image) + " --box " + q + " --title X" : "",
+         2, fat32Image + ": a FAT32 volume; only FAT12 and FAT16 disks can be read"},
+        {"import into a missing folder", "import " + q + " --out " + shellQuote(h.home.file("no/x.box")),
+         3, "Error: Cannot save " + h.home.file("no/x.box") + ": no such file or directory"},
+    };
+    for (const auto& c : cases) {
+        if (c.command.empty()) continue;
+        SCOPED_TRACE(c.what);
+        auto r = runCli(h.args(c.command));
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // A damaged label.typ is damaged input to every command that reads it.
+    h.home.write("label.typ", "not a label file");
+    for (const std::string& command :
+         {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf " + shellQuote(h.home.file("l.pdf")),
+          "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf")), std::string("labeldefs")}) {
+        SCOPED_TRACE(command);
+        auto r = runCli(h.args(command));
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("label.typ"), std::string::npos) << r.err;
+    }
+    h.home.write("label.des", "not a design file");
+    auto r = runCli(h.args("render " + q + " --design Standard --disk Games --png " +
+                           shellQuote(h.home.file("r.png"))));
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("label.des"), std::string::npos) << r.err;
+}
+
+} // namespace floppex::test
