@@ -1,5 +1,6 @@
 // floppex-cli scan and update: a drive catalogued into a storage box, or a catalogued
 // disk read again, as Add and Update do without their dialogs.
+#include "cli/boxlock.h"
 #include "cli/changes.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
@@ -8,7 +9,6 @@
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
-#include "platform/filelock.h"
 #include "platform/openvolume.h"
 
 #include <cstdio>
@@ -34,23 +34,6 @@ private:
 
 // What a missing box (without a catalogue twin to import) is to a command.
 enum class MissingBox { New, Refused };
-
-// Another scan or update of the same box waits for this one to save: each reads the box
-// only once it holds the lock, so neither writes over the other's disk.
-std::optional<FileLock> lockBox(Context& ctx, const std::string& path) {
-    std::error_code ec;
-    std::string absolute = std::filesystem::absolute(path, ec).string();
-    auto lock = FileLock::acquire(absolute, [&] {
-        std::fprintf(stderr, "Waiting for %s: %s\n", path.c_str(), kLockBusy);
-        return true;
-    });
-    if (!lock) {
-        ctx.port.messageBox(saveFailureMessage(absolute, lock.status));
-        ctx.exitCode = kExitWriteFailed;
-        return std::nullopt;
-    }
-    return std::move(*lock);
-}
 
 // Reads BOX into box.
 bool loadBox(Context& ctx, const std::string& path, StorageBox& box, MissingBox missing) {

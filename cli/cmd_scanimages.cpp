@@ -1,5 +1,6 @@
 // floppex-cli scan-images: every disk image under a folder catalogued into one box, read
 // by parallel workers and saved once.
+#include "cli/boxlock.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
 #include "cli/progressline.h"
@@ -64,6 +65,9 @@ void runScanImages(Context& ctx, const ScanImagesArgs& a) {
         ctx.exitCode = kExitBadInput;
         return;
     }
+    // Held from reading the box to saving it, as scan and update hold it.
+    auto lock = lockBox(ctx, a.box);
+    if (!lock) return;
     StorageBox box;
     if (!openOrStartBox(ctx, a.box, box)) return;
 
@@ -101,7 +105,7 @@ void runScanImages(Context& ctx, const ScanImagesArgs& a) {
                      s.reason.c_str());
 
     if (added.added() > 0) {
-        if (!saveOpenedBox(box, ctx, kExitBadInput)) return;
+        if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
         int first = box.disks.size() - added.added();
         for (int i = 0; i < added.added(); ++i) {
             const DiskRecord& d = *box.disks[first + i];
