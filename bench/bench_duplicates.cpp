@@ -29,7 +29,8 @@ struct Data {
             return state * 0x2545F4914F6CDD1Dull;
         };
         static const char* exts[] = {"TXT", "EXE", "COM", "DAT", "ZIP", "GIF", "DOC", "BAT"};
-        keysFile = (std::filesystem::temp_directory_path() / "floppex-bench-duplicate-keys.txt").string();
+        keysFile =
+            (std::filesystem::temp_directory_path() / "floppex-bench-duplicate-keys.txt").string();
         std::ofstream keys(keysFile);
         box.path = "/tmp/bench.box";
         for (int d = 0; d < kDisks; ++d) {
@@ -77,7 +78,8 @@ void duplicatesBeside(benchmark::State& state, bool withText) {
         auto found = findDuplicates(boxes, DuplicateKey::NameSize);
         std::size_t textSize = 0;
         if (withText)
-            textSize = duplicatesText(boxes, found, DuplicateKey::NameSize, DateOrder::MonthFirst).size();
+            textSize =
+                duplicatesText(boxes, found, DuplicateKey::NameSize, DateOrder::MonthFirst).size();
         double mine = bench::secondsSince(t0);
         benchmark::DoNotOptimize(textSize);
         groups = found.size();

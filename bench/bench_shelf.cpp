@@ -22,16 +22,19 @@ constexpr int kWorkers = 8;
 std::string shelf() {
     static std::string dir = [] {
         const char* base = std::getenv("FLOPPEX_BENCH_SHELF");
-        std::string d = std::string(base ? base : "/tmp/floppex-bench-shelf") + "/" +
-                        std::to_string(kImages);
+        std::string d =
+            std::string(base ? base : "/tmp/floppex-bench-shelf") + "/" + std::to_string(kImages);
         if (std::filesystem::exists(d + "/complete")) return d + "/images";
         std::filesystem::remove_all(d);
         std::string script =
-            "set -e; d='" + d + "'; mkdir -p \"$d/src/SUB\" \"$d/images\"; cd \"$d/src\"; "
+            "set -e; d='" + d +
+            "'; mkdir -p \"$d/src/SUB\" \"$d/images\"; cd \"$d/src\"; "
             "for i in $(seq 10 29); do head -c $((i * 700)) /dev/urandom > FILE$i.DAT; "
             "echo \"FILE$i.DAT file number $i\" >> descript.ion; done; "
             "for i in $(seq 10 19); do head -c $((i * 300)) /dev/urandom > SUB/PART$i.TXT; done; "
-            "seq 1 " + std::to_string(kImages) + " | xargs -P 8 -I{} sh -c "
+            "seq 1 " +
+            std::to_string(kImages) +
+            " | xargs -P 8 -I{} sh -c "
             "'MTOOLS_SKIP_CHECK=1 mformat -C -f 1440 -v DISK{} -i \"$0/images/disk{}.img\" :: && "
             "MTOOLS_SKIP_CHECK=1 mcopy -s -i \"$0/images/disk{}.img\" \"$0\"/src/* ::' \"$d\"; "
             "touch \"$d/complete\"";

@@ -59,7 +59,8 @@ ShelfProgressCallback progressOn(ProgressLine& line) {
 }
 
 void runScanImages(Context& ctx, const ScanImagesArgs& a) {
-    ShelfListing listing = listShelf(a.dir, a.recursive ? ShelfDepth::Recursive : ShelfDepth::TopOnly);
+    ShelfListing listing =
+        listShelf(a.dir, a.recursive ? ShelfDepth::Recursive : ShelfDepth::TopOnly);
     if (!listing.status.ok()) {
         std::fprintf(stderr, "Error: %s\n", listing.status.text().c_str());
         ctx.exitCode = kExitBadInput;
@@ -73,8 +74,8 @@ void runScanImages(Context& ctx, const ScanImagesArgs& a) {
 
     ShelfOptions options;
     options.titles = a.titleFrom == "label" ? ShelfTitles::Label : ShelfTitles::FileName;
-    options.archives = a.archives     ? ArchiveMode::Catalogue
-                       : a.noArchives ? ArchiveMode::Skip
+    options.archives = a.archives          ? ArchiveMode::Catalogue
+                       : a.noArchives      ? ArchiveMode::Skip
                        : ctx.frame.archCat ? ArchiveMode::Catalogue
                                            : ArchiveMode::Skip;
     options.jobs = a.jobs;
@@ -101,8 +102,8 @@ void runScanImages(Context& ctx, const ScanImagesArgs& a) {
     std::vector<ShelfSkip> skipped = listing.unreadable;
     skipped.insert(skipped.end(), added.skipped.begin(), added.skipped.end());
     for (const ShelfSkip& s : skipped)
-        std::fprintf(stderr, "Skipped %s: %s\n", s.relative.empty() ? a.dir.c_str() : s.relative.c_str(),
-                     s.reason.c_str());
+        std::fprintf(stderr, "Skipped %s: %s\n",
+                     s.relative.empty() ? a.dir.c_str() : s.relative.c_str(), s.reason.c_str());
 
     if (added.added() > 0) {
         if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
@@ -127,8 +128,7 @@ void registerScanImages(CLI::App& app, Context& ctx) {
     auto a = std::make_shared<ScanImagesArgs>();
     cmd->add_option("DIR", a->dir, "the folder of images (recognised by their contents)")
         ->required();
-    cmd->add_option("--box", a->box, "storage box to append to (created when missing)")
-        ->required();
+    cmd->add_option("--box", a->box, "storage box to append to (created when missing)")->required();
     cmd->add_flag("--recursive", a->recursive, "also the images in the folder's subfolders");
     cmd->add_option("--title-from", a->titleFrom,
                     "title each disk from its file name without extension (name) or from its "

@@ -46,8 +46,7 @@ std::vector<bool> commentsCarriedOver(const DiskRecord& old, const DiskRecord& f
     std::vector<bool> carried(static_cast<std::size_t>(old.files.size()), false);
     std::unordered_map<std::string, int> oldByKey = firstOldEntries(old);
     for (const FileEntry& e : fresh.files) {
-        if (e.directoryIndex < 0)
-            continue;
+        if (e.directoryIndex < 0) continue;
         auto it = oldByKey.find(keyOf(fresh, e));
         if (it != oldByKey.end() && !old.commentOf(old.files[it->second]).empty())
             carried[static_cast<std::size_t>(it->second)] = true;
@@ -86,8 +85,7 @@ bool updateDisk(StorageBox& box, int diskIndex, Volume& volume, std::string_view
     const DiskRecord& old = *box.disks[diskIndex];
     auto fresh = scanDisk(volume, old.title.view(), homeDir, options, port, report);
     carryCommentsOver(old, *fresh);
-    if (changes)
-        *changes = diskChanges(old, *fresh);
+    if (changes) *changes = diskChanges(old, *fresh);
     fresh->entryDate = old.entryDate;
     fresh->updateDate = nowPacked();
     fresh->comment = old.comment.view();

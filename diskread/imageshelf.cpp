@@ -67,8 +67,7 @@ class CollectingPort : public UserInterfacePort {
 public:
     Answer messageBox(const MessageRequest& r) override {
         shown.push_back(r);
-        return r.buttons == Buttons::Ok || r.buttons == Buttons::OkCancel ? Answer::Ok
-                                                                          : Answer::No;
+        return r.buttons == Buttons::Ok || r.buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
     }
     std::vector<MessageRequest> shown;
 };
@@ -101,8 +100,10 @@ ShelfImage readImage(const ShelfFile& file, const ShelfOptions& options) {
     image.disk->entryDate = image.disk->updateDate = options.stamp;
     if (options.titles == ShelfTitles::Label) {
         VolumeLabelText label = readVolumeLabel(volume);
-        image.wantedTitle = withoutControls(DiskTitle(titleFromLabel(
-            label.found ? std::optional<std::string>(label.text) : std::nullopt)).str());
+        image.wantedTitle = withoutControls(
+            DiskTitle(
+                titleFromLabel(label.found ? std::optional<std::string>(label.text) : std::nullopt))
+                .str());
     } else {
         image.wantedTitle = titleFromFileName(fs::path(file.path).filename().string());
     }
@@ -137,8 +138,8 @@ ShelfListing listShelf(const std::string& dir, ShelfDepth depth) {
     std::error_code ec;
     fs::path root(dir);
     if (!fs::is_directory(root, ec)) {
-        out.status = Status::failure(status::InitError,
-                                     dir + ": " + (ec ? ec.message() : "not a folder"));
+        out.status =
+            Status::failure(status::InitError, dir + ": " + (ec ? ec.message() : "not a folder"));
         return out;
     }
     fs::directory_iterator probe(root, ec);
@@ -258,7 +259,8 @@ std::string uniqueTitle(std::string_view wanted,
     }
     for (int n = 2;; ++n) {
         std::string suffix = " " + std::to_string(n);
-        std::string cut = base.substr(0, std::min(base.size(), DiskTitle::maxChars - suffix.size()));
+        std::string cut =
+            base.substr(0, std::min(base.size(), DiskTitle::maxChars - suffix.size()));
         while (!cut.empty() && cut.back() == ' ')
             cut.pop_back();
         std::string candidate = cut + suffix;
@@ -296,9 +298,9 @@ ShelfAdded addShelfToBox(StorageBox& box, ShelfRead& read) {
         }
         image.disk->title = title;
         if (!box.disks.append(std::move(image.disk))) {
-            added.skipped.push_back({image.file.relative,
-                                     "the storage box holds " + std::to_string(kMaxListItems) +
-                                         " disks, as many as it can"});
+            added.skipped.push_back({image.file.relative, "the storage box holds " +
+                                                              std::to_string(kMaxListItems) +
+                                                              " disks, as many as it can"});
             continue;
         }
         box.clean = false;

@@ -125,7 +125,9 @@ std::string duplicateGroupLine(std::span<const StorageBox* const> boxes,
 
 std::string DuplicateFolders::folderOf(const DuplicatePlace& p) {
     auto& paths = m_paths[{p.box, p.disk}];
-    if (!paths) paths = std::make_unique<EntryPaths>(*m_boxes[static_cast<std::size_t>(p.box)]->disks[p.disk]);
+    if (!paths)
+        paths =
+            std::make_unique<EntryPaths>(*m_boxes[static_cast<std::size_t>(p.box)]->disks[p.disk]);
     return paths->folderOf(p.entry);
 }
 

@@ -194,9 +194,7 @@ public:
     }
     /// Opens a progress dialog that stays open while the object lives; nullptr shows none
     /// (and the work cannot be cancelled).
-    virtual std::unique_ptr<ProgressDialog> openProgress(const ProgressRequest&) {
-        return nullptr;
-    }
+    virtual std::unique_ptr<ProgressDialog> openProgress(const ProgressRequest&) { return nullptr; }
     /// The list of what an update changed, until the user closes it.
     virtual void changeListDialog(const ChangeListRequest&) {}
 

@@ -22,14 +22,15 @@ std::optional<MessageRequest> addImagesReport(const ShelfListing& listing, const
             lines.push_back(utf8ToCp1252(image.file.relative) + ": " + m.text);
     }
     if (lines.empty()) return std::nullopt;
-    std::string text = skipped == 1 ? "1 file was not added:" : std::to_string(skipped) + " files were not added:";
+    std::string text =
+        skipped == 1 ? "1 file was not added:" : std::to_string(skipped) + " files were not added:";
     if (skipped == 0) text = "All images were added, with these notes:";
     text += "\n";
     int shown = 0;
     for (const std::string& line : lines) {
         if (shown == maxLines) {
-            text += "\n\n... and " + std::to_string(lines.size() - static_cast<std::size_t>(shown)) +
-                    " more.";
+            text += "\n\n... and " +
+                    std::to_string(lines.size() - static_cast<std::size_t>(shown)) + " more.";
             break;
         }
         text += "\n" + line;
@@ -44,8 +45,8 @@ void addImages(BoxDocument& box, UserInterfacePort& port) {
     if (!answer) return;
     frame.imageFolderChoice() = *answer;
 
-    ShelfListing listing = listShelf(answer->folder, answer->recursive ? ShelfDepth::Recursive
-                                                                       : ShelfDepth::TopOnly);
+    ShelfListing listing =
+        listShelf(answer->folder, answer->recursive ? ShelfDepth::Recursive : ShelfDepth::TopOnly);
     if (!listing.status.ok()) {
         port.message("Cannot read the folder " + utf8ToCp1252(listing.status.text()),
                      kAddImagesCaption, Buttons::Ok, Icon::Stop);

@@ -108,9 +108,9 @@ void applyMenuUpdate(MenuState& menu, const StorageBox& box) {
 }
 
 void applyDeactivation(MenuState& menu) {
-    for (int id : {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Save,
-                   cmd::SaveAs, cmd::Add, cmd::AddImages, cmd::Delete, cmd::ManualUpdate,
-                   cmd::AutoUpdate})
+    for (int id :
+         {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Save, cmd::SaveAs,
+          cmd::Add, cmd::AddImages, cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate})
         menu.set(id, false);
 }
 

@@ -53,8 +53,7 @@ std::string labelStatus(char drive, std::string_view label, bool written) {
 }
 
 std::string imagesAddedStatus(int added, int skipped, std::string_view folder) {
-    std::string text = "Added " + plural(added, "disk", "disks") + " from " +
-                       utf8ToCp1252(folder);
+    std::string text = "Added " + plural(added, "disk", "disks") + " from " + utf8ToCp1252(folder);
     if (skipped) text += "; " + plural(skipped, "file", "files") + " skipped";
     return text;
 }

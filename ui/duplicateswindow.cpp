@@ -23,7 +23,7 @@ namespace floppex {
 namespace {
 
 constexpr int kColumns = 7;
-const char* const kColumnNames[kColumns] = {"Box", "Disk", "Folder", "Name",
+const char* const kColumnNames[kColumns] = {"Box",  "Disk", "Folder", "Name",
                                             "Size", "Date", "Time"};
 constexpr DuplicateKey kKeys[] = {DuplicateKey::Name, DuplicateKey::NameSize,
                                   DuplicateKey::NameSizeDate};
@@ -128,8 +128,7 @@ DuplicatesWindow* DuplicatesWindow::open(FrameWindow& frame) {
 }
 
 DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
-    : QWidget(&frame, Qt::Window), m_frame(frame),
-      m_model(frame.model().system().dateOrder, this) {
+    : QWidget(&frame, Qt::Window), m_frame(frame), m_model(frame.model().system().dateOrder, this) {
     setObjectName("TDuplicatesWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(":/pictures/Found"));
@@ -168,9 +167,8 @@ DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
     m_view->installEventFilter(this);
-    connect(m_key, &QComboBox::activated, this, [this](int i) {
-        find(static_cast<DuplicateKey>(m_key->itemData(i).toInt()));
-    });
+    connect(m_key, &QComboBox::activated, this,
+            [this](int i) { find(static_cast<DuplicateKey>(m_key->itemData(i).toInt())); });
     // Enter or a double-click: a place opens its disk, a file's row opens or closes.
     connect(m_view, &QTreeView::activated, this, [this](const QModelIndex& index) {
         if (m_model.placeAt(index)) {

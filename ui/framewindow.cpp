@@ -146,7 +146,8 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     });
     m_status = new FrameStatusBar(this);
     setStatusBar(m_status);
-    m_model.setStatusListener([this](const std::string& text) { m_status->setMessage(toQt(text)); });
+    m_model.setStatusListener(
+        [this](const std::string& text) { m_status->setMessage(toQt(text)); });
     // A scan runs in this thread: the wait cursor, and a busy bar with the entries so far in
     // the status bar, with only paint events let through while it runs.
     if (!m_services.busy)

@@ -17,9 +17,9 @@
 namespace floppex {
 
 ImageFolderDialog::ImageFolderDialog(const ImageFolderRequest& r, QWidget* parent)
-    : m_dialog(std::make_unique<QFileDialog>(
-          parent, "Add Images: Choose a Folder of Disk Images",
-          r.folder.empty() ? QDir::homePath() : QString::fromStdString(r.folder))) {
+    : m_dialog(std::make_unique<QFileDialog>(parent, "Add Images: Choose a Folder of Disk Images",
+                                             r.folder.empty() ? QDir::homePath()
+                                                              : QString::fromStdString(r.folder))) {
     m_dialog->setObjectName("ImageFolderDialog");
     m_dialog->setFileMode(QFileDialog::Directory);
     m_dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -90,11 +90,11 @@ bool QtProgressDialog::step(int done, int total, std::string_view current) {
     if (!m_dialog) return false;
     m_dialog->setMaximum(total);
     m_dialog->setValue(done);
-    m_dialog->setLabelText(QString("%1 of %2 images read\n%3")
-                               .arg(done)
-                               .arg(total)
-                               .arg(QString::fromUtf8(current.data(),
-                                                      static_cast<qsizetype>(current.size()))));
+    m_dialog->setLabelText(
+        QString("%1 of %2 images read\n%3")
+            .arg(done)
+            .arg(total)
+            .arg(QString::fromUtf8(current.data(), static_cast<qsizetype>(current.size()))));
     QCoreApplication::processEvents();
     return m_dialog && !m_dialog->wasCanceled();
 }

@@ -54,9 +54,16 @@ TEST(CliDuplicates, ByEachKeyOverTwoBoxes) {
     c.stamp("three/readme.txt", 24);
     std::string first = shellQuote(c.dir.file("first.box"));
     std::string second = shellQuote(c.dir.file("second.box"));
-    ASSERT_EQ(c.run("scan " + shellQuote(c.dir.file("one")) + " --box " + first + " --title One").code, 0);
-    ASSERT_EQ(c.run("scan " + shellQuote(c.dir.file("two")) + " --box " + first + " --title Two").code, 0);
-    ASSERT_EQ(c.run("scan " + shellQuote(c.dir.file("three")) + " --box " + second + " --title Three").code, 0);
+    ASSERT_EQ(
+        c.run("scan " + shellQuote(c.dir.file("one")) + " --box " + first + " --title One").code,
+        0);
+    ASSERT_EQ(
+        c.run("scan " + shellQuote(c.dir.file("two")) + " --box " + first + " --title Two").code,
+        0);
+    ASSERT_EQ(
+        c.run("scan " + shellQuote(c.dir.file("three")) + " --box " + second + " --title Three")
+            .code,
+        0);
 
     struct Case {
         const char* by;

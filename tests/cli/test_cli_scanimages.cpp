@@ -27,7 +27,8 @@ struct Cli : CliHome {
         int n = ++m_files;
         std::string text = dir.write("text-" + std::to_string(n) + ".txt",
                                      "file " + std::to_string(n) + " of " + name);
-        ASSERT_EQ(mtool(img, "mformat", format + (label.empty() ? "" : " -v " + label) + " ::").code, 0);
+        ASSERT_EQ(
+            mtool(img, "mformat", format + (label.empty() ? "" : " -v " + label) + " ::").code, 0);
         ASSERT_EQ(mtool(img, "mcopy", shellQuote(text) + " ::README.TXT").code, 0);
         ASSERT_EQ(mtool(img, "mmd", "::DOCS").code, 0);
         ASSERT_EQ(mtool(img, "mcopy", shellQuote(text) + " ::DOCS/NOTE.TXT").code, 0);
@@ -125,17 +126,17 @@ TEST(CliScanImages, TitlesFromLabelsAppendToABoxAndNothingIsWrittenForNoDisk) {
     c.image("shelf/d.img", "-C -f 720");
     c.image("shelf/deeper/e.img", "-C -f 720", "DEEPER"); // not without --recursive
     std::string box = c.dir.file("b.box");
-    ASSERT_EQ(c.run("scan " + shellQuote(c.dir.file("shelf/a.img")) + " --box " + shellQuote(box))
-                  .code,
-              0);
+    ASSERT_EQ(
+        c.run("scan " + shellQuote(c.dir.file("shelf/a.img")) + " --box " + shellQuote(box)).code,
+        0);
 
     auto r = c.run("scan-images " + shellQuote(c.dir.file("shelf")) + " --title-from label --box " +
                    shellQuote(box));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(titles(c.disks(box)), (std::vector<std::string>{"Small      ", "Small 2",
-                                                              "Backup     ", "Backup 2",
-                                                              "No Label"}));
+    EXPECT_EQ(titles(c.disks(box)),
+              (std::vector<std::string>{"Small      ", "Small 2", "Backup     ", "Backup 2",
+                                        "No Label"}));
 
     // Nothing under the folder is an image: the box is not made, and the exit code says so.
     c.dir.write("junk/a.txt", "text");
@@ -148,8 +149,8 @@ TEST(CliScanImages, TitlesFromLabelsAppendToABoxAndNothingIsWrittenForNoDisk) {
     r = c.run("scan-images " + shellQuote(c.dir.file("missing")) + " --box " + shellQuote(none));
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("Error: " + c.dir.file("missing") + ": "), std::string::npos) << r.err;
-    EXPECT_EQ(c.run("scan-images " + shellQuote(c.dir.file("shelf")) + " --box x.box --jobs 0").code,
-              1);
+    EXPECT_EQ(
+        c.run("scan-images " + shellQuote(c.dir.file("shelf")) + " --box x.box --jobs 0").code, 1);
     EXPECT_EQ(
         c.run("scan-images " + shellQuote(c.dir.file("shelf")) + " --box x.box --title-from size")
             .code,
@@ -168,7 +169,8 @@ TEST(CliScanImages, RealImagesOfOtherProjects) {
         if (n.size() < 8 || n.substr(n.size() - 7) != ".img.gz") continue;
         std::string img = c.dir.file("shelf/" + n.substr(0, n.size() - 3));
         std::filesystem::create_directories(c.dir.file("shelf"));
-        ASSERT_EQ(shell("gzip -dc " + shellQuote(e.path().string()) + " > " + shellQuote(img)).code, 0);
+        ASSERT_EQ(shell("gzip -dc " + shellQuote(e.path().string()) + " > " + shellQuote(img)).code,
+                  0);
         names.push_back(n.substr(0, n.size() - 7));
     }
     ASSERT_FALSE(names.empty());

@@ -98,9 +98,9 @@ TEST(DiskChanges, PlacesMatchAsTheCarryOverMatchesThem) {
          "+\t\\SUB\\\tA.txt\n-\t\\Sub\\\tA.txt\n!\t\\Sub\\\tA.txt\tnote\n", 0},
         // Of two old entries of one place, the second has no file left; only the first
         // one's comment is carried.
-        {"one place twice", diskOf({{"\\", "A.txt", 1, kDay1, "first"}, {"\\", "A.txt", 1, kDay1, "second"}}),
-         diskOf({{"\\", "A.txt", 1, kDay1}}),
-         "-\t\\\tA.txt\n!\t\\\tA.txt\tsecond\n", 1},
+        {"one place twice",
+         diskOf({{"\\", "A.txt", 1, kDay1, "first"}, {"\\", "A.txt", 1, kDay1, "second"}}),
+         diskOf({{"\\", "A.txt", 1, kDay1}}), "-\t\\\tA.txt\n!\t\\\tA.txt\tsecond\n", 1},
         {"attribute alone", diskOf({{"\\", "A.txt", 1, kDay1}}),
          diskOf({{"\\", "A.txt", 1, kDay1, "", attr::ReadOnly}}), "", 0},
         {"empty disks", diskOf({}), diskOf({}), "", 0},

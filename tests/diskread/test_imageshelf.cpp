@@ -77,9 +77,8 @@ TEST(ImageShelf, TakenTitlesCountOnAsAddCountsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);
-        std::string got = uniqueTitle(c.wanted, [&](std::string_view t) {
-            return c.taken.count(std::string(t)) > 0;
-        });
+        std::string got = uniqueTitle(
+            c.wanted, [&](std::string_view t) { return c.taken.count(std::string(t)) > 0; });
         EXPECT_EQ(got, c.title);
         EXPECT_LE(got.size(), DiskTitle::maxChars);
     }
@@ -104,7 +103,7 @@ TEST(ImageShelf, DisksAreTitledAndAppendedInFileOrder) {
 
     ShelfAdded added = addShelfToBox(box, read);
     EXPECT_EQ(added.titles, (std::vector<std::string>{"DISK1", "disk4", "disk2", "disk5",
-                                                       "No Label", "NO LABEL 2", "Disk 1"}));
+                                                      "No Label", "NO LABEL 2", "Disk 1"}));
     ASSERT_EQ(added.skipped.size(), 2u);
     EXPECT_EQ(added.skipped[0].relative, "broken.img");
     EXPECT_EQ(added.skipped[0].reason, "image too short");
@@ -147,7 +146,8 @@ TEST(ImageShelf, ProgressComesOnTheCallingThreadAndCancelStopsTheRun) {
     TempDir d;
     std::vector<ShelfFile> files;
     for (int i = 0; i < 10; ++i)
-        files.push_back({d.write("f" + std::to_string(i), "not an image"), "f" + std::to_string(i)});
+        files.push_back(
+            {d.write("f" + std::to_string(i), "not an image"), "f" + std::to_string(i)});
     ShelfOptions options;
     options.jobs = 1;
     std::vector<int> seen;

@@ -22,8 +22,8 @@ struct Entry {
 void addDisk(StorageBox& box, const char* title, std::initializer_list<Entry> entries) {
     auto d = DiskRecord::create(title, "/h");
     for (const Entry& e : entries)
-        d->files.append(
-            FileEntry::make(e.attribute, e.date, e.size, e.name, 1, d->directoryIndexFor(e.dir), -1));
+        d->files.append(FileEntry::make(e.attribute, e.date, e.size, e.name, 1,
+                                        d->directoryIndexFor(e.dir), -1));
     box.disks.append(std::move(d));
 }
 
@@ -33,22 +33,25 @@ struct TwoBoxes {
     TwoBoxes() {
         a.path = "/x/first.box";
         b.path = "/y/second.box";
-        addDisk(a, "A1", {{"\\", "README.TXT", 100},
-                          {"\\", "GAME.EXE", 2000},
-                          {"\\", "GAMES", 0, kDay1, attr::Directory},
-                          {"\\", "EMPTY.TXT", 0}});
-        addDisk(a, "A2", {{"\\Docs\\", "readme.txt", 100},
-                          {"\\", "GAME.EXE", 2000, kDay2},
-                          {"\\", "NOTES.TXT", 5}});
-        addDisk(b, "B1", {{"\\", "README.TXT", 200},
-                          {"\\Old\\", "GAME.EXE", 2000, kDay1Later},
-                          {"\\", "GAME.EXE", 2000},
-                          {"\\", "EMPTY.TXT", 0},
-                          {"\\", "GAMES", 0, kDay1, attr::Directory},
-                          {"\\", "NOTES.TXT", 5},
-                          {"\\Old\\", "NOTES.TXT", 5},
-                          {"\\", "ONLY.TXT", 7},
-                          {"\\Old\\", "ONLY.TXT", 7}});
+        addDisk(a, "A1",
+                {{"\\", "README.TXT", 100},
+                 {"\\", "GAME.EXE", 2000},
+                 {"\\", "GAMES", 0, kDay1, attr::Directory},
+                 {"\\", "EMPTY.TXT", 0}});
+        addDisk(a, "A2",
+                {{"\\Docs\\", "readme.txt", 100},
+                 {"\\", "GAME.EXE", 2000, kDay2},
+                 {"\\", "NOTES.TXT", 5}});
+        addDisk(b, "B1",
+                {{"\\", "README.TXT", 200},
+                 {"\\Old\\", "GAME.EXE", 2000, kDay1Later},
+                 {"\\", "GAME.EXE", 2000},
+                 {"\\", "EMPTY.TXT", 0},
+                 {"\\", "GAMES", 0, kDay1, attr::Directory},
+                 {"\\", "NOTES.TXT", 5},
+                 {"\\Old\\", "NOTES.TXT", 5},
+                 {"\\", "ONLY.TXT", 7},
+                 {"\\Old\\", "ONLY.TXT", 7}});
     }
 };
 
@@ -101,9 +104,10 @@ TEST(Duplicates, TextNamesEveryPlaceWithItsArchive) {
     TwoBoxes t;
     // A member of an archive in \Old\ is found under that archive.
     auto& b1 = *t.b.disks[0];
-    b1.files.append(FileEntry::make(attr::Archive, kDay1, 9, "PACK.ZIP", 2, b1.directoryIndexFor("\\Old\\"), -1));
-    b1.files.append(FileEntry::make(attr::Archive | attr::ArchiveMember, kDay1, 100, "README.TXT",
-                                    0, 0, -1));
+    b1.files.append(FileEntry::make(attr::Archive, kDay1, 9, "PACK.ZIP", 2,
+                                    b1.directoryIndexFor("\\Old\\"), -1));
+    b1.files.append(
+        FileEntry::make(attr::Archive | attr::ArchiveMember, kDay1, 100, "README.TXT", 0, 0, -1));
     auto groups = findDuplicates(t.boxes, DuplicateKey::NameSizeDate);
     EXPECT_EQ(duplicatesText(t.boxes, groups, DuplicateKey::NameSizeDate, DateOrder::MonthFirst),
               "Game.exe\t2000 Bytes\tMar 5,1994\t9:30 am\t2 disks\n"

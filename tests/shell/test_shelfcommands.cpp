@@ -61,7 +61,8 @@ TEST_F(ShelfCommandTest, TheStatusSaysWhatEachDiskCommandDid) {
     settleTimes();
     select("Work");
     manualUpdate(*box, port, services);
-    EXPECT_EQ(frame->status(), "Updated disk Work: 1 added, 1 removed, 1 changed, 1 comment without a file");
+    EXPECT_EQ(frame->status(),
+              "Updated disk Work: 1 added, 1 removed, 1 changed, 1 comment without a file");
     ASSERT_EQ(port.changeLists.size(), 1u);
     const ChangeListRequest& list = port.changeLists[0];
     EXPECT_EQ(list.caption, "Changes to Work");
@@ -74,7 +75,8 @@ TEST_F(ShelfCommandTest, TheStatusSaysWhatEachDiskCommandDid) {
     EXPECT_EQ(list.rows[2].change, "Changed");
     EXPECT_EQ(list.rows[2].name, "A.txt");
     EXPECT_EQ(list.rows[2].detail.substr(0, 13), "was 1 Bytes, ");
-    EXPECT_NE(list.rows[2].detail.find("; now 9 Bytes, "), std::string::npos) << list.rows[2].detail;
+    EXPECT_NE(list.rows[2].detail.find("; now 9 Bytes, "), std::string::npos)
+        << list.rows[2].detail;
     EXPECT_EQ(list.rows[3].change, "Comment without a file");
     EXPECT_EQ(list.rows[3].folder, "\\");
     EXPECT_EQ(list.rows[3].name, "B.txt");
@@ -190,8 +192,10 @@ TEST_F(ShelfCommandTest, DuplicateRowsLeadBackToTheirDisks) {
     for (auto [doc, title] : {std::pair{box.get(), "First"}, std::pair{&second, "Second"}}) {
         auto d = DiskRecord::create(title, "/h");
         int root = d->directoryIndexFor("\\");
-        d->files.append(FileEntry::make(0x20, packDateTime(1994, 1, 1), 10, "SAME.TXT", 1, root, -1));
-        d->files.append(FileEntry::make(0x20, packDateTime(1994, 1, 1), 10, "PACK.ZIP", 1, root, -1));
+        d->files.append(
+            FileEntry::make(0x20, packDateTime(1994, 1, 1), 10, "SAME.TXT", 1, root, -1));
+        d->files.append(
+            FileEntry::make(0x20, packDateTime(1994, 1, 1), 10, "PACK.ZIP", 1, root, -1));
         d->files.append(FileEntry::make(0x60, packDateTime(1994, 1, 1), 5, "IN.TXT", 0, 0, -1));
         doc->box().disks.append(std::move(d));
     }
@@ -209,7 +213,8 @@ TEST_F(ShelfCommandTest, DuplicateRowsLeadBackToTheirDisks) {
     ASSERT_TRUE(place);
     EXPECT_EQ(place->box, &second);
     EXPECT_EQ(place->entryIndex, 2);
-    EXPECT_EQ(duplicatesCaption(DuplicateKey::NameSizeDate), "Duplicates (same name, size and date)");
+    EXPECT_EQ(duplicatesCaption(DuplicateKey::NameSizeDate),
+              "Duplicates (same name, size and date)");
 
     second.box().disks[0]->files.removeAt(2);
     EXPECT_FALSE(locateHit(*frame, member.hit));

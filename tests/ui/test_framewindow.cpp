@@ -1,7 +1,7 @@
 // The frame window with its menus, accelerators, box windows, desktop and drive buttons.
 #include "catalogue/boxfile.h"
-#include "platform/drives.h"
 #include "catalogue/importbytes.h"
+#include "platform/drives.h"
 #include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
@@ -377,7 +377,8 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
     // The scan's wait cursor and progress are gone again.
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(w.frameStatusBar()->progressBar()->isVisible());
-    EXPECT_EQ(w.frameStatusBar()->message(), "Added disk What?: 0 entries. Label of A: not written");
+    EXPECT_EQ(w.frameStatusBar()->message(),
+              "Added disk What?: 0 entries. Label of A: not written");
 }
 
 TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {

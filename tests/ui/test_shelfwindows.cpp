@@ -49,14 +49,19 @@ void saveBoxes(const std::string& first, const std::string& second) {
     auto games = DiskRecord::create("Games", "/home");
     int root = games->directoryIndexFor("\\");
     int docs = games->directoryIndexFor("\\Docs\\");
-    games->files.append(FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 1000, "README.TXT", 1, root, -1));
-    games->files.append(FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 2000, "DOOM.EXE", 2, docs, -1));
+    games->files.append(
+        FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 1000, "README.TXT", 1, root, -1));
+    games->files.append(
+        FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 2000, "DOOM.EXE", 2, docs, -1));
     auto tools = DiskRecord::create("Tools", "/home");
-    tools->files.append(FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 1000, "README.TXT", 1, tools->directoryIndexFor("\\"), -1));
+    tools->files.append(FileEntry::make(0x20, packDateTime(1994, 3, 5, 9, 30), 1000, "README.TXT",
+                                        1, tools->directoryIndexFor("\\"), -1));
     auto old = DiskRecord::create("Old games", "/home");
     int oroot = old->directoryIndexFor("\\");
-    old->files.append(FileEntry::make(0x20, packDateTime(1993, 1, 1), 1000, "readme.txt", 1, oroot, -1));
-    old->files.append(FileEntry::make(0x20, packDateTime(1993, 1, 1), 2000, "DOOM.EXE", 1, oroot, -1));
+    old->files.append(
+        FileEntry::make(0x20, packDateTime(1993, 1, 1), 1000, "readme.txt", 1, oroot, -1));
+    old->files.append(
+        FileEntry::make(0x20, packDateTime(1993, 1, 1), 2000, "DOOM.EXE", 1, oroot, -1));
     old->files.append(FileEntry::make(0x20, packDateTime(1993, 1, 1), 5, "ONLY.TXT", 1, oroot, -1));
     a.disks.append(std::move(games));
     a.disks.append(std::move(tools));
@@ -73,7 +78,8 @@ DuplicatesWindow* topDuplicatesWindow() {
 
 DiskWindow* topDiskWindow(const QString& caption) {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<DiskWindow*>(top); d && d->windowTitle() == caption && d->isVisible())
+        if (auto* d = qobject_cast<DiskWindow*>(top);
+            d && d->windowTitle() == caption && d->isVisible())
             return d;
     return nullptr;
 }
@@ -91,7 +97,8 @@ protected:
     }
     void TearDown() override {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<DuplicatesWindow*>(top) || qobject_cast<DiskWindow*>(top)) top->close();
+            if (qobject_cast<DuplicatesWindow*>(top) || qobject_cast<DiskWindow*>(top))
+                top->close();
         test::settle();
     }
     FrameFixture f;
@@ -107,7 +114,8 @@ TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDis
     EXPECT_EQ(w->objectName(), "TDuplicatesWindow");
     EXPECT_EQ(w->windowTitle(), "Duplicates (same name and size)");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::Window);
-    EXPECT_EQ(frame->frameStatusBar()->message(), "2 files on more than one disk (same name and size)");
+    EXPECT_EQ(frame->frameStatusBar()->message(),
+              "2 files on more than one disk (same name and size)");
     QAbstractItemModel* m = w->view()->model();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->index(0, 0).data().toString(), "Doom.exe, 2000 Bytes, 2 disks");
@@ -135,8 +143,8 @@ TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDis
     w->view()->setCurrentIndex(readme);
     QTest::keyClick(w->view(), Qt::Key_Return);
     EXPECT_FALSE(w->view()->isExpanded(readme));
-    w->view()->selectionModel()->select(
-        m->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->view()->selectionModel()->select(m->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
     w->view()->selectionModel()->select(m->index(1, 0, m->index(0, 0)),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::keySequence(w->view(), QKeySequence::Copy);
@@ -149,7 +157,8 @@ TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDis
     emit w->keyChoice()->activated(2);
     EXPECT_EQ(w->windowTitle(), "Duplicates (same name, size and date)");
     ASSERT_EQ(m->rowCount(), 1);
-    EXPECT_EQ(m->index(0, 0).data().toString(), "Readme.txt, 1000 Bytes, Mar 5,1994, 9:30 am, 2 disks");
+    EXPECT_EQ(m->index(0, 0).data().toString(),
+              "Readme.txt, 1000 Bytes, Mar 5,1994, 9:30 am, 2 disks");
     w->keyChoice()->setCurrentIndex(0);
     emit w->keyChoice()->activated(0);
     EXPECT_EQ(m->rowCount(), 2);
