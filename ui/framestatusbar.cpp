@@ -11,7 +11,6 @@ FrameStatusBar::FrameStatusBar(QWidget* parent) : QStatusBar(parent) {
     setAccessibleName("Status");
     m_message = new QLabel(this);
     m_message->setObjectName("statusMessage");
-    m_message->setAccessibleName("Last command");
     m_message->setTextFormat(Qt::PlainText);
     addWidget(m_message, 1);
     m_progress = new QProgressBar(this);

@@ -259,6 +259,7 @@ TEST(ShelfDialogs, TheFolderDialogCarriesItsChoicesAndProgressCanBeCancelled) {
     EXPECT_TRUE(progress.step(3, 10, "sub/disk3.img"));
     EXPECT_EQ(progress.dialog()->value(), 3);
     EXPECT_NE(progress.dialog()->labelText().indexOf("sub/disk3.img"), -1);
+    shoot(progress.dialog(), "progress");
     progress.dialog()->cancel();
     EXPECT_FALSE(progress.step(4, 10, "sub/disk4.img"));
 }
