@@ -1,12 +1,14 @@
-// Opening the search results window on 16,380 hits and the disk window on a disk of 16,380
-// entries, to the first painted frame, beside the engine's time for the same work (the
-// search, and the disk window's entry order). Each window benchmark reports its ratio to
-// the engine's median: (engine + window) / engine.
+// Opening the search results window on 16,380 hits, the disk window on a disk of 16,380
+// entries and the duplicates window on 100,000 entries of which every name is on several
+// disks, to the first painted frame, beside the engine's time for the same work (the
+// search, the disk window's entry order, the duplicates with their rows). Each window
+// benchmark reports its ratio to the engine's median: (engine + window) / engine.
 #include "catalogue/records.h"
 #include "shell/diskcommands.h"
 #include "support/scriptedport.h"
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
+#include "ui/duplicateswindow.h"
 #include "ui/framewindow.h"
 #include "ui/programwindows.h"
 #include "ui/searchwindow.h"
@@ -53,9 +55,11 @@ struct Program {
     }
 };
 
+// The programs stay until the process ends: their windows must not outlive QApplication,
+// which main() ends first.
 Program& program() {
-    static Program p;
-    return p;
+    static Program* p = new Program;
+    return *p;
 }
 
 std::map<std::string, double>& engineMedian() {
@@ -155,6 +159,80 @@ void BM_DiskWindowToFirstFrame(benchmark::State& state) {
     reportRatio(state, "disk", times[times.size() / 2]);
 }
 BENCHMARK(BM_DiskWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// A frame of its own over one box of 100 disks of 1,000 files, named from a pool of 20,000:
+// about 20,000 files on five disks each.
+struct ShelfProgram {
+    Profile profile;
+    FrameModel model{"/tmp", profile};
+    test::ScriptedPort port;
+    DiskServices services;
+    std::unique_ptr<FrameWindow> frame;
+
+    ShelfProgram() {
+        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
+                                              programWindows(port));
+        BoxWindow* box = frame->openBox(model.newBox());
+        for (int d = 0; d < 100; ++d) {
+            auto disk = DiskRecord::create("Disk " + std::to_string(d + 1), "/tmp");
+            int root = disk->directoryIndexFor("\\");
+            for (int f = 0; f < 1000; ++f) {
+                int n = (d * 7919 + f * 104729) % 20000;
+                disk->files.append(FileEntry::make(0x20, packDateTime(1994, 1 + n % 12, 1),
+                                                   1 + n % 5000, "F" + std::to_string(n) + ".DAT",
+                                                   1, root, -1));
+            }
+            box->document().box().disks.append(std::move(disk));
+        }
+        box->document().rebuildTitles();
+        frame->show();
+    }
+};
+
+ShelfProgram& shelfProgram() {
+    static ShelfProgram* p = new ShelfProgram;
+    return *p;
+}
+
+void BM_DuplicatesEngine(benchmark::State& state) {
+    ShelfProgram& p = shelfProgram();
+    std::vector<double> times;
+    std::size_t groups = 0;
+    for (auto _ : state) {
+        double ms = timed([&] {
+            DuplicateRows rows = duplicatesOfOpenBoxes(p.model, kDefaultDuplicateKey);
+            groups = rows.groups.size();
+            benchmark::DoNotOptimize(rows.groups.data());
+        });
+        times.push_back(ms);
+    }
+    state.counters["groups"] = double(groups);
+    std::sort(times.begin(), times.end());
+    engineMedian()["duplicates"] = times[times.size() / 2];
+}
+BENCHMARK(BM_DuplicatesEngine)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Find Duplicates to the window's first painted frame.
+void BM_DuplicatesWindowToFirstFrame(benchmark::State& state) {
+    ShelfProgram& p = shelfProgram();
+    std::vector<double> times;
+    for (auto _ : state) {
+        DuplicatesWindow* w = nullptr;
+        double ms = timed([&] {
+            w = DuplicatesWindow::open(*p.frame);
+            w->repaint();
+            w->view()->viewport()->repaint();
+        });
+        times.push_back(ms);
+        state.PauseTiming();
+        if (w->view()->model()->rowCount() == 0) state.SkipWithError("no duplicates");
+        closeAndSettle(w);
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    reportRatio(state, "duplicates", times[times.size() / 2]);
+}
+BENCHMARK(BM_DuplicatesWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

@@ -16,10 +16,16 @@ DuplicateRows duplicatesOfOpenBoxes(const FrameModel& frame, DuplicateKey key) {
     DuplicateFolders folders(boxes);
     for (const DuplicateGroup& g : findDuplicates(boxes, key)) {
         DuplicateRowGroup group;
+        const DuplicatePlace& f = g.places.front();
+        const FileEntry& first = boxes[static_cast<std::size_t>(f.box)]->disks[f.disk]->files[f.entry];
+        group.name = first.name.str();
+        if (key != DuplicateKey::Name) group.size = sizeText(first.size);
+        if (key == DuplicateKey::NameSizeDate) {
+            group.date = dateText(first.dateTime, frame.system().dateOrder);
+            group.time = timeText(first.dateTime);
+        }
+        group.disks = g.disks;
         group.line = duplicateGroupLine(boxes, g, key, frame.system().dateOrder);
-        group.heading = group.line;
-        for (std::size_t at; (at = group.heading.find('\t')) != std::string::npos;)
-            group.heading.replace(at, 1, ", ");
         for (const DuplicatePlace& p : g.places) {
             const StorageBox& box = *boxes[static_cast<std::size_t>(p.box)];
             const DiskRecord& disk = *box.disks[p.disk];

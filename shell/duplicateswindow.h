@@ -23,8 +23,10 @@ struct DuplicateRowPlace {
 };
 
 struct DuplicateRowGroup {
-    /// "Readme.txt, 100 Bytes, 3 disks": the key of the group and its number of disks.
-    std::string heading;
+    /// The name as on the first place, and the size, date and time as far as the key goes
+    /// (empty beyond it).
+    std::string name, size, date, time;
+    int disks = 0;
     /// The group's line of floppex-cli duplicates, for copying.
     std::string line;
     std::vector<DuplicateRowPlace> places;

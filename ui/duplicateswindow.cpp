@@ -23,13 +23,21 @@ namespace floppex {
 namespace {
 
 constexpr int kColumns = 7;
-const char* const kColumnNames[kColumns] = {"Box",  "Disk", "Folder", "Name",
-                                            "Size", "Date", "Time"};
+const char* const kColumnNames[kColumns] = {"Name", "Size", "Date", "Time",
+                                            "Box",  "Disk", "Folder"};
 constexpr DuplicateKey kKeys[] = {DuplicateKey::Name, DuplicateKey::NameSize,
                                   DuplicateKey::NameSizeDate};
 
-// A file's row has no parent: its internal id is 0; a place's is its file's row + 1.
-constexpr quintptr kFileRow = 0;
+// Internal ids: a file's row has an odd id, its row scrambled; a place's is its file's
+// DuplicateRowGroup (an even address). Qt hashes an index as row * 16 + column + id, and the
+// views keep sets of rows: ids that do not spread would bunch the hashes together, and
+// expanding 20,000 files took seconds walking long runs.
+bool isFileRow(const QModelIndex& index) {
+    return (index.internalId() & 1) != 0;
+}
+quintptr fileRowId(int row) {
+    return (static_cast<quintptr>(row) * 0x9E3779B97F4A7C15ull) | 1;
+}
 
 QString capitalised(std::string_view words) {
     QString s = QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
@@ -49,8 +57,8 @@ void DuplicatesModel::setRows(DuplicateRows rows) {
 }
 
 const DuplicateRowPlace* DuplicatesModel::placeAt(const QModelIndex& index) const {
-    if (!index.isValid() || index.internalId() == kFileRow) return nullptr;
-    const auto& group = m_rows.groups[static_cast<std::size_t>(index.internalId() - 1)];
+    if (!index.isValid() || isFileRow(index)) return nullptr;
+    const auto& group = *static_cast<const DuplicateRowGroup*>(index.internalPointer());
     return &group.places[static_cast<std::size_t>(index.row())];
 }
 
@@ -64,22 +72,24 @@ QModelIndex DuplicatesModel::index(int row, int column, const QModelIndex& paren
     if (row < 0 || column < 0 || column >= kColumns) return {};
     if (!parent.isValid()) {
         if (row >= static_cast<int>(m_rows.groups.size())) return {};
-        return createIndex(row, column, kFileRow);
+        return createIndex(row, column, fileRowId(row));
     }
-    if (parent.internalId() != kFileRow) return {};
+    if (!isFileRow(parent)) return {};
     const auto& group = m_rows.groups[static_cast<std::size_t>(parent.row())];
     if (row >= static_cast<int>(group.places.size())) return {};
-    return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
+    return createIndex(row, column, const_cast<DuplicateRowGroup*>(&group));
 }
 
 QModelIndex DuplicatesModel::parent(const QModelIndex& child) const {
-    if (!child.isValid() || child.internalId() == kFileRow) return {};
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, kFileRow);
+    if (!child.isValid() || isFileRow(child)) return {};
+    auto row = static_cast<int>(static_cast<const DuplicateRowGroup*>(child.internalPointer()) -
+                                m_rows.groups.data());
+    return createIndex(row, 0, fileRowId(row));
 }
 
 int DuplicatesModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return static_cast<int>(m_rows.groups.size());
-    if (parent.internalId() != kFileRow || parent.column() != 0) return 0;
+    if (!isFileRow(parent) || parent.column() != 0) return 0;
     return static_cast<int>(m_rows.groups[static_cast<std::size_t>(parent.row())].places.size());
 }
 
@@ -91,24 +101,37 @@ QVariant DuplicatesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
     const DuplicateRowPlace* p = placeAt(index);
     if (!p) {
-        if (index.column() != 0) return {};
-        return toQt(m_rows.groups[static_cast<std::size_t>(index.row())].heading);
+        // A file's row: its key in the columns of the key, its disks under Disk.
+        const DuplicateRowGroup& g = m_rows.groups[static_cast<std::size_t>(index.row())];
+        switch (index.column()) {
+        case 0:
+            return toQt(g.name);
+        case 1:
+            return toQt(g.size);
+        case 2:
+            return toQt(g.date);
+        case 3:
+            return toQt(g.time);
+        case 5:
+            return QString("%1 disks").arg(g.disks);
+        }
+        return {};
     }
     switch (index.column()) {
     case 0:
-        return toQt(p->hit.boxName);
-    case 1:
-        return toQt(p->hit.diskTitle);
-    case 2:
-        return toQt(p->folder);
-    case 3:
         return toQt(p->hit.name);
-    case 4:
+    case 1:
         return toQt(sizeText(p->hit.size));
-    case 5:
+    case 2:
         return toQt(dateText(p->hit.dateTime, m_order));
-    case 6:
+    case 3:
         return toQt(timeText(p->hit.dateTime));
+    case 4:
+        return toQt(p->hit.boxName);
+    case 5:
+        return toQt(p->hit.diskTitle);
+    case 6:
+        return toQt(p->folder);
     }
     return {};
 }
@@ -190,10 +213,12 @@ void DuplicatesWindow::find(DuplicateKey key) {
     setWindowTitle(toQt(duplicatesCaption(key)));
     std::string status = duplicatesStatus(files, key);
     m_count->setText(toQt(status));
-    for (int r = 0; r < files; ++r)
-        m_view->setFirstColumnSpanned(r, {}, true);
     m_view->expandAll();
-    m_view->header()->resizeSections(QHeaderView::ResizeToContents);
+    QHeaderView* header = m_view->header();
+    header->resizeSections(QHeaderView::ResizeToContents);
+    // Room beside the widest text, so that a column does not end on its last letter.
+    for (int c = 0; c + 1 < kColumns; ++c)
+        header->resizeSection(c, header->sectionSize(c) + 12);
     if (files > 0) m_view->setCurrentIndex(m_model.index(0, 0));
     m_frame.model().showStatus(status);
 }

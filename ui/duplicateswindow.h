@@ -16,8 +16,8 @@ namespace floppex {
 
 class FrameWindow;
 
-/// Two levels: a row a file (its heading across the columns), and under it a row a place
-/// in seven columns: box, disk, folder, name, size, date, time.
+/// Two levels in seven columns (name, size, date, time, box, disk, folder): a row a file,
+/// with its key and its number of disks, and under it a row a place.
 class DuplicatesModel : public QAbstractItemModel {
     Q_OBJECT
 public:

@@ -201,7 +201,10 @@ TEST_F(ShelfCommandTest, DuplicateRowsLeadBackToTheirDisks) {
     }
     DuplicateRows rows = duplicatesOfOpenBoxes(*frame, kDefaultDuplicateKey);
     ASSERT_EQ(rows.groups.size(), 3u);
-    EXPECT_EQ(rows.groups[0].heading, "In.txt, 5 Bytes, 2 disks");
+    EXPECT_EQ(rows.groups[0].name, "In.txt");
+    EXPECT_EQ(rows.groups[0].size, "5 Bytes");
+    EXPECT_EQ(rows.groups[0].date, ""); // not part of the key
+    EXPECT_EQ(rows.groups[0].disks, 2);
     EXPECT_EQ(rows.groups[0].line, "In.txt\t5 Bytes\t2 disks");
     ASSERT_EQ(rows.groups[0].places.size(), 2u);
     const DuplicateRowPlace& member = rows.groups[0].places[1];

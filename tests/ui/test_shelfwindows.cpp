@@ -118,16 +118,20 @@ TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDis
               "2 files on more than one disk (same name and size)");
     QAbstractItemModel* m = w->view()->model();
     ASSERT_EQ(m->rowCount(), 2);
-    EXPECT_EQ(m->index(0, 0).data().toString(), "Doom.exe, 2000 Bytes, 2 disks");
-    EXPECT_EQ(m->index(1, 0).data().toString(), "Readme.txt, 1000 Bytes, 3 disks");
+    auto row = [m](const QModelIndex& parent, int r) {
+        QStringList cells;
+        for (int c = 0; c < 7; ++c)
+            cells << m->index(r, c, parent).data().toString();
+        return cells;
+    };
+    EXPECT_EQ(row({}, 0), (QStringList{"Doom.exe", "2000 Bytes", "", "", "", "2 disks", ""}));
+    EXPECT_EQ(row({}, 1), (QStringList{"Readme.txt", "1000 Bytes", "", "", "", "3 disks", ""}));
     QModelIndex readme = m->index(1, 0);
     ASSERT_EQ(m->rowCount(readme), 3);
-    QStringList place;
-    for (int c = 0; c < 7; ++c)
-        place << m->index(2, c, readme).data().toString();
-    EXPECT_EQ(place, (QStringList{"old.box", "Old games", "\\", "Readme.txt", "1000 Bytes",
-                                  "Jan 1,1993", "12:00 am"}));
-    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Folder");
+    EXPECT_EQ(row(readme, 2), (QStringList{"Readme.txt", "1000 Bytes", "Jan 1,1993", "12:00 am",
+                                           "old.box", "Old games", "\\"}));
+    EXPECT_EQ(m->parent(m->index(2, 4, readme)), readme);
+    EXPECT_EQ(m->headerData(6, Qt::Horizontal).toString(), "Folder");
     EXPECT_TRUE(w->view()->isExpanded(readme));
     shoot(w, "duplicates");
 
@@ -157,8 +161,8 @@ TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDis
     emit w->keyChoice()->activated(2);
     EXPECT_EQ(w->windowTitle(), "Duplicates (same name, size and date)");
     ASSERT_EQ(m->rowCount(), 1);
-    EXPECT_EQ(m->index(0, 0).data().toString(),
-              "Readme.txt, 1000 Bytes, Mar 5,1994, 9:30 am, 2 disks");
+    EXPECT_EQ(row({}, 0), (QStringList{"Readme.txt", "1000 Bytes", "Mar 5,1994", "9:30 am", "",
+                                       "2 disks", ""}));
     w->keyChoice()->setCurrentIndex(0);
     emit w->keyChoice()->activated(0);
     EXPECT_EQ(m->rowCount(), 2);
