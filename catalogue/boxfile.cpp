@@ -169,6 +169,7 @@ int readDiskList(InStream& in, DiskList& disks) {
         if (!d)
             break;
         disks.items().push_back(std::move(d));
+        in.releaseRead();
     }
     return in.status();
 }

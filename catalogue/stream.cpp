@@ -15,14 +15,14 @@ bool isRegisteredType(std::uint16_t t) {
 
 InStream InStream::openFile(const std::string& path) {
     InStream s;
-    auto bytes = readFileBytes(path);
-    if (!bytes) {
+    auto file = FileBytes::open(path);
+    if (!file) {
         s.fail(status::InitError);
-        s.m_reason = bytes.status.reason;
+        s.m_reason = file.status.reason;
         return s;
     }
-    s.m_owned = std::move(*bytes);
-    s.m_cur = ByteCursor(s.m_owned);
+    s.m_file = std::move(*file);
+    s.m_cur = ByteCursor(s.m_file.bytes());
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/fixedtext.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
+#include "platform/filebytes.h"
 #include "platform/result.h"
 
 #include <cstdint>
@@ -69,6 +70,9 @@ public:
     /// Every byte of the stream, wherever its position stands.
     std::span<const std::uint8_t> bytes() const { return m_cur.bytes(); }
     bool seek(std::size_t pos);
+    /// What lies before the position is not read again: the memory of a mapped file's
+    /// part already read can go (a later seek back reads it from the file again).
+    void releaseRead() { m_file.release(m_cur.position()); }
 
     void read(void* dst, std::size_t n);
     std::uint8_t u8();
@@ -95,7 +99,7 @@ public:
 private:
     template <class T> T checked(T value);
 
-    std::vector<std::uint8_t> m_owned;
+    FileBytes m_file;
     ByteCursor m_cur;
     int m_status = status::Ok;
     std::string m_reason;

@@ -1,5 +1,6 @@
 // floppex-cli: the command-line companion of the cataloguer.
 #include "cli/commands.h"
+#include "platform/filebytes.h"
 #include "cli/output.h"
 
 #include <clocale>
@@ -9,6 +10,7 @@
 using namespace floppex;
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     cli::Context ctx;
