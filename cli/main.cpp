@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     cli::Context ctx;
+    ctx.arguments.assign(argv, argv + argc);
     CLI::App app{"floppex-cli: catalogue removable disks into storage boxes, search and report "
                  "on them, print disk labels."};
     app.set_version_flag("--version", std::string("floppex-cli ") + FLOPPEX_VERSION);
