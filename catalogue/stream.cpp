@@ -121,6 +121,7 @@ void OutStream::beginFile(const std::string& path) {
 }
 
 void OutStream::flushChunk() {
+    m_flushed += m_out.size();
     Status r = m_file->write(m_out.buffer());
     m_out.buffer().clear();
     if (!r.ok()) {

@@ -73,6 +73,8 @@ public:
     /// What lies before the position is not read again: the memory of a mapped file's
     /// part already read can go (a later seek back reads it from the file again).
     void releaseRead() { m_file.release(m_cur.position()); }
+    /// The stamp of the file opened by openFile, when it is a regular file.
+    const std::optional<FileStamp>& fileStamp() const { return m_file.stamp(); }
 
     void read(void* dst, std::size_t n);
     std::uint8_t u8();
@@ -147,6 +149,8 @@ public:
 
     /// The bytes collected in memory (all of them unless the stream writes to a file).
     const std::vector<std::uint8_t>& bytes() const { return m_out.buffer(); }
+    /// How many bytes have been written, to the file and to memory.
+    std::size_t size() const { return m_flushed + m_out.size(); }
 
     /// Starts writing to path through a temporary file; the bytes then go out in pieces
     /// as they are written. Sets status -2 when the file cannot be made.
@@ -161,6 +165,7 @@ private:
     void flushChunk();
 
     ByteWriter m_out;
+    std::size_t m_flushed = 0;
     std::unique_ptr<AtomicFileWriter> m_file;
     std::string m_reason;
     int m_status = status::Ok;

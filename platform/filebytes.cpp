@@ -21,8 +21,10 @@ Result<FileBytes> FileBytes::open(const std::string& path) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) return Status::failure(status::InitError, errorText(errno));
     struct stat st {};
+    std::optional<FileStamp> stamp;
     if (::fstat(file.get(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Status::failure(status::InitError, errorText(EISDIR));
+        if (S_ISREG(st.st_mode)) stamp = fileStamp(file.get());
         if (S_ISREG(st.st_mode) && st.st_size > 0) {
             const auto size = static_cast<std::size_t>(st.st_size);
             void* map =
@@ -31,14 +33,29 @@ Result<FileBytes> FileBytes::open(const std::string& path) {
                 FileBytes f;
                 f.m_map = static_cast<const std::uint8_t*>(map);
                 f.m_size = size;
+                f.m_stamp = stamp;
                 return f;
             }
         }
     }
-    // Pipes, devices, empty files and what cannot be mapped are read.
-    auto bytes = readFileBytes(path);
-    if (!bytes) return bytes.status;
-    return FileBytes(std::move(*bytes));
+    // Pipes, devices, empty files and what cannot be mapped are read, from the descriptor
+    // already open.
+    std::vector<std::uint8_t> bytes;
+    const std::size_t expected = S_ISREG(st.st_mode) && st.st_size > 0 ? st.st_size : 0;
+    bytes.resize(expected + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2 + 65536);
+        ssize_t n = ::read(file.get(), bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Status::failure(status::AccessError, errorText(errno));
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    FileBytes f(std::move(bytes));
+    if (S_ISREG(st.st_mode)) f.m_stamp = fileStamp(file.get());
+    return f;
 }
 
 FileBytes::~FileBytes() {
@@ -47,7 +64,7 @@ FileBytes::~FileBytes() {
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
     : m_map(other.m_map), m_size(other.m_size), m_released(other.m_released),
-      m_read(std::move(other.m_read)) {
+      m_read(std::move(other.m_read)), m_stamp(other.m_stamp) {
     other.m_map = nullptr;
     other.m_size = other.m_released = 0;
 }
@@ -59,6 +76,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
         m_size = other.m_size;
         m_released = other.m_released;
         m_read = std::move(other.m_read);
+        m_stamp = other.m_stamp;
         other.m_map = nullptr;
         other.m_size = other.m_released = 0;
     }

@@ -4,10 +4,12 @@
 // are not both held at the peak.
 #pragma once
 
+#include "platform/filelock.h"
 #include "platform/result.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ public:
                      : std::span<const std::uint8_t>(m_read);
     }
     bool mapped() const { return m_map != nullptr; }
+    /// The stamp of the regular file the bytes are, taken through the descriptor they were
+    /// read from; none for what was not a regular file.
+    const std::optional<FileStamp>& stamp() const { return m_stamp; }
     /// The bytes before offset are not looked at again: a mapping gives their memory back
     /// in steps of several megabytes (looking at them later reads them again).
     void release(std::size_t offset);
@@ -44,6 +49,7 @@ private:
     std::size_t m_size = 0;
     std::size_t m_released = 0;
     std::vector<std::uint8_t> m_read;
+    std::optional<FileStamp> m_stamp;
 };
 
 /// Leaves memory that the program frees for its next use (up to 64 MB at the top of the
