@@ -85,21 +85,11 @@ bool readFileList(InStream& in, FileList& files) {
         const std::uint8_t* p = in.take(bf::FileEntrySize);
         if (!p)
             return false;
-        // The record's fields in their order: type, attribute, date-time, size, depth,
-        // name, directory index, comment index.
-        ByteCursor c({p, bf::FileEntrySize});
-        if (c.u16() != stype::File) {
+        if ((p[0] | p[1] << 8) != stype::File) {
             in.fail(status::GetError);
             return false;
         }
-        FileEntry& e = items.emplace_back();
-        e.attribute = c.u8();
-        e.dateTime = c.u32();
-        e.size = c.i32();
-        e.depth = c.u8();
-        e.name.setRaw(c.take(EntryName::width));
-        e.directoryIndex = c.i16();
-        e.commentIndex = c.i16();
+        decodeFileEntry(p, items.emplace_back());
     }
     return true;
 }
@@ -152,6 +142,52 @@ std::string dtaTwinPath(const std::string& boxPath) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return boxPath + ".dta";
     return boxPath.substr(0, dot) + ".dta";
+}
+
+void decodeFileEntry(const std::uint8_t* p, FileEntry& e) {
+    // The record's fields in their order: type, attribute, date-time, size, depth, name,
+    // directory index, comment index.
+    ByteCursor c({p, bf::FileEntrySize});
+    c.u16();
+    e.attribute = c.u8();
+    e.dateTime = c.u32();
+    e.size = c.i32();
+    e.depth = c.u8();
+    e.name.setRaw(c.take(EntryName::width));
+    e.directoryIndex = c.i16();
+    e.commentIndex = c.i16();
+}
+
+BoxDiskReader::BoxDiskReader(InStream& in) : m_in(in) {
+    ListHeader h;
+    if (readList(in, h, bf::DiskMinSize)) m_left = h.count;
+}
+
+bool BoxDiskReader::next(DiskRecord& disk, std::span<const std::uint8_t>& fileEntries) {
+    m_in.releaseRead(); // the disk before is done with
+    if (m_left <= 0 || !m_in.ok()) return false;
+    --m_left;
+    if (!expectItem(m_in, stype::Disk)) return false;
+    m_in.text(disk.title);
+    m_in.text(disk.iconFile);
+    m_in.text(disk.comment);
+    disk.freeSpace = m_in.i32();
+    disk.entryDate = m_in.u32();
+    disk.updateDate = m_in.u32();
+    disk.files.clear();
+    disk.comments.clear();
+    disk.directories.clear();
+    const std::size_t start = m_in.position() + bf::ListHeaderSize;
+    ListHeader files;
+    if (!readList(m_in, files, bf::FileEntrySize) || !m_in.seek(m_in.position() - bf::ListHeaderSize))
+        return false;
+    if (!skipList(m_in, stype::File, bf::FileEntrySize)) return false;
+    fileEntries = m_in.bytes().subspan(start, static_cast<std::size_t>(files.count) * bf::FileEntrySize);
+    if (!readTextList(m_in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) ||
+        !readTextList(m_in, disk.directories, stype::Directory, bf::DirectorySize,
+                      &DirectoryRecord::path))
+        return false;
+    return true;
 }
 
 std::unique_ptr<DiskRecord> readDiskRecord(InStream& in, ReadDepth depth) {
@@ -355,6 +391,13 @@ BoxFormat recogniseBoxFile(const std::string& boxPath) {
     ::close(fd);
     std::span<const std::uint8_t> bytes(head, n);
     return isBox ? recogniseBoxBytes(bytes) : recogniseDtaBytes(bytes);
+}
+
+std::optional<InStream> openCurrentBoxFile(const std::string& path) {
+    if (!fileExists(path)) return std::nullopt;
+    InStream in = InStream::openFile(path);
+    if (!in.ok() || recogniseBoxBytes(in.bytes()) != BoxFormat::Current) return std::nullopt;
+    return in;
 }
 
 BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {

@@ -79,6 +79,27 @@ int decodeDiskList(std::span<const std::uint8_t> bytes, DiskList& disks);
 int readDiskList(InStream& in, DiskList& disks, ReadDepth depth = ReadDepth::Whole);
 /// Reads one DiskRecord object (type number included).
 std::unique_ptr<DiskRecord> readDiskRecord(InStream& in, ReadDepth depth = ReadDepth::Whole);
+/// The stream of the file at path, at its start, when it is a box of the current format
+/// (not a .dta twin); none otherwise.
+std::optional<InStream> openCurrentBoxFile(const std::string& path);
+/// A stored file entry (bf::FileEntrySize bytes, its type number checked) into e.
+void decodeFileEntry(const std::uint8_t* record, FileEntry& e);
+
+/// A current box's disk list read one disk at a time, keeping nothing but the disk in hand:
+/// its header, comments and directories, and the bytes of its file entries as stored (their
+/// type numbers checked as reading does). The stream's status tells a fault from the end.
+class BoxDiskReader {
+public:
+    /// in stands at the start of a current box.
+    explicit BoxDiskReader(InStream& in);
+    /// The next disk into disk (whose file list is left empty) and its entries' bytes;
+    /// false at the end of the list or at a fault.
+    bool next(DiskRecord& disk, std::span<const std::uint8_t>& fileEntries);
+
+private:
+    InStream& m_in;
+    int m_left = 0;
+};
 
 void writeFileEntry(OutStream& out, const FileEntry& e);
 void writeDiskRecord(OutStream& out, const DiskRecord& d);

@@ -6,6 +6,7 @@
 #include "platform/charset.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace floppex::cli {
@@ -16,19 +17,45 @@ struct SearchOptions {
     std::vector<std::string> boxes;
 };
 
-void runSearch(const SearchOptions& o, Context& ctx) {
-    std::vector<std::unique_ptr<StorageBox>> boxes;
-    for (const auto& arg : o.boxes) {
-        auto box = std::make_unique<StorageBox>();
-        if (openBox(arg, *box, ctx).grade() == ReadGrade::Unreadable) return;
-        boxes.push_back(std::move(box));
+std::string absolutePath(const std::string& arg) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(arg, ec).string();
+    return ec ? arg : path;
+}
+
+enum class Searched { Yes, Stopped, Unreadable };
+
+// One box searched on: a current box from its file, disk by disk, else read as the box
+// window reads it. A box that cannot be read gives its message and ends the search.
+Searched searchBox(const std::string& arg, SearchRun& run, Context& ctx) {
+    const std::string path = absolutePath(arg);
+    if (std::optional<InStream> in = openCurrentBoxFile(path)) {
+        if (run.searchFile(*in, path)) return Searched::Yes;
+        if (in->ok()) return Searched::Stopped;
+        // Damaged: its message as reading gives it.
     }
-    std::vector<const StorageBox*> order;
-    for (const auto& b : boxes)
-        order.push_back(b.get());
+    StorageBox box;
+    if (openBox(arg, box, ctx).grade() == ReadGrade::Unreadable) return Searched::Unreadable;
+    return run.search(box) ? Searched::Yes : Searched::Stopped;
+}
+
+void runSearch(const SearchOptions& o, Context& ctx) {
     // As many characters as the search dialog takes.
-    std::string text = utf8ToCp1252(o.text).substr(0, kSearchTextChars);
-    SearchOutcome outcome = searchBoxes(order, text);
+    SearchRun run(utf8ToCp1252(o.text).substr(0, kSearchTextChars));
+    std::size_t next = 0;
+    while (next < o.boxes.size()) {
+        Searched s = searchBox(o.boxes[next++], run, ctx);
+        if (s == Searched::Unreadable) return;
+        if (s == Searched::Stopped) break;
+    }
+    // The boxes a limit left unsearched are still opened, as the results window opens
+    // them all before searching: one that cannot be read says so and nothing is shown.
+    for (; next < o.boxes.size(); ++next) {
+        StorageBox box;
+        if (openBox(o.boxes[next], box, ctx, ReadDepth::Headers).grade() == ReadGrade::Unreadable)
+            return;
+    }
+    SearchOutcome outcome = run.finish();
     if (outcome.message) ctx.port.messageBox(*outcome.message);
     for (const SearchResult& r : outcome.results) {
         std::printf("%s\n", cp1252ToUtf8(searchLine(r, ctx.system.dateOrder)).c_str());
