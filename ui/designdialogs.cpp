@@ -111,24 +111,28 @@ void fill(QListWidget* list, const std::vector<std::string>& lines) {
         list->addItem(toQt(l));
 }
 
+// The dialog's resource name and caption, and the column its rows go into.
+QVBoxLayout* dialogLayout(QDialog& dialog, const char* name, const char* caption) {
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(caption);
+    return new QVBoxLayout(&dialog);
+}
+
 } // namespace
 
 QtDesignerDialogs::QtDesignerDialogs(QWidget* parent, UserInterfacePort& port,
                                      std::function<void(int)> help)
     : m_parent(parent), m_port(port), m_help(std::move(help)) {}
 
-int QtDesignerDialogs::run(QWidget& dialog) {
-    auto& d = static_cast<QDialog&>(dialog);
-    if (m_onShown) QTimer::singleShot(0, &d, [this, &d] { m_onShown(d); });
-    return d.exec();
+bool QtDesignerDialogs::run(QDialog& dialog) {
+    if (m_onShown) QTimer::singleShot(0, &dialog, [this, &dialog] { m_onShown(dialog); });
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtDesignerDialogs::editLine(LineObject& line) {
     LineEditModel model(line);
     QDialog dialog(m_parent);
-    dialog.setObjectName("LineEdit");
-    dialog.setWindowTitle("Line Characteristics");
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogLayout(dialog, "LineEdit", "Line Characteristics");
     auto* row = new QHBoxLayout;
     QButtonGroup* styles = radioColumn(dialog, *row, "Style",
                                        {{162, "&Solid"}, {163, "&Dashed"}, {164, "D&otted"},
@@ -148,17 +152,13 @@ bool QtDesignerDialogs::editLine(LineObject& line) {
             show();
         });
     show();
-    if (run(dialog) != QDialog::Accepted) return false;
-    model.ok();
-    return true;
+    return confirmed(dialog, model);
 }
 
 bool QtDesignerDialogs::editBorder(BorderObject& border) {
     BorderEditModel model(border);
     QDialog dialog(m_parent);
-    dialog.setObjectName("BorderEdit");
-    dialog.setWindowTitle("Border Characteristics");
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogLayout(dialog, "BorderEdit", "Border Characteristics");
     auto* row = new QHBoxLayout;
     QButtonGroup* styles = radioColumn(
         dialog, *row, "Style",
@@ -173,17 +173,13 @@ bool QtDesignerDialogs::editBorder(BorderObject& border) {
     checkOnly(widths, model.checkedWidth());
     for (QButtonGroup* g : {styles, widths})
         QObject::connect(g, &QButtonGroup::idClicked, &dialog, [&](int id) { model.check(id); });
-    if (run(dialog) != QDialog::Accepted) return false;
-    model.ok();
-    return true;
+    return confirmed(dialog, model);
 }
 
 bool QtDesignerDialogs::editText(TextObject& text) {
     DiskInfoModel model(text, m_port);
     QDialog dialog(m_parent);
-    dialog.setObjectName("DiskInfo");
-    dialog.setWindowTitle("Disk Info Text");
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogLayout(dialog, "DiskInfo", "Disk Info Text");
     auto* row = new QHBoxLayout;
     QButtonGroup* items = radioColumn(dialog, *row, "Disk Information",
                                       {{102, "&Title"}, {103, "Disk &Comments"},
@@ -196,17 +192,13 @@ bool QtDesignerDialogs::editText(TextObject& text) {
     }));
     checkOnly(items, model.checkedItem());
     QObject::connect(items, &QButtonGroup::idClicked, &dialog, [&](int id) { model.check(id); });
-    if (run(dialog) != QDialog::Accepted) return false;
-    model.ok();
-    return true;
+    return confirmed(dialog, model);
 }
 
 bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
     FileRectModel model(rect, m_port);
     QDialog dialog(m_parent);
-    dialog.setObjectName("FileRect");
-    dialog.setWindowTitle("File Rectangle Design");
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogLayout(dialog, "FileRect", "File Rectangle Design");
     auto* grid = new QGridLayout;
     QListWidget* options = columnList(dialog, *grid, 0, "File Detail &Options", filerectid::Options);
     QListWidget* selections =
@@ -271,11 +263,10 @@ bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
         delete cancel;
     }
     layout->addWidget(buttons);
-    if (run(dialog) != QDialog::Accepted) return false;
-    model.setSubdirectories(subdirs->isChecked());
-    model.setArchives(archives->isChecked());
-    model.ok();
-    return true;
+    QObject::connect(subdirs, &QCheckBox::toggled, &dialog,
+                     [&](bool on) { model.setSubdirectories(on); });
+    QObject::connect(archives, &QCheckBox::toggled, &dialog, [&](bool on) { model.setArchives(on); });
+    return confirmed(dialog, model);
 }
 
 } // namespace floppex
