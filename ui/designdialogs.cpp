@@ -26,42 +26,6 @@ namespace floppex {
 
 namespace {
 
-struct Choice {
-    int id;
-    const char* text;
-};
-
-/// A group box of radio buttons in a column, each with its control id; picture ids (when
-/// given) put a picture button beside each radio that checks it too.
-QButtonGroup* radioColumn(QDialog& dialog, QBoxLayout& into, const char* title,
-                          std::initializer_list<Choice> choices, int firstPictureId = 0,
-                          int firstPicture = 0) {
-    auto* box = new QGroupBox(title, &dialog);
-    auto* grid = new QGridLayout(box);
-    auto* group = new QButtonGroup(&dialog);
-    int row = 0;
-    for (const Choice& c : choices) {
-        auto* radio = new QRadioButton(c.text, box);
-        radio->setProperty("controlId", c.id);
-        group->addButton(radio, c.id);
-        grid->addWidget(radio, row, 0);
-        if (firstPictureId) {
-            auto* picture = new QToolButton(box);
-            picture->setIcon(QPixmap(":/pictures/" + QString::number(firstPicture + row)));
-            picture->setIconSize(picture->icon().availableSizes().value(0, QSize(48, 16)));
-            picture->setAutoRaise(true);
-            picture->setFocusPolicy(Qt::NoFocus);
-            picture->setProperty("controlId", firstPictureId + row);
-            picture->setAccessibleName(QString(c.text).remove('&') + " picture");
-            QObject::connect(picture, &QToolButton::clicked, radio, &QRadioButton::click);
-            grid->addWidget(picture, row, 1);
-        }
-        ++row;
-    }
-    into.addWidget(box);
-    return group;
-}
-
 void checkOnly(QButtonGroup* group, int id) {
     if (QAbstractButton* b = group->button(id)) b->setChecked(true);
 }
@@ -134,11 +98,11 @@ bool QtDesignerDialogs::editLine(LineObject& line) {
     QDialog dialog(m_parent);
     QVBoxLayout* layout = dialogLayout(dialog, "LineEdit", "Line Characteristics");
     auto* row = new QHBoxLayout;
-    QButtonGroup* styles = radioColumn(dialog, *row, "Style",
+    QButtonGroup* styles = addRadioGroup(dialog, *row, "Style",
                                        {{162, "&Solid"}, {163, "&Dashed"}, {164, "D&otted"},
                                         {165, "Dash-Do&t"}},
-                                       lineeditid::FirstStylePicture, 1180);
-    QButtonGroup* widths = radioColumn(dialog, *row, "Width",
+                                       0, lineeditid::FirstStylePicture, 1180);
+    QButtonGroup* widths = addRadioGroup(dialog, *row, "Width",
                                        {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(dialog));
@@ -160,12 +124,12 @@ bool QtDesignerDialogs::editBorder(BorderObject& border) {
     QDialog dialog(m_parent);
     QVBoxLayout* layout = dialogLayout(dialog, "BorderEdit", "Border Characteristics");
     auto* row = new QHBoxLayout;
-    QButtonGroup* styles = radioColumn(
+    QButtonGroup* styles = addRadioGroup(
         dialog, *row, "Style",
         {{180, "&Horizontal"}, {181, "&Vertical"}, {182, "&Forward Diagonal"},
          {183, "&Backward Diagonal"}, {184, "&Cross"}, {185, "Diagonal C&ross"}},
-        borderid::FirstStylePicture, 1400);
-    QButtonGroup* widths = radioColumn(dialog, *row, "Width",
+        0, borderid::FirstStylePicture, 1400);
+    QButtonGroup* widths = addRadioGroup(dialog, *row, "Width",
                                        {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(dialog));
@@ -181,7 +145,7 @@ bool QtDesignerDialogs::editText(TextObject& text) {
     QDialog dialog(m_parent);
     QVBoxLayout* layout = dialogLayout(dialog, "DiskInfo", "Disk Info Text");
     auto* row = new QHBoxLayout;
-    QButtonGroup* items = radioColumn(dialog, *row, "Disk Information",
+    QButtonGroup* items = addRadioGroup(dialog, *row, "Disk Information",
                                       {{102, "&Title"}, {103, "Disk &Comments"},
                                        {104, "Free S&pace"}, {105, "&Entry Date"},
                                        {106, "&Update Date"}});
@@ -229,7 +193,7 @@ bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
     show();
 
     auto* row = new QHBoxLayout;
-    QButtonGroup* sorts = radioColumn(dialog, *row, "Sort Order",
+    QButtonGroup* sorts = addRadioGroup(dialog, *row, "Sort Order",
                                       {{filerectid::Tree, "Disk &Tree"},
                                        {filerectid::Name, "File &Name"},
                                        {filerectid::Extension, "E&xtension"},
