@@ -1,5 +1,6 @@
 // floppex: the desktop program. floppex [--home DIR] [--profile FILE] [--user-data] [BOX...]
 #include "platform/drives.h"
+#include "platform/filebytes.h"
 #include "shell/framemodel.h"
 #include "ui/framewindow.h"
 #include "ui/programwindows.h"
@@ -30,6 +31,7 @@ QString userDataHome() {
 } // namespace
 
 int main(int argc, char** argv) {
+    floppex::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Floppex");
     QApplication::setApplicationVersion("3.0b");

@@ -5,6 +5,7 @@
 // Compare with load-floor read -p and load-floor gen for the same record counts in the same
 // run (bench/cli-paths does).
 #include "catalogue/boxfile.h"
+#include "platform/filebytes.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -153,6 +154,7 @@ BENCHMARK(BM_SaveBox)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemory(); // as the programs do
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

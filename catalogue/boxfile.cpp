@@ -5,6 +5,8 @@
 #include "catalogue/import.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
+#include "platform/filelock.h"
+#include "platform/uniquefd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -55,6 +57,24 @@ template <class L> void takeHeader(L& list, const ListHeader& h) {
         list.setStoredHeader(h.count, h.capacity, h.growth);
 }
 
+// Passes over a list of fixed-size records, checking each one's type number as reading
+// would, and keeps nothing.
+bool skipList(InStream& in, std::uint16_t itemType, std::size_t itemSize) {
+    ListHeader h;
+    if (!readList(in, h, itemSize))
+        return false;
+    for (int i = 0; i < h.count; ++i) {
+        const std::uint8_t* p = in.take(itemSize);
+        if (!p)
+            return false;
+        if ((p[0] | p[1] << 8) != itemType) {
+            in.fail(status::GetError);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool readFileList(InStream& in, FileList& files) {
     ListHeader h;
     if (!readList(in, h, bf::FileEntrySize))
@@ -65,21 +85,11 @@ bool readFileList(InStream& in, FileList& files) {
         const std::uint8_t* p = in.take(bf::FileEntrySize);
         if (!p)
             return false;
-        // The record's fields in their order: type, attribute, date-time, size, depth,
-        // name, directory index, comment index.
-        ByteCursor c({p, bf::FileEntrySize});
-        if (c.u16() != stype::File) {
+        if ((p[0] | p[1] << 8) != stype::File) {
             in.fail(status::GetError);
             return false;
         }
-        FileEntry& e = items.emplace_back();
-        e.attribute = c.u8();
-        e.dateTime = c.u32();
-        e.size = c.i32();
-        e.depth = c.u8();
-        e.name.setRaw(c.take(EntryName::width));
-        e.directoryIndex = c.i16();
-        e.commentIndex = c.i16();
+        decodeFileEntry(p, items.emplace_back());
     }
     return true;
 }
@@ -134,7 +144,53 @@ std::string dtaTwinPath(const std::string& boxPath) {
     return boxPath.substr(0, dot) + ".dta";
 }
 
-std::unique_ptr<DiskRecord> readDiskRecord(InStream& in) {
+void decodeFileEntry(const std::uint8_t* p, FileEntry& e) {
+    // The record's fields in their order: type, attribute, date-time, size, depth, name,
+    // directory index, comment index.
+    ByteCursor c({p, bf::FileEntrySize});
+    c.u16();
+    e.attribute = c.u8();
+    e.dateTime = c.u32();
+    e.size = c.i32();
+    e.depth = c.u8();
+    e.name.setRaw(c.take(EntryName::width));
+    e.directoryIndex = c.i16();
+    e.commentIndex = c.i16();
+}
+
+BoxDiskReader::BoxDiskReader(InStream& in) : m_in(in) {
+    ListHeader h;
+    if (readList(in, h, bf::DiskMinSize)) m_left = h.count;
+}
+
+bool BoxDiskReader::next(DiskRecord& disk, std::span<const std::uint8_t>& fileEntries) {
+    m_in.releaseRead(); // the disk before is done with
+    if (m_left <= 0 || !m_in.ok()) return false;
+    --m_left;
+    if (!expectItem(m_in, stype::Disk)) return false;
+    m_in.text(disk.title);
+    m_in.text(disk.iconFile);
+    m_in.text(disk.comment);
+    disk.freeSpace = m_in.i32();
+    disk.entryDate = m_in.u32();
+    disk.updateDate = m_in.u32();
+    disk.files.clear();
+    disk.comments.clear();
+    disk.directories.clear();
+    const std::size_t start = m_in.position() + bf::ListHeaderSize;
+    ListHeader files;
+    if (!readList(m_in, files, bf::FileEntrySize) || !m_in.seek(m_in.position() - bf::ListHeaderSize))
+        return false;
+    if (!skipList(m_in, stype::File, bf::FileEntrySize)) return false;
+    fileEntries = m_in.bytes().subspan(start, static_cast<std::size_t>(files.count) * bf::FileEntrySize);
+    if (!readTextList(m_in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) ||
+        !readTextList(m_in, disk.directories, stype::Directory, bf::DirectorySize,
+                      &DirectoryRecord::path))
+        return false;
+    return true;
+}
+
+std::unique_ptr<DiskRecord> readDiskRecord(InStream& in, ReadDepth depth) {
     if (!expectItem(in, stype::Disk))
         return nullptr;
     auto d = std::make_unique<DiskRecord>();
@@ -144,6 +200,13 @@ std::unique_ptr<DiskRecord> readDiskRecord(InStream& in) {
     d->freeSpace = in.i32();
     d->entryDate = in.u32();
     d->updateDate = in.u32();
+    if (depth == ReadDepth::Headers) {
+        if (!skipList(in, stype::File, bf::FileEntrySize) ||
+            !skipList(in, stype::Comment, bf::CommentSize) ||
+            !skipList(in, stype::Directory, bf::DirectorySize))
+            return nullptr;
+        return d;
+    }
     if (!readFileList(in, d->files))
         return nullptr;
     if (!readTextList(in, d->comments, stype::Comment, bf::CommentSize, &CommentRecord::text))
@@ -159,16 +222,17 @@ int decodeDiskList(std::span<const std::uint8_t> bytes, DiskList& disks) {
     return readDiskList(in, disks);
 }
 
-int readDiskList(InStream& in, DiskList& disks) {
+int readDiskList(InStream& in, DiskList& disks, ReadDepth depth) {
     ListHeader h;
     if (!readList(in, h, bf::DiskMinSize))
         return in.status();
     takeHeader(disks, h);
     for (int i = 0; i < h.count; ++i) {
-        auto d = readDiskRecord(in);
+        auto d = readDiskRecord(in, depth);
         if (!d)
             break;
         disks.items().push_back(std::move(d));
+        in.releaseRead();
     }
     return in.status();
 }
@@ -286,8 +350,8 @@ std::string missingReason(const std::string& path) {
 }
 
 // A current box: the whole DiskList, or nothing and a closing window.
-void readCurrentBox(InStream& in, StorageBox& box, BoxReadResult& r) {
-    r.streamStatus = readDiskList(in, box.disks);
+void readCurrentBox(InStream& in, StorageBox& box, BoxReadResult& r, ReadDepth depth) {
+    r.streamStatus = readDiskList(in, box.disks, depth);
     if (r.streamStatus != status::Ok) {
         box.disks.clear();
         r.windowCloses = true;
@@ -296,6 +360,11 @@ void readCurrentBox(InStream& in, StorageBox& box, BoxReadResult& r) {
     }
     box.markAllSaved();
     box.clean = true;
+    box.headersOnly = depth == ReadDepth::Headers;
+    if (in.fileStamp()) {
+        box.fileMark = BoxFileMark{*in.fileStamp(), in.position(), {}};
+        box.fileMark->keep(box.disks);
+    }
 }
 
 // An older box: the disks read before a fault stay, and the user is told that the file is
@@ -324,6 +393,13 @@ BoxFormat recogniseBoxFile(const std::string& boxPath) {
     return isBox ? recogniseBoxBytes(bytes) : recogniseDtaBytes(bytes);
 }
 
+std::optional<InStream> openCurrentBoxFile(const std::string& path) {
+    if (!fileExists(path)) return std::nullopt;
+    InStream in = InStream::openFile(path);
+    if (!in.ok() || recogniseBoxBytes(in.bytes()) != BoxFormat::Current) return std::nullopt;
+    return in;
+}
+
 BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
     BoxReadResult r;
     if (fileExists(box.path)) {
@@ -331,7 +407,7 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
         r.format = in.ok() ? recogniseBoxBytes(in.bytes()) : BoxFormat::Unrecognised;
         r.fileExists = true;
         if (r.format == BoxFormat::Current)
-            readCurrentBox(in, box, r);
+            readCurrentBox(in, box, r, options.depth);
         else if (r.format == BoxFormat::Legacy)
             readLegacyBox(in, box, options, r);
         else
@@ -359,8 +435,10 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
 
 namespace {
 
-// Streams the list to a temporary file beside path and renames it over path.
-Status writeBoxFile(const std::string& path, const DiskList& disks) {
+// Streams the list to a temporary file beside path and renames it over path; the mark of
+// the file written, when it can be taken.
+Status writeBoxFile(const std::string& path, const DiskList& disks,
+                    std::optional<BoxFileMark>& mark) {
     OutStream out;
     out.beginFile(path);
     if (out.ok()) {
@@ -368,13 +446,101 @@ Status writeBoxFile(const std::string& path, const DiskList& disks) {
         for (const auto& d : disks)
             writeDiskRecord(out, *d);
     }
-    return out.commit();
+    const std::size_t listEnd = out.size();
+    Status s = out.commit();
+    mark.reset();
+    if (s.ok())
+        if (auto stamp = fileStamp(path)) {
+            mark = BoxFileMark{*stamp, listEnd, {}};
+            mark->keep(disks);
+        }
+    return s;
+}
+
+bool writeAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+    while (!bytes.empty()) {
+        ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// A box whose file holds its first disks unchanged, with only new disks after them, gets
+// those written past the list and then the list header, each made durable before the next:
+// until the header is written the file is the old box (readers stop at the list's end),
+// after it the new one. Nothing when the box cannot be saved so (a full write follows).
+// The box's file opened for appending its new disks, when the box can be saved so: its
+// first disks are those of the file, unchanged, and the file is as it was read or written.
+// An error when the file is there but cannot be opened for writing.
+std::optional<Result<UniqueFd>> appendTarget(const StorageBox& box) {
+    if (!box.fileMark) return std::nullopt;
+    const BoxFileMark& mark = *box.fileMark;
+    const std::size_t kept = mark.disks.size();
+    if (box.disks.size() <= static_cast<int>(kept)) return std::nullopt;
+    for (std::size_t i = 0; i < kept; ++i) {
+        const DiskRecord* d = box.disks[static_cast<int>(i)].get();
+        if (BoxFileMark::Kept{d, d->serial} != mark.disks[i] || !d->saved) return std::nullopt;
+    }
+    Result<std::string> target = resolveWriteTarget(box.path);
+    if (!target) return Result<UniqueFd>(target.status);
+    UniqueFd file(::open(target->c_str(), O_WRONLY | O_CLOEXEC));
+    if (!file) {
+        // A file gone is written anew; one that cannot be written says why.
+        if (errno == ENOENT) return std::nullopt;
+        return Result<UniqueFd>(Status::failure(status::InitError, errorText(errno)));
+    }
+    if (fileStamp(file.get()) != mark.stamp) return std::nullopt; // changed since
+    return Result<UniqueFd>(std::move(file));
+}
+
+// Appends the new disks past the list and then writes the list header, each made durable
+// before the next: until the header is written the file is the old box (readers stop at
+// the list's end), after it the new one. Nothing when the box cannot be saved so.
+std::optional<Status> appendNewDisks(StorageBox& box) {
+    auto opened = appendTarget(box);
+    if (!opened) return std::nullopt;
+    if (!*opened) return opened->status;
+    UniqueFd file = std::move(**opened);
+    BoxFileMark& mark = *box.fileMark;
+    const std::size_t kept = mark.disks.size();
+
+    OutStream added;
+    for (int i = static_cast<int>(kept); i < box.disks.size(); ++i)
+        writeDiskRecord(added, *box.disks[i]);
+    std::uint8_t header[6];
+    ByteEncoder h(header);
+    h.i16(static_cast<std::int16_t>(box.disks.size()));
+    h.i16(static_cast<std::int16_t>(box.disks.capacity()));
+    h.i16(static_cast<std::int16_t>(box.disks.growth()));
+    if (!writeAllAt(file.get(), added.bytes(), mark.listEnd) || ::fsync(file.get()) != 0 ||
+        !writeAllAt(file.get(), header, bf::BoxDiskCount) || ::fsync(file.get()) != 0)
+        return Status::failure(status::AccessError, errorText(errno));
+
+    mark.listEnd += added.bytes().size();
+    mark.keep(box.disks);
+    if (auto stamp = fileStamp(file.get())) mark.stamp = *stamp;
+    else box.fileMark.reset();
+    return Status{};
 }
 
 } // namespace
 
+bool canAppendNewDisks(const StorageBox& box) {
+    auto opened = appendTarget(box);
+    return opened && *opened;
+}
+
 Status saveBox(StorageBox& box) {
-    Status s = writeBoxFile(box.path, box.disks);
+    std::optional<Status> appended = appendNewDisks(box);
+    if (!appended && box.headersOnly)
+        return Status::failure(status::AccessError, kHeadersOnlyReason);
+    Status s = appended ? *appended : writeBoxFile(box.path, box.disks, box.fileMark);
     if (!s.ok())
         return s;
     box.markAllSaved();
@@ -383,7 +549,8 @@ Status saveBox(StorageBox& box) {
 }
 
 Status saveBoxAs(StorageBox& box, const std::string& newPath) {
-    Status s = writeBoxFile(newPath, box.disks);
+    if (box.headersOnly) return Status::failure(status::AccessError, kHeadersOnlyReason);
+    Status s = writeBoxFile(newPath, box.disks, box.fileMark);
     if (!s.ok())
         return s;
     box.clean = true;

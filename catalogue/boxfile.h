@@ -46,9 +46,16 @@ struct [[nodiscard]] BoxReadResult {
 
 /// What reading needs beyond the file: the home directory, whose default icon imported
 /// disks get, and the moment that imported disks take as entry and update date.
+/// How much of each disk record is read: all of it, or its header alone (title, icon,
+/// comment, free space and dates) with its lists passed over, as adding a disk needs.
+enum class ReadDepth { Whole, Headers };
+
 struct BoxReadOptions {
     std::string homeDir;
     PackedDateTime now = nowPacked();
+    /// Headers: only a current box is read so (older formats are read whole); the box is
+    /// then headersOnly and can only gain disks (canAppendNewDisks).
+    ReadDepth depth = ReadDepth::Whole;
 };
 
 /// Reads the file of box.path (or its .dta twin) into box, reading it once: a current
@@ -69,9 +76,30 @@ std::string boxPathFor(std::string_view chosen);
 /// On failure the disks read before the fault remain in disks.
 int decodeDiskList(std::span<const std::uint8_t> bytes, DiskList& disks);
 /// Reads the DiskList object at the stream's position; returns the stream status.
-int readDiskList(InStream& in, DiskList& disks);
+int readDiskList(InStream& in, DiskList& disks, ReadDepth depth = ReadDepth::Whole);
 /// Reads one DiskRecord object (type number included).
-std::unique_ptr<DiskRecord> readDiskRecord(InStream& in);
+std::unique_ptr<DiskRecord> readDiskRecord(InStream& in, ReadDepth depth = ReadDepth::Whole);
+/// The stream of the file at path, at its start, when it is a box of the current format
+/// (not a .dta twin); none otherwise.
+std::optional<InStream> openCurrentBoxFile(const std::string& path);
+/// A stored file entry (bf::FileEntrySize bytes, its type number checked) into e.
+void decodeFileEntry(const std::uint8_t* record, FileEntry& e);
+
+/// A current box's disk list read one disk at a time, keeping nothing but the disk in hand:
+/// its header, comments and directories, and the bytes of its file entries as stored (their
+/// type numbers checked as reading does). The stream's status tells a fault from the end.
+class BoxDiskReader {
+public:
+    /// in stands at the start of a current box.
+    explicit BoxDiskReader(InStream& in);
+    /// The next disk into disk (whose file list is left empty) and its entries' bytes;
+    /// false at the end of the list or at a fault.
+    bool next(DiskRecord& disk, std::span<const std::uint8_t>& fileEntries);
+
+private:
+    InStream& m_in;
+    int m_left = 0;
+};
 
 void writeFileEntry(OutStream& out, const FileEntry& e);
 void writeDiskRecord(OutStream& out, const DiskRecord& d);
@@ -79,8 +107,15 @@ void writeDiskList(OutStream& out, const DiskList& disks);
 std::vector<std::uint8_t> encodeDiskList(const DiskList& disks);
 
 /// Save: writes the box to its path; on success the box is marked saved and clean. On
-/// failure the box stays marked unsaved and the caller shows saveFailureMessage.
+/// failure the box stays marked unsaved and the caller shows saveFailureMessage. A box that
+/// only gained disks since its file was read or written gets them appended to that file
+/// (the new disks, then the list header, each made durable before the next); any other box
+/// is written anew through a temporary file renamed over the old one. A box read
+/// headersOnly can only be saved by appending (kHeadersOnlyReason otherwise).
 Status saveBox(StorageBox& box);
+/// Whether saveBox would append the box's new disks to its file as the file now is.
+bool canAppendNewDisks(const StorageBox& box);
+inline constexpr const char* kHeadersOnlyReason = "the box was read without its entries";
 /// Save As: writes to newPath; on success the path becomes newPath and untitled clears.
 Status saveBoxAs(StorageBox& box, const std::string& newPath);
 /// "Cannot save PATH: reason", caption "Error", with the stop icon; the reason is also the

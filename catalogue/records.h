@@ -6,9 +6,12 @@
 #include "platform/fixedtext.h"
 #include "platform/asciicase.h"
 #include "platform/dosattr.h"
+#include "platform/filelock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,8 +121,16 @@ using FileList = RecordList<FileEntry>;
 using CommentList = RecordList<CommentRecord>;
 using DirectoryList = RecordList<DirectoryRecord>;
 
+/// A number no other disk record of the run has had: with its address, what tells a record
+/// that is still in a file from a new one made where a deleted one was.
+inline std::uint64_t nextDiskSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 struct DiskRecord {
     bool saved = true; // never written to a file
+    std::uint64_t serial = nextDiskSerial(); // never written to a file
     DiskTitle title;
     CommentText comment;
     IconPath iconFile;
@@ -151,11 +162,33 @@ using DiskList = RecordList<std::unique_ptr<DiskRecord>>;
 /// The default icon file of a new disk: home directory + "/icons/none.ico".
 std::string defaultIconPath(std::string_view homeDir);
 
+/// The box's file as it was last read or written: its stamp, the offset just past its disk
+/// list, and the records that list holds, in order. A save that only adds disks after them
+/// appends to that file instead of writing it anew.
+struct BoxFileMark {
+    struct Kept {
+        const DiskRecord* record = nullptr;
+        std::uint64_t serial = 0;
+        bool operator==(const Kept&) const = default;
+    };
+    FileStamp stamp;
+    std::size_t listEnd = 0;
+    std::vector<Kept> disks;
+    void keep(const DiskList& list) {
+        disks.clear();
+        for (const auto& d : list)
+            disks.push_back({d.get(), d->serial});
+    }
+};
+
 struct StorageBox {
     std::string path;
     bool untitled = false;
     bool clean = true;
     DiskList disks{100, 50};
+    std::optional<BoxFileMark> fileMark;
+    /// The disks were read with their headers alone (their lists are empty here).
+    bool headersOnly = false;
 
     /// A box made by New: home + "/boxes/NoName", untitled, not clean.
     static StorageBox makeNew(std::string_view homeDir);

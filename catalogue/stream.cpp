@@ -15,14 +15,14 @@ bool isRegisteredType(std::uint16_t t) {
 
 InStream InStream::openFile(const std::string& path) {
     InStream s;
-    auto bytes = readFileBytes(path);
-    if (!bytes) {
+    auto file = FileBytes::open(path);
+    if (!file) {
         s.fail(status::InitError);
-        s.m_reason = bytes.status.reason;
+        s.m_reason = file.status.reason;
         return s;
     }
-    s.m_owned = std::move(*bytes);
-    s.m_cur = ByteCursor(s.m_owned);
+    s.m_file = std::move(*file);
+    s.m_cur = ByteCursor(s.m_file.bytes());
     return s;
 }
 
@@ -121,6 +121,7 @@ void OutStream::beginFile(const std::string& path) {
 }
 
 void OutStream::flushChunk() {
+    m_flushed += m_out.size();
     Status r = m_file->write(m_out.buffer());
     m_out.buffer().clear();
     if (!r.ok()) {

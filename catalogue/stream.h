@@ -5,6 +5,7 @@
 #include "platform/fixedtext.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
+#include "platform/filebytes.h"
 #include "platform/result.h"
 
 #include <cstdint>
@@ -69,6 +70,11 @@ public:
     /// Every byte of the stream, wherever its position stands.
     std::span<const std::uint8_t> bytes() const { return m_cur.bytes(); }
     bool seek(std::size_t pos);
+    /// What lies before the position is not read again: the memory of a mapped file's
+    /// part already read can go (a later seek back reads it from the file again).
+    void releaseRead() { m_file.release(m_cur.position()); }
+    /// The stamp of the file opened by openFile, when it is a regular file.
+    const std::optional<FileStamp>& fileStamp() const { return m_file.stamp(); }
 
     void read(void* dst, std::size_t n);
     std::uint8_t u8();
@@ -95,7 +101,7 @@ public:
 private:
     template <class T> T checked(T value);
 
-    std::vector<std::uint8_t> m_owned;
+    FileBytes m_file;
     ByteCursor m_cur;
     int m_status = status::Ok;
     std::string m_reason;
@@ -143,6 +149,8 @@ public:
 
     /// The bytes collected in memory (all of them unless the stream writes to a file).
     const std::vector<std::uint8_t>& bytes() const { return m_out.buffer(); }
+    /// How many bytes have been written, to the file and to memory.
+    std::size_t size() const { return m_flushed + m_out.size(); }
 
     /// Starts writing to path through a temporary file; the bytes then go out in pieces
     /// as they are written. Sets status -2 when the file cannot be made.
@@ -157,6 +165,7 @@ private:
     void flushChunk();
 
     ByteWriter m_out;
+    std::size_t m_flushed = 0;
     std::unique_ptr<AtomicFileWriter> m_file;
     std::string m_reason;
     int m_status = status::Ok;

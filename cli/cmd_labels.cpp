@@ -1,116 +1,12 @@
-// floppex-cli labels and align: the label centre's Print into a PDF, and the alignment
-// sheet of a label type.
+// floppex-cli labels and align: their options; the drawing is in draw_labels.cpp.
 #include "cli/commands.h"
-#include "cli/openbox.h"
-#include "cli/output.h"
-#include "cli/printoutput.h"
-#include "platform/charset.h"
-#include "printing/alignment.h"
-#include "printing/labelprint.h"
+#include "cli/drawing.h"
+#include "printing/labelcentre.h"
+#include "printing/labeltypes.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace floppex::cli {
-namespace {
-
-struct LabelsOptions {
-    std::string box;
-    std::string type;
-    std::string design;
-    std::vector<std::string> disks;
-    int first = 1;
-    int copies = 1;
-    PdfOptions pdf;
-};
-
-int lineOf(const ListBoxModel& list, std::string_view text) {
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i] == text) return i;
-    for (int i = 0; i < list.size(); ++i)
-        if (equalsIgnoreCase(list[i], text)) return i;
-    return -1;
-}
-
-void refuse(Context& ctx, const std::string& text) {
-    std::fprintf(stderr, "%s\n", cp1252ToUtf8(text).c_str());
-    ctx.exitCode = kExitRefused;
-}
-
-void runLabels(const LabelsOptions& o, Context& ctx) {
-    StorageBox box;
-    if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
-    LabelCentre centre(box.disks, ctx.home, ctx.profile, ctx.port);
-    centre.open();
-    if (centre.labelFilesUnreadable()) {
-        ctx.exitCode = kExitBadInput;
-        return;
-    }
-
-    int typeLine = lineOf(centre.typeNames(), utf8ToCp1252(o.type));
-    if (typeLine < 0)
-        return refuse(ctx, "There is no label type \"" + utf8ToCp1252(o.type) + "\" in " +
-                               labelTypePath(ctx.home));
-    centre.selectType(typeLine);
-    const LabelType& type = *centre.selectedType();
-
-    int designLine = lineOf(centre.designNames(), utf8ToCp1252(o.design));
-    if (designLine < 0) {
-        const LabelDesign* d = centre.designs().find(utf8ToCp1252(o.design));
-        if (!d)
-            return refuse(ctx, "There is no label design \"" + utf8ToCp1252(o.design) + "\" in " +
-                                   labelDesignPath(ctx.home));
-        return refuse(ctx, "The label design \"" + d->name.str() + "\" (" +
-                               std::to_string(d->height) + " x " + std::to_string(d->width) +
-                               " mm) does not fit the label type \"" + type.name.str() + "\" (" +
-                               std::to_string(type.h) + " x " + std::to_string(type.w) + " mm)");
-    }
-    centre.selectDesign(designLine);
-
-    const ListBoxModel& diskList = centre.diskList();
-    if (o.disks.empty()) {
-        for (int i = 0; i < diskList.size(); ++i)
-            centre.selectDisk(i, true);
-    }
-    for (const auto& title : o.disks) {
-        int line = lineOf(diskList, utf8ToCp1252(title));
-        if (line < 0)
-            return refuse(ctx, "There is no disk \"" + utf8ToCp1252(title) + "\" in " + box.path);
-        centre.selectDisk(line, true);
-    }
-
-    // --first counts the positions the grid offers, row by row.
-    int marked = 0, gridBox = -1;
-    for (int i = 0; i < kMapSize; ++i)
-        if (type.map[static_cast<std::size_t>(i)] && ++marked == o.first) gridBox = i;
-    if (gridBox < 0)
-        return refuse(ctx, "--first " + std::to_string(o.first) + ": the label type \"" +
-                               type.name.str() + "\" offers " + std::to_string(marked) +
-                               " first-label positions");
-    centre.clickGridBox(centreid::FirstGridBox + gridBox);
-    for (int i = 1; i < o.copies; ++i)
-        centre.copiesUp();
-
-    auto plan = centre.print(); // stores "Default Type" before the job
-    if (!plan) {
-        ctx.exitCode = kExitRefused;
-        return;
-    }
-    LabelDesign* design = centre.designs().find(plan->design->name.view());
-    PdfJob pdf(o.pdf, ctx);
-    RenderContext rc{ctx.port, ctx.system.dateOrder, ctx.home};
-    bool printed = printLabels(pdf.job(), *plan, *design, rc);
-    int pages = 0;
-    if (!pdf.finish(printed, pages)) {
-        if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
-        return;
-    }
-    if (isStdout(o.pdf.pdf)) return;
-    std::printf("%d labels on %d page%s: %s\n", static_cast<int>(plan->disks.size()) * plan->copies,
-                pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
-}
-
-} // namespace
 
 void registerLabels(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
@@ -129,40 +25,8 @@ void registerLabels(CLI::App& app, Context& ctx) {
     cmd->add_option("--copies", o->copies, "copies per disk, 1 to 99 (default 1)")
         ->check(CLI::Range(1, kMaxCopies));
     addPdfOptions(*cmd, o->pdf);
-    cmd->callback([&ctx, o] { runLabels(*o, ctx); });
+    cmd->callback([&ctx, o] { drawLabels(*o, ctx); });
 }
-
-namespace {
-
-struct AlignOptions {
-    std::string type;
-    PdfOptions pdf;
-};
-
-void runAlign(const AlignOptions& o, Context& ctx) {
-    LabelTypeList types;
-    LabelFileRead read = loadLabelTypes(ctx.home, types);
-    if (!read.ok()) {
-        std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.status.reason).c_str());
-        ctx.exitCode = kExitBadInput;
-        return;
-    }
-    const LabelType* type = types.find(utf8ToCp1252(o.type));
-    if (!type)
-        return refuse(ctx, "There is no label type \"" + utf8ToCp1252(o.type) + "\" in " +
-                               labelTypePath(ctx.home));
-    PdfJob pdf(o.pdf, ctx);
-    bool printed = printAlignmentSheet(pdf.job(), *type);
-    int pages = 0;
-    if (!pdf.finish(printed, pages)) {
-        if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
-        return;
-    }
-    if (isStdout(o.pdf.pdf)) return;
-    std::printf("%d outlines: %s\n", static_cast<int>(type->count), o.pdf.pdf.c_str());
-}
-
-} // namespace
 
 void registerAlign(CLI::App& app, Context& ctx) {
     auto* cmd = app.add_subcommand(
@@ -171,7 +35,7 @@ void registerAlign(CLI::App& app, Context& ctx) {
     auto o = std::make_shared<AlignOptions>();
     cmd->add_option("--type", o->type, "label type (label.typ of the home directory)")->required();
     addPdfOptions(*cmd, o->pdf);
-    cmd->callback([&ctx, o] { runAlign(*o, ctx); });
+    cmd->callback([&ctx, o] { drawAlign(*o, ctx); });
 }
 
 } // namespace floppex::cli

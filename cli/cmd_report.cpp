@@ -3,10 +3,9 @@
 #include "cli/commands.h"
 #include "cli/openbox.h"
 #include "cli/output.h"
-#include "cli/printoutput.h"
+#include "cli/drawing.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
-#include "printing/reportprint.h"
 #include "printing/reports.h"
 
 #include <cstdio>
@@ -23,21 +22,10 @@ struct ReportOptions {
 };
 
 void runReport(const ReportOptions& o, Context& ctx) {
+    if (!o.pdf.pdf.empty()) return drawReport({o.box, o.sort, o.pdf}, ctx);
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
-    if (!o.pdf.pdf.empty()) {
-        PdfJob pdf(o.pdf, ctx);
-        ReportPrintOptions options{ctx.frame.catalogHeader.str(), todayText(),
-                                   ctx.system.dateOrder};
-        bool printed = printReport(box, key, pdf.job(), ctx.port, options);
-        int pages = 0;
-        if (!pdf.finish(printed, pages)) {
-            if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
-        } else if (!isStdout(o.pdf.pdf))
-            std::printf("%d page%s: %s\n", pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
-        return;
-    }
     if (!o.out.empty() && !isStdout(o.out)) {
         if (!writeReportFile(box, key, o.out, ctx.system.dateOrder, ctx.port))
             ctx.exitCode = kExitWriteFailed;

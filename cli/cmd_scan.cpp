@@ -36,7 +36,8 @@ private:
 enum class MissingBox { New, Refused };
 
 // Reads BOX into box.
-bool loadBox(Context& ctx, const std::string& path, StorageBox& box, MissingBox missing) {
+bool loadBox(Context& ctx, const std::string& path, StorageBox& box, MissingBox missing,
+             ReadDepth depth = ReadDepth::Whole) {
     std::error_code ec;
     box.path = std::filesystem::absolute(path, ec).string();
     bool exists = std::filesystem::exists(box.path, ec) ||
@@ -49,7 +50,7 @@ bool loadBox(Context& ctx, const std::string& path, StorageBox& box, MissingBox 
         }
         return true;
     }
-    return openBox(path, box, ctx).grade() == ReadGrade::Ok;
+    return openBox(path, box, ctx, depth).grade() == ReadGrade::Ok;
 }
 
 std::unique_ptr<Volume> openDrive(Context& ctx, const std::string& drive) {
@@ -116,37 +117,59 @@ private:
     ScanReport m_report;
 };
 
-void runScan(Context& ctx, const ScanArgs& a) {
-    auto lock = lockBox(ctx, a.box);
-    if (!lock) return;
-    StorageBox box;
-    if (!loadBox(ctx, a.box, box, MissingBox::New)) return;
-    auto volume = openDrive(ctx, a.drive);
-    if (!volume) return;
-    std::string title;
-    TitleCheck check = checkNewTitle(
-        box, a.titleGiven ? utf8ToCp1252(a.title) : proposedTitle(ctx, box, *volume), title);
+// Whether a title may be given to a new disk; says why not.
+bool titleAccepted(Context& ctx, TitleCheck check) {
     switch (check) {
     case TitleCheck::Ok:
-        break;
+        return true;
     case TitleCheck::Empty:
         std::fprintf(stderr, "Error: The disk title is empty\n");
-        ctx.exitCode = kExitRefused;
-        return;
+        break;
     case TitleCheck::Duplicate:
     case TitleCheck::ControlCharacter:
         ctx.port.messageBox(*titleCheckMessage(check));
-        ctx.exitCode = kExitRefused;
-        return;
+        break;
     }
+    ctx.exitCode = kExitRefused;
+    return false;
+}
+
+bool addDisk(Context& ctx, StorageBox& box, std::unique_ptr<DiskRecord> disk) {
+    if (appendDisk(box, std::move(disk))) return true;
+    std::fprintf(stderr, "Error: The storage box already holds %d disks\n", kMaxListItems);
+    ctx.exitCode = kExitRefused;
+    return false;
+}
+
+void runScan(Context& ctx, const ScanArgs& a) {
+    auto lock = lockBox(ctx, a.box);
+    if (!lock) return;
+    // A new disk goes after the others: their headers are all that is read (the titles),
+    // and the save appends it to the file.
+    StorageBox box;
+    if (!loadBox(ctx, a.box, box, MissingBox::New, ReadDepth::Headers)) return;
+    auto volume = openDrive(ctx, a.drive);
+    if (!volume) return;
+    std::string title;
+    if (!titleAccepted(ctx, checkNewTitle(box, a.titleGiven ? utf8ToCp1252(a.title)
+                                                             : proposedTitle(ctx, box, *volume),
+                                          title)))
+        return;
     CommandScan scan(ctx, a);
     auto disk = scanNewDisk(*volume, title, ctx.home, scan.options(), ctx.port, scan.report());
     scan.finish();
     int entries = disk->files.size();
-    if (!appendDisk(box, std::move(disk))) {
-        std::fprintf(stderr, "Error: The storage box already holds %d disks\n", kMaxListItems);
-        ctx.exitCode = kExitRefused;
-        return;
+    if (!addDisk(ctx, box, std::move(disk))) return;
+    if (box.headersOnly && !canAppendNewDisks(box)) {
+        // The file is not as it was read (another program wrote it): the disk goes into
+        // the box as the file now holds it, read whole.
+        disk = std::move(box.disks.items().back());
+        StorageBox whole;
+        if (!loadBox(ctx, a.box, whole, MissingBox::New)) return;
+        std::string again;
+        if (!titleAccepted(ctx, checkNewTitle(whole, title, again))) return;
+        box = std::move(whole);
+        if (!addDisk(ctx, box, std::move(disk))) return;
     }
     if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
     std::printf("Added disk \"%s\" (%d entries) to %s\n", cp1252ToUtf8(title).c_str(), entries,

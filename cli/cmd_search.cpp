@@ -1,11 +1,12 @@
 // floppex-cli search: the file search over boxes given in opening order.
 #include "cli/commands.h"
-#include "cli/openboxes.h"
+#include "cli/openbox.h"
 #include "listings/search.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace floppex::cli {
@@ -16,12 +17,45 @@ struct SearchOptions {
     std::vector<std::string> boxes;
 };
 
+std::string absolutePath(const std::string& arg) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(arg, ec).string();
+    return ec ? arg : path;
+}
+
+enum class Searched { Yes, Stopped, Unreadable };
+
+// One box searched on: a current box from its file, disk by disk, else read as the box
+// window reads it. A box that cannot be read gives its message and ends the search.
+Searched searchBox(const std::string& arg, SearchRun& run, Context& ctx) {
+    const std::string path = absolutePath(arg);
+    if (std::optional<InStream> in = openCurrentBoxFile(path)) {
+        if (run.searchFile(*in, path)) return Searched::Yes;
+        if (in->ok()) return Searched::Stopped;
+        // Damaged: its message as reading gives it.
+    }
+    StorageBox box;
+    if (openBox(arg, box, ctx).grade() == ReadGrade::Unreadable) return Searched::Unreadable;
+    return run.search(box) ? Searched::Yes : Searched::Stopped;
+}
+
 void runSearch(const SearchOptions& o, Context& ctx) {
-    auto opened = openBoxes(o.boxes, ctx);
-    if (!opened) return;
     // As many characters as the search dialog takes.
-    std::string text = utf8ToCp1252(o.text).substr(0, kSearchTextChars);
-    SearchOutcome outcome = searchBoxes(opened->order, text);
+    SearchRun run(utf8ToCp1252(o.text).substr(0, kSearchTextChars));
+    std::size_t next = 0;
+    while (next < o.boxes.size()) {
+        Searched s = searchBox(o.boxes[next++], run, ctx);
+        if (s == Searched::Unreadable) return;
+        if (s == Searched::Stopped) break;
+    }
+    // The boxes a limit left unsearched are still opened, as the results window opens
+    // them all before searching: one that cannot be read says so and nothing is shown.
+    for (; next < o.boxes.size(); ++next) {
+        StorageBox box;
+        if (openBox(o.boxes[next], box, ctx, ReadDepth::Headers).grade() == ReadGrade::Unreadable)
+            return;
+    }
+    SearchOutcome outcome = run.finish();
     if (outcome.message) ctx.port.messageBox(*outcome.message);
     for (const SearchResult& r : outcome.results) {
         std::printf("%s\n", cp1252ToUtf8(searchLine(r, ctx.system.dateOrder)).c_str());

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 namespace floppex::cli {
 
@@ -27,6 +28,8 @@ struct Context {
     FrameSettings frame;
     ConsolePort port;
     int exitCode = kExitOk;
+    /// The command line as given, for a command handed to floppex-cli-print.
+    std::vector<std::string> arguments;
 };
 
 } // namespace floppex::cli

@@ -1,6 +1,7 @@
 // floppex-cli: the command-line companion of the cataloguer.
 #include "cli/commands.h"
 #include "cli/examples.h"
+#include "platform/filebytes.h"
 #include "cli/output.h"
 
 #include <clocale>
@@ -10,9 +11,11 @@
 using namespace floppex;
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     cli::Context ctx;
+    ctx.arguments.assign(argv, argv + argc);
     CLI::App app{"floppex-cli: catalogue removable disks into storage boxes, search and report "
                  "on them, print disk labels."};
     app.set_version_flag("--version", std::string("floppex-cli ") + FLOPPEX_VERSION);

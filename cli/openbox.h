@@ -13,11 +13,14 @@ namespace floppex::cli {
 /// through ctx.port. Unreadable when the box window would show nothing (unrecognised, or
 /// a corrupted current-format box, which closes its window); Damaged when what was read
 /// before a fault is kept. Either sets ctx.exitCode to kExitBadInput.
-inline BoxReadResult openBox(const std::string& arg, StorageBox& box, Context& ctx) {
+inline BoxReadResult openBox(const std::string& arg, StorageBox& box, Context& ctx,
+                             ReadDepth depth = ReadDepth::Whole) {
     std::error_code ec;
     box.path = std::filesystem::absolute(arg, ec).string();
     if (ec) box.path = arg;
-    BoxReadResult r = readBoxFile(box, {ctx.home});
+    BoxReadOptions options{ctx.home};
+    options.depth = depth;
+    BoxReadResult r = readBoxFile(box, options);
     if (r.message) ctx.port.messageBox(*r.message);
     if (r.grade() != ReadGrade::Ok) ctx.exitCode = kExitBadInput;
     return r;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/context.h"
+#include "cli/pdfoptions.h"
 #include "render/qtprintdevices.h"
 #include "printing/printjob.h"
 
@@ -13,17 +14,6 @@
 #include <string>
 
 namespace floppex::cli {
-
-struct PdfOptions {
-    std::string pdf;
-    std::string page; // "a4" or "letter"; empty: the locale's paper
-    int dpi = 300;
-};
-
-/// Adds --pdf (required), --page and --dpi to a command.
-void addPdfOptions(CLI::App& cmd, PdfOptions& o);
-/// Adds --dpi alone (the PNG of the render command).
-void addDpiOption(CLI::App& cmd, int& dpi);
 
 /// A print job whose printer dialog answers with a PDF file of the options' paper and
 /// resolution. The fonts and colours come from the home directory's settings files; their

@@ -1,6 +1,8 @@
 // File search: name patterns, comment hits and the guarded result list.
 #include "listings/search.h"
 
+#include "catalogue/boxfile.h"
+#include "catalogue/boxformat.h"
 #include "listings/textforms.h"
 
 #include <bit>
@@ -407,31 +409,69 @@ std::string searchLine(const SearchResult& r, DateOrder order) {
     return line;
 }
 
+SearchRun::SearchRun(std::string_view searchText, MemoryProbe probe)
+    : m_matcher(searchText), m_list(std::move(probe)) {}
+
+bool SearchRun::add(const std::string& boxPath, const DiskRecord& disk, const FileEntry& e,
+                    int index) {
+    bool hasComment = false;
+    std::string_view text = SearchMatcher::commentText(disk, e, hasComment);
+    SearchResult r;
+    r.dateTime = e.dateTime;
+    r.size = e.size;
+    r.name = e.name.str();
+    if (hasComment) r.comment = std::string(commentShown(text));
+    r.diskTitle = disk.title.str();
+    r.boxName = std::string(boxNameOf(boxPath));
+    r.boxPath = boxPath;
+    r.entryIndex = index;
+    const int count = static_cast<int>(m_list.results().size());
+    if (m_list.guardedInsert(std::move(r))) return true;
+    m_outcome.partial = true;
+    m_outcome.message = SearchResultList::refusalMessage(count);
+    return false;
+}
+
+bool SearchRun::search(const StorageBox& box) {
+    if (stopped()) return false;
+    for (const auto& disk : box.disks) {
+        const auto& files = disk->files.items();
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (m_matcher.hits(*disk, files[i]) &&
+                !add(box.path, *disk, files[i], static_cast<int>(i)))
+                return false;
+    }
+    return true;
+}
+
+bool SearchRun::searchFile(InStream& in, const std::string& boxPath) {
+    if (stopped()) return false;
+    BoxDiskReader reader(in);
+    DiskRecord disk;
+    std::span<const std::uint8_t> entries;
+    FileEntry e;
+    while (reader.next(disk, entries)) {
+        const std::size_t count = entries.size() / boxformat::FileEntrySize;
+        for (std::size_t i = 0; i < count; ++i) {
+            decodeFileEntry(entries.data() + i * boxformat::FileEntrySize, e);
+            if (m_matcher.hits(disk, e) && !add(boxPath, disk, e, static_cast<int>(i)))
+                return false;
+        }
+    }
+    return in.ok();
+}
+
+SearchOutcome SearchRun::finish() {
+    m_outcome.results = m_list.take();
+    return std::move(m_outcome);
+}
+
 SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_view searchText,
                           MemoryProbe probe) {
-    SearchResultList list(std::move(probe));
-    SearchOutcome outcome;
-    forEachHit(boxes, searchText,
-               [&](const StorageBox& box, const DiskRecord& disk, const FileEntry& e) {
-                   bool hasComment = false;
-                   std::string_view text = SearchMatcher::commentText(disk, e, hasComment);
-                   SearchResult r;
-                   r.dateTime = e.dateTime;
-                   r.size = e.size;
-                   r.name = e.name.str();
-                   if (hasComment) r.comment = std::string(commentShown(text));
-                   r.diskTitle = disk.title.str();
-                   r.boxName = std::string(boxNameOf(box.path));
-                   r.boxPath = box.path;
-                   r.entryIndex = static_cast<int>(&e - disk.files.items().data());
-                   const int count = static_cast<int>(list.results().size());
-                   if (list.guardedInsert(std::move(r))) return true;
-                   outcome.partial = true;
-                   outcome.message = SearchResultList::refusalMessage(count);
-                   return false;
-               });
-    outcome.results = list.take();
-    return outcome;
+    SearchRun run(searchText, std::move(probe));
+    for (const StorageBox* box : boxes)
+        if (!run.search(*box)) break;
+    return run.finish();
 }
 
 } // namespace floppex

@@ -22,6 +22,8 @@
 
 namespace floppex {
 
+class InStream;
+
 /// One hit; each text is a copy of its own.
 struct SearchResult {
     PackedDateTime dateTime = 0;
@@ -180,6 +182,29 @@ struct SearchOutcome {
     bool partial = false;
     /// The limit's message, which the caller shows before the results.
     std::optional<MessageRequest> message;
+};
+
+/// A search over boxes taken one after another in search order: boxes in memory, or boxes
+/// of the current format read from their files disk by disk as the search goes, which
+/// gives the same results without holding the box.
+class SearchRun {
+public:
+    explicit SearchRun(std::string_view searchText, MemoryProbe probe = {});
+    /// Searches a box in memory; false once the search has stopped at a limit.
+    bool search(const StorageBox& box);
+    /// Searches the current box whose stream in stands at its start; false once the search
+    /// has stopped at a limit or the file is damaged (in's status then says so, and the
+    /// run is not to be used further).
+    bool searchFile(InStream& in, const std::string& boxPath);
+    bool stopped() const { return m_outcome.partial; }
+    SearchOutcome finish();
+
+private:
+    bool add(const std::string& boxPath, const DiskRecord& disk, const FileEntry& e, int index);
+
+    SearchMatcher m_matcher;
+    SearchResultList m_list;
+    SearchOutcome m_outcome;
 };
 
 /// The whole search as the results window runs it before it is shown.

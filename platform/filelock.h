@@ -47,5 +47,7 @@ struct FileStamp {
 
 /// The stamp of the file at path (a link followed), or std::nullopt when there is none.
 std::optional<FileStamp> fileStamp(const std::string& path);
+/// The stamp of an open file.
+std::optional<FileStamp> fileStamp(int fd);
 
 } // namespace floppex

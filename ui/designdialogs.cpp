@@ -26,42 +26,6 @@ namespace floppex {
 
 namespace {
 
-struct Choice {
-    int id;
-    const char* text;
-};
-
-/// A group box of radio buttons in a column, each with its control id; picture ids (when
-/// given) put a picture button beside each radio that checks it too.
-QButtonGroup* radioColumn(QDialog& dialog, QBoxLayout& into, const char* title,
-                          std::initializer_list<Choice> choices, int firstPictureId = 0,
-                          int firstPicture = 0) {
-    auto* box = new QGroupBox(title, &dialog);
-    auto* grid = new QGridLayout(box);
-    auto* group = new QButtonGroup(&dialog);
-    int row = 0;
-    for (const Choice& c : choices) {
-        auto* radio = new QRadioButton(c.text, box);
-        radio->setProperty("controlId", c.id);
-        group->addButton(radio, c.id);
-        grid->addWidget(radio, row, 0);
-        if (firstPictureId) {
-            auto* picture = new QToolButton(box);
-            picture->setIcon(QPixmap(":/pictures/" + QString::number(firstPicture + row)));
-            picture->setIconSize(picture->icon().availableSizes().value(0, QSize(48, 16)));
-            picture->setAutoRaise(true);
-            picture->setFocusPolicy(Qt::NoFocus);
-            picture->setProperty("controlId", firstPictureId + row);
-            picture->setAccessibleName(QString(c.text).remove('&') + " picture");
-            QObject::connect(picture, &QToolButton::clicked, radio, &QRadioButton::click);
-            grid->addWidget(picture, row, 1);
-        }
-        ++row;
-    }
-    into.addWidget(box);
-    return group;
-}
-
 void checkOnly(QButtonGroup* group, int id) {
     if (QAbstractButton* b = group->button(id)) b->setChecked(true);
 }
@@ -111,30 +75,34 @@ void fill(QListWidget* list, const std::vector<std::string>& lines) {
         list->addItem(toQt(l));
 }
 
+// The dialog's resource name and caption, and the column its rows go into.
+QVBoxLayout* dialogLayout(QDialog& dialog, const char* name, const char* caption) {
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(caption);
+    return new QVBoxLayout(&dialog);
+}
+
 } // namespace
 
 QtDesignerDialogs::QtDesignerDialogs(QWidget* parent, UserInterfacePort& port,
                                      std::function<void(int)> help)
     : m_parent(parent), m_port(port), m_help(std::move(help)) {}
 
-int QtDesignerDialogs::run(QWidget& dialog) {
-    auto& d = static_cast<QDialog&>(dialog);
-    if (m_onShown) QTimer::singleShot(0, &d, [this, &d] { m_onShown(d); });
-    return d.exec();
+bool QtDesignerDialogs::run(QDialog& dialog) {
+    if (m_onShown) QTimer::singleShot(0, &dialog, [this, &dialog] { m_onShown(dialog); });
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtDesignerDialogs::editLine(LineObject& line) {
     LineEditModel model(line);
     QDialog dialog(m_parent);
-    dialog.setObjectName("LineEdit");
-    dialog.setWindowTitle("Line Characteristics");
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogLayout(dialog, "LineEdit", "Line Characteristics");
     auto* row = new QHBoxLayout;
-    QButtonGroup* styles = radioColumn(dialog, *row, "Style",
+    QButtonGroup* styles = addRadioGroup(dialog, *row, "Style",
                                        {{162, "&Solid"}, {163, "&Dashed"}, {164, "D&otted"},
                                         {165, "Dash-Do&t"}},
-                                       lineeditid::FirstStylePicture, 1180);
-    QButtonGroup* widths = radioColumn(dialog, *row, "Width",
+                                       0, lineeditid::FirstStylePicture, 1180);
+    QButtonGroup* widths = addRadioGroup(dialog, *row, "Width",
                                        {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(dialog));
@@ -148,24 +116,20 @@ bool QtDesignerDialogs::editLine(LineObject& line) {
             show();
         });
     show();
-    if (run(dialog) != QDialog::Accepted) return false;
-    model.ok();
-    return true;
+    return confirmed(dialog, model);
 }
 
 bool QtDesignerDialogs::editBorder(BorderObject& border) {
     BorderEditModel model(border);
     QDialog dialog(m_parent);
-    dialog.setObjectName("BorderEdit");
-    dialog.setWindowTitle("Border Characteristics");
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogLayout(dialog, "BorderEdit", "Border Characteristics");
     auto* row = new QHBoxLayout;
-    QButtonGroup* styles = radioColumn(
+    QButtonGroup* styles = addRadioGroup(
         dialog, *row, "Style",
         {{180, "&Horizontal"}, {181, "&Vertical"}, {182, "&Forward Diagonal"},
          {183, "&Backward Diagonal"}, {184, "&Cross"}, {185, "Diagonal C&ross"}},
-        borderid::FirstStylePicture, 1400);
-    QButtonGroup* widths = radioColumn(dialog, *row, "Width",
+        0, borderid::FirstStylePicture, 1400);
+    QButtonGroup* widths = addRadioGroup(dialog, *row, "Width",
                                        {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(dialog));
@@ -173,19 +137,15 @@ bool QtDesignerDialogs::editBorder(BorderObject& border) {
     checkOnly(widths, model.checkedWidth());
     for (QButtonGroup* g : {styles, widths})
         QObject::connect(g, &QButtonGroup::idClicked, &dialog, [&](int id) { model.check(id); });
-    if (run(dialog) != QDialog::Accepted) return false;
-    model.ok();
-    return true;
+    return confirmed(dialog, model);
 }
 
 bool QtDesignerDialogs::editText(TextObject& text) {
     DiskInfoModel model(text, m_port);
     QDialog dialog(m_parent);
-    dialog.setObjectName("DiskInfo");
-    dialog.setWindowTitle("Disk Info Text");
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogLayout(dialog, "DiskInfo", "Disk Info Text");
     auto* row = new QHBoxLayout;
-    QButtonGroup* items = radioColumn(dialog, *row, "Disk Information",
+    QButtonGroup* items = addRadioGroup(dialog, *row, "Disk Information",
                                       {{102, "&Title"}, {103, "Disk &Comments"},
                                        {104, "Free S&pace"}, {105, "&Entry Date"},
                                        {106, "&Update Date"}});
@@ -196,17 +156,13 @@ bool QtDesignerDialogs::editText(TextObject& text) {
     }));
     checkOnly(items, model.checkedItem());
     QObject::connect(items, &QButtonGroup::idClicked, &dialog, [&](int id) { model.check(id); });
-    if (run(dialog) != QDialog::Accepted) return false;
-    model.ok();
-    return true;
+    return confirmed(dialog, model);
 }
 
 bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
     FileRectModel model(rect, m_port);
     QDialog dialog(m_parent);
-    dialog.setObjectName("FileRect");
-    dialog.setWindowTitle("File Rectangle Design");
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogLayout(dialog, "FileRect", "File Rectangle Design");
     auto* grid = new QGridLayout;
     QListWidget* options = columnList(dialog, *grid, 0, "File Detail &Options", filerectid::Options);
     QListWidget* selections =
@@ -237,7 +193,7 @@ bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
     show();
 
     auto* row = new QHBoxLayout;
-    QButtonGroup* sorts = radioColumn(dialog, *row, "Sort Order",
+    QButtonGroup* sorts = addRadioGroup(dialog, *row, "Sort Order",
                                       {{filerectid::Tree, "Disk &Tree"},
                                        {filerectid::Name, "File &Name"},
                                        {filerectid::Extension, "E&xtension"},
@@ -271,11 +227,10 @@ bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
         delete cancel;
     }
     layout->addWidget(buttons);
-    if (run(dialog) != QDialog::Accepted) return false;
-    model.setSubdirectories(subdirs->isChecked());
-    model.setArchives(archives->isChecked());
-    model.ok();
-    return true;
+    QObject::connect(subdirs, &QCheckBox::toggled, &dialog,
+                     [&](bool on) { model.setSubdirectories(on); });
+    QObject::connect(archives, &QCheckBox::toggled, &dialog, [&](bool on) { model.setArchives(on); });
+    return confirmed(dialog, model);
 }
 
 } // namespace floppex

@@ -4,6 +4,7 @@
 
 #include "shell/designer.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -25,7 +26,14 @@ public:
     void setOnShown(std::function<void(QWidget& dialog)> f) { m_onShown = std::move(f); }
 
 private:
-    int run(QWidget& dialog);
+    /// Runs the dialog; true when it was left with OK.
+    bool run(QDialog& dialog);
+    /// Runs the dialog; on OK the model stores its fields.
+    template <class Model> bool confirmed(QDialog& dialog, Model& model) {
+        if (!run(dialog)) return false;
+        model.ok();
+        return true;
+    }
 
     QPointer<QWidget> m_parent;
     UserInterfacePort& m_port;

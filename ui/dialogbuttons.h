@@ -3,6 +3,7 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <functional>
@@ -17,5 +18,18 @@ QDialogButtonBox* addDialogButtons(QDialog& dialog, std::function<void()> onHelp
 /// onClick.
 QPushButton* addPushButton(QDialog& dialog, QBoxLayout& row, int id, const QString& text,
                            std::function<void()> onClick);
+
+/// A radio button of a group: its control id and text.
+struct RadioChoice {
+    int id;
+    const char* text;
+};
+
+/// A group box of radio buttons in a column, added to into, each with its control id;
+/// checked (when not 0) is the one checked. Picture ids, when given, put a picture button
+/// beside each radio (showing the picture resource firstPicture + row) that checks it too.
+QButtonGroup* addRadioGroup(QDialog& dialog, QBoxLayout& into, const char* title,
+                            std::initializer_list<RadioChoice> choices, int checked = 0,
+                            int firstPictureId = 0, int firstPicture = 0);
 
 } // namespace floppex

@@ -1,6 +1,8 @@
 // The report window's table and commands.
 #include "ui/reportwindow.h"
 
+#include "ui/rowsview.h"
+
 #include "render/qtcharset.h"
 #include "ui/boxwindow.h"
 
@@ -86,21 +88,9 @@ ReportWindow::ReportWindow(ReportWindowModel model, const StorageBox& box, Frame
     report->addAction("C&lose", QKeySequence::Close, this, &QWidget::close);
     layout->setMenuBar(menus);
 
-    m_view = new QTreeView(this);
-    m_view->setObjectName("rows");
-    m_view->setAccessibleName("Report");
-    m_view->setRootIsDecorated(false);
-    m_view->setItemsExpandable(false);
-    m_view->setUniformRowHeights(true);
-    m_view->setAllColumnsShowFocus(true);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view = rowsView(this, "rows", "Report");
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_view->header()->hide();
-    m_view->header()->setStretchLastSection(true);
     m_view->setModel(&m_rows);
     const ReportLayout& l = m_model.layout();
     for (int c = 0; c + 1 < kReportColumns; ++c)

@@ -1,6 +1,8 @@
 // The search results window's table, columns and commands.
 #include "ui/searchwindow.h"
 
+#include "ui/rowsview.h"
+
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
 #include "shell/labelcentredialog.h"
@@ -77,20 +79,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     resize(std::max(r.width(), 100), std::max(r.height(), 60));
     move(r.left, r.top);
 
-    m_view = new QTreeView(this);
-    m_view->setObjectName("results");
-    m_view->setAccessibleName("Search results");
-    m_view->setRootIsDecorated(false);
-    m_view->setItemsExpandable(false);
-    m_view->setUniformRowHeights(true);
-    m_view->setAllColumnsShowFocus(true);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The lines stand at the measured columns of the window's own font, without a heading.
-    m_view->header()->hide();
-    m_view->header()->setStretchLastSection(true);
+    m_view = rowsView(this, "results", "Search results");
     m_view->setModel(&m_model);
     m_layout = searchLayout(m_model.results(), frame.model().system().dateOrder,
                             frame.model().screen().font);

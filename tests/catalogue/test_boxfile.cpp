@@ -92,6 +92,11 @@ TEST(BoxFile, DamagedBytesAreRejectedKeepingDisksReadBefore) {
         DiskList disks(100, 50);
         EXPECT_EQ(decodeDiskList(c.bytes, disks), c.status);
         EXPECT_EQ(disks.size(), 0);
+        // Reading the disks' headers alone finds the same faults.
+        InStream in(c.bytes);
+        DiskList headers(100, 50);
+        EXPECT_EQ(readDiskList(in, headers, ReadDepth::Headers), c.status);
+        EXPECT_EQ(headers.size(), 0);
     }
     // Two disks, the second cut short: the first is kept.
     DiskList two(100, 50);

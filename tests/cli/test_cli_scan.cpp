@@ -1,7 +1,9 @@
 // floppex-cli scan and update on real folders, checked through dump --json.
 #include "support/runcli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 using namespace floppex::test;
@@ -129,4 +131,33 @@ TEST(CliScan, UpdateRereadsTheDiskAndMovesItLast) {
     r = c.run("update " + shellQuote(c.box) + " --title One " + c.drive("missing"));
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("Not a directory"), std::string::npos);
+}
+
+// A disk added to a saved box is written after the others in place: the box is not read
+// whole for it, and the disks already there keep every entry.
+TEST(CliScan, AddingADiskAppendsToTheBoxAndKeepsTheOthersWhole) {
+    Cli c;
+    c.dir.write("disk/README.TXT", "read me");
+    c.dir.write("disk/descript.ion", "readme.txt Read me first\n");
+    c.dir.write("disk/GAMES/CHESS.EXE", "chess");
+    c.dir.write("other/NOTES.TXT", "notes");
+    std::string box = " --box " + shellQuote(c.box);
+    ASSERT_EQ(c.run("scan " + c.drive("disk") + box + " --title One").code, 0);
+    auto first = c.disks();
+    int held = ::open(c.box.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    auto r = c.run("scan " + c.drive("other") + box + " --title Two");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto both = c.disks();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], first[0]);
+    EXPECT_EQ(both[1]["title"], "Two");
+    EXPECT_EQ(both[1]["files"][0]["name"], "Notes.txt");
+    // The descriptor opened before sees the new disk: the file was written in place.
+    std::vector<std::uint8_t> seen(1 << 16);
+    seen.resize(static_cast<std::size_t>(::pread(held, seen.data(), seen.size(), 0)));
+    ::close(held);
+    EXPECT_EQ(seen, TempDir::read(c.box));
+    // A duplicate title is still found among the headers read.
+    EXPECT_EQ(c.run("scan " + c.drive("other") + box + " --title one").code, 1);
 }

@@ -160,7 +160,7 @@ TEST(CliScanImages, TitlesFromLabelsAppendToABoxAndNothingIsWrittenForNoDisk) {
 // The images that the other projects' tests use (several geometries, a PC-98 and an Atari
 // disk among them): each disk of the shelf is the disk that scan makes of that image.
 TEST(CliScanImages, RealImagesOfOtherProjects) {
-    std::string made = std::string(FLOPPEX_REALWORLD_DIR) + "/made";
+    std::string made = std::string(FLOPPEX_REALWORLD) + "/made";
     if (!std::filesystem::is_directory(made)) GTEST_SKIP() << made << " is not there";
     Cli c;
     std::vector<std::string> names;

@@ -164,7 +164,8 @@ def check_install(build):
         r = run(["cmake", "--install", build, "--prefix", prefix])
         if r.returncode != 0:
             return ["cmake --install failed: " + r.stdout + r.stderr]
-        for path in ("bin/floppex", "bin/floppex-cli", "share/man/man1/floppex.1",
+        for path in ("bin/floppex", "bin/floppex-cli", "libexec/floppex/floppex-cli-print",
+                     "share/man/man1/floppex.1",
                      "share/man/man1/floppex-cli.1", "share/applications/floppex.desktop",
                      "share/metainfo/org.floppex.Floppex.metainfo.xml",
                      "share/bash-completion/completions/floppex-cli",
@@ -172,7 +173,7 @@ def check_install(build):
             full = os.path.join(prefix, path)
             if not os.path.isfile(full):
                 failures.append(f"cmake --install put no {path} in place")
-            elif path.startswith("bin/") and not os.access(full, os.X_OK):
+            elif path.startswith(("bin/", "libexec/")) and not os.access(full, os.X_OK):
                 failures.append(f"{path} is not executable")
         completion = os.path.join(prefix, "share/bash-completion/completions/floppex-cli")
         if os.path.isfile(completion) and shutil.which("bash"):

@@ -2,6 +2,8 @@
 // guarded insertion's limits and messages.
 #include "listings/search.h"
 
+#include "catalogue/boxfile.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -296,4 +298,56 @@ TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {
     // Both sides of every rule were taken many times.
     EXPECT_GT(names, 300);
     EXPECT_GT(comments, 1000);
+}
+
+// A box searched from its stored bytes, disk by disk, gives what the search of the box read
+// whole gives: the same results with every field, the same limit, and a damaged file found.
+TEST(Search, ABoxSearchedFromItsBytesGivesTheResultsOfTheBoxReadWhole) {
+    StorageBox b;
+    b.path = "/b/stored.box";
+    for (int d = 0; d < 3; ++d) {
+        auto one = DiskRecord::create("D" + std::to_string(d), "/h");
+        one->directoryIndexFor("\\");
+        const int c = one->addComment("A fine GAME, disk " + std::to_string(d));
+        one->addComment("Archive of old things here");
+        for (int i = 0; i < 7000; ++i)
+            one->files.append(FileEntry::make(0x20, packDateTime(1990 + i % 30, 1 + i % 12, 1),
+                                              i, "F" + std::to_string(i) + (i % 3 ? ".TXT" : ".EXE"),
+                                              1, 0, i % 5 == 0 ? c : i % 7 == 0 ? 1 : -1));
+        b.disks.append(std::move(one));
+    }
+    const auto bytes = encodeDiskList(b.disks);
+    const StorageBox* boxes[] = {&b};
+    auto fields = [](const SearchOutcome& o) {
+        std::vector<std::string> v;
+        for (const auto& r : o.results)
+            v.push_back(r.boxPath + "|" + r.diskTitle + "|" + r.name + "|" + r.comment + "|" +
+                        std::to_string(r.size) + "|" + std::to_string(r.dateTime) + "|" +
+                        std::to_string(r.entryIndex));
+        return v;
+    };
+    for (const char* text : {"*.EXE", "game", "*.TXT", "F1?.*", "nothing"}) {
+        SCOPED_TRACE(text);
+        SearchOutcome whole = searchBoxes(boxes, text);
+        SearchRun run(text);
+        InStream in(bytes);
+        EXPECT_EQ(run.searchFile(in, b.path), !whole.partial);
+        EXPECT_TRUE(in.ok());
+        SearchOutcome stored = run.finish();
+        EXPECT_EQ(fields(stored), fields(whole));
+        EXPECT_EQ(stored.partial, whole.partial);
+        EXPECT_EQ(stored.message.has_value(), whole.message.has_value());
+    }
+    // A record of the wrong type in the second disk's file list: the file is damaged.
+    auto damaged = bytes;
+    const std::size_t second = bytes.size() / 3 + 5000;
+    for (std::size_t at = second; at + 1 < damaged.size(); ++at)
+        if (damaged[at] == 0xEA && damaged[at + 1] == 0x03) { // a file entry's type
+            damaged[at] = 0x01;
+            break;
+        }
+    SearchRun run("*.EXE");
+    InStream in(damaged);
+    EXPECT_FALSE(run.searchFile(in, b.path));
+    EXPECT_EQ(in.status(), status::GetError);
 }

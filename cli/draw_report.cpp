@@ -1,0 +1,29 @@
+// floppex-cli report --pdf drawn: the printed report of a box.
+#include "cli/drawing.h"
+#include "cli/openbox.h"
+#include "cli/output.h"
+#include "cli/printoutput.h"
+#include "listings/textforms.h"
+#include "printing/reportprint.h"
+#include "printing/reports.h"
+
+#include <cstdio>
+
+namespace floppex::cli {
+
+void drawReport(const ReportPdfOptions& o, Context& ctx) {
+    StorageBox box;
+    if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
+    ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
+    PdfJob pdf(o.pdf, ctx);
+    ReportPrintOptions options{ctx.frame.catalogHeader.str(), todayText(),
+                               ctx.system.dateOrder};
+    bool printed = printReport(box, key, pdf.job(), ctx.port, options);
+    int pages = 0;
+    if (!pdf.finish(printed, pages)) {
+        if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
+    } else if (!isStdout(o.pdf.pdf))
+        std::printf("%d page%s: %s\n", pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
+}
+
+} // namespace floppex::cli

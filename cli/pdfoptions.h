@@ -1,0 +1,20 @@
+// The options of the commands that print into a PDF: --pdf, --page and --dpi.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+namespace floppex::cli {
+
+struct PdfOptions {
+    std::string pdf;
+    std::string page; // "a4" or "letter"; empty: the locale's paper
+    int dpi = 300;
+};
+
+/// Adds --pdf (required), --page and --dpi to a command.
+void addPdfOptions(CLI::App& cmd, PdfOptions& o);
+/// Adds --dpi alone (the PNG of the render command).
+void addDpiOption(CLI::App& cmd, int& dpi);
+
+} // namespace floppex::cli
