@@ -1,6 +1,8 @@
 // The duplicates window's tree, key choice and commands.
 #include "ui/duplicateswindow.h"
 
+#include "ui/rowsview.h"
+
 #include "render/qtcharset.h"
 #include "shell/statustexts.h"
 #include "ui/framewindow.h"
@@ -189,7 +191,7 @@ DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
-    m_view->installEventFilter(this);
+    onCopyKey(m_view, [this] { copySelection(); });
     connect(m_key, &QComboBox::activated, this,
             [this](int i) { find(static_cast<DuplicateKey>(m_key->itemData(i).toInt())); });
     // Enter or a double-click: a place opens its disk, a file's row opens or closes.
@@ -221,17 +223,6 @@ void DuplicatesWindow::find(DuplicateKey key) {
         header->resizeSection(c, header->sectionSize(c) + 12);
     if (files > 0) m_view->setCurrentIndex(m_model.index(0, 0));
     m_frame.model().showStatus(status);
-}
-
-bool DuplicatesWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy)) {
-            copySelection();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool DuplicatesWindow::openPlace(const QModelIndex& index) {

@@ -58,9 +58,6 @@ public:
     /// The selected rows as lines of floppex-cli duplicates, on the clipboard.
     void copySelection();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     explicit DuplicatesWindow(FrameWindow& frame);
 

@@ -2,6 +2,7 @@
 #include "ui/rowsview.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace floppex {
 
@@ -21,6 +22,32 @@ QTreeView* rowsView(QWidget* parent, const QString& objectName, const QString& a
     view->header()->hide();
     view->header()->setStretchLastSection(true);
     return view;
+}
+
+namespace {
+
+class CopyKeyFilter : public QObject {
+public:
+    CopyKeyFilter(QObject* view, std::function<void()> copy) : QObject(view), m_copy(std::move(copy)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            m_copy();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_copy;
+};
+
+} // namespace
+
+void onCopyKey(QAbstractItemView* view, std::function<void()> copy) {
+    view->installEventFilter(new CopyKeyFilter(view, std::move(copy)));
 }
 
 } // namespace floppex

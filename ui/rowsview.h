@@ -4,9 +4,13 @@
 
 #include <QString>
 #include <QTreeView>
+#include <functional>
 
 namespace floppex {
 
 QTreeView* rowsView(QWidget* parent, const QString& objectName, const QString& accessibleName);
+
+/// Ctrl+C (the platform's Copy key) on view calls copy; the view's own copy is not used.
+void onCopyKey(QAbstractItemView* view, std::function<void()> copy);
 
 } // namespace floppex

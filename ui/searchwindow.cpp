@@ -89,7 +89,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    m_view->installEventFilter(this);
+    onCopyKey(m_view, [this] { copySelection(); });
     connect(m_view, &QTreeView::activated, this,
             [this](const QModelIndex& index) { openHit(index.row()); });
     if (m_model.rowCount() > 0) m_view->setCurrentIndex(m_model.index(0, 0));
@@ -103,17 +103,6 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     auto enable = [this] { m_printLabels->setEnabled(m_view->selectionModel()->hasSelection()); };
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, enable);
     enable();
-}
-
-bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy)) {
-            copySelection();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool openDiskOfHit(FrameWindow& frame, const SearchResult& hit) {

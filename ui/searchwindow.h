@@ -59,9 +59,6 @@ public:
     void printLabels();
     QAction* printLabelsAction() const { return m_printLabels; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     SearchWindow(FrameWindow& frame, const std::string& searchText, SearchOutcome outcome);
     /// The selected hits in the order of their rows.

@@ -264,7 +264,8 @@ TEST_F(DiskWindows, SearchShowsEveryHitAndLeadsBackToItsDisk) {
 
     // Copying the selected hits, and opening the second one's disk with its file selected.
     view->selectAll();
-    s->copySelection();
+    QApplication::clipboard()->clear();
+    QTest::keySequence(view, QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(),
               "main.box\tReadme.txt\t1000 Bytes\tMar 5,1994\t9:30 am\tGames\t\n"
               "main.box\tNotes.txt\t50 Bytes\t \t12:00 am\tTools\t\n");
