@@ -189,9 +189,12 @@ TEST(BoxAppend, AWriterKilledAtAnyMomentLeavesAWholeBox) {
     std::mt19937 random(20261224);
     int seen = 1;
     for (int round = 0; round < 120; ++round) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(started[0]);
             // Appends disk after disk; every fifth save also changes a disk, so the whole
             // box is written anew through its temporary file.
             StorageBox box;
@@ -204,8 +207,17 @@ TEST(BoxAppend, AWriterKilledAtAnyMomentLeavesAWholeBox) {
                 }
                 box.disks.append(numberedDisk(n));
                 if (!saveBox(box).ok()) ::_exit(3);
+                if (started[1] >= 0) { // one save done: the kill comes among the next ones
+                    [[maybe_unused]] auto n1 = ::write(started[1], "s", 1);
+                    ::close(started[1]);
+                    started[1] = -1;
+                }
             }
         }
+        ::close(started[1]);
+        char mark = 0;
+        ASSERT_EQ(::read(started[0], &mark, 1), 1) << "round " << round << ": the writer did not start";
+        ::close(started[0]);
         timespec pause{0, static_cast<long>(std::uniform_int_distribution<int>(0, 4000)(random)) * 1000};
         ::nanosleep(&pause, nullptr);
         ::kill(child, SIGKILL);
@@ -214,7 +226,7 @@ TEST(BoxAppend, AWriterKilledAtAnyMomentLeavesAWholeBox) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the writer stopped by itself";
 
         StorageBox box = readBack(path);
-        ASSERT_GE(box.disks.size(), seen) << "round " << round;
+        ASSERT_GT(box.disks.size(), seen) << "round " << round; // its first save at least
         for (int i = 1; i < box.disks.size(); ++i) {
             auto expected = numberedDisk(i);
             const DiskRecord& d = *box.disks[i];
@@ -224,7 +236,6 @@ TEST(BoxAppend, AWriterKilledAtAnyMomentLeavesAWholeBox) {
         }
         seen = box.disks.size();
     }
-    EXPECT_GT(seen, 120); // the writers got on
 }
 
 } // namespace
