@@ -18,16 +18,15 @@ using namespace floppex;
 
 namespace {
 
-
 StorageBox makeBox(int disks, int entries) {
     StorageBox box;
     for (int d = 0; d < disks; ++d) {
         auto disk = DiskRecord::create("Disk " + std::to_string(d), "/home/me/floppex");
         disk->directoryIndexFor("\\");
         for (int e = 0; e < entries; ++e)
-            disk->files.items().push_back(FileEntry::make(
-                0x20, packDateTime(1990 + e % 30, 1 + e % 12, 1 + e % 28), e * 37,
-                "FILE" + std::to_string(e % 10000) + ".TXT", 1, 0, -1));
+            disk->files.items().push_back(
+                FileEntry::make(0x20, packDateTime(1990 + e % 30, 1 + e % 12, 1 + e % 28), e * 37,
+                                "FILE" + std::to_string(e % 10000) + ".TXT", 1, 0, -1));
         box.disks.append(std::move(disk));
     }
     return box;
@@ -52,14 +51,14 @@ StorageBox makeRealisticBox(int disks) {
         for (int e = 0; e < 1018; ++e) {
             int comment = -1;
             if (e % 8 == 0)
-                comment = disk->addComment("Comment number " + std::to_string(e) +
-                                           " about this file");
+                comment =
+                    disk->addComment("Comment number " + std::to_string(e) + " about this file");
             std::string name = e % 2 ? "FILE" + std::to_string(e) + ".TXT"
                                      : "Lng" + std::to_string(e % 97) + ".doc";
-            disk->files.items().push_back(FileEntry::make(
-                0x20, packDateTime(1981 + e % 43, 1 + e % 12, 1 + e % 28), e * 37 + 11, name,
-                static_cast<std::uint8_t>(1 + e % 9), dirs[static_cast<std::size_t>(e % 55)],
-                comment));
+            disk->files.items().push_back(
+                FileEntry::make(0x20, packDateTime(1981 + e % 43, 1 + e % 12, 1 + e % 28),
+                                e * 37 + 11, name, static_cast<std::uint8_t>(1 + e % 9),
+                                dirs[static_cast<std::size_t>(e % 55)], comment));
         }
         box.disks.append(std::move(disk));
     }
@@ -94,19 +93,20 @@ void BM_LoadBox(benchmark::State& state) {
         auto r = readBoxFile(box, {"/tmp"});
         heap = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(r);
-        if (!r.ok())
-            state.SkipWithError("box did not load");
+        if (!r.ok()) state.SkipWithError("box did not load");
     }
     state.counters["records"] = 1000000;
-    state.counters["ns_per_record"] = benchmark::Counter(
-        1e-9 * 1000000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_record"] =
+        benchmark::Counter(1e-9 * 1000000, benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
     state.counters["memory_per_file_byte"] = double(heap) / double(fileSize);
 }
 BENCHMARK(BM_LoadBox)->Unit(benchmark::kMillisecond);
 
 const std::string& realisticBoxPath() {
     static std::string path = [] {
-        if (const char* given = std::getenv("FLOPPEX_HEAVY_BOX"); given && *given) return std::string(given);
+        if (const char* given = std::getenv("FLOPPEX_HEAVY_BOX"); given && *given)
+            return std::string(given);
         g_realisticMade = true;
         std::string p = (std::filesystem::temp_directory_path() /
                          ("floppex-bench-real-" + std::to_string(::getpid()) + ".box"))
@@ -146,8 +146,9 @@ void BM_SaveBox(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
     }
     std::remove(path.c_str());
-    state.counters["ns_per_record"] = benchmark::Counter(
-        1e-9 * 1000000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_record"] =
+        benchmark::Counter(1e-9 * 1000000, benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SaveBox)->Unit(benchmark::kMillisecond);
 
@@ -158,9 +159,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_boxMade)
-        std::remove(boxPath().c_str());
-    if (g_realisticMade)
-        std::remove(realisticBoxPath().c_str());
+    if (g_boxMade) std::remove(boxPath().c_str());
+    if (g_realisticMade) std::remove(realisticBoxPath().c_str());
     return 0;
 }

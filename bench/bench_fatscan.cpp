@@ -36,15 +36,14 @@ std::string image() {
             std::string name = "FILE" + std::to_string(i) + ".DAT";
             std::ofstream(dir / (i < 100 ? "root" : "sub") / name, std::ios::binary)
                 .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (i < 100)
-                desc << name << " file number " << i << "\n";
+            if (i < 100) desc << name << " file number " << i << "\n";
         }
         desc.close();
         std::string img = (dir / "disk.img").string();
         std::string cmd = "MTOOLS_SKIP_CHECK=1 mformat -C -f 1440 -v BENCH -i '" + img +
                           "' :: && MTOOLS_SKIP_CHECK=1 mcopy -i '" + img + "' '" +
-                          (dir / "root").string() + "'/* :: && MTOOLS_SKIP_CHECK=1 mmd -i '" +
-                          img + "' ::SUB && MTOOLS_SKIP_CHECK=1 mcopy -i '" + img + "' '" +
+                          (dir / "root").string() + "'/* :: && MTOOLS_SKIP_CHECK=1 mmd -i '" + img +
+                          "' ::SUB && MTOOLS_SKIP_CHECK=1 mcopy -i '" + img + "' '" +
                           (dir / "sub").string() + "'/* ::SUB";
         return std::system(cmd.c_str()) == 0 ? img : std::string();
     }();

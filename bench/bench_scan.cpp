@@ -19,21 +19,20 @@ public:
 };
 
 std::string perfDir() {
-    if (const char* p = std::getenv("FLOPPEX_PERF_DIR"))
-        return p;
+    if (const char* p = std::getenv("FLOPPEX_PERF_DIR")) return p;
     return FLOPPEX_PERF_DIR;
 }
 
 // The tree of n files, made once and kept for later runs.
 std::string tree(int n) {
     const char* base = std::getenv("FLOPPEX_BENCH_TREES");
-    std::string dir = std::string(base ? base : "/tmp/floppex-bench-trees") + "/" + std::to_string(n);
+    std::string dir =
+        std::string(base ? base : "/tmp/floppex-bench-trees") + "/" + std::to_string(n);
     if (!std::filesystem::exists(dir)) {
         std::filesystem::create_directories(std::filesystem::path(dir).parent_path());
         std::string cmd = "python3 '" + perfDir() + "/gen-tree.py' " + std::to_string(n) + " '" +
                           dir + "' >/dev/null";
-        if (std::system(cmd.c_str()) != 0)
-            return {};
+        if (std::system(cmd.c_str()) != 0) return {};
     }
     return dir;
 }
@@ -55,8 +54,7 @@ void Floor(benchmark::State& state) {
         return;
     }
     for (auto _ : state)
-        if (!runFloor(dir))
-            state.SkipWithError("floor-scan failed");
+        if (!runFloor(dir)) state.SkipWithError("floor-scan failed");
 }
 
 void Scan(benchmark::State& state) {
@@ -99,8 +97,7 @@ void walkList(Volume& v, const std::string& path, int& n) {
     v.list(path, entries);
     for (const auto& e : entries) {
         ++n;
-        if (e.attribute & attr::Directory)
-            walkList(v, path + e.name + "\\", n);
+        if (e.attribute & attr::Directory) walkList(v, path + e.name + "\\", n);
     }
 }
 void ListOnly(benchmark::State& state) {
@@ -122,7 +119,9 @@ public:
     bool ready() override { return true; }
     std::int64_t freeBytes() override { return m_v.freeBytes(); }
     bool list(std::string_view p, std::vector<DirEntry>& out) override { return m_v.list(p, out); }
-    std::unique_ptr<VolumeFile> open(std::string_view, std::string_view) override { return nullptr; }
+    std::unique_ptr<VolumeFile> open(std::string_view, std::string_view) override {
+        return nullptr;
+    }
     Volume& m_v;
 };
 void ScanNoOpen(benchmark::State& state) {

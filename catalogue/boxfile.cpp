@@ -27,8 +27,7 @@ bool fileExists(const std::string& path) {
 // list (type 0) reads as empty; any other type is one the list cannot be.
 bool readList(InStream& in, ListHeader& h, std::size_t minItemBytes) {
     std::uint16_t t = in.typeNumber();
-    if (!in.ok())
-        return false;
+    if (!in.ok()) return false;
     if (t == stype::None) {
         h = {0, -1, -1};
         return true;
@@ -43,8 +42,7 @@ bool readList(InStream& in, ListHeader& h, std::size_t minItemBytes) {
 // Checks the type number of a list item: only the expected record can stand there.
 bool expectItem(InStream& in, std::uint16_t expected) {
     std::uint16_t t = in.typeNumber();
-    if (!in.ok())
-        return false;
+    if (!in.ok()) return false;
     if (t != expected) {
         in.fail(status::GetError);
         return false;
@@ -53,20 +51,17 @@ bool expectItem(InStream& in, std::uint16_t expected) {
 }
 
 template <class L> void takeHeader(L& list, const ListHeader& h) {
-    if (h.capacity >= 0 || h.growth >= 0)
-        list.setStoredHeader(h.count, h.capacity, h.growth);
+    if (h.capacity >= 0 || h.growth >= 0) list.setStoredHeader(h.count, h.capacity, h.growth);
 }
 
 // Passes over a list of fixed-size records, checking each one's type number as reading
 // would, and keeps nothing.
 bool skipList(InStream& in, std::uint16_t itemType, std::size_t itemSize) {
     ListHeader h;
-    if (!readList(in, h, itemSize))
-        return false;
+    if (!readList(in, h, itemSize)) return false;
     for (int i = 0; i < h.count; ++i) {
         const std::uint8_t* p = in.take(itemSize);
-        if (!p)
-            return false;
+        if (!p) return false;
         if ((p[0] | p[1] << 8) != itemType) {
             in.fail(status::GetError);
             return false;
@@ -77,14 +72,12 @@ bool skipList(InStream& in, std::uint16_t itemType, std::size_t itemSize) {
 
 bool readFileList(InStream& in, FileList& files) {
     ListHeader h;
-    if (!readList(in, h, bf::FileEntrySize))
-        return false;
+    if (!readList(in, h, bf::FileEntrySize)) return false;
     takeHeader(files, h);
     auto& items = files.items();
     for (int i = 0; i < h.count; ++i) {
         const std::uint8_t* p = in.take(bf::FileEntrySize);
-        if (!p)
-            return false;
+        if (!p) return false;
         if ((p[0] | p[1] << 8) != stype::File) {
             in.fail(status::GetError);
             return false;
@@ -98,13 +91,11 @@ template <class L, class R, std::size_t N>
 bool readTextList(InStream& in, L& list, std::uint16_t itemType, std::size_t itemSize,
                   FixedText<N> R::*field) {
     ListHeader h;
-    if (!readList(in, h, itemSize))
-        return false;
+    if (!readList(in, h, itemSize)) return false;
     takeHeader(list, h);
     auto& items = list.items();
     for (int i = 0; i < h.count; ++i) {
-        if (!expectItem(in, itemType))
-            return false;
+        if (!expectItem(in, itemType)) return false;
         R& r = items.emplace_back();
         in.text(r.*field);
     }
@@ -112,10 +103,8 @@ bool readTextList(InStream& in, L& list, std::uint16_t itemType, std::size_t ite
 }
 
 BoxFormat formatForDtaByte(std::uint8_t b) {
-    if (b == bf::DtaKindShort)
-        return BoxFormat::Orbilog88;
-    if (b == bf::DtaKindLong)
-        return BoxFormat::Orbilog101;
+    if (b == bf::DtaKindShort) return BoxFormat::Orbilog88;
+    if (b == bf::DtaKindLong) return BoxFormat::Orbilog101;
     return BoxFormat::Unrecognised;
 }
 
@@ -179,10 +168,12 @@ bool BoxDiskReader::next(DiskRecord& disk, std::span<const std::uint8_t>& fileEn
     disk.directories.clear();
     const std::size_t start = m_in.position() + bf::ListHeaderSize;
     ListHeader files;
-    if (!readList(m_in, files, bf::FileEntrySize) || !m_in.seek(m_in.position() - bf::ListHeaderSize))
+    if (!readList(m_in, files, bf::FileEntrySize) ||
+        !m_in.seek(m_in.position() - bf::ListHeaderSize))
         return false;
     if (!skipList(m_in, stype::File, bf::FileEntrySize)) return false;
-    fileEntries = m_in.bytes().subspan(start, static_cast<std::size_t>(files.count) * bf::FileEntrySize);
+    fileEntries =
+        m_in.bytes().subspan(start, static_cast<std::size_t>(files.count) * bf::FileEntrySize);
     if (!readTextList(m_in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) ||
         !readTextList(m_in, disk.directories, stype::Directory, bf::DirectorySize,
                       &DirectoryRecord::path))
@@ -191,8 +182,7 @@ bool BoxDiskReader::next(DiskRecord& disk, std::span<const std::uint8_t>& fileEn
 }
 
 std::unique_ptr<DiskRecord> readDiskRecord(InStream& in, ReadDepth depth) {
-    if (!expectItem(in, stype::Disk))
-        return nullptr;
+    if (!expectItem(in, stype::Disk)) return nullptr;
     auto d = std::make_unique<DiskRecord>();
     in.text(d->title);
     in.text(d->iconFile);
@@ -207,8 +197,7 @@ std::unique_ptr<DiskRecord> readDiskRecord(InStream& in, ReadDepth depth) {
             return nullptr;
         return d;
     }
-    if (!readFileList(in, d->files))
-        return nullptr;
+    if (!readFileList(in, d->files)) return nullptr;
     if (!readTextList(in, d->comments, stype::Comment, bf::CommentSize, &CommentRecord::text))
         return nullptr;
     if (!readTextList(in, d->directories, stype::Directory, bf::DirectorySize,
@@ -224,13 +213,11 @@ int decodeDiskList(std::span<const std::uint8_t> bytes, DiskList& disks) {
 
 int readDiskList(InStream& in, DiskList& disks, ReadDepth depth) {
     ListHeader h;
-    if (!readList(in, h, bf::DiskMinSize))
-        return in.status();
+    if (!readList(in, h, bf::DiskMinSize)) return in.status();
     takeHeader(disks, h);
     for (int i = 0; i < h.count; ++i) {
         auto d = readDiskRecord(in, depth);
-        if (!d)
-            break;
+        if (!d) break;
         disks.items().push_back(std::move(d));
         in.releaseRead();
     }
@@ -253,8 +240,7 @@ void writeFileEntry(OutStream& out, const FileEntry& e) {
 }
 
 void writeDiskRecord(OutStream& out, const DiskRecord& d) {
-    if (!out.typeNumber(stype::Disk))
-        return;
+    if (!out.typeNumber(stype::Disk)) return;
     out.text(d.title);
     out.text(d.iconFile);
     out.text(d.comment);
@@ -313,16 +299,12 @@ BoxFormat recogniseBoxBytes(std::span<const std::uint8_t> head) {
     ByteCursor c(head);
     c.seek(bf::BoxDiskCount);
     std::int16_t count = c.i16();
-    if (c.ok() && count == 0)
-        return BoxFormat::Current;
+    if (c.ok() && count == 0) return BoxFormat::Current;
     c.seek(bf::BoxFirstDisk);
     std::uint8_t b = c.u8();
-    if (c.failed())
-        return BoxFormat::Unrecognised;
-    if (b == bf::CurrentFormatByte)
-        return BoxFormat::Current;
-    if (b == bf::LegacyFormatByte)
-        return BoxFormat::Legacy;
+    if (c.failed()) return BoxFormat::Unrecognised;
+    if (b == bf::CurrentFormatByte) return BoxFormat::Current;
+    if (b == bf::LegacyFormatByte) return BoxFormat::Legacy;
     return BoxFormat::Unrecognised;
 }
 
@@ -333,8 +315,9 @@ BoxFormat recogniseDtaBytes(std::span<const std::uint8_t> bytes) {
 
 MessageRequest corruptedMessage(int streamStatus, const std::string& path) {
     std::string_view m = streamStatusMessage(streamStatus);
-    return {kCorruptedText, m.empty() ? std::string("Error") : std::string(m), Buttons::Ok,
-            Icon::None, Owner::None, path};
+    return {kCorruptedText, m.empty() ? std::string("Error") : std::string(m),
+            Buttons::Ok,    Icon::None,
+            Owner::None,    path};
 }
 
 // The one text covers every cause; the details tell them apart.
@@ -345,7 +328,8 @@ MessageRequest unreadableMessage(const std::string& path, const std::string& rea
 // Why a path holds no box to read, when neither it nor its .dta twin is a file.
 std::string missingReason(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "is a directory" : "not a file";
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? "is a directory" : "not a file";
     return errno == ENOENT ? "no such file" : errorText(errno);
 }
 
@@ -372,8 +356,7 @@ void readCurrentBox(InStream& in, StorageBox& box, BoxReadResult& r, ReadDepth d
 void readLegacyBox(InStream& in, StorageBox& box, const BoxReadOptions& o, BoxReadResult& r) {
     r.streamStatus = convertLegacyBox(in, box, o.homeDir, o.now);
     finishImport(box);
-    if (r.streamStatus != status::Ok)
-        r.message = corruptedMessage(r.streamStatus, box.path);
+    if (r.streamStatus != status::Ok) r.message = corruptedMessage(r.streamStatus, box.path);
 }
 
 } // namespace
@@ -381,11 +364,9 @@ void readLegacyBox(InStream& in, StorageBox& box, const BoxReadOptions& o, BoxRe
 BoxFormat recogniseBoxFile(const std::string& boxPath) {
     const bool isBox = fileExists(boxPath);
     const std::string path = isBox ? boxPath : dtaTwinPath(boxPath);
-    if (!isBox && !fileExists(path))
-        return BoxFormat::Unrecognised;
+    if (!isBox && !fileExists(path)) return BoxFormat::Unrecognised;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return BoxFormat::Unrecognised;
+    if (fd < 0) return BoxFormat::Unrecognised;
     std::uint8_t head[bf::DtaKindOffset + 1] = {};
     std::size_t n = preadFully(fd, 0, head, isBox ? bf::BoxFirstDisk + 1 : sizeof head);
     ::close(fd);
@@ -411,7 +392,8 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
         else if (r.format == BoxFormat::Legacy)
             readLegacyBox(in, box, options, r);
         else
-            r.message = unreadableMessage(box.path, in.ok() ? "not a storage box" : in.openReason());
+            r.message =
+                unreadableMessage(box.path, in.ok() ? "not a storage box" : in.openReason());
         return r;
     }
     // No box file: a chosen X.dta was opened as X.box, and its catalogue is imported.
@@ -424,10 +406,12 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
     Result<std::vector<std::uint8_t>> bytes = readFileBytes(dta);
     r.format = bytes ? recogniseDtaBytes(*bytes) : BoxFormat::Unrecognised;
     if (r.format == BoxFormat::Unrecognised) {
-        r.message = unreadableMessage(dta, bytes ? "not an Orbilog catalogue" : bytes.status.reason);
+        r.message =
+            unreadableMessage(dta, bytes ? "not an Orbilog catalogue" : bytes.status.reason);
         return r;
     }
-    importOrbilog(*bytes, r.format == BoxFormat::Orbilog88 ? OrbilogKind::Short88 : OrbilogKind::Long101,
+    importOrbilog(*bytes,
+                  r.format == BoxFormat::Orbilog88 ? OrbilogKind::Short88 : OrbilogKind::Long101,
                   box, options.homeDir, options.now);
     finishImport(box);
     return r;
@@ -524,8 +508,10 @@ std::optional<Status> appendNewDisks(StorageBox& box) {
 
     mark.listEnd += added.bytes().size();
     mark.keep(box.disks);
-    if (auto stamp = fileStamp(file.get())) mark.stamp = *stamp;
-    else box.fileMark.reset();
+    if (auto stamp = fileStamp(file.get()))
+        mark.stamp = *stamp;
+    else
+        box.fileMark.reset();
     return Status{};
 }
 
@@ -541,8 +527,7 @@ Status saveBox(StorageBox& box) {
     if (!appended && box.headersOnly)
         return Status::failure(status::AccessError, kHeadersOnlyReason);
     Status s = appended ? *appended : writeBoxFile(box.path, box.disks, box.fileMark);
-    if (!s.ok())
-        return s;
+    if (!s.ok()) return s;
     box.markAllSaved();
     box.clean = true;
     return s;
@@ -551,8 +536,7 @@ Status saveBox(StorageBox& box) {
 Status saveBoxAs(StorageBox& box, const std::string& newPath) {
     if (box.headersOnly) return Status::failure(status::AccessError, kHeadersOnlyReason);
     Status s = writeBoxFile(newPath, box.disks, box.fileMark);
-    if (!s.ok())
-        return s;
+    if (!s.ok()) return s;
     box.clean = true;
     box.markAllSaved();
     box.untitled = false;

@@ -38,8 +38,7 @@ struct [[nodiscard]] BoxReadResult {
     /// Unreadable: nothing of the file is in the box; Damaged: the disks read before the
     /// fault are.
     ReadGrade grade() const {
-        if (format == BoxFormat::Unrecognised || windowCloses)
-            return ReadGrade::Unreadable;
+        if (format == BoxFormat::Unrecognised || windowCloses) return ReadGrade::Unreadable;
         return streamStatus == status::Ok ? ReadGrade::Ok : ReadGrade::Damaged;
     }
 };

@@ -123,9 +123,8 @@ void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, Storag
 
         ByteCursor fields({rec, recordSize});
         fields.seek(df::Size);
-        disk->files.append(FileEntry::make(0, 0, fields.i32(),
-                                           dtaField(rec + df::Name, df::NameMax), 0, dirIndex,
-                                           commentIndex));
+        disk->files.append(FileEntry::make(
+            0, 0, fields.i32(), dtaField(rec + df::Name, df::NameMax), 0, dirIndex, commentIndex));
         if (fresh) {
             fresh->saved = false;
             fresh->freeSpace = 0;

@@ -7,8 +7,7 @@ std::string capitalise(std::string_view name) {
     std::string out(name);
     for (char& c : out)
         c = asciiLower(c);
-    if (!out.empty())
-        out[0] = asciiUpper(out[0]);
+    if (!out.empty()) out[0] = asciiUpper(out[0]);
     return out;
 }
 
@@ -38,36 +37,30 @@ std::unique_ptr<DiskRecord> DiskRecord::create(std::string_view title, std::stri
 }
 
 std::string_view DiskRecord::commentOf(const FileEntry& e) const {
-    if (e.commentIndex < 0 || e.commentIndex >= comments.size())
-        return {};
+    if (e.commentIndex < 0 || e.commentIndex >= comments.size()) return {};
     return comments[e.commentIndex].text.view();
 }
 
 std::string_view DiskRecord::directoryOf(const FileEntry& e) const {
-    if (e.directoryIndex < 0 || e.directoryIndex >= directories.size())
-        return {};
+    if (e.directoryIndex < 0 || e.directoryIndex >= directories.size()) return {};
     return directories[e.directoryIndex].path.view();
 }
 
 int DiskRecord::findDirectory(std::string_view path) const {
     for (int i = 0; i < directories.size(); ++i)
-        if (equalsIgnoreCase(directories[i].path.view(), path))
-            return i;
+        if (equalsIgnoreCase(directories[i].path.view(), path)) return i;
     return -1;
 }
 
 int DiskRecord::directoryIndexFor(std::string_view path) {
     int i = findDirectory(path);
-    if (i >= 0)
-        return i;
-    if (!directories.append(DirectoryRecord(path)))
-        return -1;
+    if (i >= 0) return i;
+    if (!directories.append(DirectoryRecord(path))) return -1;
     return directories.size() - 1;
 }
 
 int DiskRecord::addComment(std::string_view text) {
-    if (!comments.append(CommentRecord(text)))
-        return -1;
+    if (!comments.append(CommentRecord(text))) return -1;
     return comments.size() - 1;
 }
 
@@ -80,11 +73,9 @@ StorageBox StorageBox::makeNew(std::string_view homeDir) {
 }
 
 bool StorageBox::hasUnsavedChanges() const {
-    if (!clean)
-        return true;
+    if (!clean) return true;
     for (const auto& d : disks)
-        if (!d->saved)
-            return true;
+        if (!d->saved) return true;
     return false;
 }
 
@@ -95,15 +86,13 @@ DiskRecord* StorageBox::findDisk(std::string_view title) const {
 
 DiskRecord* StorageBox::findDiskExact(std::string_view title) const {
     for (const auto& d : disks)
-        if (d->title.view() == title)
-            return d.get();
+        if (d->title.view() == title) return d.get();
     return nullptr;
 }
 
 int StorageBox::indexOfDisk(std::string_view title) const {
     for (int i = 0; i < disks.size(); ++i)
-        if (equalsIgnoreCase(disks[i]->title.view(), title))
-            return i;
+        if (equalsIgnoreCase(disks[i]->title.view(), title)) return i;
     return -1;
 }
 

@@ -2,11 +2,11 @@
 // comment texts and directory paths, which the entries refer to by index.
 #pragma once
 
-#include "platform/datetime.h"
-#include "platform/fixedtext.h"
 #include "platform/asciicase.h"
+#include "platform/datetime.h"
 #include "platform/dosattr.h"
 #include "platform/filelock.h"
+#include "platform/fixedtext.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,13 +42,11 @@ public:
 
     /// Appends; false (and nothing changed) when the list already holds kMaxListItems.
     bool append(T item) {
-        if (full())
-            return false;
+        if (full()) return false;
         if (size() >= m_capacity) {
             int grown = m_capacity + (m_growth > 0 ? m_growth : 1);
             m_capacity = grown > kMaxListItems ? kMaxListItems : grown;
-            if (m_capacity < size() + 1)
-                m_capacity = size() + 1;
+            if (m_capacity < size() + 1) m_capacity = size() + 1;
         }
         m_items.push_back(std::move(item));
         return true;
@@ -129,7 +127,7 @@ inline std::uint64_t nextDiskSerial() {
 }
 
 struct DiskRecord {
-    bool saved = true; // never written to a file
+    bool saved = true;                       // never written to a file
     std::uint64_t serial = nextDiskSerial(); // never written to a file
     DiskTitle title;
     CommentText comment;

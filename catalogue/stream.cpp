@@ -4,7 +4,6 @@
 #include "catalogue/records.h"
 #include "platform/atomicfile.h"
 
-
 namespace floppex {
 
 bool isRegisteredType(std::uint16_t t) {
@@ -27,8 +26,7 @@ InStream InStream::openFile(const std::string& path) {
 }
 
 bool InStream::seek(std::size_t pos) {
-    if (!ok())
-        return false;
+    if (!ok()) return false;
     if (!m_cur.seek(pos)) {
         fail(status::ReadError);
         return false;
@@ -37,11 +35,9 @@ bool InStream::seek(std::size_t pos) {
 }
 
 const std::uint8_t* InStream::take(std::size_t n) {
-    if (!ok())
-        return nullptr;
+    if (!ok()) return nullptr;
     const std::uint8_t* p = m_cur.take(n);
-    if (!p)
-        fail(status::ReadError);
+    if (!p) fail(status::ReadError);
     return p;
 }
 
@@ -61,14 +57,19 @@ template <class T> T InStream::checked(T value) {
     return value;
 }
 
-std::uint8_t InStream::u8() { return ok() ? checked(m_cur.u8()) : 0; }
-std::uint16_t InStream::u16() { return ok() ? checked(m_cur.u16()) : 0; }
-std::uint32_t InStream::u32() { return ok() ? checked(m_cur.u32()) : 0; }
+std::uint8_t InStream::u8() {
+    return ok() ? checked(m_cur.u8()) : 0;
+}
+std::uint16_t InStream::u16() {
+    return ok() ? checked(m_cur.u16()) : 0;
+}
+std::uint32_t InStream::u32() {
+    return ok() ? checked(m_cur.u32()) : 0;
+}
 
 std::uint16_t InStream::typeNumber() {
     std::uint16_t t = u16();
-    if (!ok())
-        return 0;
+    if (!ok()) return 0;
     if (t != stype::None && !isRegisteredType(t)) {
         fail(status::GetError);
         return 0;
@@ -80,8 +81,7 @@ bool InStream::listHeader(ListHeader& h, std::size_t minItemBytes) {
     h.count = i16();
     h.capacity = i16();
     h.growth = i16();
-    if (!ok())
-        return false;
+    if (!ok()) return false;
     if (h.count < 0 || h.count > kMaxListItems ||
         static_cast<std::size_t>(h.count) * minItemBytes > remaining()) {
         fail(status::ReadError);
@@ -92,8 +92,7 @@ bool InStream::listHeader(ListHeader& h, std::size_t minItemBytes) {
 }
 
 bool OutStream::typeNumber(std::uint16_t type) {
-    if (!ok())
-        return false;
+    if (!ok()) return false;
     if (type == stype::None || !isRegisteredType(type)) {
         fail(status::PutError);
         return false;
@@ -103,8 +102,7 @@ bool OutStream::typeNumber(std::uint16_t type) {
 }
 
 void OutStream::listHeader(std::uint16_t type, int count, int capacity, int growth) {
-    if (!typeNumber(type))
-        return;
+    if (!typeNumber(type)) return;
     i16(static_cast<std::int16_t>(count));
     i16(static_cast<std::int16_t>(capacity));
     i16(static_cast<std::int16_t>(growth));
@@ -131,11 +129,9 @@ void OutStream::flushChunk() {
 }
 
 Status OutStream::commit(const std::string& path) {
-    if (m_file && ok() && !m_out.buffer().empty())
-        flushChunk();
+    if (m_file && ok() && !m_out.buffer().empty()) flushChunk();
     if (!ok()) {
-        if (m_file)
-            m_file->abort();
+        if (m_file) m_file->abort();
         m_file.reset();
         return {m_status, m_reason};
     }

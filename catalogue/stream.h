@@ -2,10 +2,10 @@
 // 16-bit type number, lists with count, capacity and growth step, and a sticky status.
 #pragma once
 
-#include "platform/fixedtext.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 #include "platform/filebytes.h"
+#include "platform/fixedtext.h"
 #include "platform/result.h"
 
 #include <cstdint>
@@ -60,8 +60,7 @@ public:
     bool ok() const { return m_status == status::Ok; }
     /// Sets the status unless a failure is already recorded.
     void fail(int code) {
-        if (m_status == status::Ok)
-            m_status = code;
+        if (m_status == status::Ok) m_status = code;
         m_cur.fail();
     }
     std::size_t position() const { return m_cur.position(); }
@@ -114,30 +113,25 @@ public:
     int status() const { return m_status; }
     bool ok() const { return m_status == status::Ok; }
     void fail(int code) {
-        if (m_status == status::Ok)
-            m_status = code;
+        if (m_status == status::Ok) m_status = code;
     }
     void reserve(std::size_t n) { m_out.reserve(n); }
 
     void write(const void* src, std::size_t n) {
         if (ok()) {
             m_out.bytes(src, n);
-            if (m_file && m_out.size() >= kChunk)
-                flushChunk();
+            if (m_file && m_out.size() >= kChunk) flushChunk();
         }
     }
     void u8(std::uint8_t v) {
-        if (ok())
-            m_out.u8(v);
+        if (ok()) m_out.u8(v);
     }
     void u16(std::uint16_t v) {
-        if (ok())
-            m_out.u16(v);
+        if (ok()) m_out.u16(v);
     }
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
     void u32(std::uint32_t v) {
-        if (ok())
-            m_out.u32(v);
+        if (ok()) m_out.u32(v);
     }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     template <std::size_t N> void text(const FixedText<N>& field) { write(field.raw(), N); }

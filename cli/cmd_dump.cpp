@@ -10,7 +10,9 @@
 namespace floppex::cli {
 namespace {
 
-std::string u8(std::string_view cp1252) { return cp1252ToUtf8(cp1252); }
+std::string u8(std::string_view cp1252) {
+    return cp1252ToUtf8(cp1252);
+}
 
 void writeDiskJson(JsonWriter& j, const DiskRecord& d) {
     j.beginObject();

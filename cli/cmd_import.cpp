@@ -48,7 +48,8 @@ void registerImport(CLI::App& app, Context& ctx) {
     auto o = std::make_shared<ImportOptions>();
     cmd->add_option("SRC", o->source, "older box, .dta file, or a .box path whose .dta twin exists")
         ->required();
-    cmd->add_option("--out", o->out, "the storage box to write (-: the standard output)")->required();
+    cmd->add_option("--out", o->out, "the storage box to write (-: the standard output)")
+        ->required();
     cmd->add_flag("--force", o->force, "replace an existing file");
     cmd->callback([&ctx, o] { runImport(*o, ctx); });
 }

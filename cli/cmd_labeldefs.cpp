@@ -13,11 +13,15 @@
 namespace floppex::cli {
 namespace {
 
-std::string u8(std::string_view cp1252) { return cp1252ToUtf8(cp1252); }
+std::string u8(std::string_view cp1252) {
+    return cp1252ToUtf8(cp1252);
+}
 
 /// Millimetres as JSON numbers: the 40-bit mantissa of a stored 25.4 is not exactly 25.4,
 /// so the value is given to the nanometre.
-double mm(double v) { return std::round(v * 1e6) / 1e6; }
+double mm(double v) {
+    return std::round(v * 1e6) / 1e6;
+}
 
 const char* kindName(DesignKind k) {
     switch (k) {

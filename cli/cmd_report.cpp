@@ -1,9 +1,9 @@
 // floppex-cli report: the report of a box sorted by one key, as the lines of the report
 // file on stdout or written to a file.
 #include "cli/commands.h"
+#include "cli/drawing.h"
 #include "cli/openbox.h"
 #include "cli/output.h"
-#include "cli/drawing.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
 #include "printing/reports.h"
@@ -47,8 +47,8 @@ void registerReport(CLI::App& app, Context& ctx) {
     cmd->add_option("BOX", o->box, "storage-box file")->required();
     cmd->add_option("--sort", o->sort, "sort key (default disk)")
         ->check(CLI::IsMember({"disk", "name", "ext", "size", "date"}));
-    auto* out =
-        cmd->add_option("--out", o->out, "write the report file (.asc) here (-: the standard output, the default)");
+    auto* out = cmd->add_option(
+        "--out", o->out, "write the report file (.asc) here (-: the standard output, the default)");
     cmd->add_option("--pdf", o->pdf.pdf, "print the report into this PDF file instead")
         ->excludes(out);
     cmd->add_option("--page", o->pdf.page,

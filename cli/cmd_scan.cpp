@@ -151,8 +151,9 @@ void runScan(Context& ctx, const ScanArgs& a) {
     auto volume = openDrive(ctx, a.drive);
     if (!volume) return;
     std::string title;
-    if (!titleAccepted(ctx, checkNewTitle(box, a.titleGiven ? utf8ToCp1252(a.title)
-                                                             : proposedTitle(ctx, box, *volume),
+    if (!titleAccepted(ctx, checkNewTitle(box,
+                                          a.titleGiven ? utf8ToCp1252(a.title)
+                                                       : proposedTitle(ctx, box, *volume),
                                           title)))
         return;
     CommandScan scan(ctx, a);

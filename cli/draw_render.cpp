@@ -49,8 +49,7 @@ void drawRender(const RenderOptions& o, Context& ctx) {
     int h = std::max(1, static_cast<int>(std::lround(design->height * scale)));
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const int dotsPerMetre =
-        static_cast<int>(std::lround(1000.0 * pixelsPerMillimetre(o.dpi)));
+    const int dotsPerMetre = static_cast<int>(std::lround(1000.0 * pixelsPerMillimetre(o.dpi)));
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     {
@@ -64,7 +63,8 @@ void drawRender(const RenderOptions& o, Context& ctx) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) {
-        ctx.port.message("The PNG file " + o.png + " could not be written: the image cannot be encoded",
+        ctx.port.message("The PNG file " + o.png +
+                             " could not be written: the image cannot be encoded",
                          "Error");
         ctx.exitCode = kExitWriteFailed;
         return;

@@ -16,8 +16,7 @@ void drawReport(const ReportPdfOptions& o, Context& ctx) {
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
     PdfJob pdf(o.pdf, ctx);
-    ReportPrintOptions options{ctx.frame.catalogHeader.str(), todayText(),
-                               ctx.system.dateOrder};
+    ReportPrintOptions options{ctx.frame.catalogHeader.str(), todayText(), ctx.system.dateOrder};
     bool printed = printReport(box, key, pdf.job(), ctx.port, options);
     int pages = 0;
     if (!pdf.finish(printed, pages)) {

@@ -34,7 +34,7 @@ public:
         string(utf8);
     }
     template <class T>
-        requires std::is_integral_v<T>
+    requires std::is_integral_v<T>
     void value(T n) {
         item();
         char digits[24];

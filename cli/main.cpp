@@ -1,8 +1,8 @@
 // floppex-cli: the command-line companion of the cataloguer.
 #include "cli/commands.h"
 #include "cli/examples.h"
-#include "platform/filebytes.h"
 #include "cli/output.h"
+#include "platform/filebytes.h"
 
 #include <clocale>
 #include <filesystem>
@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.parse_complete_callback([&ctx] {
         std::error_code ec;
-        std::string cwd = ctx.homeOption.empty() ? std::filesystem::current_path(ec).string()
-                                                 : std::filesystem::absolute(ctx.homeOption, ec).string();
+        std::string cwd = ctx.homeOption.empty()
+                              ? std::filesystem::current_path(ec).string()
+                              : std::filesystem::absolute(ctx.homeOption, ec).string();
         ctx.home = homeDirectoryFrom(cwd);
         ctx.profile = Profile(Profile::defaultPath(ctx.profileOption));
         ctx.system = readSystemSettings(ctx.profile);

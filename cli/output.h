@@ -12,7 +12,9 @@
 namespace floppex::cli {
 
 /// Whether path asks for the standard output.
-inline bool isStdout(const std::string& path) { return path == "-"; }
+inline bool isStdout(const std::string& path) {
+    return path == "-";
+}
 
 /// Writes bytes to path; on failure shows "Error: <what> PATH could not be written: reason"
 /// and sets ctx.exitCode to kExitWriteFailed.

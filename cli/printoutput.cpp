@@ -6,7 +6,8 @@
 
 namespace floppex::cli {
 
-PdfJob::PdfJob(const PdfOptions& o, Context& ctx) : m_ctx(ctx), m_target(o.pdf), m_buffer(&m_bytes) {
+PdfJob::PdfJob(const PdfOptions& o, Context& ctx)
+    : m_ctx(ctx), m_target(o.pdf), m_buffer(&m_bytes) {
     ensureGuiApplication();
     PaperSize paper =
         o.page.empty() ? localePaperSize() : paperSizeFromName(o.page).value_or(PaperSize::A4);

@@ -5,8 +5,8 @@
 
 #include "cli/context.h"
 #include "cli/pdfoptions.h"
-#include "render/qtprintdevices.h"
 #include "printing/printjob.h"
+#include "render/qtprintdevices.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -17,8 +17,7 @@ std::unique_ptr<DiskRecord> scanNewDisk(Volume& volume, std::string_view title,
 }
 
 bool appendDisk(StorageBox& box, std::unique_ptr<DiskRecord> disk) {
-    if (!box.disks.append(std::move(disk)))
-        return false;
+    if (!box.disks.append(std::move(disk))) return false;
     box.clean = false;
     return true;
 }
@@ -34,8 +33,7 @@ std::unordered_map<std::string, int> firstOldEntries(const DiskRecord& old) {
     oldByKey.reserve(static_cast<std::size_t>(old.files.size()));
     for (int i = 0; i < old.files.size(); ++i) {
         const FileEntry& e = old.files[i];
-        if (e.directoryIndex < 0 || e.directoryIndex >= old.directories.size())
-            continue;
+        if (e.directoryIndex < 0 || e.directoryIndex >= old.directories.size()) continue;
         oldByKey.emplace(keyOf(old, e), i);
     }
     return oldByKey;
@@ -57,18 +55,14 @@ std::vector<bool> commentsCarriedOver(const DiskRecord& old, const DiskRecord& f
 void carryCommentsOver(const DiskRecord& old, DiskRecord& fresh) {
     std::unordered_map<std::string, int> oldByKey = firstOldEntries(old);
     for (FileEntry& e : fresh.files) {
-        if (e.directoryIndex < 0)
-            continue;
+        if (e.directoryIndex < 0) continue;
         auto it = oldByKey.find(keyOf(fresh, e));
-        if (it == oldByKey.end())
-            continue;
+        if (it == oldByKey.end()) continue;
         std::string_view oldText = old.commentOf(old.files[it->second]);
-        if (oldText.empty())
-            continue;
+        if (oldText.empty()) continue;
         if (e.commentIndex < 0 || e.commentIndex >= fresh.comments.size()) {
             int ci = fresh.addComment(oldText);
-            if (ci >= 0)
-                e.commentIndex = static_cast<std::int16_t>(ci);
+            if (ci >= 0) e.commentIndex = static_cast<std::int16_t>(ci);
             continue;
         }
         CommentRecord& c = fresh.comments[e.commentIndex];
@@ -80,8 +74,7 @@ void carryCommentsOver(const DiskRecord& old, DiskRecord& fresh) {
 bool updateDisk(StorageBox& box, int diskIndex, Volume& volume, std::string_view homeDir,
                 const ScanOptions& options, UserInterfacePort& port, ScanReport* report,
                 DiskChanges* changes) {
-    if (diskIndex < 0 || diskIndex >= box.disks.size())
-        return false;
+    if (diskIndex < 0 || diskIndex >= box.disks.size()) return false;
     const DiskRecord& old = *box.disks[diskIndex];
     auto fresh = scanDisk(volume, old.title.view(), homeDir, options, port, report);
     carryCommentsOver(old, *fresh);

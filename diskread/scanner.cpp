@@ -50,19 +50,16 @@ void Walk::readDescriptions(const std::string& path, const std::vector<DirEntry>
     auto it = std::find_if(entries.begin(), entries.end(), [](const DirEntry& e) {
         return !(e.attribute & attr::Directory) && equalsIgnoreCase(e.name, "DESCRIPT.ION");
     });
-    if (it == entries.end())
-        return;
+    if (it == entries.end()) return;
     auto f = m_volume.open(path, it->name);
-    if (!f)
-        return;
+    if (!f) return;
     // Read whole, in chunks: a file that stops reading part way gives what came before.
     std::vector<std::uint8_t> text;
     std::uint64_t size = f->size();
     std::array<std::uint8_t, kDescriptionChunk> chunk;
     while (text.size() < size) {
         std::size_t got = f->readAt(text.size(), chunk.data(), chunk.size());
-        if (got == 0)
-            break;
+        if (got == 0) break;
         text.insert(text.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
     }
     parseDescriptions(text, out);
@@ -70,8 +67,7 @@ void Walk::readDescriptions(const std::string& path, const std::vector<DirEntry>
 
 std::string Walk::pictureInfo(const std::string& path, const std::string& name) {
     auto f = m_volume.open(path, name);
-    if (!f)
-        return {};
+    if (!f) return {};
     std::array<std::uint8_t, 11> head{};
     std::size_t got = f->readAt(0, head.data(), head.size());
     auto info = gifInfo(std::span<const std::uint8_t>(head.data(), got));
@@ -91,28 +87,27 @@ void Walk::archiveMembers(const std::string& path, const std::string& name, Arch
         m_port.messageBox(damagedArchiveMessage(archiveName));
         m_report.archivesNotRead.push_back({path + archiveName, read.fault});
     }
-    if (members.empty())
-        return;
+    if (members.empty()) return;
     int before = m_disk.files.size();
     if (!addMembersToDisk(members, archiveName, m_disk)) {
         if (m_disk.files.full()) {
             m_report.filesFull = true;
-            m_report.entriesLeftOut += static_cast<int>(members.size()) - (m_disk.files.size() - before);
+            m_report.entriesLeftOut +=
+                static_cast<int>(members.size()) - (m_disk.files.size() - before);
         }
-        if (m_disk.comments.full())
-            m_report.commentsFull = true;
+        if (m_disk.comments.full()) m_report.commentsFull = true;
     }
 }
 
 void Walk::countOnly(const std::string& path, int level) {
     // Counting goes below what a DOS path reaches, but not without end.
-    m_report.entriesLeftOut += static_cast<int>(m_volume.countEntries(path, kMaxCountLevels - level));
+    m_report.entriesLeftOut +=
+        static_cast<int>(m_volume.countEntries(path, kMaxCountLevels - level));
 }
 
 void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
                      const std::vector<DirEntry>& entries) {
-    if (m_options.progress)
-        m_options.progress({m_disk.files.size(), path});
+    if (m_options.progress) m_options.progress({m_disk.files.size(), path});
 
     // This directory's descriptions live for this call only, so entries listed after a
     // subdirectory still find theirs.
@@ -120,33 +115,27 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
     readDescriptions(path, entries, descriptions);
 
     for (const DirEntry& e : entries) {
-        if (e.attribute & kNotListed)
-            continue;
+        if (e.attribute & kNotListed) continue;
         bool isDir = e.attribute & attr::Directory;
         std::string name = capitalise(e.name);
         if (m_disk.files.full()) {
             m_report.filesFull = true;
             ++m_report.entriesLeftOut;
-            if (isDir)
-                countOnly(path + name + "\\", depth + 1);
+            if (isDir) countOnly(path + name + "\\", depth + 1);
             continue;
         }
 
         std::string comment;
         std::size_t dot = e.name.rfind('.');
-        std::string_view ext = dot == std::string::npos ? std::string_view()
-                                                        : std::string_view(e.name).substr(dot);
-        if (!isDir && equalsIgnoreCase(ext, ".GIF"))
-            comment = pictureInfo(path, e.name);
-        if (const std::string* d = descriptions.find(e.name))
-            comment += *d;
-        if (comment.size() > kCommentChars)
-            comment.resize(kCommentChars);
+        std::string_view ext =
+            dot == std::string::npos ? std::string_view() : std::string_view(e.name).substr(dot);
+        if (!isDir && equalsIgnoreCase(ext, ".GIF")) comment = pictureInfo(path, e.name);
+        if (const std::string* d = descriptions.find(e.name)) comment += *d;
+        if (comment.size() > kCommentChars) comment.resize(kCommentChars);
         int commentIndex = -1;
         if (!comment.empty()) {
             commentIndex = m_disk.addComment(comment);
-            if (commentIndex < 0)
-                m_report.commentsFull = true;
+            if (commentIndex < 0) m_report.commentsFull = true;
         }
         auto attribute = static_cast<std::uint8_t>(e.attribute & ~attr::ArchiveMember);
         // The fields of FileEntry::make, without capitalising the name a second time.
@@ -163,8 +152,7 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
 
         if (m_options.archives == ArchiveMode::Catalogue && !isDir) {
             ArchiveKind kind = archiveKindOf(e.name);
-            if (kind != ArchiveKind::None)
-                archiveMembers(path, e.name, kind);
+            if (kind != ArchiveKind::None) archiveMembers(path, e.name, kind);
         }
 
         if (isDir) {
@@ -223,8 +211,7 @@ void DescriptionList::add(DescriptionEntry entry) {
 const std::string* DescriptionList::find(std::string_view name) const {
     if (m_entries.size() <= 8) {
         for (const auto& e : m_entries)
-            if (equalsIgnoreCase(e.name, name))
-                return &e.description;
+            if (equalsIgnoreCase(e.name, name)) return &e.description;
         return nullptr;
     }
     auto& index = m_index;
@@ -235,8 +222,7 @@ const std::string* DescriptionList::find(std::string_view name) const {
     std::string key = asciiUpper(name);
     auto it = std::lower_bound(index.begin(), index.end(), key,
                                [](const auto& p, const std::string& k) { return p.first < k; });
-    if (it == index.end() || it->first != key)
-        return nullptr;
+    if (it == index.end() || it->first != key) return nullptr;
     return &m_entries[static_cast<std::size_t>(it->second)].description;
 }
 
@@ -247,13 +233,10 @@ void parseDescriptions(std::span<const std::uint8_t> text, DescriptionList& out)
         while (i < n && text[i] != '\r' && text[i] != '\n' && text[i] != 0x1A)
             ++i;
         std::string_view line(reinterpret_cast<const char*>(text.data() + start), i - start);
-        if (i < n && text[i] == '\r')
-            ++i;
-        if (i < n && text[i] == '\n')
-            ++i;
+        if (i < n && text[i] == '\r') ++i;
+        if (i < n && text[i] == '\n') ++i;
         line = line.substr(0, std::min(line.size(), kDescriptionLineChars));
-        if (line.empty())
-            continue; // names no file
+        if (line.empty()) continue; // names no file
         std::size_t blank = line.find(' ');
         DescriptionEntry e;
         if (blank == std::string_view::npos) {
@@ -267,8 +250,7 @@ void parseDescriptions(std::span<const std::uint8_t> text, DescriptionList& out)
 }
 
 std::optional<std::string> gifInfo(std::span<const std::uint8_t> head) {
-    if (head.size() < 11 || head[0] != 'G' || head[1] != 'I' || head[2] != 'F')
-        return std::nullopt;
+    if (head.size() < 11 || head[0] != 'G' || head[1] != 'I' || head[2] != 'F') return std::nullopt;
     unsigned width = head[6] | (head[7] << 8);
     unsigned height = head[8] | (head[9] << 8);
     unsigned colours = 1u << ((head[10] & 7) + 1);
@@ -296,7 +278,8 @@ std::string gapsText(const std::vector<ScanGap>& gaps, const char* one, const ch
 } // namespace
 
 bool isDirectoryName(std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || name.find_first_not_of(' ') == std::string_view::npos)
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_not_of(' ') == std::string_view::npos)
         return false;
     for (char ch : name) {
         auto c = static_cast<unsigned char>(ch);
@@ -306,20 +289,18 @@ bool isDirectoryName(std::string_view name) {
 }
 
 std::string limitMessage(const ScanReport& r) {
-    if (!r.somethingLeftOut())
-        return {};
+    if (!r.somethingLeftOut()) return {};
     std::string text = "Not all of the disk could be catalogued:";
     if (r.filesFull)
         text += " the file list is full (" + std::to_string(kMaxListItems) + " entries);";
-    if (r.commentsFull)
-        text += " the comment list is full;";
-    if (r.directoriesFull)
-        text += " the directory list is full;";
+    if (r.commentsFull) text += " the comment list is full;";
+    if (r.directoriesFull) text += " the directory list is full;";
     if (r.directoriesTooDeep > 0)
         text += " " + std::to_string(r.directoriesTooDeep) +
                 " directories lie deeper than a path of 67 characters;";
     if (!r.directoriesNotEntered.empty())
-        text += gapsText(r.directoriesNotEntered, "directory was", "directories were", "not entered");
+        text +=
+            gapsText(r.directoriesNotEntered, "directory was", "directories were", "not entered");
     if (!r.archivesNotRead.empty())
         text += gapsText(r.archivesNotRead, "archive was", "archives were", "not read whole");
     if (!r.sizesCut.empty())
@@ -338,7 +319,8 @@ std::unique_ptr<DiskRecord> scanDisk(Volume& volume, std::string_view title,
     r = ScanReport{};
     disk->directories.append(DirectoryRecord("\\"));
     std::int64_t free = volume.freeBytes();
-    disk->freeSpace = free < 0 ? -1 : static_cast<std::int32_t>(std::min<std::int64_t>(free, INT32_MAX));
+    disk->freeSpace =
+        free < 0 ? -1 : static_cast<std::int32_t>(std::min<std::int64_t>(free, INT32_MAX));
     Walk walk(volume, *disk, options, port, r);
     std::vector<DirEntry> entries;
     volume.list("\\", entries);
@@ -366,13 +348,20 @@ std::unique_ptr<DiskRecord> sampleDisk(std::string_view title, std::string_view 
         std::uint8_t depth;
     };
     static constexpr Row rows[] = {
-        {"Subdir1", attr::Directory, 0},       {"File1.com", 0, 1},
-        {"File2.exe", 0, 1},                   {"File3.bat", 0, 1},
-        {"Subdir2", attr::Directory, 1},       {"File4.exe", 0, 2},
-        {"File5.com", 0, 2},                   {"File6.bat", 0, 2},
-        {"Subdir3", attr::Directory, 0},       {"File7.com", 0, 1},
-        {"File8.zip", 0, 1},                   {"InZipF.bat", attr::ArchiveMember, 1},
-        {"InZipF.com", attr::ArchiveMember, 1}, {"File9.com", 0, 0},
+        {"Subdir1", attr::Directory, 0},
+        {"File1.com", 0, 1},
+        {"File2.exe", 0, 1},
+        {"File3.bat", 0, 1},
+        {"Subdir2", attr::Directory, 1},
+        {"File4.exe", 0, 2},
+        {"File5.com", 0, 2},
+        {"File6.bat", 0, 2},
+        {"Subdir3", attr::Directory, 0},
+        {"File7.com", 0, 1},
+        {"File8.zip", 0, 1},
+        {"InZipF.bat", attr::ArchiveMember, 1},
+        {"InZipF.com", attr::ArchiveMember, 1},
+        {"File9.com", 0, 0},
     };
     for (const Row& row : rows) {
         std::int32_t size = 0;

@@ -21,8 +21,8 @@ namespace floppex {
 enum class ArchiveMode { Skip, Catalogue };
 
 struct ScanProgress {
-    int entries = 0;             // entries catalogued so far
-    std::string_view directory;  // DOS path being listed (Windows-1252)
+    int entries = 0;            // entries catalogued so far
+    std::string_view directory; // DOS path being listed (Windows-1252)
 };
 using ProgressCallback = std::function<void(const ScanProgress&)>;
 

@@ -53,7 +53,8 @@ std::string proposeTitle(bool autoIncrement, std::string& lastTitle, Volume& vol
 
 bool sameTitle(std::string_view a, std::string_view b) {
     auto trimmed = [](std::string_view t) {
-        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        while (!t.empty() && t.back() == ' ')
+            t.remove_suffix(1);
         return t;
     };
     return equalsIgnoreCase(trimmed(a), trimmed(b));
@@ -63,7 +64,8 @@ TitleCheck checkNewTitle(const StorageBox& box, std::string_view typed, std::str
     title = DiskTitle(typed).str();
     if (title.empty()) return TitleCheck::Empty;
     for (char ch : title)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) return TitleCheck::ControlCharacter;
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            return TitleCheck::ControlCharacter;
     for (const auto& d : box.disks)
         if (sameTitle(d->title.view(), title)) return TitleCheck::Duplicate;
     return TitleCheck::Ok;

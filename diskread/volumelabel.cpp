@@ -8,17 +8,17 @@ constexpr std::size_t kLabelLength = 11;
 }
 
 VolumeLabelText readVolumeLabel(Volume& volume) {
-    if (!volume.ready())
-        return {};
+    if (!volume.ready()) return {};
     auto label = volume.readLabel();
-    if (!label)
-        return {};
+    if (!label) return {};
     std::string text = label->substr(0, kLabelLength);
     text.resize(kLabelLength, ' ');
     return {true, std::move(text)};
 }
 
-bool deleteVolumeLabel(Volume& volume) { return volume.deleteLabel() == LabelResult::Ok; }
+bool deleteVolumeLabel(Volume& volume) {
+    return volume.deleteLabel() == LabelResult::Ok;
+}
 
 bool writeVolumeLabel(Volume& volume, std::string_view label) {
     return volume.writeLabel(label.substr(0, kLabelLength)) == LabelResult::Ok;
@@ -42,11 +42,9 @@ bool writeTitleToDisk(Volume& volume, std::string_view label, TitlePair pair,
         } else if (deleteVolumeLabel(volume)) {
             written = writeVolumeLabel(volume, label);
             // A label the disk refuses must not cost the disk the label it had.
-            if (!written)
-                writeVolumeLabel(volume, old.text);
+            if (!written) writeVolumeLabel(volume, old.text);
         }
-        if (written)
-            return true;
+        if (written) return true;
         if (port.message(message.text, message.caption, Buttons::OkCancel, Icon::None,
                          Owner::Frame) != Answer::Ok)
             return false;
@@ -55,16 +53,14 @@ bool writeTitleToDisk(Volume& volume, std::string_view label, TitlePair pair,
 
 std::unique_ptr<Volume> enterDriveRoot(char letter, const DriveOpener& openDrive) {
     auto volume = openDrive(letter);
-    if (volume && volume->ready())
-        return volume;
+    if (volume && volume->ready()) return volume;
     return nullptr;
 }
 
 std::unique_ptr<Volume> driveReady(char letter, const DriveOpener& openDrive,
                                    UserInterfacePort& port) {
     for (;;) {
-        if (auto volume = enterDriveRoot(letter, openDrive))
-            return volume;
+        if (auto volume = enterDriveRoot(letter, openDrive)) return volume;
         if (port.message("Insert Disk or Select Another Drive", "Drive Not Ready",
                          Buttons::OkCancel, Icon::Stop, Owner::Frame) != Answer::Ok)
             return nullptr;

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a FAT image (fatimagebytes.h): list every directory, read every file,
 // and replace the label.
-#include "fuzz/targets.h"
 #include "fuzz/fatimagebytes.h"
+#include "fuzz/targets.h"
 #include "platform/fatimage.h"
 #include "platform/uniquefd.h"
 

@@ -22,8 +22,7 @@ Real48 pack(int exponent, std::uint64_t fraction, bool negative) {
 } // namespace
 
 double real48ToDouble(const std::uint8_t* b) {
-    if (b[0] == 0)
-        return 0.0;
+    if (b[0] == 0) return 0.0;
     std::uint64_t field = 0;
     for (int i = 4; i >= 0; --i)
         field = (field << 8) | b[1 + i];
@@ -34,11 +33,9 @@ double real48ToDouble(const std::uint8_t* b) {
 }
 
 Real48 doubleToReal48(double value) {
-    if (value == 0.0 || std::isnan(value))
-        return Real48{};
+    if (value == 0.0 || std::isnan(value)) return Real48{};
     bool negative = std::signbit(value);
-    if (std::isinf(value))
-        return pack(255, kFractionMask, negative);
+    if (std::isinf(value)) return pack(255, kFractionMask, negative);
     int e = 0;
     double m = std::frexp(std::fabs(value), &e); // |value| = m * 2^e, m in [0.5, 1)
     int exponent = e - 1 + kBias;
@@ -48,10 +45,8 @@ Real48 doubleToReal48(double value) {
         fraction = 0;
         ++exponent;
     }
-    if (exponent < 1)
-        return Real48{};
-    if (exponent > 255)
-        return pack(255, kFractionMask, negative);
+    if (exponent < 1) return Real48{};
+    if (exponent > 255) return pack(255, kFractionMask, negative);
     return pack(exponent, fraction, negative);
 }
 

@@ -13,7 +13,9 @@ using Real48 = std::array<std::uint8_t, 6>;
 
 /// The value of six stored bytes; an exponent byte of 0 is zero whatever the rest holds.
 double real48ToDouble(const std::uint8_t* bytes);
-inline double real48ToDouble(const Real48& r) { return real48ToDouble(r.data()); }
+inline double real48ToDouble(const Real48& r) {
+    return real48ToDouble(r.data());
+}
 
 /// The nearest representable value (ties to even). Values too small for the format become
 /// zero, values too large (and infinities) the largest magnitude of their sign, NaN zero.

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "catalogue/records.h"
-#include "platform/uiport.h"
 #include "labels/designs.h"
 #include "listings/rows.h"
 #include "platform/surface.h"
 #include "platform/systemsettings.h"
+#include "platform/uiport.h"
 
 #include <optional>
 #include <span>

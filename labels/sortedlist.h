@@ -12,7 +12,9 @@
 namespace floppex {
 
 /// The order of names in the sorted lists: the catalogue's case-blind comparison.
-inline int compareNames(std::string_view a, std::string_view b) { return compareIgnoreCase(a, b); }
+inline int compareNames(std::string_view a, std::string_view b) {
+    return compareIgnoreCase(a, b);
+}
 
 /// T has a public `name` (a FixedText). The list owns its items.
 template <class T> class SortedNameList {
@@ -44,8 +46,7 @@ public:
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
             int c = compareNames((*this)[mid].name.view(), name);
-            if (c == 0)
-                return {true, mid};
+            if (c == 0) return {true, mid};
             if (c < 0)
                 lo = mid + 1;
             else
@@ -62,13 +63,11 @@ public:
     /// is already present or the list is full, in which case item is left with the caller.
     int insert(std::unique_ptr<T>& item) {
         Found f = search(item->name.view());
-        if (f.found || size() >= kMaxListItems)
-            return -1;
+        if (f.found || size() >= kMaxListItems) return -1;
         if (size() >= m_capacity) {
             int grown = m_capacity + (m_growth > 0 ? m_growth : 1);
             m_capacity = grown > kMaxListItems ? kMaxListItems : grown;
-            if (m_capacity < size() + 1)
-                m_capacity = size() + 1;
+            if (m_capacity < size() + 1) m_capacity = size() + 1;
         }
         m_items.insert(m_items.begin() + f.index, std::move(item));
         return f.index;
@@ -76,8 +75,7 @@ public:
 
     /// Takes the item out of the list without destroying it.
     std::unique_ptr<T> remove(int index) {
-        if (index < 0 || index >= size())
-            return nullptr;
+        if (index < 0 || index >= size()) return nullptr;
         auto it = m_items.begin() + index;
         std::unique_ptr<T> item = std::move(*it);
         m_items.erase(it);
@@ -85,8 +83,7 @@ public:
     }
     int indexOf(const T* item) const {
         for (int i = 0; i < size(); ++i)
-            if (m_items[static_cast<std::size_t>(i)].get() == item)
-                return i;
+            if (m_items[static_cast<std::size_t>(i)].get() == item) return i;
         return -1;
     }
 

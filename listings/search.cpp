@@ -314,7 +314,8 @@ bool SearchMatcher::commentHits(const CommentText& comment) const {
         for (; cand; cand &= cand - 1) {
             std::size_t i = std::size_t(8 * k) + std::size_t(std::countr_zero(cand) >> 3);
             std::size_t j = 1;
-            while (j < n && i + j < 40 && s[i + j] && asciiUpper(static_cast<char>(s[i + j])) == m_upper[j])
+            while (j < n && i + j < 40 && s[i + j] &&
+                   asciiUpper(static_cast<char>(s[i + j])) == m_upper[j])
                 ++j;
             if (j == n) return true;
         }
@@ -353,8 +354,8 @@ SearchResultList::SearchResultList(MemoryProbe probe) : m_probe(std::move(probe)
 
 MessageRequest SearchResultList::refusalMessage(int count) {
     return {kPartialSearchText,
-            count >= kMaxListItems - 1 ? kSearchFileLimitCaption : kOutOfMemoryCaption,
-            Buttons::Ok, Icon::None, Owner::None};
+            count >= kMaxListItems - 1 ? kSearchFileLimitCaption : kOutOfMemoryCaption, Buttons::Ok,
+            Icon::None, Owner::None};
 }
 
 bool SearchResultList::guardedInsert(SearchResult result) {

@@ -20,7 +20,9 @@ std::string_view significant(std::string_view text) {
     return text;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -36,7 +38,9 @@ std::string dateText(PackedDateTime v, DateOrder order) {
     return buf;
 }
 
-std::string todayText() { return dateText(nowPacked(), DateOrder::MonthFirst); }
+std::string todayText() {
+    return dateText(nowPacked(), DateOrder::MonthFirst);
+}
 
 std::string timeText(PackedDateTime v) {
     auto p = unpackDateTime(v);
@@ -48,21 +52,24 @@ std::string timeText(PackedDateTime v) {
     return buf;
 }
 
-std::string sizeText(std::int32_t size) { return std::to_string(size) + " Bytes"; }
+std::string sizeText(std::int32_t size) {
+    return std::to_string(size) + " Bytes";
+}
 
 std::string freeSpaceText(std::int32_t freeBytes) {
     return std::to_string(freeBytes / 1000) + " K Bytes Free";
 }
 
-std::string integerText(std::int16_t v) { return std::to_string(v); }
+std::string integerText(std::int16_t v) {
+    return std::to_string(v);
+}
 
 std::string decimalText(double v) {
     // to_chars, not printf: the decimal point must not follow the locale.
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
     std::string out(buf, r.ptr);
-    if (out.size() < 5)
-        out.insert(0, 5 - out.size(), ' ');
+    if (out.size() < 5) out.insert(0, 5 - out.size(), ' ');
     return out;
 }
 
@@ -74,17 +81,14 @@ std::optional<std::int16_t> textToInteger(std::string_view text) {
     std::string_view t = significant(text);
     std::size_t i = 0;
     bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
     std::int64_t value = 0;
     std::size_t digits = 0;
     for (; i < t.size() && isDigit(t[i]); ++i, ++digits) {
         value = value * 10 + (t[i] - '0');
-        if (value > 0x80000000LL)
-            break;
+        if (value > 0x80000000LL) break;
     }
-    if (negative)
-        value = -value;
+    if (negative) value = -value;
     if (digits == 0 || i != t.size() || value > 0x7FFFFFFFLL || value < -0x80000000LL)
         return std::nullopt;
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
@@ -94,8 +98,7 @@ std::optional<double> textToReal(std::string_view text) {
     std::string t(significant(text));
     // A real is: optional sign, digits, optional fraction, optional exponent.
     std::size_t i = 0, n = t.size();
-    if (i < n && (t[i] == '+' || t[i] == '-'))
-        ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
     std::size_t intDigits = 0, fracDigits = 0;
     while (i < n && isDigit(t[i]))
         ++i, ++intDigits;
@@ -107,8 +110,7 @@ std::optional<double> textToReal(std::string_view text) {
     bool good = intDigits + fracDigits > 0;
     if (good && i < n && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
-            ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
         std::size_t expDigits = 0;
         while (i < n && isDigit(t[i]))
             ++i, ++expDigits;
@@ -120,8 +122,7 @@ std::optional<double> textToReal(std::string_view text) {
         const char* first = t.data() + (t[0] == '+' ? 1 : 0);
         good = std::from_chars(first, t.data() + n, v).ec == std::errc();
     }
-    if (!good || i != n || !std::isfinite(v))
-        return std::nullopt;
+    if (!good || i != n || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "platform/datetime.h"
+#include "platform/message.h"
 #include "platform/systemsettings.h"
 #include "platform/units.h"
-#include "platform/message.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,7 +39,11 @@ std::optional<double> textToReal(std::string_view text);
 /// "Error Converting PChar to Integer", caption "Error", stop icon, owned by the main window.
 MessageRequest conversionErrorMessage();
 
-inline std::int16_t smallerOf(std::int16_t a, std::int16_t b) { return a < b ? a : b; }
-inline std::int16_t largerOf(std::int16_t a, std::int16_t b) { return a > b ? a : b; }
+inline std::int16_t smallerOf(std::int16_t a, std::int16_t b) {
+    return a < b ? a : b;
+}
+inline std::int16_t largerOf(std::int16_t a, std::int16_t b) {
+    return a > b ? a : b;
+}
 
 } // namespace floppex

@@ -7,8 +7,12 @@
 
 namespace floppex {
 
-constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+constexpr char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 /// The text with a-z turned into A-Z (and nothing else changed).
 inline std::string asciiUpper(std::string_view text) {
@@ -27,11 +31,9 @@ inline std::string asciiLower(std::string_view text) {
 
 /// Equality ignoring the case of A-Z/a-z only.
 constexpr bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
     return true;
 }
 
@@ -43,8 +45,7 @@ constexpr int compareIgnoreCase(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < n; ++i) {
         auto ca = static_cast<unsigned char>(asciiUpper(a[i]));
         auto cb = static_cast<unsigned char>(asciiUpper(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+        if (ca != cb) return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }

@@ -69,7 +69,8 @@ bool nameUnnamed(int fd, const std::string& target, std::string& name, int& err)
 
 std::string errorText(int err) {
     std::string s = std::strerror(err);
-    if (!s.empty() && std::isupper(static_cast<unsigned char>(s[0])) && !(s.size() > 1 && std::isupper(static_cast<unsigned char>(s[1]))))
+    if (!s.empty() && std::isupper(static_cast<unsigned char>(s[0])) &&
+        !(s.size() > 1 && std::isupper(static_cast<unsigned char>(s[1]))))
         s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
     return s;
 }

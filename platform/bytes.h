@@ -58,8 +58,8 @@ public:
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::uint32_t u32() {
         const std::uint8_t* p = take(4);
-        return p ? (std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
-                    (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24))
+        return p ? (std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                    (std::uint32_t(p[3]) << 24))
                  : 0;
     }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
@@ -137,8 +137,7 @@ public:
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void bytes(const void* src, std::size_t n) {
         std::size_t at = m_buf.size();
-        if (m_buf.capacity() - at < n)
-            m_buf.reserve(std::max(m_buf.capacity() * 2, at + n));
+        if (m_buf.capacity() - at < n) m_buf.reserve(std::max(m_buf.capacity() * 2, at + n));
         m_buf.resize(at + n);
         std::memcpy(m_buf.data() + at, src, n);
     }

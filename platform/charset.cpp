@@ -32,11 +32,9 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 int toCp1252(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<int>(c);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
     for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] != 0 && kHigh[i] == c)
-            return static_cast<int>(0x80 + i);
+        if (kHigh[i] != 0 && kHigh[i] == c) return static_cast<int>(0x80 + i);
     return -1;
 }
 

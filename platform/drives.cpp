@@ -7,8 +7,8 @@
 #include <blkid/blkid.h>
 #include <cctype>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,19 +62,15 @@ std::string realPath(const std::string& path) {
 
 DriveKind kindOf(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return DriveKind::Missing;
-    if (S_ISDIR(st.st_mode))
-        return DriveKind::Directory;
-    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))
-        return DriveKind::Image;
+    if (::stat(path.c_str(), &st) != 0) return DriveKind::Missing;
+    if (S_ISDIR(st.st_mode)) return DriveKind::Directory;
+    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return DriveKind::Image;
     return DriveKind::Missing;
 }
 
 std::string expandHome(const std::string& path) {
     if (path.rfind("~/", 0) == 0)
-        if (const char* home = std::getenv("HOME"))
-            return std::string(home) + path.substr(1);
+        if (const char* home = std::getenv("HOME")) return std::string(home) + path.substr(1);
     return path;
 }
 
@@ -87,8 +83,7 @@ const MountEntry* mountHolding(const std::vector<MountEntry>& mounts, const std:
         bool inside = path == mp || mp == "/" ||
                       (path.size() > mp.size() && path.compare(0, mp.size(), mp) == 0 &&
                        path[mp.size()] == '/');
-        if (inside && (!best || mp.size() >= best->mountPoint.size()))
-            best = &m;
+        if (inside && (!best || mp.size() >= best->mountPoint.size())) best = &m;
     }
     return best;
 }
@@ -104,7 +99,8 @@ std::vector<MountEntry> readMounts(const SystemPaths& paths) {
 std::string unescapeHex(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && s.size() - i >= 4 && s[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+        if (s[i] == '\\' && s.size() - i >= 4 && s[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
             std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
             out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
             i += 3;
@@ -148,8 +144,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string line(text.substr(pos, end - pos));
         pos = end + 1;
         std::istringstream in(line);
@@ -164,15 +159,12 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
         MountEntry m;
         const std::string& devno = fields[2];
         auto colon = devno.find(':');
-        if (colon == std::string::npos)
-            continue;
+        if (colon == std::string::npos) continue;
         char* stop = nullptr;
         unsigned long major = std::strtoul(devno.c_str(), &stop, 10);
-        if (stop != devno.c_str() + colon)
-            continue;
+        if (stop != devno.c_str() + colon) continue;
         unsigned long minor = std::strtoul(devno.c_str() + colon + 1, &stop, 10);
-        if (*stop != '\0' || major > UINT_MAX || minor > UINT_MAX)
-            continue;
+        if (*stop != '\0' || major > UINT_MAX || minor > UINT_MAX) continue;
         m.major = static_cast<unsigned>(major);
         m.minor = static_cast<unsigned>(minor);
         m.mountPoint = unescapeOctal(fields[4]);
@@ -184,31 +176,24 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
 }
 
 bool isRemovableDevice(unsigned major, unsigned minor, const SystemPaths& paths) {
-    if (major == 0)
-        return false;
+    if (major == 0) return false;
     std::error_code ec;
     fs::path dev = fs::canonical(fs::path(paths.sysfs) / "dev" / "block" /
                                      (std::to_string(major) + ":" + std::to_string(minor)),
                                  ec);
-    if (ec)
-        return false;
+    if (ec) return false;
     // A partition's flag is its disk's.
     fs::path disk = fs::exists(dev / "partition", ec) ? dev.parent_path() : dev;
-    if (disk.filename().string().rfind("sr", 0) == 0)
-        return true; // optical drive
+    if (disk.filename().string().rfind("sr", 0) == 0) return true; // optical drive
     return readSmallFile((disk / "removable").string()) == "1";
 }
 
 std::optional<char> driveLetterOf(std::string_view text) {
-    if (text.size() < 2 || text.size() > 3 || text[1] != ':')
-        return std::nullopt;
+    if (text.size() < 2 || text.size() > 3 || text[1] != ':') return std::nullopt;
     char c = text[0];
-    if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z')
-        return std::nullopt;
-    if (text.size() == 3 && text[2] != '\\' && text[2] != '/')
-        return std::nullopt;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return std::nullopt;
+    if (text.size() == 3 && text[2] != '\\' && text[2] != '/') return std::nullopt;
     return c;
 }
 
@@ -218,8 +203,7 @@ DriveTable DriveTable::build(const Profile& profile, const SystemPaths& paths) {
     std::vector<std::string> mappedPaths;
     for (char c = 'A'; c <= 'Z'; ++c) {
         auto v = profile.value("Drives", std::string(1, c));
-        if (!v || v->empty())
-            continue;
+        if (!v || v->empty()) continue;
         Drive d;
         d.letter = c;
         d.path = expandHome(*v);
@@ -242,8 +226,7 @@ DriveTable DriveTable::build(const Profile& profile, const SystemPaths& paths) {
     std::vector<std::pair<unsigned, unsigned>> devicesSeen;
     char next = 'A';
     for (const auto& m : mounts) {
-        if (!isRemovableDevice(m.major, m.minor, paths))
-            continue;
+        if (!isRemovableDevice(m.major, m.minor, paths)) continue;
         std::pair<unsigned, unsigned> devno{m.major, m.minor};
         // The same medium mounted twice, or already mapped by the profile, keeps one letter.
         if (std::find(devicesSeen.begin(), devicesSeen.end(), devno) != devicesSeen.end() ||
@@ -252,8 +235,7 @@ DriveTable DriveTable::build(const Profile& profile, const SystemPaths& paths) {
         devicesSeen.push_back(devno);
         while (next <= 'Z' && letterTaken(next))
             ++next;
-        if (next > 'Z')
-            break;
+        if (next > 'Z') break;
         Drive d;
         d.letter = next;
         d.path = m.mountPoint;
@@ -267,19 +249,16 @@ DriveTable DriveTable::build(const Profile& profile, const SystemPaths& paths) {
 }
 
 const Drive* DriveTable::find(char letter) const {
-    if (letter >= 'a' && letter <= 'z')
-        letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     for (const auto& d : m_drives)
-        if (d.letter == letter)
-            return &d;
+        if (d.letter == letter) return &d;
     return nullptr;
 }
 
 std::vector<char> DriveTable::removableDrives() const {
     std::vector<char> out;
     for (const auto& d : m_drives)
-        if (d.letter >= 'A' && d.letter <= 'D' && d.removable)
-            out.push_back(d.letter);
+        if (d.letter >= 'A' && d.letter <= 'D' && d.removable) out.push_back(d.letter);
     return out;
 }
 
@@ -290,8 +269,7 @@ bool DriveTable::ready(char letter) const {
 
 std::optional<std::string> deviceLabel(const std::string& devicePath) {
     blkid_probe pr = blkid_new_probe_from_filename(devicePath.c_str());
-    if (!pr)
-        return std::nullopt;
+    if (!pr) return std::nullopt;
     std::optional<std::string> label;
     blkid_probe_enable_superblocks(pr, 1);
     blkid_probe_set_superblocks_flags(pr, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE);
@@ -311,10 +289,8 @@ std::optional<std::string> mountedDeviceLabel(const std::string& dir, const Syst
     std::vector<MountEntry> mounts = readMounts(paths);
     const MountEntry* m = nullptr;
     for (const auto& e : mounts)
-        if (e.mountPoint == real)
-            m = &e; // the last mount there is the one in view
-    if (!m || m->major == 0)
-        return std::nullopt;
+        if (e.mountPoint == real) m = &e; // the last mount there is the one in view
+    if (!m || m->major == 0) return std::nullopt;
     std::string devname;
     if (char* name = blkid_devno_to_devname(makedev(m->major, m->minor))) {
         devname = name;
@@ -322,10 +298,8 @@ std::optional<std::string> mountedDeviceLabel(const std::string& dir, const Syst
     } else if (!m->source.empty() && m->source[0] == '/') {
         devname = m->source;
     }
-    if (devname.empty())
-        return std::nullopt;
-    if (::access(devname.c_str(), R_OK) == 0)
-        return deviceLabel(devname);
+    if (devname.empty()) return std::nullopt;
+    if (::access(devname.c_str(), R_OK) == 0) return deviceLabel(devname);
     std::error_code ec;
     for (const auto& link : fs::directory_iterator(paths.byLabel, ec)) {
         std::error_code lec;
@@ -337,8 +311,7 @@ std::optional<std::string> mountedDeviceLabel(const std::string& dir, const Syst
 
 std::unique_ptr<Volume> withMountedDeviceLabel(std::unique_ptr<Volume> inner, std::string dir,
                                                SystemPaths paths) {
-    return std::make_unique<MountedLabelVolume>(std::move(inner), std::move(dir),
-                                                std::move(paths));
+    return std::make_unique<MountedLabelVolume>(std::move(inner), std::move(dir), std::move(paths));
 }
 
 } // namespace floppex

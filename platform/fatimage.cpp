@@ -178,7 +178,8 @@ Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
         return Status::failure(status::ReadError,
                                std::string(volume) + "; only FAT12 and FAT16 disks can be read");
     };
-    if (boot.size() >= kBootSectorMin && std::memcmp(boot.data() + kOemNameOffset, "EXFAT   ", 8) == 0)
+    if (boot.size() >= kBootSectorMin &&
+        std::memcmp(boot.data() + kOemNameOffset, "EXFAT   ", 8) == 0)
         return other("an exFAT volume");
     c.seek(kFat32SectorsPerFatOffset);
     const std::uint32_t sectorsPerFat32 = c.u32();
@@ -229,9 +230,9 @@ Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
 
     std::uint64_t needed = std::uint64_t(totalSectors) * bytesPerSector;
     if (imageSize < needed)
-        return Status::failure(status::ReadError, "image too short for its boot sector: " +
-                                                      std::to_string(imageSize) + " of " +
-                                                      std::to_string(needed) + " bytes");
+        return Status::failure(status::ReadError,
+                               "image too short for its boot sector: " + std::to_string(imageSize) +
+                                   " of " + std::to_string(needed) + " bytes");
     return g;
 }
 
@@ -265,8 +266,7 @@ std::optional<FatGeometry> dos1FloppyGeometry(std::uint64_t imageSize,
         put16(kTotalSectors16Offset, static_cast<std::uint32_t>(f.size / 512));
         boot[kMediaOffset] = f.media;
         put16(kSectorsPerFatOffset, f.sectorsPerFat);
-        if (auto g = parseFatBootSector(boot, imageSize))
-            return *g;
+        if (auto g = parseFatBootSector(boot, imageSize)) return *g;
         return std::nullopt;
     }
     return std::nullopt;
@@ -444,15 +444,12 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     auto image = std::make_shared<Image>();
     image->path = path;
     image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!image->fd)
-        return failure(status::InitError, errnoText());
+    if (!image->fd) return failure(status::InitError, errnoText());
     const int fd = image->fd.get();
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return failure(status::InitError, errnoText());
+    if (::fstat(fd, &st) != 0) return failure(status::InitError, errnoText());
     auto size = imageSizeOf(fd, st);
-    if (!size)
-        return failure(status::InitError, "not a disk image file");
+    if (!size) return failure(status::InitError, "not a disk image file");
     image->device = st.st_dev;
     image->inode = st.st_ino;
 
@@ -465,8 +462,7 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
         if (preadFully(fd, kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
             g = dos1FloppyGeometry(*size, fatStart);
     }
-    if (!g)
-        return failure(parsed.status.code, parsed.status.reason);
+    if (!g) return failure(parsed.status.code, parsed.status.reason);
     image->g = *g;
 
     std::vector<std::uint8_t> fatBytes(static_cast<std::size_t>(g->fatBytes));

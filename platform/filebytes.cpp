@@ -27,8 +27,7 @@ Result<FileBytes> FileBytes::open(const std::string& path) {
         if (S_ISREG(st.st_mode)) stamp = fileStamp(file.get());
         if (S_ISREG(st.st_mode) && st.st_size > 0) {
             const auto size = static_cast<std::size_t>(st.st_size);
-            void* map =
-                ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
             if (map != MAP_FAILED) {
                 FileBytes f;
                 f.m_map = static_cast<const std::uint8_t*>(map);

@@ -41,8 +41,9 @@ Result<FileLock> FileLock::acquire(const std::string& path, const std::function<
     for (;;) {
         struct stat before {};
         const bool exists = ::stat(target->c_str(), &before) == 0;
-        UniqueFd fd(exists ? ::open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
-                           : ::open(directoryOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd fd(exists
+                        ? ::open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                        : ::open(directoryOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!fd) return Status::failure(status::InitError, errorText(errno));
         switch (lockFd(fd.get(), waited, onWait)) {
         case Locked::Yes:
@@ -52,7 +53,8 @@ Result<FileLock> FileLock::acquire(const std::string& path, const std::function<
         case Locked::Failed:
             return Status::failure(status::AccessError, errorText(errno));
         }
-        struct stat now {}, held {};
+        struct stat now {
+        }, held{};
         const bool existsNow = ::stat(target->c_str(), &now) == 0;
         if (exists) {
             if (existsNow && ::fstat(fd.get(), &held) == 0 && held.st_dev == now.st_dev &&
@@ -68,7 +70,8 @@ namespace {
 FileStamp stampOf(const struct stat& st) {
     return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                      static_cast<std::int64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                         st.st_mtim.tv_nsec};
 }
 } // namespace
 

@@ -21,13 +21,14 @@ std::string_view trim(std::string_view s) {
 
 } // namespace
 
-Profile::Profile(std::string path) : m_path(std::move(path)) { reload(); }
+Profile::Profile(std::string path) : m_path(std::move(path)) {
+    reload();
+}
 
 void Profile::reload() {
     m_lines.clear();
     m_readError.clear();
-    if (m_path.empty())
-        return;
+    if (m_path.empty()) return;
     auto bytes = readFileBytes(m_path);
     if (bytes)
         parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -39,11 +40,9 @@ void Profile::parse(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string_view raw = text.substr(pos, end - pos);
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         Line line;
         line.text = std::string(raw);
         std::string_view t = trim(raw);
@@ -75,23 +74,22 @@ int Profile::findSection(std::string_view section) const {
 
 int Profile::findKey(int sectionLine, std::string_view key) const {
     for (std::size_t i = static_cast<std::size_t>(sectionLine) + 1; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind == Line::Section)
-            break;
+        if (m_lines[i].kind == Line::Section) break;
         if (m_lines[i].kind == Line::Key && equalsIgnoreCase(m_lines[i].key, key))
             return static_cast<int>(i);
     }
     return -1;
 }
 
-bool Profile::hasSection(std::string_view section) const { return findSection(section) >= 0; }
+bool Profile::hasSection(std::string_view section) const {
+    return findSection(section) >= 0;
+}
 
 std::optional<std::string> Profile::value(std::string_view section, std::string_view key) const {
     int s = findSection(section);
-    if (s < 0)
-        return std::nullopt;
+    if (s < 0) return std::nullopt;
     int k = findKey(s, key);
-    if (k < 0)
-        return std::nullopt;
+    if (k < 0) return std::nullopt;
     return m_lines[static_cast<std::size_t>(k)].value;
 }
 
@@ -99,22 +97,18 @@ std::string Profile::getString(std::string_view section, std::string_view key,
                                std::string_view defaultValue, std::size_t maxChars) const {
     auto v = value(section, key);
     std::string out = v ? *v : std::string(defaultValue);
-    if (out.size() > maxChars)
-        out.resize(maxChars);
+    if (out.size() > maxChars) out.resize(maxChars);
     return out;
 }
 
 int Profile::getInt(std::string_view section, std::string_view key, int defaultValue) const {
     auto v = value(section, key);
-    if (!v)
-        return defaultValue;
+    if (!v) return defaultValue;
     long n = 0;
     for (char c : *v) {
-        if (c < '0' || c > '9')
-            break;
+        if (c < '0' || c > '9') break;
         n = n * 10 + (c - '0');
-        if (n > 0x7FFFFFFF)
-            break;
+        if (n > 0x7FFFFFFF) break;
     }
     return static_cast<int>(n);
 }
@@ -122,8 +116,7 @@ int Profile::getInt(std::string_view section, std::string_view key, int defaultV
 bool Profile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     int s = findSection(section);
     if (s < 0) {
-        if (!m_lines.empty() && !trim(m_lines.back().text).empty())
-            m_lines.push_back(Line{});
+        if (!m_lines.empty() && !trim(m_lines.back().text).empty()) m_lines.push_back(Line{});
         Line head;
         head.kind = Line::Section;
         head.section = std::string(section);
@@ -145,35 +138,30 @@ bool Profile::writeString(std::string_view section, std::string_view key, std::s
         // After the section's last key, before any blank lines that close it.
         std::size_t at = static_cast<std::size_t>(s) + 1;
         for (std::size_t i = at; i < m_lines.size() && m_lines[i].kind != Line::Section; ++i)
-            if (m_lines[i].kind == Line::Key || !trim(m_lines[i].text).empty())
-                at = i + 1;
+            if (m_lines[i].kind == Line::Key || !trim(m_lines[i].text).empty()) at = i + 1;
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
     }
     return save();
 }
 
 bool Profile::save() const {
-    if (m_path.empty())
-        return false;
+    if (m_path.empty()) return false;
     std::error_code ec;
     auto parent = std::filesystem::path(m_path).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent, ec);
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     std::string text;
     for (const auto& line : m_lines) {
         text += line.text;
         text += '\n';
     }
-    return writeFileAtomically(m_path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                 text.size()))
+    return writeFileAtomically(
+               m_path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
         .ok();
 }
 
 std::string Profile::defaultPath(std::string_view explicitPath) {
-    if (!explicitPath.empty())
-        return std::string(explicitPath);
-    if (const char* env = std::getenv("FLOPPEX_PROFILE"); env && *env)
-        return env;
+    if (!explicitPath.empty()) return std::string(explicitPath);
+    if (const char* env = std::getenv("FLOPPEX_PROFILE"); env && *env) return env;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         return std::string(xdg) + "/floppex/win.ini";
     const char* home = std::getenv("HOME");

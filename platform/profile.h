@@ -63,6 +63,4 @@ private:
     std::string m_readError;
 };
 
-
-
 } // namespace floppex

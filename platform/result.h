@@ -45,8 +45,7 @@ template <class T> struct [[nodiscard]] Result {
 
     Result(T v) : value(std::move(v)) {}
     Result(Status s) : status(std::move(s)) {
-        if (status.ok())
-            status.code = status::AccessError;
+        if (status.ok()) status.code = status::AccessError;
     }
     bool ok() const { return value.has_value(); }
     explicit operator bool() const { return ok(); }

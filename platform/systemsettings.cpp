@@ -19,21 +19,17 @@ int localeDateOrder() {
         freelocale(loc);
     }
     auto d = fmt.find("%d"), e = fmt.find("%e"), m = fmt.find("%m");
-    if (d == std::string::npos)
-        d = e;
+    if (d == std::string::npos) d = e;
     return (d != std::string::npos && m != std::string::npos && d < m) ? 1 : 0;
 }
 
 // LC_MEASUREMENT: 1 metric, 2 US. The C locale says nothing: inches, as WIN.INI's default.
 int localeMeasure() {
     const char* lc = std::getenv("LC_ALL");
-    if (!lc || !*lc)
-        lc = std::getenv("LC_MEASUREMENT");
-    if (!lc || !*lc)
-        lc = std::getenv("LANG");
+    if (!lc || !*lc) lc = std::getenv("LC_MEASUREMENT");
+    if (!lc || !*lc) lc = std::getenv("LANG");
     std::string name = lc ? lc : "";
-    if (name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0)
-        return 1;
+    if (name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0) return 1;
     int result = 1;
 #ifdef _NL_MEASUREMENT_MEASUREMENT
     if (locale_t loc = newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(0))) {
@@ -47,14 +43,12 @@ int localeMeasure() {
 
 // The CUPS default destination, as "name,,": the driver and port have no meaning here.
 std::string defaultPrinter() {
-    if (const char* env = std::getenv("PRINTER"); env && *env)
-        return std::string(env) + ",,";
+    if (const char* env = std::getenv("PRINTER"); env && *env) return std::string(env) + ",,";
     if (const char* home = std::getenv("HOME")) {
         std::ifstream f(std::string(home) + "/.cups/lpoptions");
         std::string word, name;
         while (f >> word)
-            if (word == "Default" && f >> name)
-                return name + ",,";
+            if (word == "Default" && f >> name) return name + ",,";
     }
     return ",,";
 }

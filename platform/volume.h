@@ -20,11 +20,11 @@ namespace floppex {
 
 /// One directory entry as DOS lists it.
 struct DirEntry {
-    std::string name;          // 8.3 name, Windows-1252, as stored (usually upper case)
+    std::string name;           // 8.3 name, Windows-1252, as stored (usually upper case)
     std::uint8_t attribute = 0; // DOS attribute byte
     PackedDateTime dateTime = 0;
-    std::int32_t size = 0;      // clamped to 2,147,483,647
-    bool sizeCut = false;       // the file is larger than size can say
+    std::int32_t size = 0; // clamped to 2,147,483,647
+    bool sizeCut = false;  // the file is larger than size can say
     /// What tells a directory apart from every other one of the volume (a FAT volume's start
     /// cluster), so a walk can enter each directory once; 0 when the volume cannot tell.
     std::uint64_t identity = 0;
@@ -45,9 +45,9 @@ public:
     explicit MemoryFile(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
     std::uint64_t size() const override { return m_bytes.size(); }
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t n) override {
-        if (offset >= m_bytes.size())
-            return 0;
-        std::size_t take = std::min<std::size_t>(n, m_bytes.size() - static_cast<std::size_t>(offset));
+        if (offset >= m_bytes.size()) return 0;
+        std::size_t take =
+            std::min<std::size_t>(n, m_bytes.size() - static_cast<std::size_t>(offset));
         std::memcpy(buffer, m_bytes.data() + offset, take);
         return take;
     }
@@ -56,7 +56,7 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-enum class [[nodiscard]] LabelResult { Ok, NotSupported, WriteProtected, NoRoom, Failed };
+enum class [[nodiscard]] LabelResult{Ok, NotSupported, WriteProtected, NoRoom, Failed};
 
 class Volume {
 public:
@@ -88,14 +88,12 @@ public:
 };
 
 inline long Volume::countEntries(std::string_view dosPath, int maxLevels) {
-    if (maxLevels <= 0)
-        return 0;
+    if (maxLevels <= 0) return 0;
     std::vector<DirEntry> entries;
     list(dosPath, entries);
     long n = 0;
     for (const DirEntry& e : entries) {
-        if (e.attribute & attr::HiddenSystemLabel)
-            continue;
+        if (e.attribute & attr::HiddenSystemLabel) continue;
         ++n;
         if (e.attribute & attr::Directory)
             n += countEntries(std::string(dosPath) + e.name + "\\", maxLevels - 1);

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::size_t kNameChars = 20;
 
-std::string cutName(std::string_view s) { return std::string(s.substr(0, kNameChars)); }
+std::string cutName(std::string_view s) {
+    return std::string(s.substr(0, kNameChars));
+}
 
 constexpr const char* kUniqueText = "Please enter unique Name";
 constexpr const char* kUniqueCaption = "Duplicate names not allowed";
@@ -26,10 +28,9 @@ int ListBoxModel::add(const std::string& text) {
     std::size_t at = m_items.size();
     if (m_order == Order::Sorted)
         at = static_cast<std::size_t>(
-            std::upper_bound(m_items.begin(), m_items.end(), text,
-                             [](const std::string& a, const std::string& b) {
-                                 return compareNames(a, b) < 0;
-                             }) -
+            std::upper_bound(
+                m_items.begin(), m_items.end(), text,
+                [](const std::string& a, const std::string& b) { return compareNames(a, b) < 0; }) -
             m_items.begin());
     m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), text);
     m_selected.insert(m_selected.begin() + static_cast<std::ptrdiff_t>(at), false);
@@ -37,8 +38,7 @@ int ListBoxModel::add(const std::string& text) {
 }
 
 void ListBoxModel::remove(int index) {
-    if (index < 0 || index >= size())
-        return;
+    if (index < 0 || index >= size()) return;
     m_items.erase(m_items.begin() + index);
     m_selected.erase(m_selected.begin() + index);
 }
@@ -50,22 +50,19 @@ void ListBoxModel::clear() {
 
 int ListBoxModel::indexOf(std::string_view text) const {
     for (int i = 0; i < size(); ++i)
-        if (m_items[static_cast<std::size_t>(i)] == text)
-            return i;
+        if (m_items[static_cast<std::size_t>(i)] == text) return i;
     return -1;
 }
 
 int ListBoxModel::selected() const {
     for (int i = 0; i < size(); ++i)
-        if (m_selected[static_cast<std::size_t>(i)])
-            return i;
+        if (m_selected[static_cast<std::size_t>(i)]) return i;
     return -1;
 }
 
 void ListBoxModel::select(int index) {
     std::fill(m_selected.begin(), m_selected.end(), false);
-    if (index >= 0 && index < size())
-        m_selected[static_cast<std::size_t>(index)] = true;
+    if (index >= 0 && index < size()) m_selected[static_cast<std::size_t>(index)] = true;
 }
 
 bool ListBoxModel::isSelected(int index) const {
@@ -73,11 +70,12 @@ bool ListBoxModel::isSelected(int index) const {
 }
 
 void ListBoxModel::setSelected(int index, bool on) {
-    if (index >= 0 && index < size())
-        m_selected[static_cast<std::size_t>(index)] = on;
+    if (index >= 0 && index < size()) m_selected[static_cast<std::size_t>(index)] = on;
 }
 
-bool ListBoxModel::anySelected() const { return selected() >= 0; }
+bool ListBoxModel::anySelected() const {
+    return selected() >= 0;
+}
 
 // --- Print arithmetic ----------------------------------------------------------------------
 
@@ -86,8 +84,7 @@ int firstLabelPosition(const LabelType& type, const std::array<GridState, kMapSi
     for (int row = 1; row <= kMapRows; ++row) {
         for (int col = 1; col <= kMapColumns; ++col) {
             auto i = static_cast<std::size_t>((row - 1) * kMapColumns + col - 1);
-            if (!type.map[i])
-                continue;
+            if (!type.map[i]) continue;
             if (grid[i] == GridState::Checked)
                 return type.across > kMapColumns ? (row - 1) * type.across + col : counter;
             ++counter;
@@ -143,16 +140,15 @@ std::vector<LabelPlacement> layOutLabels(const LabelType& type, LabelCell first,
     int page = 0;
     for (int disk = 0; disk < diskCount; ++disk)
         for (int copy = 0; copy < copies; ++copy) {
-            if (cursor.beginLabel(pageHeightMm))
-                ++page;
+            if (cursor.beginLabel(pageHeightMm)) ++page;
             out.push_back({page, disk, copy, cursor.cell()});
             cursor.advance();
         }
     return out;
 }
 
-DeviceMapping labelCellMapping(const LabelCell& cell, double scaleX, double scaleY,
-                               double offsetX, double offsetY) {
+DeviceMapping labelCellMapping(const LabelCell& cell, double scaleX, double scaleY, double offsetX,
+                               double offsetY) {
     return {scaleX, scaleY, std::max(0.0, cell.x * scaleX - offsetX),
             std::max(0.0, cell.y * scaleY - offsetY)};
 }
@@ -174,8 +170,7 @@ void LabelCentre::open() {
     m_designList = LabelDesignList();
     LabelFileRead types = loadLabelTypes(m_home, m_typeList);
     m_typesUnreadable = !types.ok();
-    if (m_typesUnreadable)
-        m_port.message(types.status.reason, "Error", Buttons::Ok, Icon::Stop);
+    if (m_typesUnreadable) m_port.message(types.status.reason, "Error", Buttons::Ok, Icon::Stop);
     LabelFileRead designs = loadLabelDesigns(m_home, m_designList);
     m_designsUnreadable = !designs.ok();
     if (m_designsUnreadable)
@@ -197,7 +192,9 @@ GridState LabelCentre::gridBox(int id) const {
     return i >= 0 && i < kMapSize ? m_grid[static_cast<std::size_t>(i)] : GridState::Greyed;
 }
 
-LabelType* LabelCentre::selectedType() { return m_typeList.at(m_types.selected()); }
+LabelType* LabelCentre::selectedType() {
+    return m_typeList.at(m_types.selected());
+}
 
 LabelDesign* LabelCentre::selectedDesign() {
     int sel = m_designs.selected();
@@ -214,13 +211,11 @@ void LabelCentre::refresh() {
             m_grid[i] = t->map[i] ? GridState::Unchecked : GridState::Greyed;
         m_designs.clear();
         for (const auto& d : m_designList)
-            if (fits(*d, *t))
-                m_designs.add(d->name.str());
+            if (fits(*d, *t)) m_designs.add(d->name.str());
     } else {
         // Nothing selected: the boxes keep their states, but only the first stays checked.
         for (auto& g : m_grid)
-            if (g == GridState::Checked)
-                g = GridState::Unchecked;
+            if (g == GridState::Checked) g = GridState::Unchecked;
     }
     m_grid[0] = GridState::Checked;
     m_designs.select(m_designs.empty() ? -1 : 0);
@@ -245,13 +240,11 @@ void LabelCentre::clickGridBox(int id) {
 }
 
 void LabelCentre::copiesUp() {
-    if (m_copies < kMaxCopies)
-        ++m_copies;
+    if (m_copies < kMaxCopies) ++m_copies;
 }
 
 void LabelCentre::copiesDown() {
-    if (m_copies > 1)
-        --m_copies;
+    if (m_copies > 1) --m_copies;
 }
 
 void LabelCentre::command(int id) {
@@ -280,10 +273,8 @@ bool LabelCentre::metric() const {
 }
 
 void LabelCentre::runSheetDesign(SheetDesign& dialog) {
-    if (m_hooks.runSheetDesign)
-        m_hooks.runSheetDesign(dialog);
-    if (dialog.result() == DialogResult::Open)
-        dialog.pressCancel();
+    if (m_hooks.runSheetDesign) m_hooks.runSheetDesign(dialog);
+    if (dialog.result() == DialogResult::Open) dialog.pressCancel();
 }
 
 void LabelCentre::showTypeNames(int select) {
@@ -299,16 +290,14 @@ void LabelCentre::newType() {
         auto type = std::make_unique<LabelType>();
         SheetDesign dialog(*type, metric(), m_port, m_hooks.printAlignment);
         runSheetDesign(dialog);
-        if (dialog.result() == DialogResult::Ok)
-            fillPositionMap(*type);
+        if (dialog.result() == DialogResult::Ok) fillPositionMap(*type);
         if (m_typeList.search(type->name.view()).found) {
             if (m_port.message(kUniqueText, kUniqueCaption, Buttons::OkCancel) == Answer::Ok)
                 continue;
             break;
         }
         int at = m_typeList.insert(type);
-        if (at >= 0)
-            showTypeNames(at);
+        if (at >= 0) showTypeNames(at);
         break;
     }
     refresh();
@@ -317,15 +306,13 @@ void LabelCentre::newType() {
 void LabelCentre::changeType() {
     m_changed = m_typesTouched = true;
     int position = m_types.selected();
-    if (!m_typeList.at(position))
-        return;
+    if (!m_typeList.at(position)) return;
     std::unique_ptr<LabelType> type = m_typeList.remove(position);
     m_types.remove(position);
     for (;;) {
         SheetDesign dialog(*type, metric(), m_port, m_hooks.printAlignment);
         runSheetDesign(dialog);
-        if (!m_typeList.search(type->name.view()).found)
-            break;
+        if (!m_typeList.search(type->name.view()).found) break;
         m_port.message(kUniqueText, kUniqueCaption);
     }
     fillPositionMap(*type);
@@ -356,41 +343,35 @@ std::optional<std::string> LabelCentre::askNewDesignName(const std::string& init
         // before the cancel ends the loop.
         std::string entered = answer.value_or(initial);
         bool exists = m_designList.search(entered).found;
-        if (exists)
-            m_port.message(kUniqueText, kUniqueCaption, Buttons::OkCancel);
-        if (!answer)
-            return std::nullopt;
-        if (!exists)
-            return entered;
+        if (exists) m_port.message(kUniqueText, kUniqueCaption, Buttons::OkCancel);
+        if (!answer) return std::nullopt;
+        if (!exists) return entered;
     }
 }
 
 std::optional<std::string> LabelCentre::askName(const char* caption, const char* prompt,
                                                 const std::string& initial) {
     auto answer = m_port.inputText({caption, prompt, cutName(initial), kNameChars + 1});
-    if (answer)
-        *answer = cutName(*answer);
+    if (answer) *answer = cutName(*answer);
     return answer;
 }
 
-void LabelCentre::addDesignName(const LabelDesign& d) { m_designs.add(d.name.str()); }
+void LabelCentre::addDesignName(const LabelDesign& d) {
+    m_designs.add(d.name.str());
+}
 
 void LabelCentre::newDesign() {
     m_changed = m_designsTouched = true;
     const LabelType* type = selectedType();
-    if (!type)
-        return;
+    if (!type) return;
     auto asked = askNewDesignName("");
-    if (!asked)
-        return;
+    if (!asked) return;
     std::string name = *asked;
     auto design = std::make_unique<LabelDesign>(name, type->h, type->w);
     LabelDesign* d = design.get();
-    if (m_designList.insert(design) < 0)
-        return;
+    if (m_designList.insert(design) < 0) return;
     addDesignName(*d);
-    if (m_hooks.openDesigner)
-        m_hooks.openDesigner(*d);
+    if (m_hooks.openDesigner) m_hooks.openDesigner(*d);
 }
 
 void LabelCentre::changeDesign() {
@@ -401,8 +382,7 @@ void LabelCentre::changeDesign() {
         return;
     }
     auto answer = askName("Label Name", "", d->name.str());
-    if (!answer)
-        return;
+    if (!answer) return;
     std::string entered = *answer;
     // A change of letter case alone is not applied.
     if (compareNames(entered, d->name.view()) != 0) {
@@ -424,8 +404,7 @@ void LabelCentre::changeDesign() {
         m_designList.insert(owned);
     }
     d->mapToDevice(designerMapping(m_hooks.screenPixelsPerInch));
-    if (m_hooks.openDesigner)
-        m_hooks.openDesigner(*d);
+    if (m_hooks.openDesigner) m_hooks.openDesigner(*d);
 }
 
 void LabelCentre::deleteDesign() {
@@ -438,8 +417,7 @@ void LabelCentre::deleteDesign() {
     if (m_port.message("Delete This Label Type Permanently?", "Are You Sure?", Buttons::YesNo,
                        Icon::Question) != Answer::Yes)
         return;
-    if (m_hooks.designRemoved)
-        m_hooks.designRemoved(*d);
+    if (m_hooks.designRemoved) m_hooks.designRemoved(*d);
     m_designs.remove(m_designs.selected());
     m_designList.remove(m_designList.indexOf(d));
 }
@@ -453,15 +431,13 @@ void LabelCentre::duplicateDesign() {
     }
     std::string proposal = source->name.str().substr(0, 15) + " Copy";
     auto asked = askNewDesignName(proposal);
-    if (!asked)
-        return;
+    if (!asked) return;
     std::string name = *asked;
     auto copy = std::make_unique<LabelDesign>(name, source->height, source->width);
     for (const auto& o : source->objects)
         copy->objects.append(o->clone());
     LabelDesign* c = copy.get();
-    if (m_designList.insert(copy) >= 0)
-        addDesignName(*c);
+    if (m_designList.insert(copy) >= 0) addDesignName(*c);
 }
 
 std::optional<LabelPrintPlan> LabelCentre::print() {
@@ -471,8 +447,7 @@ std::optional<LabelPrintPlan> LabelCentre::print() {
         return std::nullopt;
     }
     const LabelType* type = selectedType();
-    if (!type)
-        return std::nullopt;
+    if (!type) return std::nullopt;
     if (!isPrintable(*type)) {
         m_port.message(unprintableText(*type), "Error", Buttons::Ok, Icon::Stop);
         return std::nullopt;
@@ -480,8 +455,7 @@ std::optional<LabelPrintPlan> LabelCentre::print() {
     m_currentType = *type;
     m_profile.writeString(kSection, kDefaultTypeKey, std::to_string(m_types.selected()));
     const LabelDesign* design = m_designList.find(m_designs[designLine]);
-    if (!design)
-        return std::nullopt;
+    if (!design) return std::nullopt;
 
     LabelPrintPlan plan;
     plan.type = *type;
@@ -490,8 +464,7 @@ std::optional<LabelPrintPlan> LabelCentre::print() {
     plan.firstPosition = firstLabelPosition(*type, m_grid);
     plan.firstCell = cellOfPosition(*type, plan.firstPosition);
     for (int i = 0; i < m_disks.size(); ++i) {
-        if (!m_disks.isSelected(i))
-            continue;
+        if (!m_disks.isSelected(i)) continue;
         // A disk deleted from the box while the label centre was open is passed over.
         for (const auto& d : m_diskRecords)
             if (d->title.view() == m_disks[i]) {
@@ -514,11 +487,9 @@ std::optional<LabelPreviewPlan> LabelCentre::preview() {
     }
     LabelPreviewPlan plan;
     plan.design = m_designList.find(m_designs[designLine]);
-    if (!plan.design)
-        return std::nullopt;
+    if (!plan.design) return std::nullopt;
     for (int i = 0; i < m_disks.size(); ++i) {
-        if (!m_disks.isSelected(i))
-            continue;
+        if (!m_disks.isSelected(i)) continue;
         for (const auto& d : m_diskRecords)
             if (equalsIgnoreCase(d->title.view(), m_disks[i])) {
                 plan.disks.push_back(d.get());
@@ -533,16 +504,16 @@ bool LabelCentre::save() {
     // A file that could not be read is replaced only when its list was worked on.
     if (!m_typesUnreadable || m_typesTouched) {
         if (Status r = saveLabelTypes(m_home, m_typeList); !r.ok()) {
-            m_port.message("The label types could not be saved to " + labelTypePath(m_home) +
-                               ": " + r.text(),
+            m_port.message("The label types could not be saved to " + labelTypePath(m_home) + ": " +
+                               r.text(),
                            "Error", Buttons::Ok, Icon::Stop);
             good = false;
         }
     }
     if (!m_designsUnreadable || m_designsTouched) {
         if (Status r = saveLabelDesigns(m_home, m_designList); !r.ok()) {
-            m_port.message("The label designs could not be saved to " +
-                               labelDesignPath(m_home) + ": " + r.text(),
+            m_port.message("The label designs could not be saved to " + labelDesignPath(m_home) +
+                               ": " + r.text(),
                            "Error", Buttons::Ok, Icon::Stop);
             good = false;
         }
@@ -551,10 +522,9 @@ bool LabelCentre::save() {
 }
 
 bool LabelCentre::ok() {
-    if (m_changed && m_port.message("Would you like to save your label changes?",
-                                    "Save Changes", Buttons::YesNo) == Answer::Yes) {
-        if (!save())
-            return false;
+    if (m_changed && m_port.message("Would you like to save your label changes?", "Save Changes",
+                                    Buttons::YesNo) == Answer::Yes) {
+        if (!save()) return false;
     }
     cancel();
     return true;

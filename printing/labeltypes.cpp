@@ -21,14 +21,12 @@ void fillPositionMap(LabelType& t) {
         for (int c = 1; c <= shown; ++c)
             t.map[static_cast<std::size_t>((row - 1) * kMapColumns + c - 1)] = true;
         k += t.across;
-        if (k == t.count)
-            break;
+        if (k == t.count) break;
     }
 }
 
 void writeLabelType(OutStream& out, const LabelType& t) {
-    if (!out.typeNumber(stype::LabelType))
-        return;
+    if (!out.typeNumber(stype::LabelType)) return;
     out.text(t.name);
     out.u8(t.across);
     out.u8(t.count);
@@ -45,10 +43,8 @@ void writeLabelType(OutStream& out, const LabelType& t) {
 
 bool readLabelType(InStream& in, LabelType& t) {
     std::uint16_t type = in.typeNumber();
-    if (in.ok() && type != stype::LabelType)
-        in.fail(status::GetError);
-    if (!in.ok())
-        return false;
+    if (in.ok() && type != stype::LabelType) in.fail(status::GetError);
+    if (!in.ok()) return false;
     in.text(t.name);
     t.across = in.u8();
     t.count = in.u8();
@@ -66,16 +62,13 @@ bool readLabelType(InStream& in, LabelType& t) {
 
 int readLabelTypeList(InStream& in, LabelTypeList& list) {
     std::uint16_t type = in.typeNumber();
-    if (in.ok() && type != stype::LabelTypeList)
-        in.fail(status::GetError);
+    if (in.ok() && type != stype::LabelTypeList) in.fail(status::GetError);
     ListHeader h;
-    if (!in.ok() || !in.listHeader(h, typformat::kRecordSize))
-        return in.status();
+    if (!in.ok() || !in.listHeader(h, typformat::kRecordSize)) return in.status();
     list.setStoredHeader(h.count, h.capacity, h.growth);
     for (int i = 0; i < h.count; ++i) {
         auto t = std::make_unique<LabelType>();
-        if (!readLabelType(in, *t))
-            return in.status();
+        if (!readLabelType(in, *t)) return in.status();
         // Sorted, unique files come back as they were; any other keeps the search sound.
         list.insert(t);
     }
@@ -101,13 +94,14 @@ std::vector<std::uint8_t> encodeLabelTypes(const LabelTypeList& list) {
     return out.bytes();
 }
 
-std::string labelTypePath(const std::string& homeDir) { return homeDir + "/" + kLabelTypeFile; }
+std::string labelTypePath(const std::string& homeDir) {
+    return homeDir + "/" + kLabelTypeFile;
+}
 
 LabelFileRead loadLabelTypes(const std::string& homeDir, LabelTypeList& list) {
-    return loadLabelFile(labelTypePath(homeDir), "label types", list,
-                         [](std::span<const std::uint8_t> b, LabelTypeList& l) {
-                             return decodeLabelTypes(b, l);
-                         });
+    return loadLabelFile(
+        labelTypePath(homeDir), "label types", list,
+        [](std::span<const std::uint8_t> b, LabelTypeList& l) { return decodeLabelTypes(b, l); });
 }
 
 Status saveLabelTypes(const std::string& homeDir, const LabelTypeList& list) {

@@ -7,10 +7,10 @@
 // with the 70 bytes of a type at these offsets:
 #pragma once
 
-#include "platform/fixedtext.h"
 #include "catalogue/stream.h"
 #include "labels/designs.h"
 #include "labels/sortedlist.h"
+#include "platform/fixedtext.h"
 
 #include <array>
 #include <cstdint>
@@ -47,12 +47,12 @@ struct LabelType {
     FixedText<21> name{"New"};
     std::uint8_t across = 0;
     std::uint8_t count = 0;
-    double tt = 0.0; // top of label to top of the label below, mm
-    double ll = 0.0; // left of label to left of the label to the right, mm
+    double tt = 0.0;    // top of label to top of the label below, mm
+    double ll = 0.0;    // left of label to left of the label to the right, mm
     std::int16_t h = 0; // label height, whole mm
     std::int16_t w = 0; // label width, whole mm
-    double ts = 0.0; // top of sheet to top of the first label, mm
-    double ls = 0.0; // left of sheet to left of the first label, mm
+    double ts = 0.0;    // top of sheet to top of the first label, mm
+    double ls = 0.0;    // left of sheet to left of the first label, mm
     std::uint8_t sheetSize = 0;
     /// Entry 3 * (row - 1) + (column - 1) tells whether position (row, column) exists.
     std::array<bool, kMapSize> map{};

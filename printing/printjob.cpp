@@ -19,14 +19,15 @@ bool PrintJob::start(std::string_view jobName) {
     std::shared_ptr<PrintDevice> device = m_chooser ? m_chooser() : nullptr;
     if (!device) return false; // the printer dialog was cancelled
     m_caps = device->caps();
-    const bool measured = m_caps.horzSize > 0 && m_caps.vertSize > 0 && m_caps.horzRes > 0 &&
-                          m_caps.vertRes > 0;
+    const bool measured =
+        m_caps.horzSize > 0 && m_caps.vertSize > 0 && m_caps.horzRes > 0 && m_caps.vertRes > 0;
     if (!measured || !device->startDocument(jobName)) {
         MessageRequest m{kPrinterInitFailedText, "Error", Buttons::Ok, Icon::Exclamation,
                          Owner::Frame};
-        m.details = measured ? "the printer did not start the document \"" + std::string(jobName) + "\""
-                             : "the printer reports a page of " + std::to_string(m_caps.horzSize) +
-                                   " x " + std::to_string(m_caps.vertSize) + " mm";
+        m.details = measured
+                        ? "the printer did not start the document \"" + std::string(jobName) + "\""
+                        : "the printer reports a page of " + std::to_string(m_caps.horzSize) +
+                              " x " + std::to_string(m_caps.vertSize) + " mm";
         m_port.messageBox(m);
         return false;
     }

@@ -3,8 +3,8 @@
 // primitives that place text in millimetres.
 #pragma once
 
-#include "platform/uiport.h"
 #include "platform/printdevice.h"
+#include "platform/uiport.h"
 #include "printing/printsettings.h"
 
 #include <memory>

@@ -62,8 +62,8 @@ std::string reportFileText(const ReportRowList& rows, DateOrder dateOrder) {
     return text;
 }
 
-bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path, DateOrder dateOrder,
-                     UserInterfacePort& port, RowMemoryProbe probe) {
+bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path,
+                     DateOrder dateOrder, UserInterfacePort& port, RowMemoryProbe probe) {
     ReportRowList rows =
         ReportRowList::forDestination(ReportDestination::File, key, std::move(probe));
     collectReportRows(box, rows, port);
@@ -78,8 +78,8 @@ bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& p
     return true;
 }
 
-bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir, DateOrder dateOrder,
-                   UserInterfacePort& port) {
+bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir,
+                   DateOrder dateOrder, UserInterfacePort& port) {
     auto path = port.chooseFile({FileKind::Report, homeDir + "/"});
     if (!path) return false;
     return writeReportFile(box, key, *path, dateOrder, port);

@@ -42,12 +42,12 @@ std::string reportFileText(const ReportRowList& rows, DateOrder dateOrder);
 
 /// Collects the rows of box by key and writes the report file at path atomically. A
 /// write failure is reported (caption "Error") and gives false.
-bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path, DateOrder dateOrder,
-                     UserInterfacePort& port, RowMemoryProbe probe = {});
+bool writeReportFile(const StorageBox& box, ReportSort key, const std::string& path,
+                     DateOrder dateOrder, UserInterfacePort& port, RowMemoryProbe probe = {});
 
 /// The File destination of the Report command: asks for the file (the home directory's
 /// report files), then writes it; false when cancelled or when writing failed.
-bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir, DateOrder dateOrder,
-                   UserInterfacePort& port);
+bool runFileReport(const StorageBox& box, ReportSort key, const std::string& homeDir,
+                   DateOrder dateOrder, UserInterfacePort& port);
 
 } // namespace floppex

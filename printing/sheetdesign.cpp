@@ -39,8 +39,7 @@ int fieldOfArrow(int arrowId) {
 }
 
 std::int16_t roundedMm(double mm) {
-    if (std::isnan(mm))
-        return 0;
+    if (std::isnan(mm)) return 0;
     return static_cast<std::int16_t>(std::lround(std::clamp(mm, -32768.0, 32767.0)));
 }
 
@@ -96,28 +95,25 @@ void SheetDesign::show(int id) {
 }
 
 void SheetDesign::showAll() {
-    for (int id : {sheetid::Name, sheetid::Count, sheetid::Across, sheetid::TopSheet,
-                   sheetid::LeftSheet, sheetid::TopToTop, sheetid::LeftToLeft, sheetid::Height,
-                   sheetid::Width})
+    for (int id :
+         {sheetid::Name, sheetid::Count, sheetid::Across, sheetid::TopSheet, sheetid::LeftSheet,
+          sheetid::TopToTop, sheetid::LeftToLeft, sheetid::Height, sheetid::Width})
         show(id);
     m_radio = m_type.sheetSize <= 3 ? sheetid::Letter + m_type.sheetSize : 0;
 }
 
 std::string SheetDesign::text(int id) const {
-    if (id == sheetid::Unit)
-        return m_metric ? "Millimeters" : "Inches";
+    if (id == sheetid::Unit) return m_metric ? "Millimeters" : "Inches";
     auto it = m_fields.find(id);
     return it == m_fields.end() ? std::string() : it->second;
 }
 
 void SheetDesign::setText(int id, std::string_view text) {
-    if (m_fields.count(id))
-        m_fields[id] = std::string(text.substr(0, kFieldChars));
+    if (m_fields.count(id)) m_fields[id] = std::string(text.substr(0, kFieldChars));
 }
 
 void SheetDesign::checkRadio(int id) {
-    if (id >= sheetid::Letter && id <= sheetid::SixInch)
-        m_radio = id;
+    if (id >= sheetid::Letter && id <= sheetid::SixInch) m_radio = id;
 }
 
 std::int16_t fieldInteger(std::string_view text, UserInterfacePort& port) {
@@ -142,8 +138,7 @@ std::uint8_t SheetDesign::readByte(int id) {
 }
 
 std::int16_t SheetDesign::readWholeMm(int id) {
-    if (m_metric)
-        return fieldInteger(text(id), m_port);
+    if (m_metric) return fieldInteger(text(id), m_port);
     return roundedMm(millimetresFromInches(fieldReal(text(id), m_port)));
 }
 
@@ -160,8 +155,7 @@ void SheetDesign::storeDimensions() {
 
 void SheetDesign::arrow(int arrowId, int direction) {
     int id = fieldOfArrow(arrowId);
-    if (id == 0)
-        return;
+    if (id == 0) return;
     if (isDecimalField(id)) {
         double step = (m_metric ? 1.0 : kInch / 16) * direction;
         double* value = id == sheetid::TopSheet    ? &m_type.ts
@@ -181,8 +175,7 @@ void SheetDesign::arrow(int arrowId, int direction) {
 DialogResult SheetDesign::pressOk() {
     m_type.name = text(sheetid::Name);
     storeDimensions();
-    if (m_radio != 0)
-        m_type.sheetSize = static_cast<std::uint8_t>(m_radio - sheetid::Letter);
+    if (m_radio != 0) m_type.sheetSize = static_cast<std::uint8_t>(m_radio - sheetid::Letter);
 
     const LabelType& t = m_type;
     bool warned = false;
@@ -202,21 +195,18 @@ DialogResult SheetDesign::pressOk() {
     if (t.ts < kMinMargin)
         warn("Ensure that label height is at least " + shortfall(kMinMargin - t.ts),
              "Top Margin Error");
-    if (t.w > t.ll)
-        warn("Check width and left to left dimensions", "Overlapping Labels");
-    if (t.h > t.tt)
-        warn("Check height and top to top dimensions", "Overlapping Labels");
+    if (t.w > t.ll) warn("Check width and left to left dimensions", "Overlapping Labels");
+    if (t.h > t.tt) warn("Check height and top to top dimensions", "Overlapping Labels");
 
-    if (warned && m_port.message("Save Dimensions as is?", "Warnings Present",
-                                 Buttons::OkCancel) != Answer::Ok)
+    if (warned && m_port.message("Save Dimensions as is?", "Warnings Present", Buttons::OkCancel) !=
+                      Answer::Ok)
         return m_result = DialogResult::Open;
     return m_result = DialogResult::Ok;
 }
 
 void SheetDesign::pressTest() {
     storeDimensions();
-    if (m_printAlignment)
-        m_printAlignment(m_type);
+    if (m_printAlignment) m_printAlignment(m_type);
 }
 
 } // namespace floppex

@@ -49,7 +49,6 @@ inline constexpr int HelpContext = 101;
 
 enum class DialogResult { Open, Ok, Cancel };
 
-
 class SheetDesign {
 public:
     /// Prints the alignment sheet for the values on screen (the Test button).

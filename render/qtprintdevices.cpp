@@ -81,7 +81,9 @@ void PagedPrintDevice::endPainting() {
 DeviceCaps PagedPrintDevice::caps() const {
     // Pixels from the millimetres, rounded once: A4 at 300 dpi is 2480 x 3508.
     QRectF mm = m_device.pageLayout().paintRect(QPageLayout::Millimeter);
-    auto px = [this](double v) { return static_cast<int>(std::lround(v * pixelsPerMillimetre(m_dpi))); };
+    auto px = [this](double v) {
+        return static_cast<int>(std::lround(v * pixelsPerMillimetre(m_dpi)));
+    };
     return {px(mm.width()), px(mm.height()), static_cast<int>(std::lround(mm.width())),
             static_cast<int>(std::lround(mm.height()))};
 }

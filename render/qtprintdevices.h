@@ -2,9 +2,9 @@
 // shared base that the printer device of the GUI builds on.
 #pragma once
 
+#include "platform/nullsurface.h"
 #include "platform/printdevice.h"
 #include "render/qtsurface.h"
-#include "platform/nullsurface.h"
 
 #include <QPainter>
 #include <memory>

@@ -118,9 +118,10 @@ bool BoxDocument::setUp(UserInterfacePort& port) {
 
 bool BoxDocument::save(UserInterfacePort& port) {
     if (m_fileUnreadable) {
-        port.message(fileNameOf(m_box.path) +
-                         " could not be read when it was opened; save the box under a name of its own",
-                     "Floppex", Buttons::Ok, Icon::Information, Owner::Window);
+        port.message(
+            fileNameOf(m_box.path) +
+                " could not be read when it was opened; save the box under a name of its own",
+            "Floppex", Buttons::Ok, Icon::Information, Owner::Window);
         return saveAs(port);
     }
     // Held from the check to the rename, so no floppex-cli writes in between.

@@ -101,7 +101,8 @@ bool TextFontFields::chooseFont(UserInterfacePort& port, int helpContext) {
 }
 
 DiskInfoModel::DiskInfoModel(TextObject& text, UserInterfacePort& port)
-    : m_text(text), m_port(port), m_font(text.font), m_item(diskinfoid::FirstItem + text.font.item) {}
+    : m_text(text), m_port(port), m_font(text.font),
+      m_item(diskinfoid::FirstItem + text.font.item) {}
 
 void DiskInfoModel::check(int id) {
     if (id >= diskinfoid::FirstItem && id <= diskinfoid::LastItem) m_item = id;

@@ -10,11 +10,14 @@
 
 namespace floppex {
 
-const ToolButtonPlace kDesignerTools[8] = {
-    {designerid::Select, 0, "Select", "Select"},    {designerid::Line, 26, "Line", "Line"},
-    {designerid::Text, 52, "Text", "Text"},         {designerid::Graphic, 78, "Graphic", "Graphic"},
-    {designerid::FileBox, 104, "FileBox", "File Box"}, {designerid::Border, 130, "Border", "Border"},
-    {designerid::Colour, 156, "Color", "Color"},    {designerid::Help, 182, "Help", "Help"}};
+const ToolButtonPlace kDesignerTools[8] = {{designerid::Select, 0, "Select", "Select"},
+                                           {designerid::Line, 26, "Line", "Line"},
+                                           {designerid::Text, 52, "Text", "Text"},
+                                           {designerid::Graphic, 78, "Graphic", "Graphic"},
+                                           {designerid::FileBox, 104, "FileBox", "File Box"},
+                                           {designerid::Border, 130, "Border", "Border"},
+                                           {designerid::Colour, 156, "Color", "Color"},
+                                           {designerid::Help, 182, "Help", "Help"}};
 
 namespace {
 
@@ -31,8 +34,8 @@ int roundInt(double v) {
 }
 
 bool isCreationTool(int tool) {
-    return tool == designerid::Line || tool == designerid::Graphic ||
-           tool == designerid::FileBox || tool == designerid::Border;
+    return tool == designerid::Line || tool == designerid::Graphic || tool == designerid::FileBox ||
+           tool == designerid::Border;
 }
 
 DevicePoint dp(Point p) {
@@ -251,8 +254,8 @@ void Designer::release(Point) {
                     made = std::make_unique<GraphicObject>(dp(a), dp(c));
                     break;
                 default: {
-                    auto rect = std::make_unique<FileRectObject>(dp(a), dp(c), m_colour,
-                                                                 m_resolution);
+                    auto rect =
+                        std::make_unique<FileRectObject>(dp(a), dp(c), m_colour, m_resolution);
                     rect->mapping = m_mapping;
                     m_dialogs.editFileRect(*rect); // its answer is not asked
                     made = std::move(rect);
@@ -455,7 +458,8 @@ void Designer::paintPanels(Surface& s) {
         BrushScope brush(s, Brush::null());
         s.rectangle({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
         s.setPen({PenStyle::Solid, 1, kPanelShade});
-        const Point shade[3] = {{r.left + 3, r.bottom - 3}, {r.left + 3, r.top + 3}, {r.right - 3, r.top + 3}};
+        const Point shade[3] = {
+            {r.left + 3, r.bottom - 3}, {r.left + 3, r.top + 3}, {r.right - 3, r.top + 3}};
         s.polyline(shade);
     }
     {

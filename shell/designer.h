@@ -5,8 +5,8 @@
 // Mouse and key events go in; what the window draws comes out on a Surface.
 #pragma once
 
-#include "labels/designs.h"
 #include "diskread/scanner.h"
+#include "labels/designs.h"
 #include "labels/render.h"
 #include "platform/surface.h"
 #include "platform/uiport.h"

@@ -12,8 +12,7 @@ std::optional<std::string> findDesktopFile(const std::string& homeDir) {
     namespace fs = std::filesystem;
     std::string exact = desktopFilePath(homeDir);
     std::error_code ec;
-    if (fs::is_regular_file(exact, ec))
-        return exact;
+    if (fs::is_regular_file(exact, ec)) return exact;
     fs::path dir = homeDir.empty() ? fs::path("/") : fs::path(homeDir);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (equalsIgnoreCase(it->path().filename().string(), kDesktopFileName) &&
@@ -22,21 +21,20 @@ std::optional<std::string> findDesktopFile(const std::string& homeDir) {
     return std::nullopt;
 }
 
-std::string desktopFilePath(const std::string& homeDir) { return homeDir + "/" + kDesktopFileName; }
+std::string desktopFilePath(const std::string& homeDir) {
+    return homeDir + "/" + kDesktopFileName;
+}
 
 std::optional<std::vector<DesktopEntry>> decodeDesktop(std::span<const std::uint8_t> bytes) {
     InStream in(bytes);
     std::uint16_t t = in.typeNumber();
-    if (!in.ok() || t != stype::List)
-        return std::nullopt;
+    if (!in.ok() || t != stype::List) return std::nullopt;
     ListHeader h;
-    if (!in.listHeader(h, kDesktopEntrySize))
-        return std::nullopt;
+    if (!in.listHeader(h, kDesktopEntrySize)) return std::nullopt;
     std::vector<DesktopEntry> out;
     out.reserve(static_cast<std::size_t>(h.count));
     for (int i = 0; i < h.count; ++i) {
-        if (in.typeNumber() != stype::Desktop || !in.ok())
-            return std::nullopt;
+        if (in.typeNumber() != stype::Desktop || !in.ok()) return std::nullopt;
         FixedText<kDesktopPathField> path;
         in.text(path);
         DesktopEntry e;
@@ -46,8 +44,7 @@ std::optional<std::vector<DesktopEntry>> decodeDesktop(std::span<const std::uint
         e.y = in.i16();
         e.w = in.i16();
         e.h = in.i16();
-        if (!in.ok())
-            return std::nullopt;
+        if (!in.ok()) return std::nullopt;
         out.push_back(std::move(e));
     }
     return out;
@@ -56,8 +53,7 @@ std::optional<std::vector<DesktopEntry>> decodeDesktop(std::span<const std::uint
 std::optional<std::vector<DesktopEntry>> readDesktopFile(const std::string& path) {
     // Opened as every record file is ("open" mode asks for writing too), read once.
     InStream in = InStream::openFile(path);
-    if (!in.ok())
-        return std::nullopt;
+    if (!in.ok()) return std::nullopt;
     return decodeDesktop(in.bytes());
 }
 
@@ -66,8 +62,7 @@ std::vector<std::uint8_t> encodeDesktop(const std::vector<DesktopEntry>& entries
     RecordList<const DesktopEntry*> list(10, 5);
     for (const auto& e : entries) {
         if (e.path.size() >= kDesktopPathField) {
-            if (pathsTooLong)
-                pathsTooLong->push_back(e.path);
+            if (pathsTooLong) pathsTooLong->push_back(e.path);
             continue;
         }
         list.append(&e);

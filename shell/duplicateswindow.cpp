@@ -17,7 +17,8 @@ DuplicateRows duplicatesOfOpenBoxes(const FrameModel& frame, DuplicateKey key) {
     for (const DuplicateGroup& g : findDuplicates(boxes, key)) {
         DuplicateRowGroup group;
         const DuplicatePlace& f = g.places.front();
-        const FileEntry& first = boxes[static_cast<std::size_t>(f.box)]->disks[f.disk]->files[f.entry];
+        const FileEntry& first =
+            boxes[static_cast<std::size_t>(f.box)]->disks[f.disk]->files[f.entry];
         group.name = first.name.str();
         if (key != DuplicateKey::Name) group.size = sizeText(first.size);
         if (key == DuplicateKey::NameSizeDate) {

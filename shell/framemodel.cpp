@@ -98,8 +98,9 @@ bool FrameModel::saveDesktop(const ScreenRect& frame, const std::vector<DesktopE
     std::string path = desktopFilePath(m_home);
     DesktopWriteResult r = writeDesktopFile(path, entries);
     if (!r.ok()) {
-        port.message("Cannot save " + path + (r.status.reason.empty() ? "" : ": " + r.status.reason), "Error",
-                     Buttons::Ok, Icon::Stop, Owner::Frame);
+        port.message("Cannot save " + path +
+                         (r.status.reason.empty() ? "" : ": " + r.status.reason),
+                     "Error", Buttons::Ok, Icon::Stop, Owner::Frame);
         return false;
     }
     for (const std::string& tooLong : r.pathsTooLong)

@@ -2,10 +2,10 @@
 // the menu state, the open-box list with the active box, start-up and the desktop.
 #pragma once
 
-#include "platform/uiport.h"
 #include "listings/rows.h"
 #include "platform/profile.h"
 #include "platform/surface.h"
+#include "platform/uiport.h"
 #include "printing/printsettings.h"
 #include "shell/boxdocument.h"
 #include "shell/framemenu.h"

@@ -25,8 +25,9 @@ std::vector<LabelDisks> labelDisksOfHits(const FrameModel& frame,
     for (const SearchResult* hit : hits) {
         // A label is for the disk, so a disk that was read again since the search (its
         // entries moved) still counts; only its box and its title must still be there.
-        auto box = std::find_if(frame.openBoxes().begin(), frame.openBoxes().end(),
-                                [&](const BoxDocument* b) { return b->box().path == hit->boxPath; });
+        auto box =
+            std::find_if(frame.openBoxes().begin(), frame.openBoxes().end(),
+                         [&](const BoxDocument* b) { return b->box().path == hit->boxPath; });
         if (box == frame.openBoxes().end() || !(*box)->box().findDiskExact(hit->diskTitle))
             continue;
         auto group = std::find_if(out.begin(), out.end(),

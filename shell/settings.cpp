@@ -3,16 +3,15 @@
 
 #include <filesystem>
 
-
 namespace floppex {
 
-bool profileBool(std::string_view text) { return text == "True"; }
+bool profileBool(std::string_view text) {
+    return text == "True";
+}
 
 SortOrder sortOrderFromText(std::string_view text) {
-    if (text == "Name")
-        return SortOrder::Name;
-    if (text == "Extension")
-        return SortOrder::Extension;
+    if (text == "Name") return SortOrder::Name;
+    if (text == "Extension") return SortOrder::Extension;
     return SortOrder::Disk;
 }
 
@@ -34,8 +33,7 @@ FrameSettings readFrameSettings(const Profile& p) {
 
 std::string homeDirectoryFrom(std::string_view cwd) {
     std::string h(cwd);
-    if (h.size() == 3 && h[1] == ':' && (h[2] == '\\' || h[2] == '/'))
-        return h.substr(0, 2);
+    if (h.size() == 3 && h[1] == ':' && (h[2] == '\\' || h[2] == '/')) return h.substr(0, 2);
     while (!h.empty() && (h.back() == '/' || h.back() == '\\'))
         h.pop_back();
     return h;
@@ -59,7 +57,8 @@ StartupPaths startupPaths(const std::string& startDir, const std::string& homeOp
         paths.home = resolved(homeOption);
     else
         paths.home = userData ? userDataHome : startDir;
-    while (paths.home.size() > 1 && paths.home.back() == '/') paths.home.pop_back();
+    while (paths.home.size() > 1 && paths.home.back() == '/')
+        paths.home.pop_back();
     if (!profileOption.empty()) paths.profile = resolved(profileOption);
     return paths;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "catalogue/records.h"
-#include "platform/profile.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "platform/systemsettings.h"
 
 #include <optional>
@@ -35,7 +35,9 @@ FrameSettings readFrameSettings(const Profile& profile);
 
 /// "True" exactly gives true, anything else false.
 bool profileBool(std::string_view text);
-inline const char* boolText(bool v) { return v ? "True" : "False"; }
+inline const char* boolText(bool v) {
+    return v ? "True" : "False";
+}
 /// "Disk" 0, "Name" 1, "Extension" 2 (with letter case); any other text gives Disk.
 SortOrder sortOrderFromText(std::string_view text);
 

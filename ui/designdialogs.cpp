@@ -57,8 +57,7 @@ void fontRow(QDialog& dialog, QBoxLayout& into, TextFontFields& fields,
     into.addLayout(row);
 }
 
-QListWidget* columnList(QDialog& dialog, QGridLayout& grid, int column, const char* title,
-                        int id) {
+QListWidget* columnList(QDialog& dialog, QGridLayout& grid, int column, const char* title, int id) {
     auto* label = new QLabel(title, &dialog);
     auto* list = new QListWidget(&dialog);
     list->setProperty("controlId", id);
@@ -98,12 +97,12 @@ bool QtDesignerDialogs::editLine(LineObject& line) {
     QDialog dialog(m_parent);
     QVBoxLayout* layout = dialogLayout(dialog, "LineEdit", "Line Characteristics");
     auto* row = new QHBoxLayout;
-    QButtonGroup* styles = addRadioGroup(dialog, *row, "Style",
-                                       {{162, "&Solid"}, {163, "&Dashed"}, {164, "D&otted"},
-                                        {165, "Dash-Do&t"}},
-                                       0, lineeditid::FirstStylePicture, 1180);
+    QButtonGroup* styles =
+        addRadioGroup(dialog, *row, "Style",
+                      {{162, "&Solid"}, {163, "&Dashed"}, {164, "D&otted"}, {165, "Dash-Do&t"}}, 0,
+                      lineeditid::FirstStylePicture, 1180);
     QButtonGroup* widths = addRadioGroup(dialog, *row, "Width",
-                                       {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
+                                         {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(dialog));
     auto show = [&] {
@@ -124,13 +123,16 @@ bool QtDesignerDialogs::editBorder(BorderObject& border) {
     QDialog dialog(m_parent);
     QVBoxLayout* layout = dialogLayout(dialog, "BorderEdit", "Border Characteristics");
     auto* row = new QHBoxLayout;
-    QButtonGroup* styles = addRadioGroup(
-        dialog, *row, "Style",
-        {{180, "&Horizontal"}, {181, "&Vertical"}, {182, "&Forward Diagonal"},
-         {183, "&Backward Diagonal"}, {184, "&Cross"}, {185, "Diagonal C&ross"}},
-        0, borderid::FirstStylePicture, 1400);
+    QButtonGroup* styles = addRadioGroup(dialog, *row, "Style",
+                                         {{180, "&Horizontal"},
+                                          {181, "&Vertical"},
+                                          {182, "&Forward Diagonal"},
+                                          {183, "&Backward Diagonal"},
+                                          {184, "&Cross"},
+                                          {185, "Diagonal C&ross"}},
+                                         0, borderid::FirstStylePicture, 1400);
     QButtonGroup* widths = addRadioGroup(dialog, *row, "Width",
-                                       {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
+                                         {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(dialog));
     checkOnly(styles, model.checkedStyle());
@@ -146,11 +148,14 @@ bool QtDesignerDialogs::editText(TextObject& text) {
     QVBoxLayout* layout = dialogLayout(dialog, "DiskInfo", "Disk Info Text");
     auto* row = new QHBoxLayout;
     QButtonGroup* items = addRadioGroup(dialog, *row, "Disk Information",
-                                      {{102, "&Title"}, {103, "Disk &Comments"},
-                                       {104, "Free S&pace"}, {105, "&Entry Date"},
-                                       {106, "&Update Date"}});
+                                        {{102, "&Title"},
+                                         {103, "Disk &Comments"},
+                                         {104, "Free S&pace"},
+                                         {105, "&Entry Date"},
+                                         {106, "&Update Date"}});
     layout->addLayout(row);
-    fontRow(dialog, *layout, model.font(), [&] { return model.chooseFont(); }, false);
+    fontRow(
+        dialog, *layout, model.font(), [&] { return model.chooseFont(); }, false);
     layout->addWidget(addDialogButtons(dialog, [this] {
         if (m_help) m_help(diskinfoid::HelpContext);
     }));
@@ -164,7 +169,8 @@ bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
     QDialog dialog(m_parent);
     QVBoxLayout* layout = dialogLayout(dialog, "FileRect", "File Rectangle Design");
     auto* grid = new QGridLayout;
-    QListWidget* options = columnList(dialog, *grid, 0, "File Detail &Options", filerectid::Options);
+    QListWidget* options =
+        columnList(dialog, *grid, 0, "File Detail &Options", filerectid::Options);
     QListWidget* selections =
         columnList(dialog, *grid, 2, "File Detail S&elections", filerectid::Selections);
     auto* add = new QPushButton(">>>", &dialog);
@@ -194,11 +200,11 @@ bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
 
     auto* row = new QHBoxLayout;
     QButtonGroup* sorts = addRadioGroup(dialog, *row, "Sort Order",
-                                      {{filerectid::Tree, "Disk &Tree"},
-                                       {filerectid::Name, "File &Name"},
-                                       {filerectid::Extension, "E&xtension"},
-                                       {filerectid::Size, "Si&ze"},
-                                       {filerectid::Date, "&Date"}});
+                                        {{filerectid::Tree, "Disk &Tree"},
+                                         {filerectid::Name, "File &Name"},
+                                         {filerectid::Extension, "E&xtension"},
+                                         {filerectid::Size, "Si&ze"},
+                                         {filerectid::Date, "&Date"}});
     checkOnly(sorts, model.checkedSort());
     QObject::connect(sorts, &QButtonGroup::idClicked, &dialog,
                      [&](int id) { model.checkSort(id); });
@@ -216,7 +222,8 @@ bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
     row->addWidget(include);
     layout->addLayout(row);
     // The fields may be typed in, but only the Fonts button changes the font.
-    fontRow(dialog, *layout, model.font(), [&] { return model.chooseFont(); }, true);
+    fontRow(
+        dialog, *layout, model.font(), [&] { return model.chooseFont(); }, true);
 
     // OK and Help: the dialog has no Cancel, closing it otherwise keeps the object as it was.
     QDialogButtonBox* buttons = addDialogButtons(dialog, [this] {
@@ -229,7 +236,8 @@ bool QtDesignerDialogs::editFileRect(FileRectObject& rect) {
     layout->addWidget(buttons);
     QObject::connect(subdirs, &QCheckBox::toggled, &dialog,
                      [&](bool on) { model.setSubdirectories(on); });
-    QObject::connect(archives, &QCheckBox::toggled, &dialog, [&](bool on) { model.setArchives(on); });
+    QObject::connect(archives, &QCheckBox::toggled, &dialog,
+                     [&](bool on) { model.setArchives(on); });
     return confirmed(dialog, model);
 }
 

@@ -21,8 +21,7 @@ namespace floppex {
 class DesignerCanvas : public QWidget {
 public:
     DesignerCanvas(DesignerWindow& window, Designer& designer)
-        : QWidget(&window), m_window(window), m_designer(designer),
-          m_background(":/pictures/998") {
+        : QWidget(&window), m_window(window), m_designer(designer), m_background(":/pictures/998") {
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName("Label design");
@@ -143,9 +142,7 @@ public:
 
     bool isValid() const override { return m_area && m_area->indexOf(m_object) >= 0; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return m_area ? m_area->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return m_area ? m_area->window()->windowHandle() : nullptr; }
     QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
     relations(QAccessible::Relation) const override {
         return {};
@@ -169,7 +166,8 @@ public:
         if (!isValid()) return {};
         const DeviceRect& r = m_object->device;
         QWidget* canvas = m_area->parentWidget();
-        const QPoint topLeft = canvas->mapToGlobal(QPoint(std::min(r.x1, r.x2), std::min(r.y1, r.y2)));
+        const QPoint topLeft =
+            canvas->mapToGlobal(QPoint(std::min(r.x1, r.x2), std::min(r.y1, r.y2)));
         return {topLeft, QSize(std::abs(r.x2 - r.x1) + 1, std::abs(r.y2 - r.y1) + 1)};
     }
     QAccessible::Role role() const override { return QAccessible::Graphic; }
@@ -260,8 +258,8 @@ Qt::CursorShape shapeOf(DesignerCursor c) {
 int screenPpi(QWidget* parent, bool vertical) {
     QScreen* screen = parent ? parent->screen() : nullptr;
     if (!screen) return 96;
-    return static_cast<int>(std::lround(vertical ? screen->logicalDotsPerInchY()
-                                                 : screen->logicalDotsPerInchX()));
+    return static_cast<int>(
+        std::lround(vertical ? screen->logicalDotsPerInchY() : screen->logicalDotsPerInchX()));
 }
 
 } // namespace
@@ -287,8 +285,8 @@ void LabelArea::objectsChanged() {
     QAccessible::updateAccessibility(&reorder);
 }
 
-DesignerWindow::DesignerWindow(LabelDesign& design, UserInterfacePort& port,
-                               DesignerSetup setup, QWidget* parent)
+DesignerWindow::DesignerWindow(LabelDesign& design, UserInterfacePort& port, DesignerSetup setup,
+                               QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_design(design), m_dialogs(this, port, setup.help), m_help(setup.help) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QBoxLayout>
-#include <QDialog>
 #include <QButtonGroup>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <functional>

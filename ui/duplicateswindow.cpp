@@ -25,7 +25,7 @@ namespace floppex {
 namespace {
 
 constexpr int kColumns = 7;
-const char* const kColumnNames[kColumns] = {"Name", "Size", "Date", "Time",
+const char* const kColumnNames[kColumns] = {"Name", "Size", "Date",  "Time",
                                             "Box",  "Disk", "Folder"};
 constexpr DuplicateKey kKeys[] = {DuplicateKey::Name, DuplicateKey::NameSize,
                                   DuplicateKey::NameSizeDate};

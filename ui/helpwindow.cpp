@@ -77,8 +77,7 @@ void HelpWindow::standAlone() {
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
     // The dialog closes: the help it showed stays, in front.
-    if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible())
-        standAlone();
+    if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible()) standAlone();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -12,8 +12,8 @@
 #include "ui/sheetdesigndialog.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,9 +94,8 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
     hooks.openDesigner = [this](LabelDesign& d) { openDesigner(d); };
     hooks.designRemoved = [this](const LabelDesign& d) { designRemoved(d); };
     hooks.screenPixelsPerInch = screenPixelsPerInch();
-    m_model = std::make_unique<LabelCentreDialogModel>(box.document(), frame.port(),
-                                                       std::move(hooks), PrinterChooser{},
-                                                       waitCursor());
+    m_model = std::make_unique<LabelCentreDialogModel>(
+        box.document(), frame.port(), std::move(hooks), PrinterChooser{}, waitCursor());
 
     auto* top = new QVBoxLayout(this);
     m_menu = new QMenuBar(this);
@@ -240,9 +239,9 @@ void LabelCentreDialog::showDesigns() {
 void LabelCentreDialog::showGrid() {
     for (GridBox* box : m_grid) {
         GridState state = m_model->centre().gridBox(box->id());
-        box->setCheckState(state == GridState::Checked   ? Qt::Checked
+        box->setCheckState(state == GridState::Checked  ? Qt::Checked
                            : state == GridState::Greyed ? Qt::PartiallyChecked
-                                                         : Qt::Unchecked);
+                                                        : Qt::Unchecked);
         // A position that is not on the sheet cannot be chosen; a screen reader says so.
         box->setEnabled(state != GridState::Greyed);
     }
@@ -261,7 +260,8 @@ void LabelCentreDialog::command(int id) {
 }
 
 void LabelCentreDialog::runSheetDesign(SheetDesign& dialog) {
-    SheetDesignDialog sheet(dialog, [this] { m_frame.showHelp(sheetid::HelpContext); }, this);
+    SheetDesignDialog sheet(
+        dialog, [this] { m_frame.showHelp(sheetid::HelpContext); }, this);
     sheet.exec();
 }
 

@@ -1,13 +1,13 @@
 // The Report Configure dialog's controls with their ids.
 #include "ui/reportconfigdialog.h"
 
+#include "platform/units.h"
 #include "printing/printsettings.h"
 #include "render/qtcharset.h"
 #include "shell/framemodel.h"
 #include "shell/reportconfig.h"
 #include "ui/dialogbuttons.h"
 #include "ui/framewindow.h"
-#include "platform/units.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -20,9 +20,9 @@ ReportDialog::ReportDialog(const ReportDialogChoice& choice, QWidget* parent) : 
         *this, *row, "Type Report",
         {{101, "&Disk"}, {102, "&Name"}, {103, "&Extension"}, {104, "&Size"}, {105, "D&ate"}},
         choice.typeButton);
-    m_destination =
-        addRadioGroup(*this, *row, "Destination",
-                   {{106, "S&creen"}, {107, "&Printer"}, {108, "&File"}}, choice.destinationButton);
+    m_destination = addRadioGroup(*this, *row, "Destination",
+                                  {{106, "S&creen"}, {107, "&Printer"}, {108, "&File"}},
+                                  choice.destinationButton);
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(*this));
 }

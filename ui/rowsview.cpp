@@ -28,7 +28,8 @@ namespace {
 
 class CopyKeyFilter : public QObject {
 public:
-    CopyKeyFilter(QObject* view, std::function<void()> copy) : QObject(view), m_copy(std::move(copy)) {}
+    CopyKeyFilter(QObject* view, std::function<void()> copy)
+        : QObject(view), m_copy(std::move(copy)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -142,7 +142,8 @@ void SearchWindow::printLabels() {
         return;
     }
     for (const LabelDisks& g : groups)
-        if (BoxWindow* box = m_frame.boxWindowOf(g.box)) LabelCentreDialog::open(m_frame, *box, g.titles);
+        if (BoxWindow* box = m_frame.boxWindowOf(g.box))
+            LabelCentreDialog::open(m_frame, *box, g.titles);
 }
 
 void SearchWindow::copySelection() {

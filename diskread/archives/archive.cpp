@@ -5,15 +5,13 @@ namespace floppex {
 
 ArchiveKind archiveKindOf(std::string_view fileName) {
     std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos)
-        return ArchiveKind::None;
+    if (dot == std::string_view::npos) return ArchiveKind::None;
     std::string_view ext = fileName.substr(dot);
     static constexpr std::pair<const char*, ArchiveKind> kinds[] = {
         {".zip", ArchiveKind::Zip}, {".arc", ArchiveKind::Arc}, {".pak", ArchiveKind::Pak},
         {".zoo", ArchiveKind::Zoo}, {".lzh", ArchiveKind::Lzh}, {".arj", ArchiveKind::Arj}};
     for (const auto& [e, k] : kinds)
-        if (equalsIgnoreCase(ext, e))
-            return k;
+        if (equalsIgnoreCase(ext, e)) return k;
     return ArchiveKind::None;
 }
 
@@ -48,14 +46,14 @@ MembersRead readArchiveMembers(VolumeFile& file, ArchiveKind kind, MemberList& m
 bool addMembersToDisk(const MemberList& members, std::string_view archiveName, DiskRecord& disk) {
     bool complete = true;
     for (const ArchiveMember& m : members) {
-        if (disk.files.full())
-            return false;
-        std::string comment = std::string(m.text.view()) + " Archived within " + std::string(archiveName);
+        if (disk.files.full()) return false;
+        std::string comment =
+            std::string(m.text.view()) + " Archived within " + std::string(archiveName);
         int ci = disk.addComment(comment);
-        if (ci < 0)
-            complete = false;
-        disk.files.append(FileEntry::make(static_cast<std::uint8_t>(m.attribute | attr::ArchiveMember),
-                                          m.dateTime, m.size, m.name.view(), 0, 0, ci));
+        if (ci < 0) complete = false;
+        disk.files.append(
+            FileEntry::make(static_cast<std::uint8_t>(m.attribute | attr::ArchiveMember),
+                            m.dateTime, m.size, m.name.view(), 0, 0, ci));
     }
     return complete;
 }

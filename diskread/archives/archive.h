@@ -2,8 +2,8 @@
 // without decompressing anything, and how the members become entries of a disk.
 #pragma once
 
-#include "platform/fixedtext.h"
 #include "catalogue/records.h"
+#include "platform/fixedtext.h"
 #include "platform/message.h"
 #include "platform/result.h"
 #include "platform/volume.h"

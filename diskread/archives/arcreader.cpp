@@ -15,8 +15,7 @@ void readArcMembers(VolumeFile& file, MemberList& members) {
     // Every header moves the position on by at least 29 bytes, so the chain ends.
     while (pos < size && members.size() < static_cast<std::size_t>(kMaxListItems)) {
         std::array<std::uint8_t, kHeaderSize> h{};
-        if (file.readAt(pos, h.data(), h.size()) < kHeaderSize || h[kMethod] == 0)
-            return;
+        if (file.readAt(pos, h.data(), h.size()) < kHeaderSize || h[kMethod] == 0) return;
         ByteCursor c(h);
         c.seek(kCompressedSize);
         std::uint32_t compressed = c.u32();

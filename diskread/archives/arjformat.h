@@ -13,7 +13,7 @@
 
 namespace floppex::arjfmt {
 
-inline constexpr std::size_t kFixedRead = 34;    // id, size and the classic fixed part
+inline constexpr std::size_t kFixedRead = 34; // id, size and the classic fixed part
 inline constexpr std::size_t kBasicHeaderSize = 2;
 inline constexpr std::size_t kFirstHeaderSize = 4;
 inline constexpr std::size_t kHostOs = 7;

@@ -28,13 +28,13 @@ enum class Read { Ok, End };
 // names read from a fixed 30-byte offset would start inside them.
 Read readHeader(VolumeFile& file, std::uint64_t pos, Header& out) {
     std::array<std::uint8_t, kFixedRead> fixed{};
-    if (file.readAt(pos, fixed.data(), fixed.size()) < kFixedRead)
-        return Read::End;
+    if (file.readAt(pos, fixed.data(), fixed.size()) < kFixedRead) return Read::End;
     ByteCursor c(fixed);
     c.seek(kBasicHeaderSize);
     std::size_t basic = c.u16();
     std::size_t first = c.u8();
-    if (basic == 0 || first < kClassicFirstHeaderSize || basic < first || basic > kMaxBasicHeaderSize)
+    if (basic == 0 || first < kClassicFirstHeaderSize || basic < first ||
+        basic > kMaxBasicHeaderSize)
         return Read::End;
     c.seek(kHostOs);
     out.hostOs = c.u8();
@@ -57,12 +57,10 @@ Read readHeader(VolumeFile& file, std::uint64_t pos, Header& out) {
 
     std::uint64_t after = pos + 4 + basic + kCheckSize;
     std::array<std::uint8_t, 2> ext{};
-    if (file.readAt(after, ext.data(), ext.size()) < 2)
-        return Read::End;
+    if (file.readAt(after, ext.data(), ext.size()) < 2) return Read::End;
     after += 2;
     std::size_t extSize = std::size_t(ext[0]) | (std::size_t(ext[1]) << 8);
-    if (extSize != 0)
-        after += extSize + kCheckSize;
+    if (extSize != 0) after += extSize + kCheckSize;
     out.dataPos = after;
     return Read::Ok;
 }
@@ -71,14 +69,12 @@ Read readHeader(VolumeFile& file, std::uint64_t pos, Header& out) {
 
 void readArjMembers(VolumeFile& file, MemberList& members) {
     Header h;
-    if (readHeader(file, 0, h) != Read::Ok)
-        return;
+    if (readHeader(file, 0, h) != Read::Ok) return;
     std::uint64_t pos = h.dataPos;
     const std::uint64_t size = file.size();
     // Each header moves the position on by at least 40 bytes, so the chain ends.
     while (pos < size && members.size() < static_cast<std::size_t>(kMaxListItems)) {
-        if (readHeader(file, pos, h) != Read::Ok)
-            return;
+        if (readHeader(file, pos, h) != Read::Ok) return;
         ArchiveMember m;
         m.dateTime = h.dateTime;
         if (h.hostOs == kHostUnix || h.hostOs == kHostNext)

@@ -43,7 +43,8 @@ ExtensionNames extensionNames(std::span<const std::uint8_t> header, std::size_t 
 
 // Only name and extension: the directory part goes, whichever separator the archiver used.
 std::string_view lastPart(std::string_view stored) {
-    while (!stored.empty() && std::string_view("\\/:\xFF").find(stored.back()) != std::string_view::npos)
+    while (!stored.empty() &&
+           std::string_view("\\/:\xFF").find(stored.back()) != std::string_view::npos)
         stored.remove_suffix(1);
     std::size_t sep = stored.find_last_of("\\/:\xFF");
     return sep == std::string_view::npos ? stored : stored.substr(sep + 1);
@@ -101,7 +102,8 @@ void readLzhMembers(VolumeFile& file, MemberList& members) {
         if (got > kLevel && (h[kLevel] == kLevel2 || h[kLevel] == kLevel3)) {
             // Taken in the level-0/1 layout, these headers would give a garbled name and a
             // Unix time read as a DOS one.
-            if (!readExtendedLevel(file, pos, std::span<const std::uint8_t>(h.data(), got), members, pos))
+            if (!readExtendedLevel(file, pos, std::span<const std::uint8_t>(h.data(), got), members,
+                                   pos))
                 return;
             continue;
         }

@@ -17,27 +17,22 @@ MembersRead readZipMembers(VolumeFile& file, MemberList& members) {
     std::uint64_t start = fileSize > kSearchWindow ? fileSize - kSearchWindow : 0;
     std::array<std::uint8_t, kSearchWindow> window{};
     std::size_t n = file.readAt(start, window.data(), window.size());
-    if (n < 5)
-        return {};
+    if (n < 5) return {};
     for (std::size_t p = 0; p + 5 <= n; ++p) {
         // Jump to the next 'P': most windows hold few of them.
         const void* at = std::memchr(window.data() + p, kEndSignature[0], n - 4 - p);
-        if (!at)
-            break;
+        if (!at) break;
         p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - window.data());
-        if (std::memcmp(window.data() + p, kEndSignature, 4) != 0)
-            continue;
+        if (std::memcmp(window.data() + p, kEndSignature, 4) != 0) continue;
         // An end record whose fields lie past the bytes read carries no directory.
-        if (p + kEndFieldsSize > n)
-            continue;
+        if (p + kEndFieldsSize > n) continue;
         ByteCursor end(std::span<const std::uint8_t>(window.data() + p, n - p));
         end.seek(kEndEntryCount);
         std::uint16_t count = end.u16();
         end.seek(kEndDirectoryOffset);
         std::uint64_t offset = end.u32();
         for (unsigned i = 0; i < count; ++i) {
-            if (members.size() >= static_cast<std::size_t>(kMaxListItems))
-                return {};
+            if (members.size() >= static_cast<std::size_t>(kMaxListItems)) return {};
             std::array<std::uint8_t, kCentralEntryWindow> entry{};
             std::size_t got = file.readAt(offset, entry.data(), entry.size());
             if (got < kCentralFixedSize || std::memcmp(entry.data(), kCentralSignature, 4) != 0)
@@ -62,8 +57,7 @@ MembersRead readZipMembers(VolumeFile& file, MemberList& members) {
             m.size = size;
             // Name and comment come only from the bytes read for this entry.
             auto textAt = [&](std::size_t from, std::size_t len, std::size_t keep) {
-                if (from >= got)
-                    return std::string();
+                if (from >= got) return std::string();
                 std::size_t take = std::min({len, keep, got - from});
                 return std::string(reinterpret_cast<const char*>(entry.data() + from), take);
             };
@@ -71,7 +65,8 @@ MembersRead readZipMembers(VolumeFile& file, MemberList& members) {
             if (commentLen == 0)
                 m.text = " ";
             else
-                m.text = textAt(kCentralFixedSize + nameLen + extraLen, commentLen, kMemberCommentChars);
+                m.text =
+                    textAt(kCentralFixedSize + nameLen + extraLen, commentLen, kMemberCommentChars);
             members.push_back(m);
             offset += kCentralFixedSize + nameLen + extraLen + commentLen;
         }

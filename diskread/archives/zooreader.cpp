@@ -12,16 +12,14 @@ using namespace zoofmt;
 
 void readZooMembers(VolumeFile& file, MemberList& members) {
     std::array<std::uint8_t, kArchiveHeaderSize> header{};
-    if (file.readAt(0, header.data(), header.size()) < kArchiveHeaderSize)
-        return;
+    if (file.readAt(0, header.data(), header.size()) < kArchiveHeaderSize) return;
     ByteCursor hc(header);
     hc.seek(kFirstEntry);
     std::uint64_t pos = hc.u32();
     const std::uint64_t size = file.size();
     while (pos < size && members.size() < static_cast<std::size_t>(kMaxListItems)) {
         std::array<std::uint8_t, kEntrySize> e{};
-        if (file.readAt(pos, e.data(), e.size()) < kEntrySize)
-            return;
+        if (file.readAt(pos, e.data(), e.size()) < kEntrySize) return;
         ByteCursor c(e);
         c.seek(kNextEntry);
         std::uint32_t next = c.u32();
@@ -53,8 +51,7 @@ void readZooMembers(VolumeFile& file, MemberList& members) {
             members.push_back(m);
         }
         // A chain that does not move forward (a damaged or looping archive) ends here.
-        if (next == 0 || next <= pos)
-            return;
+        if (next == 0 || next <= pos) return;
         pos = next;
     }
 }

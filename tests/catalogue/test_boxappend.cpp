@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <sys/stat.h>
@@ -45,7 +45,8 @@ StorageBox readBack(const std::string& path) {
 // replaced by a new file (it keeps the old one; inode numbers may come back at once).
 class HeldFile {
 public:
-    explicit HeldFile(const std::string& path) : m_path(path), m_fd(::open(path.c_str(), O_RDONLY)) {}
+    explicit HeldFile(const std::string& path)
+        : m_path(path), m_fd(::open(path.c_str(), O_RDONLY)) {}
     ~HeldFile() { ::close(m_fd); }
     bool writtenInPlace() const {
         std::vector<std::uint8_t> held(1 << 20);
@@ -64,26 +65,36 @@ TEST(BoxAppend, OnlyNewDisksAreWrittenInPlaceAndTheBytesAreThoseOfAWholeSave) {
         std::function<void(StorageBox&, const std::string& path)> change;
         bool inPlace;
     } cases[] = {
-        {"one disk added", [](StorageBox& b, const std::string&) { b.disks.append(numberedDisk(3)); }, true},
-        {"past the list's capacity", [](StorageBox& b, const std::string&) {
-             for (int i = 3; i < 103; ++i) b.disks.append(numberedDisk(i));
-         }, true},
-        {"a disk changed as well", [](StorageBox& b, const std::string&) {
+        {"one disk added",
+         [](StorageBox& b, const std::string&) { b.disks.append(numberedDisk(3)); }, true},
+        {"past the list's capacity",
+         [](StorageBox& b, const std::string&) {
+             for (int i = 3; i < 103; ++i)
+                 b.disks.append(numberedDisk(i));
+         },
+         true},
+        {"a disk changed as well",
+         [](StorageBox& b, const std::string&) {
              b.disks[0]->comment = "changed";
              b.disks[0]->saved = false;
              b.disks.append(numberedDisk(3));
-         }, false},
-        {"a disk deleted, two added", [](StorageBox& b, const std::string&) {
+         },
+         false},
+        {"a disk deleted, two added",
+         [](StorageBox& b, const std::string&) {
              b.disks.items().erase(b.disks.items().begin() + 1);
              b.disks.append(numberedDisk(3));
              b.disks.append(numberedDisk(4));
-         }, false},
-        {"the file changed since it was read", [](StorageBox& b, const std::string& path) {
+         },
+         false},
+        {"the file changed since it was read",
+         [](StorageBox& b, const std::string& path) {
              StorageBox other = readBack(path);
              other.disks.append(numberedDisk(9));
              ASSERT_TRUE(saveBoxAs(other, path).ok());
              b.disks.append(numberedDisk(3));
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,9 +227,11 @@ TEST(BoxAppend, AWriterKilledAtAnyMomentLeavesAWholeBox) {
         }
         ::close(started[1]);
         char mark = 0;
-        ASSERT_EQ(::read(started[0], &mark, 1), 1) << "round " << round << ": the writer did not start";
+        ASSERT_EQ(::read(started[0], &mark, 1), 1)
+            << "round " << round << ": the writer did not start";
         ::close(started[0]);
-        timespec pause{0, static_cast<long>(std::uniform_int_distribution<int>(0, 4000)(random)) * 1000};
+        timespec pause{0, static_cast<long>(std::uniform_int_distribution<int>(0, 4000)(random)) *
+                              1000};
         ::nanosleep(&pause, nullptr);
         ::kill(child, SIGKILL);
         int status = 0;
@@ -232,7 +245,8 @@ TEST(BoxAppend, AWriterKilledAtAnyMomentLeavesAWholeBox) {
             const DiskRecord& d = *box.disks[i];
             ASSERT_EQ(d.title.view(), expected->title.view()) << "round " << round;
             ASSERT_EQ(d.files.size(), expected->files.size()) << "round " << round << " disk " << i;
-            ASSERT_EQ(d.files[d.files.size() - 1].size, expected->files[expected->files.size() - 1].size);
+            ASSERT_EQ(d.files[d.files.size() - 1].size,
+                      expected->files[expected->files.size() - 1].size);
         }
         seen = box.disks.size();
     }

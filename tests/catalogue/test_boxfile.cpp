@@ -5,8 +5,8 @@
 #include "catalogue/importbytes.h"
 #include "support/tempdir.h"
 
-#include <gtest/gtest.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace floppex;
 using namespace floppex::test;
@@ -29,15 +29,15 @@ TEST(BoxFile, OneDiskOneFileIs287BytesAtTheDocumentedOffsets) {
     };
     EXPECT_TRUE(at(0, {0x32, 0, 1, 0, 0x64, 0, 0x32, 0}));
     EXPECT_TRUE(at(8, {0xE9, 0x03, 'D', 'i', 's', 'k', ' ', '1', 0}));
-    EXPECT_TRUE(at(8 + 23, {'/', 'h', 'o', 'm', 'e'}));       // icon before comment
-    EXPECT_EQ(b[8 + 103], 0);                                  // empty comment
-    EXPECT_TRUE(at(8 + 144, {0x00, 0x3E, 0x16, 0x00}));        // free space 1457664
-    EXPECT_TRUE(at(164, {0x32, 0, 1, 0, 0x14, 0, 0x0A, 0}));   // FileList
-    EXPECT_TRUE(at(172, {0xEA, 0x03, 0x20}));                  // FileEntry
+    EXPECT_TRUE(at(8 + 23, {'/', 'h', 'o', 'm', 'e'}));      // icon before comment
+    EXPECT_EQ(b[8 + 103], 0);                                // empty comment
+    EXPECT_TRUE(at(8 + 144, {0x00, 0x3E, 0x16, 0x00}));      // free space 1457664
+    EXPECT_TRUE(at(164, {0x32, 0, 1, 0, 0x14, 0, 0x0A, 0})); // FileList
+    EXPECT_TRUE(at(172, {0xEA, 0x03, 0x20}));                // FileEntry
     EXPECT_TRUE(at(172 + 7, {0xD2, 0x04, 0, 0, 1, 'R', 'e', 'a', 'd', 'm', 'e'}));
-    EXPECT_TRUE(at(172 + 25, {0x00, 0x00, 0xFF, 0xFF}));       // dir 0, comment -1
-    EXPECT_TRUE(at(201, {0x32, 0, 0, 0, 0x14, 0, 0x0A, 0}));   // empty CommentList
-    EXPECT_TRUE(at(209, {0x32, 0, 1, 0, 0x14, 0, 0x0A, 0}));   // DirectoryList
+    EXPECT_TRUE(at(172 + 25, {0x00, 0x00, 0xFF, 0xFF}));     // dir 0, comment -1
+    EXPECT_TRUE(at(201, {0x32, 0, 0, 0, 0x14, 0, 0x0A, 0})); // empty CommentList
+    EXPECT_TRUE(at(209, {0x32, 0, 1, 0, 0x14, 0, 0x0A, 0})); // DirectoryList
     EXPECT_TRUE(at(217, {0xEC, 0x03, '\\', 0}));
 }
 
@@ -80,12 +80,43 @@ TEST(BoxFile, DamagedBytesAreRejectedKeepingDisksReadBefore) {
         std::vector<std::uint8_t> bytes;
         int status;
     } cases[] = {
-        {"cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 200), status::ReadError},
-        {"unregistered type", [&] { auto b = good; putLe16(b, 172, 999); return b; }(), status::GetError},
-        {"wrong record in list", [&] { auto b = good; putLe16(b, 172, 1003); return b; }(), status::GetError},
-        {"negative count", [&] { auto b = good; putLe16(b, 166, 0xFFFF); return b; }(), status::ReadError},
-        {"count beyond limit", [&] { auto b = good; putLe16(b, 2, 16381); return b; }(), status::ReadError},
-        {"count beyond bytes", [&] { auto b = good; putLe16(b, 166, 5); return b; }(), status::ReadError},
+        {"cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 200),
+         status::ReadError},
+        {"unregistered type",
+         [&] {
+             auto b = good;
+             putLe16(b, 172, 999);
+             return b;
+         }(),
+         status::GetError},
+        {"wrong record in list",
+         [&] {
+             auto b = good;
+             putLe16(b, 172, 1003);
+             return b;
+         }(),
+         status::GetError},
+        {"negative count",
+         [&] {
+             auto b = good;
+             putLe16(b, 166, 0xFFFF);
+             return b;
+         }(),
+         status::ReadError},
+        {"count beyond limit",
+         [&] {
+             auto b = good;
+             putLe16(b, 2, 16381);
+             return b;
+         }(),
+         status::ReadError},
+        {"count beyond bytes",
+         [&] {
+             auto b = good;
+             putLe16(b, 166, 5);
+             return b;
+         }(),
+         status::ReadError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,20 +153,35 @@ TEST(BoxFile, ReadingGivesTheMessageOfEachOutcome) {
         int disks;
     } cases[] = {
         {"good.box", good, BoxFormat::Current, nullptr, nullptr, false, 1},
-        {"empty.box", {0x32, 0, 0, 0, 0x64, 0, 0x32, 0}, BoxFormat::Current, nullptr, nullptr, false, 0},
-        {"short.box", std::vector<std::uint8_t>(good.begin(), good.begin() + 100), BoxFormat::Current,
-         kCorruptedText, "Read beyond end of stream", true, 0},
-        {"alien.box", [&] { auto b = good; putLe16(b, 172, 2000); return b; }(), BoxFormat::Current,
-         kCorruptedText, "Get of unregistered object type", true, 0},
-        {"other.box", {0x32, 0, 1, 0, 0x64, 0, 0x32, 0, 0x41, 0x41}, BoxFormat::Unrecognised,
-         kUnreadableText, "Error", false, 0},
+        {"empty.box",
+         {0x32, 0, 0, 0, 0x64, 0, 0x32, 0},
+         BoxFormat::Current,
+         nullptr,
+         nullptr,
+         false,
+         0},
+        {"short.box", std::vector<std::uint8_t>(good.begin(), good.begin() + 100),
+         BoxFormat::Current, kCorruptedText, "Read beyond end of stream", true, 0},
+        {"alien.box",
+         [&] {
+             auto b = good;
+             putLe16(b, 172, 2000);
+             return b;
+         }(),
+         BoxFormat::Current, kCorruptedText, "Get of unregistered object type", true, 0},
+        {"other.box",
+         {0x32, 0, 1, 0, 0x64, 0, 0x32, 0, 0x41, 0x41},
+         BoxFormat::Unrecognised,
+         kUnreadableText,
+         "Error",
+         false,
+         0},
         {"tiny.box", {0x32, 0, 1}, BoxFormat::Unrecognised, kUnreadableText, "Error", false, 0},
         {"missing.box", {}, BoxFormat::Unrecognised, kUnreadableText, "Error", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.bytes.empty())
-            dir.write(c.name, c.bytes);
+        if (!c.bytes.empty()) dir.write(c.name, c.bytes);
         StorageBox box;
         box.path = dir.file(c.name);
         auto r = readBoxFile(box, {dir.path()});
@@ -180,9 +226,12 @@ TEST(BoxFile, RecognitionImportsOlderAndForeignFormatsFromTheRightFile) {
         BoxFormat format;
         const char* title; // of the disk imported; nullptr: "Unable to Read this File"
     } cases[] = {
-        {"old.box", BoxFormat::Legacy, "old"},          {"cat.box", BoxFormat::Orbilog88, "cat"},
-        {"long.box", BoxFormat::Orbilog101, "long"},    {"noext", BoxFormat::Orbilog88, "noext"},
-        {"both.box", BoxFormat::Legacy, "both box"},    {"bad.box", BoxFormat::Unrecognised, nullptr},
+        {"old.box", BoxFormat::Legacy, "old"},
+        {"cat.box", BoxFormat::Orbilog88, "cat"},
+        {"long.box", BoxFormat::Orbilog101, "long"},
+        {"noext", BoxFormat::Orbilog88, "noext"},
+        {"both.box", BoxFormat::Legacy, "both box"},
+        {"bad.box", BoxFormat::Unrecognised, nullptr},
         {"stub.box", BoxFormat::Unrecognised, nullptr},
     };
     for (const auto& c : cases) {

@@ -27,8 +27,8 @@ TEST(InStream, TypeNumbers) {
         int status;
         std::uint16_t result;
     } cases[] = {
-        {0, status::Ok, 0},       {50, status::Ok, 50},     {101, status::Ok, 101},
-        {1001, status::Ok, 1001}, {1017, status::Ok, 1017}, {1008, status::GetError, 0},
+        {0, status::Ok, 0},          {50, status::Ok, 50},      {101, status::Ok, 101},
+        {1001, status::Ok, 1001},    {1017, status::Ok, 1017},  {1008, status::GetError, 0},
         {1018, status::GetError, 0}, {51, status::GetError, 0},
     };
     for (const auto& c : cases) {
@@ -46,8 +46,7 @@ TEST(InStream, ListHeaderRejectsCountsTheFileCannotHold) {
         std::size_t following;
         bool ok;
     } cases[] = {
-        {0, 0, true},   {2, 58, true},       {2, 57, false},
-        {-1, 100, false}, {16381, 1 << 20, false},
+        {0, 0, true}, {2, 58, true}, {2, 57, false}, {-1, 100, false}, {16381, 1 << 20, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);

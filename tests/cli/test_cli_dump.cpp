@@ -59,16 +59,22 @@ TEST(CliDump, MessagesAndExitCodes) {
         {"empty.box", {0x32, 0, 0, 0, 0x64, 0, 0x32, 0}, 0, ""},
         {"cut.box", std::vector<std::uint8_t>(good.begin(), good.begin() + 250), 2,
          "Read beyond end of stream: This File is corrupted, Please use backup: {}\n"},
-        {"alien.box", [&] { auto b = good; putLe16(b, 172, 4242); return b; }(), 2,
-         "Get of unregistered object type: This File is corrupted, Please use backup: {}\n"},
-        {"text.box", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, 2,
+        {"alien.box",
+         [&] {
+             auto b = good;
+             putLe16(b, 172, 4242);
+             return b;
+         }(),
+         2, "Get of unregistered object type: This File is corrupted, Please use backup: {}\n"},
+        {"text.box",
+         {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
+         2,
          "Error: Unable to Read this File: {}: not a storage box\n"},
         {"missing.box", {}, 2, "Error: Unable to Read this File: {}: no such file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.bytes.empty())
-            dir.write(c.name, c.bytes);
+        if (!c.bytes.empty()) dir.write(c.name, c.bytes);
         auto r = runCli("dump --json " + shellQuote(dir.file(c.name)));
         EXPECT_EQ(r.code, c.code);
         // Every message names the file it is about.
@@ -137,9 +143,13 @@ TEST(CliDump, JsonStreamedIsTheIndentedDocumentByteForByte) {
             dj["update"] = d->updateDate;
             auto files = nlohmann::ordered_json::array();
             for (const auto& e : d->files)
-                files.push_back({{"name", cp1252ToUtf8(e.name.view())}, {"attr", e.attribute},
-                                 {"datetime", e.dateTime}, {"size", e.size}, {"depth", e.depth},
-                                 {"dir", e.directoryIndex}, {"comment", e.commentIndex}});
+                files.push_back({{"name", cp1252ToUtf8(e.name.view())},
+                                 {"attr", e.attribute},
+                                 {"datetime", e.dateTime},
+                                 {"size", e.size},
+                                 {"depth", e.depth},
+                                 {"dir", e.directoryIndex},
+                                 {"comment", e.commentIndex}});
             dj["files"] = files;
             auto comments = nlohmann::ordered_json::array();
             for (const auto& k : d->comments)
@@ -159,8 +169,10 @@ TEST(CliDump, JsonStreamedIsTheIndentedDocumentByteForByte) {
     const std::string expected = reference(disks);
     auto r = runCli("dump --json " + shellQuote(dir.write("odd.box", encodeDiskList(disks))));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(expected.find("\\u0001\\u001f\x7F bell\\b ff\\f cr\\r lf\\n \xE2\x82\xAC"), std::string::npos);
+    EXPECT_NE(expected.find("\\u0001\\u001f\x7F bell\\b ff\\f cr\\r lf\\n \xE2\x82\xAC"),
+              std::string::npos);
     EXPECT_EQ(r.out, expected);
-    auto none = runCli("dump --json " + shellQuote(dir.write("none.box", encodeDiskList(DiskList(100, 50)))));
+    auto none = runCli("dump --json " +
+                       shellQuote(dir.write("none.box", encodeDiskList(DiskList(100, 50)))));
     EXPECT_EQ(none.out, reference(DiskList(100, 50)));
 }

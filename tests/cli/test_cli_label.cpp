@@ -17,13 +17,19 @@ protected:
     void SetUp() override {
         REQUIRE_FAT_TOOLS();
         image = dir.file("disk07.img");
-        ASSERT_EQ(shell("mformat -C -f 1440 -v MYDISK12345 -i " + shellQuote(image) + " ::").code, 0);
+        ASSERT_EQ(shell("mformat -C -f 1440 -v MYDISK12345 -i " + shellQuote(image) + " ::").code,
+                  0);
         dir.write("host/readme.txt", "read me");
         dir.write("host/data.bin", patternBytes(3000, 9));
         dir.write("host/secret.sys", "s");
-        ASSERT_EQ(shell("touch -d '1994-12-21 14:05:06' " + shellQuote(dir.file("host/readme.txt"))).code, 0);
+        ASSERT_EQ(
+            shell("touch -d '1994-12-21 14:05:06' " + shellQuote(dir.file("host/readme.txt"))).code,
+            0);
         auto cp = [&](const std::string& host, const std::string& dos) {
-            ASSERT_EQ(mtool(image, "mcopy", "-m " + shellQuote(dir.file("host/" + host)) + " ::" + dos).code, 0);
+            ASSERT_EQ(
+                mtool(image, "mcopy", "-m " + shellQuote(dir.file("host/" + host)) + " ::" + dos)
+                    .code,
+                0);
         };
         cp("readme.txt", "README.TXT");
         ASSERT_EQ(mtool(image, "mmd", "::GAMES").code, 0);

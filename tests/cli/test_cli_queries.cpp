@@ -82,7 +82,8 @@ TEST(CliSearch, OneLineOfSevenFieldsPerHitInBoxOrder) {
     r = runCli("search game " + shellQuote(dir.file("missing.box")));
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: Unable to Read this File: " + dir.file("missing.box") + ": no such file\n");
+    EXPECT_EQ(r.err,
+              "Error: Unable to Read this File: " + dir.file("missing.box") + ": no such file\n");
 }
 
 TEST(CliSearch, LimitMessageGoesToStderr) {
@@ -198,7 +199,8 @@ TEST(CliImport, OlderBoxAndRefusals) {
     r = runCli("import " + shellQuote(dir.file("nothing.box")) + " --out " +
                shellQuote(dir.file("x.box")));
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "Error: Unable to Read this File: " + dir.file("nothing.box") + ": no such file\n");
+    EXPECT_EQ(r.err,
+              "Error: Unable to Read this File: " + dir.file("nothing.box") + ": no such file\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.box")));
 }
 
@@ -210,7 +212,8 @@ TEST(CliDump, DamagedOlderBoxPrintsTheDisksReadAndExits2) {
     std::string path = dir.write("old.box", bytes);
     auto r = runCli("dump --json " + shellQuote(path));
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "Read beyond end of stream: This File is corrupted, Please use backup: " + path + "\n");
+    EXPECT_EQ(r.err, "Read beyond end of stream: This File is corrupted, Please use backup: " +
+                         path + "\n");
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["format"], "legacy");
     ASSERT_EQ(j["disks"].size(), 1u);

@@ -26,7 +26,9 @@ CliResult sh(std::string line) {
     return runShell(line);
 }
 
-std::string text(const std::vector<std::uint8_t>& b) { return {b.begin(), b.end()}; }
+std::string text(const std::vector<std::uint8_t>& b) {
+    return {b.begin(), b.end()};
+}
 
 } // namespace
 
@@ -66,10 +68,11 @@ TEST(CliOutput, AFailedWriteKeepsTheOldFileAndExits3) {
         EXPECT_EQ(text(TempDir::read(out)), "the old file");
     }
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(h.home.path())) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(h.home.path()))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"box.box", "icons", "label.des", "label.typ",
-                                               "old.out"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"box.box", "icons", "label.des", "label.typ", "old.out"}));
 }
 
 // "-" is the standard output; a device (a copy of /dev/null where root may make one) is
@@ -126,8 +129,9 @@ TEST(CliBoxes, LinkedBoxes) {
                shellQuote(dir.file("link.box")) + " --title Two");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::is_symlink(dir.file("link.box")));
-    EXPECT_EQ(nlohmann::json::parse(runCli("dump --json " + shellQuote(dir.file("real/b.box"))).out)
-                  ["disks"].size(),
+    EXPECT_EQ(nlohmann::json::parse(
+                  runCli("dump --json " + shellQuote(dir.file("real/b.box"))).out)["disks"]
+                  .size(),
               2u);
 
     fs::create_symlink("loop2.box", dir.file("loop1.box"));
@@ -158,7 +162,8 @@ TEST(CliBoxes, ReadOnlyBoxesAreReadAndNotWritten) {
               0);
     ::chmod(box.c_str(), 0444);
     const auto before = TempDir::read(box);
-    const std::string as = ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    const std::string as =
+        ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
     const std::string home = " --home " + shellQuote(dir.path()) + " ";
     for (const char* reading : {"dump", "free", "report", "search a.txt"}) {
         SCOPED_TRACE(reading);
@@ -186,7 +191,8 @@ TEST(CliBoxes, TwoWritersOfOneBoxTakeTurns) {
     const std::string disk = shellQuote(dir.file("disk"));
     ASSERT_EQ(runCli("scan " + disk + " --box " + shellQuote(box) + " --title First").code, 0);
     fs::copy_file(box, later);
-    ASSERT_EQ(runCli("scan " + disk + " --box " + shellQuote(later) + " --title Meanwhile").code, 0);
+    ASSERT_EQ(runCli("scan " + disk + " --box " + shellQuote(later) + " --title Meanwhile").code,
+              0);
     const std::string fifo = dir.file("said");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string qbox = shellQuote(box);
@@ -194,15 +200,15 @@ TEST(CliBoxes, TwoWritersOfOneBoxTakeTurns) {
     // saves and lets go only once that line has come.
     auto r = sh("exec 9<" + qbox + "; flock -x 9; exec 8<>" + shellQuote(fifo) + "; " +
                 "{ CLI scan " + disk + " --box " + qbox + " --title Second 2>&8 >/dev/null; " +
-                "echo \"exit $?\" >&8; } 9<&- & " +
-                "read said <&8; echo \"$said\"; " +
-                "cp " + shellQuote(later) + " " + qbox + ".new; mv " + qbox + ".new " + qbox + "; " +
+                "echo \"exit $?\" >&8; } 9<&- & " + "read said <&8; echo \"$said\"; " + "cp " +
+                shellQuote(later) + " " + qbox + ".new; mv " + qbox + ".new " + qbox + "; " +
                 "exec 9<&-; case \"$said\" in exit*) ;; *) read done <&8; echo \"$done\";; esac");
     EXPECT_EQ(r.out, "Waiting for " + box + ": another Floppex program is changing it\nexit 0\n")
         << r.err;
     auto j = nlohmann::json::parse(runCli("dump --json " + qbox).out);
     std::vector<std::string> titles;
-    for (const auto& d : j["disks"]) titles.push_back(d["title"]);
+    for (const auto& d : j["disks"])
+        titles.push_back(d["title"]);
     EXPECT_EQ(titles, (std::vector<std::string>{"First", "Meanwhile", "Second"}));
 }
 
@@ -215,14 +221,17 @@ TEST(CliExitCodes, EachKindOfFailureHasItsCode) {
     const std::string disk = shellQuote(h.home.file("disk"));
     // exFAT and FAT32 images are named as what they are.
     std::vector<std::uint8_t> exfat(1 << 20, 0);
-    std::copy_n("\xEB\x76\x90" "EXFAT   ", 11, exfat.begin());
+    std::copy_n("\xEB\x76\x90"
+                "EXFAT   ",
+                11, exfat.begin());
     exfat[510] = 0x55;
     exfat[511] = 0xAA;
     const std::string exfatImage = h.home.write("exfat.img", exfat);
     const std::string fat32Image = h.home.file("fat32.img");
-    const bool fat32 = std::system(("truncate -s 40M " + shellQuote(fat32Image) +
-                                    " && mkfs.fat -F 32 " + shellQuote(fat32Image) + " >/dev/null 2>&1")
-                                       .c_str()) == 0;
+    const bool fat32 =
+        std::system(("truncate -s 40M " + shellQuote(fat32Image) + " && mkfs.fat -F 32 " +
+                     shellQuote(fat32Image) + " >/dev/null 2>&1")
+                        .c_str()) == 0;
     struct Case {
         const char* what;
         std::string command;
@@ -231,14 +240,17 @@ TEST(CliExitCodes, EachKindOfFailureHasItsCode) {
     } cases[] = {
         {"a title with a tab", "scan " + disk + " --box " + q + " --title 'Tab\there'", 1,
          "Error: A disk title cannot hold control characters such as a tab or a new line"},
-        {"a title only trailing blanks apart", "scan " + disk + " --box " + q + " --title 'Games  '", 1,
+        {"a title only trailing blanks apart",
+         "scan " + disk + " --box " + q + " --title 'Games  '", 1,
          "Error: This disk title already exists"},
         {"an exFAT image", "scan " + shellQuote(exfatImage) + " --box " + q + " --title X", 2,
          exfatImage + ": an exFAT volume; only FAT12 and FAT16 disks can be read"},
-        {"a FAT32 image", fat32 ? "scan " + shellQuote(fat32Image) + " --box " + q + " --title X" : "",
-         2, fat32Image + ": a FAT32 volume; only FAT12 and FAT16 disks can be read"},
-        {"import into a missing folder", "import " + q + " --out " + shellQuote(h.home.file("no/x.box")),
-         3, "Error: Cannot save " + h.home.file("no/x.box") + ": no such file or directory"},
+        {"a FAT32 image",
+         fat32 ? "scan " + shellQuote(fat32Image) + " --box " + q + " --title X" : "", 2,
+         fat32Image + ": a FAT32 volume; only FAT12 and FAT16 disks can be read"},
+        {"import into a missing folder",
+         "import " + q + " --out " + shellQuote(h.home.file("no/x.box")), 3,
+         "Error: Cannot save " + h.home.file("no/x.box") + ": no such file or directory"},
     };
     for (const auto& c : cases) {
         if (c.command.empty()) continue;
@@ -250,8 +262,10 @@ TEST(CliExitCodes, EachKindOfFailureHasItsCode) {
     // A damaged label.typ is damaged input to every command that reads it.
     h.home.write("label.typ", "not a label file");
     for (const std::string& command :
-         {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf " + shellQuote(h.home.file("l.pdf")),
-          "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf")), std::string("labeldefs")}) {
+         {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf " +
+              shellQuote(h.home.file("l.pdf")),
+          "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf")),
+          std::string("labeldefs")}) {
         SCOPED_TRACE(command);
         auto r = runCli(h.args(command));
         EXPECT_EQ(r.code, 2) << r.err;

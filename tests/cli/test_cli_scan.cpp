@@ -3,8 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 using namespace floppex::test;
 
@@ -27,7 +27,9 @@ struct Cli {
     std::string drive(const std::string& name) { return shellQuote(dir.file(name)); }
 };
 
-bool haveZip() { return std::system("command -v zip >/dev/null 2>&1") == 0; }
+bool haveZip() {
+    return std::system("command -v zip >/dev/null 2>&1") == 0;
+}
 
 } // namespace
 
@@ -81,11 +83,13 @@ TEST(CliScan, TitleProposalsAndDuplicates) {
 }
 
 TEST(CliScan, ArchivesFollowTheSettingUnlessAFlagSaysOtherwise) {
-    if (!haveZip())
-        GTEST_SKIP() << "zip is not installed";
+    if (!haveZip()) GTEST_SKIP() << "zip is not installed";
     Cli c;
     c.dir.write("disk/in.txt", "inside");
-    ASSERT_EQ(std::system(("cd " + shellQuote(c.dir.file("disk")) + " && zip -q PACK.ZIP in.txt && rm in.txt").c_str()), 0);
+    ASSERT_EQ(std::system(("cd " + shellQuote(c.dir.file("disk")) +
+                           " && zip -q PACK.ZIP in.txt && rm in.txt")
+                              .c_str()),
+              0);
     std::string scan = "scan " + c.drive("disk") + " --box " + shellQuote(c.box);
     ASSERT_EQ(c.run(scan + " --title A").code, 0);
     ASSERT_EQ(c.run(scan + " --title B --no-archives").code, 0);

@@ -25,15 +25,13 @@ public:
     bool list(std::string_view dosPath, std::vector<DirEntry>& out) override {
         ++listings;
         auto it = dirs.find(key(dosPath));
-        if (it == dirs.end())
-            return false;
+        if (it == dirs.end()) return false;
         out.insert(out.end(), it->second.entries.begin(), it->second.entries.end());
         return !it->second.failAfter;
     }
     std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) override {
         auto it = files.find(key(dosPath) + key(name));
-        if (it == files.end())
-            return nullptr;
+        if (it == files.end()) return nullptr;
         opened.push_back(std::string(dosPath) + std::string(name));
         return std::make_unique<MemoryFile>(it->second);
     }
@@ -55,7 +53,8 @@ public:
     }
     void addText(std::string_view dosPath, std::string name, std::uint8_t attribute,
                  const std::string& text) {
-        add(dosPath, std::move(name), attribute, std::vector<std::uint8_t>(text.begin(), text.end()));
+        add(dosPath, std::move(name), attribute,
+            std::vector<std::uint8_t>(text.begin(), text.end()));
     }
 
     std::optional<std::string> readLabel() override {

@@ -45,8 +45,8 @@ TEST(DiskUpdate, CommentsCarryOverByPathAndName) {
     std::vector<std::string> got;
     for (const auto& e : fresh->files)
         got.push_back(std::string(fresh->commentOf(e)));
-    EXPECT_EQ(got, (std::vector<std::string>{"typed by me", "new description old note",
-                                             "same text", "", "x", "", "", 
+    EXPECT_EQ(got, (std::vector<std::string>{"typed by me", "new description old note", "same text",
+                                             "", "x", "", "",
                                              "a new one an old comment that is long en", "kept"}));
     EXPECT_EQ(fresh->commentOf(fresh->files[7]).size(), 40u);
 }
@@ -80,7 +80,8 @@ TEST(DiskUpdate, UpdateKeepsEntryDateCommentAndIconAndMovesTheDiskLast) {
     v.add("\\", "B.TXT", attr::Archive);
     ScriptedPort port;
     StorageBox box;
-    auto first = diskOf({{"\\", "A.txt", "mine"}, {"\\", "B.txt", "also mine"}, {"\\", "Gone.txt", "x"}});
+    auto first =
+        diskOf({{"\\", "A.txt", "mine"}, {"\\", "B.txt", "also mine"}, {"\\", "Gone.txt", "x"}});
     first->title = "Disk 1";
     first->comment = "Games";
     first->iconFile = "/h/icons/game.ico";

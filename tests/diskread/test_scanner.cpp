@@ -77,7 +77,8 @@ TEST(Scanner, TreeInPreOrderWithDirectoriesDepthsAndCapitalisedPaths) {
     std::vector<std::string> dirs;
     for (const auto& r : d->directories)
         dirs.push_back(r.path.str());
-    EXPECT_EQ(dirs, (std::vector<std::string>{"\\", "\\Games\\", "\\Games\\Chess\\", "\\Games\\Go\\"}));
+    EXPECT_EQ(dirs,
+              (std::vector<std::string>{"\\", "\\Games\\", "\\Games\\Chess\\", "\\Games\\Go\\"}));
     EXPECT_EQ(d->files[2].size, 3);
     EXPECT_EQ(d->files[5].attribute, F | attr::ReadOnly);
     EXPECT_EQ(d->files[5].dateTime, packDateTime(1993, 3, 5, 9, 30, 10));
@@ -105,11 +106,13 @@ TEST(Scanner, DescriptionsAndPictureInformation) {
               "readme.txt Read me first\n"
               "PIC.GIF  Holiday\n"
               "BIG.GIF  Holiday at the seaside in the summer\n"
-              "LONG.TXT " + long60 + "\n"
-              "NOBLANK.TXT\n"
-              "readme.txt A second line for the same file\n"
-              "TABS.TXT\tnot a blank\x1A"
-              "AFTER.TXT after the end of the file\n");
+              "LONG.TXT " +
+                  long60 +
+                  "\n"
+                  "NOBLANK.TXT\n"
+                  "readme.txt A second line for the same file\n"
+                  "TABS.TXT\tnot a blank\x1A"
+                  "AFTER.TXT after the end of the file\n");
     v.add("\\", "README.TXT", F);
     v.add("\\", "PIC.GIF", F, gif(640, 480, 0xF7));
     v.add("\\", "BIG.GIF", F, gif(1024, 768, 0x80));
@@ -141,7 +144,8 @@ TEST(Scanner, DescriptionsAndPictureInformation) {
 TEST(Scanner, DescriptionLineLimitCountsFromTheLineStart) {
     DescriptionList list;
     std::string line = "A.TXT " + std::string(60, 'y');
-    parseDescriptions(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()), list);
+    parseDescriptions(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()),
+                      list);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.entries()[0].description.size(), 60u - 6u);
 }
@@ -174,9 +178,9 @@ TEST(Scanner, ListingErrorsKeepWhatWasFoundAndTheWalkGoesOn) {
     v.add("\\", "NEXT", D);
     v.add("\\NEXT\\", "IN.TXT", F);
     auto d = scan(v);
-    EXPECT_EQ(rows(*d), (std::vector<std::string>{"Bad 1 \\ ", "One.txt 2 \\Bad\\ ", "Gone 1 \\ ",
-                                                  "Last.txt 1 \\ ", "Next 1 \\ ",
-                                                  "In.txt 2 \\Next\\ "}));
+    EXPECT_EQ(rows(*d),
+              (std::vector<std::string>{"Bad 1 \\ ", "One.txt 2 \\Bad\\ ", "Gone 1 \\ ",
+                                        "Last.txt 1 \\ ", "Next 1 \\ ", "In.txt 2 \\Next\\ "}));
     // The directory that failed part way was entered; the one that could not be entered
     // has no path, so the next directory takes the following index.
     std::vector<std::string> dirs;
@@ -221,10 +225,11 @@ TEST(Scanner, DirectoriesAreEnteredOnceAndOddNamesAreNotEnteredAtAll) {
     ASSERT_EQ(shell("mformat -C -f 1440 -i " + shellQuote(image) + " ::").code, 0);
     ASSERT_EQ(mtool(image, "mmd", "::SUB ::SUB/LOOP").code, 0);
     auto bytes = TempDir::read(image);
-    std::uint16_t sub = rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "SUB        ");
+    std::uint16_t sub =
+        rootEntryCluster(bytes, kFloppyRootOffset, kFloppyRootEntries, "SUB        ");
     ASSERT_GE(sub, 2);
-    auto slot = [&](std::size_t at, const char* name11, std::uint8_t attribute, std::uint16_t cluster,
-                    std::uint32_t size) {
+    auto slot = [&](std::size_t at, const char* name11, std::uint8_t attribute,
+                    std::uint16_t cluster, std::uint32_t size) {
         std::copy(name11, name11 + 11, bytes.begin() + static_cast<std::ptrdiff_t>(at));
         bytes[at + 11] = attribute;
         putLe16(bytes, at + 26, cluster);
@@ -246,23 +251,26 @@ TEST(Scanner, DirectoriesAreEnteredOnceAndOddNamesAreNotEnteredAtAll) {
     ScanReport report;
     auto d = scan(v, &report);
     EXPECT_LT(v.listings, 10);
-    EXPECT_EQ(rows(*d), (std::vector<std::string>{"Sub 1 \\ ", "Loop 2 \\Sub\\ ", " 1 \\ ",
-                                                  "\\ 1 \\ ", "/ 1 \\ ", ".\\ 1 \\ ",
-                                                  "Huge.bin 1 \\ "}));
+    EXPECT_EQ(rows(*d),
+              (std::vector<std::string>{"Sub 1 \\ ", "Loop 2 \\Sub\\ ", " 1 \\ ", "\\ 1 \\ ",
+                                        "/ 1 \\ ", ".\\ 1 \\ ", "Huge.bin 1 \\ "}));
     EXPECT_EQ(d->directories.size(), 2);
     EXPECT_EQ(d->files[6].size, 2147483647);
     ASSERT_EQ(report.directoriesNotEntered.size(), 5u);
     EXPECT_EQ(report.directoriesNotEntered[0].path, "\\Sub\\Loop\\");
-    EXPECT_EQ(report.directoriesNotEntered[0].why, "it leads back to a directory catalogued already");
+    EXPECT_EQ(report.directoriesNotEntered[0].why,
+              "it leads back to a directory catalogued already");
     EXPECT_EQ(report.directoriesNotEntered[1].why, "a name no DOS directory can have");
     ASSERT_EQ(report.sizesCut.size(), 1u);
     EXPECT_EQ(report.sizesCut[0].path, "\\Huge.bin");
     std::string text = limitMessage(report);
     EXPECT_NE(text.find("5 directories were not entered: \\Sub\\Loop\\ (it leads back"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("1 file is larger than 2 GiB and catalogued with the size 2147483647: "
                         "\\Huge.bin;"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
 }
 
 // Whatever a scan leaves out is named in its closing warning: a directory that cannot be
@@ -289,10 +297,12 @@ TEST(Scanner, TheClosingWarningNamesWhatWasLeftOutAndWhy) {
     EXPECT_FALSE(report.archivesNotRead[1].why.empty());
     std::string text = limitMessage(report);
     EXPECT_NE(text.find("1 directory was not entered: \\Gone\\ (it cannot be listed);"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("2 archives were not read whole: \\Lost.arj (it cannot be opened), "
                         "\\Broken.zip ("),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
 }
 
 TEST(Scanner, ArchivesOnlyWhenAskedAndMembersFollowTheirArchive) {
@@ -320,10 +330,10 @@ TEST(Scanner, ArchivesOnlyWhenAskedAndMembersFollowTheirArchive) {
     v.add("\\SUB\\", "DATA.ZIP", F, std::vector<std::uint8_t>(300, 'x'));
     v.add("\\", "AFTER.TXT", F);
     auto on = scan(v);
-    EXPECT_EQ(rows(*on), (std::vector<std::string>{
-                             "Sub 1 \\ ", "Pack.arc 2 \\Sub\\ ", "One.txt 0 \\    Archived within Pack.arc",
-                             "Two.txt 0 \\    Archived within Pack.arc", "Data.zip 2 \\Sub\\ ",
-                             "After.txt 1 \\ "}));
+    EXPECT_EQ(rows(*on), (std::vector<std::string>{"Sub 1 \\ ", "Pack.arc 2 \\Sub\\ ",
+                                                   "One.txt 0 \\    Archived within Pack.arc",
+                                                   "Two.txt 0 \\    Archived within Pack.arc",
+                                                   "Data.zip 2 \\Sub\\ ", "After.txt 1 \\ "}));
     EXPECT_EQ(on->files[2].attribute, attr::ArchiveMember);
     EXPECT_EQ(on->files[2].dateTime, 0x1A650000u);
     auto off = scan(v, nullptr, ArchiveMode::Skip);
@@ -370,7 +380,10 @@ TEST(Scanner, DirectoriesBeyondTheDosPathLengthAreNotEntered) {
 
 TEST(Scanner, SampleDiskIsFixedExceptItsRandomSizesAndDates) {
     int calls = 0;
-    RandomSource lowest = [&](int) { ++calls; return 0; };
+    RandomSource lowest = [&](int) {
+        ++calls;
+        return 0;
+    };
     RandomSource highest = [](int bound) { return bound - 1; };
     auto a = sampleDisk("Disk Title", "/home/me", lowest);
     auto b = sampleDisk("Disk Title", "/home/me", highest);
@@ -382,11 +395,11 @@ TEST(Scanner, SampleDiskIsFixedExceptItsRandomSizesAndDates) {
     for (const auto& e : a->files)
         names.push_back(std::string(e.name.view()) + " " + std::to_string(e.attribute) + " " +
                         std::to_string(e.depth));
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "Subdir1 16 0", "File1.com 0 1", "File2.exe 0 1", "File3.bat 0 1",
-                         "Subdir2 16 1", "File4.exe 0 2", "File5.com 0 2", "File6.bat 0 2",
-                         "Subdir3 16 0", "File7.com 0 1", "File8.zip 0 1", "Inzipf.bat 64 1",
-                         "Inzipf.com 64 1", "File9.com 0 0"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Subdir1 16 0", "File1.com 0 1", "File2.exe 0 1",
+                                               "File3.bat 0 1", "Subdir2 16 1", "File4.exe 0 2",
+                                               "File5.com 0 2", "File6.bat 0 2", "Subdir3 16 0",
+                                               "File7.com 0 1", "File8.zip 0 1", "Inzipf.bat 64 1",
+                                               "Inzipf.com 64 1", "File9.com 0 0"}));
     EXPECT_EQ(calls, 11 * 7);
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i);
@@ -431,7 +444,8 @@ TEST(Scanner, OneFileFolderSavesAsThe287ByteBox) {
     EXPECT_EQ(b[8 + 103], 0);
     EXPECT_TRUE(at(164, {0x32, 0, 1, 0, 0x14, 0, 0x0A, 0}));
     EXPECT_TRUE(at(172, {0xEA, 0x03, 0x20}));
-    EXPECT_TRUE(at(172 + 7, {0xD2, 0x04, 0, 0, 1, 'R', 'e', 'a', 'd', 'm', 'e', '.', 't', 'x', 't', 0}));
+    EXPECT_TRUE(
+        at(172 + 7, {0xD2, 0x04, 0, 0, 1, 'R', 'e', 'a', 'd', 'm', 'e', '.', 't', 'x', 't', 0}));
     EXPECT_TRUE(at(172 + 25, {0x00, 0x00, 0xFF, 0xFF}));
     EXPECT_TRUE(at(201, {0x32, 0, 0, 0, 0x14, 0, 0x0A, 0}));
     EXPECT_TRUE(at(209, {0x32, 0, 1, 0, 0x14, 0, 0x0A, 0}));

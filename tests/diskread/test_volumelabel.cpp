@@ -19,21 +19,21 @@ public:
     bool ready() override { return isReady; }
     std::int64_t freeBytes() override { return 0; }
     bool list(std::string_view, std::vector<DirEntry>&) override { return true; }
-    std::unique_ptr<VolumeFile> open(std::string_view, std::string_view) override { return nullptr; }
+    std::unique_ptr<VolumeFile> open(std::string_view, std::string_view) override {
+        return nullptr;
+    }
 
     std::optional<std::string> readLabel() override { return label; }
     LabelResult deleteLabel() override {
         ++deletes;
         LabelResult r = next(deleteResults);
-        if (r == LabelResult::Ok)
-            label.reset();
+        if (r == LabelResult::Ok) label.reset();
         return r;
     }
     LabelResult writeLabel(std::string_view text) override {
         writes.emplace_back(text);
         LabelResult r = next(writeResults);
-        if (r == LabelResult::Ok)
-            label = std::string(text);
+        if (r == LabelResult::Ok) label = std::string(text);
         return r;
     }
 
@@ -45,8 +45,7 @@ public:
 
 private:
     static LabelResult next(std::deque<LabelResult>& q) {
-        if (q.empty())
-            return LabelResult::Ok;
+        if (q.empty()) return LabelResult::Ok;
         LabelResult r = q.front();
         q.pop_front();
         return r;
@@ -109,16 +108,46 @@ TEST(WriteTitleToDisk, FailuresAskWithThePairUntilWrittenOrCancelled) {
         int deleteCalls;
         std::size_t writeCalls;
     } cases[] = {
-        {"delete fails, OK then Cancel", std::string("OLD"),
-         {LabelResult::WriteProtected, LabelResult::WriteProtected}, {},
-         {Answer::Ok, Answer::Cancel}, TitlePair::Adding, false, 2, 2, 0},
-        {"write fails once, OK retries", std::nullopt, {}, {LabelResult::Failed},
-         {Answer::Ok}, TitlePair::Changing, true, 1, 0, 2},
-        {"host volume: not supported", std::nullopt, {},
-         {LabelResult::NotSupported, LabelResult::NotSupported}, {Answer::Ok, Answer::Cancel},
-         TitlePair::Changing, false, 2, 0, 2},
-        {"root full, cancelled", std::nullopt, {}, {LabelResult::NoRoom}, {Answer::Cancel},
-         TitlePair::Adding, false, 1, 0, 1},
+        {"delete fails, OK then Cancel",
+         std::string("OLD"),
+         {LabelResult::WriteProtected, LabelResult::WriteProtected},
+         {},
+         {Answer::Ok, Answer::Cancel},
+         TitlePair::Adding,
+         false,
+         2,
+         2,
+         0},
+        {"write fails once, OK retries",
+         std::nullopt,
+         {},
+         {LabelResult::Failed},
+         {Answer::Ok},
+         TitlePair::Changing,
+         true,
+         1,
+         0,
+         2},
+        {"host volume: not supported",
+         std::nullopt,
+         {},
+         {LabelResult::NotSupported, LabelResult::NotSupported},
+         {Answer::Ok, Answer::Cancel},
+         TitlePair::Changing,
+         false,
+         2,
+         0,
+         2},
+        {"root full, cancelled",
+         std::nullopt,
+         {},
+         {LabelResult::NoRoom},
+         {Answer::Cancel},
+         TitlePair::Adding,
+         false,
+         1,
+         0,
+         1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +169,8 @@ TEST(WriteTitleToDisk, FailuresAskWithThePairUntilWrittenOrCancelled) {
             EXPECT_EQ(m.owner, Owner::Frame);
         }
     }
-    EXPECT_STREQ(messagePair(TitlePair::Adding).text, "Remove punctuation or remove write protection");
+    EXPECT_STREQ(messagePair(TitlePair::Adding).text,
+                 "Remove punctuation or remove write protection");
     EXPECT_STREQ(messagePair(TitlePair::Adding).caption, "Unable to write Disk Title");
     EXPECT_STREQ(messagePair(TitlePair::Changing).text, "Please remove write protection");
     EXPECT_STREQ(messagePair(TitlePair::Changing).caption, "Error Writing Disk Title");
@@ -182,8 +212,7 @@ TEST(DriveReady, AsksUntilTheDiskIsThereOrCancelled) {
     int tries = 0;
     DriveOpener opener = [&tries](char letter) -> std::unique_ptr<Volume> {
         EXPECT_EQ(letter, 'B');
-        if (++tries < 3)
-            return nullptr;
+        if (++tries < 3) return nullptr;
         return std::make_unique<ScriptedLabelVolume>();
     };
     ScriptedPort port;

@@ -412,8 +412,8 @@ TEST(RenderFileRect, MeasuresOnlyTheRowsThatCanBeDrawn) {
     auto diskOf = [](int entries) {
         auto d = DiskRecord::create("Big", "/h");
         for (int i = 0; i < entries; ++i)
-            d->files.append(FileEntry::make(0x20, 0, 100 + i, "F" + std::to_string(1000 + i) + ".TXT",
-                                            1, -1, -1));
+            d->files.append(FileEntry::make(0x20, 0, 100 + i,
+                                            "F" + std::to_string(1000 + i) + ".TXT", 1, -1, -1));
         return d;
     };
     auto big = diskOf(5000), small = diskOf(40);

@@ -311,9 +311,12 @@ TEST(Search, ABoxSearchedFromItsBytesGivesTheResultsOfTheBoxReadWhole) {
         const int c = one->addComment("A fine GAME, disk " + std::to_string(d));
         one->addComment("Archive of old things here");
         for (int i = 0; i < 7000; ++i)
-            one->files.append(FileEntry::make(0x20, packDateTime(1990 + i % 30, 1 + i % 12, 1),
-                                              i, "F" + std::to_string(i) + (i % 3 ? ".TXT" : ".EXE"),
-                                              1, 0, i % 5 == 0 ? c : i % 7 == 0 ? 1 : -1));
+            one->files.append(FileEntry::make(0x20, packDateTime(1990 + i % 30, 1 + i % 12, 1), i,
+                                              "F" + std::to_string(i) + (i % 3 ? ".TXT" : ".EXE"),
+                                              1, 0,
+                                              i % 5 == 0   ? c
+                                              : i % 7 == 0 ? 1
+                                                           : -1));
         b.disks.append(std::move(one));
     }
     const auto bytes = encodeDiskList(b.disks);

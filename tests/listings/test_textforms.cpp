@@ -1,7 +1,6 @@
 // Text forms of dates, times, sizes and numbers; conversions and their message.
 #include "listings/textforms.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace floppex;
@@ -12,11 +11,16 @@ TEST(TextForms, Dates) {
         int order; // as "iDate" holds it
         const char* text;
     } cases[] = {
-        {packDateTime(1994, 12, 21), 0, "Dec 21,1994"}, {packDateTime(1994, 12, 21), 1, "21 Dec 1994"},
-        {packDateTime(1993, 3, 5), 1, "5 Mar 1993"},    {packDateTime(1993, 3, 5), 0, "Mar 5,1993"},
-        {packDateTime(1993, 3, 5), 2, "Mar 5,1993"},    {0, 0, " "},
-        {packDateTime(1980, 13, 1), 0, " "},            {packDateTime(2099, 12, 31), 0, "Dec 31,2099"},
-        {packDateTime(2100, 1, 1), 0, " "},             {packDateTime(1990, 6, 0), 1, " "},
+        {packDateTime(1994, 12, 21), 0, "Dec 21,1994"},
+        {packDateTime(1994, 12, 21), 1, "21 Dec 1994"},
+        {packDateTime(1993, 3, 5), 1, "5 Mar 1993"},
+        {packDateTime(1993, 3, 5), 0, "Mar 5,1993"},
+        {packDateTime(1993, 3, 5), 2, "Mar 5,1993"},
+        {0, 0, " "},
+        {packDateTime(1980, 13, 1), 0, " "},
+        {packDateTime(2099, 12, 31), 0, "Dec 31,2099"},
+        {packDateTime(2100, 1, 1), 0, " "},
+        {packDateTime(1990, 6, 0), 1, " "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -29,8 +33,9 @@ TEST(TextForms, TimesSizesAndNumbers) {
     struct Case {
         int h, m;
         const char* text;
-    } times[] = {{14, 5, "2:05 pm"}, {9, 30, "9:30 am"},  {12, 0, "12:00 pm"}, {12, 59, "12:59 pm"},
-                 {0, 7, "12:07 am"}, {23, 59, "11:59 pm"}, {0, 0, "12:00 am"}};
+    } times[] = {{14, 5, "2:05 pm"},   {9, 30, "9:30 am"}, {12, 0, "12:00 pm"},
+                 {12, 59, "12:59 pm"}, {0, 7, "12:07 am"}, {23, 59, "11:59 pm"},
+                 {0, 0, "12:00 am"}};
     for (const auto& c : times)
         EXPECT_EQ(timeText(packDateTime(1990, 1, 1, c.h, c.m)), c.text);
     EXPECT_EQ(timeText(0), "12:00 am");
@@ -58,10 +63,18 @@ TEST(TextForms, TextToInteger) {
         int value;
         bool error;
     } cases[] = {
-        {"  42", 42, false},     {"42", 42, false},       {"-17", -17, false}, {"12abc", 0, true},
-        {"", 0, true},           {"   ", 0, true},        {"42 ", 0, true},    {"65537", 1, false},
-        {"40000", -25536, false}, {"123456789012345", 0, true}, // 13th+ characters do not count
-        {"99999999999", 0, true}, {"  1234567890", 722, false},
+        {"  42", 42, false},
+        {"42", 42, false},
+        {"-17", -17, false},
+        {"12abc", 0, true},
+        {"", 0, true},
+        {"   ", 0, true},
+        {"42 ", 0, true},
+        {"65537", 1, false},
+        {"40000", -25536, false},
+        {"123456789012345", 0, true}, // 13th+ characters do not count
+        {"99999999999", 0, true},
+        {"  1234567890", 722, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -82,9 +95,9 @@ TEST(TextForms, TextToReal) {
         double value;
         bool error;
     } cases[] = {
-        {"2.625", 2.625, false}, {" 12.7", 12.7, false}, {"-2.5", -2.5, false}, {"215", 215.0, false},
-        {"1e2", 100.0, false},   {"2,5", 0.0, true},     {"abc", 0.0, true},   {"1.5x", 0.0, true},
-        {".", 0.0, true},
+        {"2.625", 2.625, false}, {" 12.7", 12.7, false}, {"-2.5", -2.5, false},
+        {"215", 215.0, false},   {"1e2", 100.0, false},  {"2,5", 0.0, true},
+        {"abc", 0.0, true},      {"1.5x", 0.0, true},    {".", 0.0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

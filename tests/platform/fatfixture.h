@@ -24,8 +24,7 @@ inline ShellResult shell(const std::string& command) {
     std::string cmd = "MTOOLS_SKIP_CHECK=1 " + command + " 2>&1";
     ShellResult r;
     FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
+    if (!p) return r;
     char buf[4096];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
@@ -41,15 +40,13 @@ inline bool haveTool(const std::string& name) {
 
 inline bool haveFatTools() {
     for (const char* t : {"mformat", "mcopy", "mmd", "mattrib", "mlabel", "mdir", "fsck.fat"})
-        if (!haveTool(t))
-            return false;
+        if (!haveTool(t)) return false;
     return true;
 }
 
-#define REQUIRE_FAT_TOOLS()                                                                    \
-    do {                                                                                       \
-        if (!::floppex::test::haveFatTools())                                                  \
-            GTEST_SKIP() << "mtools or dosfstools missing";                                    \
+#define REQUIRE_FAT_TOOLS()                                                                        \
+    do {                                                                                           \
+        if (!::floppex::test::haveFatTools()) GTEST_SKIP() << "mtools or dosfstools missing";      \
     } while (0)
 
 /// mtools on an image: "mcopy", "-m host ::NAME" and the like.
@@ -63,8 +60,7 @@ inline std::string mlabelShows(const std::string& image) {
     ShellResult r = mtool(image, "mlabel", "-s ::");
     const std::string tag = " Volume label is ";
     auto at = r.out.find(tag);
-    if (at == std::string::npos)
-        return "";
+    if (at == std::string::npos) return "";
     std::string s = r.out.substr(at + tag.size());
     auto nl = s.find('\n');
     s = s.substr(0, nl);
@@ -81,13 +77,11 @@ inline ShellResult fsckCheck(const std::string& image) {
 inline long long mdirFreeBytes(const std::string& image) {
     ShellResult r = mtool(image, "mdir", "-a ::");
     auto at = r.out.rfind(" bytes free");
-    if (at == std::string::npos)
-        return -1;
+    if (at == std::string::npos) return -1;
     auto start = r.out.rfind('\n', at);
     std::string digits;
     for (std::size_t i = start == std::string::npos ? 0 : start; i < at; ++i)
-        if (r.out[i] >= '0' && r.out[i] <= '9')
-            digits += r.out[i];
+        if (r.out[i] >= '0' && r.out[i] <= '9') digits += r.out[i];
     return digits.empty() ? -1 : std::stoll(digits);
 }
 

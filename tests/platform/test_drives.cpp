@@ -34,9 +34,17 @@ TEST(MountInfo, FieldsEscapesAndBadLines) {
 
 TEST(DriveLetter, Forms) {
     const std::pair<const char*, std::optional<char>> cases[] = {
-        {"A:", 'A'}, {"a:", 'A'}, {"a:\\", 'A'}, {"B:/", 'B'}, {"z:", 'Z'},
-        {"A", std::nullopt}, {"A:\\x", std::nullopt}, {"1:", std::nullopt},
-        {"disk.img", std::nullopt}, {"", std::nullopt}, {"a:x", std::nullopt},
+        {"A:", 'A'},
+        {"a:", 'A'},
+        {"a:\\", 'A'},
+        {"B:/", 'B'},
+        {"z:", 'Z'},
+        {"A", std::nullopt},
+        {"A:\\x", std::nullopt},
+        {"1:", std::nullopt},
+        {"disk.img", std::nullopt},
+        {"", std::nullopt},
+        {"a:x", std::nullopt},
     };
     for (const auto& [text, letter] : cases) {
         SCOPED_TRACE(text);
@@ -59,13 +67,19 @@ protected:
         for (const char* d : {"media/usb0", "media/cdrom", "media/usb1", "plain"})
             fs::create_directories(root + "/" + d);
         dir.write("disk07.img", std::vector<std::uint8_t>(1474560, 0));
-        dir.write("mountinfo",
-                  "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                  "2 1 0:25 / /run rw - tmpfs tmpfs rw\n"
-                  "3 1 8:17 / " + root + "/media/usb0 rw - vfat /dev/sdb1 rw\n"
-                  "4 1 11:0 / " + root + "/media/cdrom ro - iso9660 /dev/sr0 ro\n"
-                  "5 1 8:33 / " + root + "/media/usb1 rw - vfat /dev/sdc1 rw\n"
-                  "6 1 8:17 / " + root + "/media/usb0 rw - vfat /dev/sdb1 rw\n");
+        dir.write("mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                               "2 1 0:25 / /run rw - tmpfs tmpfs rw\n"
+                               "3 1 8:17 / " +
+                                   root +
+                                   "/media/usb0 rw - vfat /dev/sdb1 rw\n"
+                                   "4 1 11:0 / " +
+                                   root +
+                                   "/media/cdrom ro - iso9660 /dev/sr0 ro\n"
+                                   "5 1 8:33 / " +
+                                   root +
+                                   "/media/usb1 rw - vfat /dev/sdc1 rw\n"
+                                   "6 1 8:17 / " +
+                                   root + "/media/usb0 rw - vfat /dev/sdb1 rw\n");
     }
 
     void disk(const std::string& name, const std::string& removable, const std::string& part,
@@ -101,9 +115,9 @@ TEST_F(DriveFixture, RemovableFlagsFromSysfs) {
 }
 
 TEST_F(DriveFixture, ProfileLettersFirstThenRemovableMediaInMountOrder) {
-    auto t = DriveTable::build(profile("A=" + root + "/disk07.img\nc=" + root + "/plain\nZ=" +
-                                       root + "/gone.img\n"),
-                               paths);
+    auto t = DriveTable::build(
+        profile("A=" + root + "/disk07.img\nc=" + root + "/plain\nZ=" + root + "/gone.img\n"),
+        paths);
     struct Want {
         char letter;
         std::string path;
@@ -172,9 +186,10 @@ TEST(DeviceLabel, ReadByBlkidFromImages) {
     // Through the mount table: the device mounted exactly at the folder.
     fs::create_directories(dir.file("mnt/sub"));
     SystemPaths paths;
-    paths.mountInfo = dir.write("mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                             "7 1 250:999 / " + dir.file("mnt") +
-                                                 " rw - vfat " + labelled + " rw\n");
+    paths.mountInfo =
+        dir.write("mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                               "7 1 250:999 / " +
+                                   dir.file("mnt") + " rw - vfat " + labelled + " rw\n");
     EXPECT_EQ(mountedDeviceLabel(dir.file("mnt"), paths).value_or("none"), "STICK");
     EXPECT_EQ(mountedDeviceLabel(dir.file("mnt/sub"), paths), std::nullopt);
     EXPECT_EQ(mountedDeviceLabel(dir.path(), paths), std::nullopt);
@@ -189,7 +204,9 @@ public:
         out.push_back({"A.TXT", 0x20, 0, 1});
         return true;
     }
-    std::unique_ptr<VolumeFile> open(std::string_view, std::string_view) override { return nullptr; }
+    std::unique_ptr<VolumeFile> open(std::string_view, std::string_view) override {
+        return nullptr;
+    }
     std::optional<std::string> readLabel() override { return "INNER"; }
 };
 

@@ -202,7 +202,8 @@ TEST(FatImageGeometry, Dos1FloppiesWithoutAParameterBlock) {
         TempDir dir;
         std::string image = dir.file("old.img");
         ASSERT_EQ(
-            shell(std::string("mformat -C -f ") + size + " -i " + shellQuote(image) + " ::").code, 0);
+            shell(std::string("mformat -C -f ") + size + " -i " + shellQuote(image) + " ::").code,
+            0);
         dir.write("f.txt", patternBytes(1500, 6));
         ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("f.txt")) + " ::OLD.TXT").code, 0);
         long long mdirFree = mdirFreeBytes(image);
@@ -365,8 +366,8 @@ TEST(FatImageLabelRoom, FullRootDirectoryGivesNoRoom) {
     ASSERT_EQ(shell("mformat -C -f 1440 -r 1 -i " + shellQuote(image) + " ::").code, 0);
     dir.write("x", "x");
     for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(mtool(image, "mcopy", shellQuote(dir.file("x")) + " ::F" + std::to_string(i)).code,
-                  0);
+        ASSERT_EQ(
+            mtool(image, "mcopy", shellQuote(dir.file("x")) + " ::F" + std::to_string(i)).code, 0);
     auto v = openOk(image);
     ASSERT_NE(v, nullptr);
     std::vector<DirEntry> root;

@@ -43,7 +43,8 @@ TEST(Profile, MissingFileAndFolderAreCreatedOnWrite) {
     Profile p(dir.file("sub/floppex/win.ini"));
     EXPECT_EQ(p.getString("Floppex", "AutoInc", "True"), "True");
     ASSERT_TRUE(p.writeString("Floppex", "ArchCat", "False"));
-    EXPECT_EQ(Profile(dir.file("sub/floppex/win.ini")).getString("Floppex", "ArchCat", ""), "False");
+    EXPECT_EQ(Profile(dir.file("sub/floppex/win.ini")).getString("Floppex", "ArchCat", ""),
+              "False");
 }
 
 TEST(Profile, DefaultPathOrder) {

@@ -11,7 +11,8 @@ using floppex::test::TempDir;
 
 TEST(SystemSettings, SystemSectionsWinOverTheLocale) {
     TempDir dir;
-    auto path = dir.write("win.ini", "[intl]\niDate=1\nimeasure=0\n[windows]\ndevice=Laser,drv,LPT1:\n");
+    auto path =
+        dir.write("win.ini", "[intl]\niDate=1\nimeasure=0\n[windows]\ndevice=Laser,drv,LPT1:\n");
     auto s = readSystemSettings(Profile(path));
     EXPECT_EQ(s.dateOrder, DateOrder::DayFirst);
     EXPECT_EQ(s.measure, Measure::Metric);

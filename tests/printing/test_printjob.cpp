@@ -1,7 +1,7 @@
 // The font and colour settings files and the shared print job on the recording device.
-#include "support/recordingprintdevice.h"
 #include "printing/printjob.h"
 #include "printing/printsettings.h"
+#include "support/recordingprintdevice.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 

@@ -1,8 +1,8 @@
 // The printed report on the recording device: columns from the body font, the page
 // header, page breaks, fonts and colours from the settings.
 #include "labels/fixtures.h"
-#include "support/recordingprintdevice.h"
 #include "printing/reportprint.h"
+#include "support/recordingprintdevice.h"
 #include "support/scriptedport.h"
 
 #include <gtest/gtest.h>

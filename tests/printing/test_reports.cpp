@@ -253,11 +253,13 @@ TEST(Reports, ReportFileIsWrittenWholeOrReported) {
 
     // An empty report is an empty file.
     StorageBox empty;
-    ASSERT_TRUE(writeReportFile(empty, ReportSort::Disk, dir.file("empty.asc"), DateOrder::MonthFirst, port));
+    ASSERT_TRUE(writeReportFile(empty, ReportSort::Disk, dir.file("empty.asc"),
+                                DateOrder::MonthFirst, port));
     EXPECT_TRUE(TempDir::read(dir.file("empty.asc")).empty());
 
     // A folder that does not exist: reported, nothing written.
-    EXPECT_FALSE(writeReportFile(box, ReportSort::Disk, dir.file("no/such/r.asc"), DateOrder::MonthFirst, port));
+    EXPECT_FALSE(writeReportFile(box, ReportSort::Disk, dir.file("no/such/r.asc"),
+                                 DateOrder::MonthFirst, port));
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].caption, "Error");
     EXPECT_NE(port.shown[0].text.find(dir.file("no/such/r.asc")), std::string::npos);
@@ -267,7 +269,8 @@ TEST(Reports, FileDestinationAsksForTheFile) {
     TempDir dir;
     StorageBox box = twoDisks();
     ScriptedPort port;
-    EXPECT_FALSE(runFileReport(box, ReportSort::Name, dir.path(), DateOrder::MonthFirst, port)); // cancelled
+    EXPECT_FALSE(
+        runFileReport(box, ReportSort::Name, dir.path(), DateOrder::MonthFirst, port)); // cancelled
     ASSERT_EQ(port.fileRequests.size(), 1u);
     EXPECT_EQ(port.fileRequests[0].kind, FileKind::Report);
     EXPECT_EQ(port.fileRequests[0].path, dir.path() + "/");

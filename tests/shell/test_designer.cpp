@@ -21,8 +21,18 @@ using Kind = RecordedCall::Kind;
 // The edit dialogs as a user answers them: an action on the dialog's model, then OK or not.
 class ScriptedDialogs : public DesignerDialogs {
 public:
-    bool editLine(LineObject& line) override { return run("line", [&] { LineEditModel m(line); return answer(m); }); }
-    bool editBorder(BorderObject& border) override { return run("border", [&] { BorderEditModel m(border); return answer(m); }); }
+    bool editLine(LineObject& line) override {
+        return run("line", [&] {
+            LineEditModel m(line);
+            return answer(m);
+        });
+    }
+    bool editBorder(BorderObject& border) override {
+        return run("border", [&] {
+            BorderEditModel m(border);
+            return answer(m);
+        });
+    }
     bool editText(TextObject& text) override {
         return run("text", [&] {
             DiskInfoModel m(text, port);
@@ -49,7 +59,8 @@ private:
     }
     template <class M> bool answer(M& m) {
         if constexpr (requires { m.check(0); })
-            for (int id : checks) m.check(id);
+            for (int id : checks)
+                m.check(id);
         if (confirm) m.ok();
         return confirm;
     }
@@ -61,8 +72,8 @@ struct Fixture {
     ScriptedPort port;
     ScriptedDialogs dialogs;
     test::TempDir home;
-    Designer d{design, 96, 96, home.path(), DateOrder::MonthFirst, port, dialogs,
-               [](int) { return 0; }};
+    Designer d{
+        design, 96, 96, home.path(), DateOrder::MonthFirst, port, dialogs, [](int) { return 0; }};
 
     void drag(int tool, Point from, Point to) {
         d.chooseTool(tool);
@@ -155,9 +166,9 @@ TEST(Designer, SelectionByTheNearestHandleTiesToTheEarlierObject) {
         Point click;
         int selected; // -1: none
     } cases[] = {
-        {{171, 66}, 0},  // three centres at one distance: the earliest
-        {{161, 56}, 2},  // a corner of 2 only
-        {{141, 46}, 0},  // the shared corner of 0 and 1
+        {{171, 66}, 0},   // three centres at one distance: the earliest
+        {{161, 56}, 2},   // a corner of 2 only
+        {{141, 46}, 0},   // the shared corner of 0 and 1
         {{230, 110}, -1}, // more than 24 pixels from every handle
     };
     for (const auto& c : cases) {
@@ -308,7 +319,7 @@ TEST(Designer, KeysMoveDeleteAndUndoEveryChangeKind) {
     f.d.nudge(0, 1, true); // and by a millimetre
     EXPECT_EQ(f.object(0).device, (DeviceRect{141, 54, 201, 94}));
     f.d.copy();
-    f.d.paste(); // paste
+    f.d.paste();           // paste
     f.d.deleteSelection(); // delete
     EXPECT_EQ(f.design.objects.size(), 1);
     EXPECT_TRUE(f.d.pasteEnabled()); // the clipboard keeps the first object
@@ -420,8 +431,8 @@ TEST(DesignDialogs, LineAndBorderRadioRules) {
         int style, width; // the stored pen style and width after OK
     } cases[] = {
         {{lineeditid::Wide}, 0, 2},
-        {{163, lineeditid::ExtraWide}, 0, 3},      // wide makes it solid
-        {{lineeditid::ExtraWide, 164}, 2, 1},      // dotted makes it normal
+        {{163, lineeditid::ExtraWide}, 0, 3}, // wide makes it solid
+        {{lineeditid::ExtraWide, 164}, 2, 1}, // dotted makes it normal
         {{165}, 3, 1},
     };
     for (const auto& c : cases) {

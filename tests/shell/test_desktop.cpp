@@ -18,9 +18,9 @@ TEST(Desktop, EntryLayoutAndRoundTrip) {
     EXPECT_EQ(b[8], 0xED);
     EXPECT_EQ(b[9], 0x03);
     const std::size_t second = 8 + 92;
-    EXPECT_EQ(b[second + 82], 1);   // minimised
-    EXPECT_EQ(b[second + 84], 30);  // X
-    EXPECT_EQ(b[second + 86], 40);  // Y
+    EXPECT_EQ(b[second + 82], 1);    // minimised
+    EXPECT_EQ(b[second + 84], 30);   // X
+    EXPECT_EQ(b[second + 86], 40);   // Y
     EXPECT_EQ(b[second + 88], 0x40); // W = 320
     EXPECT_EQ(b[second + 89], 0x01);
     EXPECT_EQ(b[second + 90], 200); // H
@@ -60,9 +60,13 @@ TEST(Desktop, DamagedFilesAreIgnored) {
     std::vector<std::vector<std::uint8_t>> bad = {
         {},
         std::vector<std::uint8_t>(good.begin(), good.end() - 1),
-        {0xE9, 0x03, 0, 0},                   // a disk record, not a list
-        {0x32, 0, 0xFF, 0x7F, 10, 0, 5, 0},   // count beyond the bytes
-        [&] { auto b = good; b[8] = 0xE9; return b; }(),
+        {0xE9, 0x03, 0, 0},                 // a disk record, not a list
+        {0x32, 0, 0xFF, 0x7F, 10, 0, 5, 0}, // count beyond the bytes
+        [&] {
+            auto b = good;
+            b[8] = 0xE9;
+            return b;
+        }(),
     };
     for (std::size_t i = 0; i < bad.size(); ++i)
         EXPECT_FALSE(decodeDesktop(bad[i])) << i;

@@ -1,6 +1,6 @@
 // The drive button's drawing, checked call by call on the recording surface.
-#include "support/recordingsurface.h"
 #include "shell/drivebuttondraw.h"
+#include "support/recordingsurface.h"
 
 #include <gtest/gtest.h>
 

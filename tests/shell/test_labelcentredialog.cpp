@@ -47,7 +47,8 @@ struct LabelHome {
 
 /// One run of the program: its profile, frame and the box window's document.
 struct ProgramRun {
-    explicit ProgramRun(LabelHome& h) : profile(h.home.file("win.ini")), frame(h.home.path(), profile) {
+    explicit ProgramRun(LabelHome& h)
+        : profile(h.home.file("win.ini")), frame(h.home.path(), profile) {
         BoxCreation c;
         c.path = h.boxPath;
         c.captionName = "box.box";
@@ -194,7 +195,8 @@ TEST(LabelCentreDialog, SheetDesignTestPrintsTheAlignmentSheetOnTheChosenPrinter
     LabelCentreDialogModel m(*run.box, run.port, hooks);
     m.open();
     m.centre().newType();
-    EXPECT_EQ(device->steps(), (std::vector<std::string>{"start:Floppex Align Labels", "page", "end"}));
+    EXPECT_EQ(device->steps(),
+              (std::vector<std::string>{"start:Floppex Align Labels", "page", "end"}));
     EXPECT_EQ(device->pages().front()->callsOf(RecordedCall::Kind::Rectangle).size(), 4u);
 }
 
@@ -235,8 +237,8 @@ TEST(LabelCentreDialog, TheDisksOfSearchHitsByBoxEachOnce) {
         r.diskTitle = disk;
         return r;
     };
-    SearchResult hits[] = {hit("/b/two.box", "Games"), hit("/b/one.box", "Tools"),
-                           hit("/b/one.box", "Games"), hit("/b/one.box", "Tools"),
+    SearchResult hits[] = {hit("/b/two.box", "Games"),   hit("/b/one.box", "Tools"),
+                           hit("/b/one.box", "Games"),   hit("/b/one.box", "Tools"),
                            hit("/b/one.box", "Renamed"), hit("/b/closed.box", "Games")};
     std::vector<const SearchResult*> chosen;
     for (const auto& h : hits)

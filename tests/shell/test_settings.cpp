@@ -44,9 +44,9 @@ TEST(Settings, ValuesAndTheirTextForms) {
     struct Case {
         const char* text;
         SortOrder order;
-    } orders[] = {{"Disk", SortOrder::Disk}, {"Name", SortOrder::Name},
+    } orders[] = {{"Disk", SortOrder::Disk},           {"Name", SortOrder::Name},
                   {"Extension", SortOrder::Extension}, {"name", SortOrder::Disk},
-                  {"Size", SortOrder::Disk}, {"", SortOrder::Disk}};
+                  {"Size", SortOrder::Disk},           {"", SortOrder::Disk}};
     for (const auto& c : orders)
         EXPECT_EQ(sortOrderFromText(c.text), c.order) << c.text;
 }
@@ -80,7 +80,8 @@ TEST(StartupPaths, RelativeOptionsFollowTheStartDirectory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.home) + " " + c.profile);
-        StartupPaths p = startupPaths("/start/here", c.home, c.profile, c.userData, "/data/floppex");
+        StartupPaths p =
+            startupPaths("/start/here", c.home, c.profile, c.userData, "/data/floppex");
         EXPECT_EQ(p.home, c.wantHome);
         EXPECT_EQ(p.profile, c.wantProfile);
     }

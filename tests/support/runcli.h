@@ -19,8 +19,8 @@ struct CliResult {
 /// Runs a shell line with its stdout and stderr captured.
 inline CliResult runShell(const std::string& line) {
     TempDir io;
-    std::string cmd = "( " + line + " ) >" + shellQuote(io.file("out")) + " 2>" +
-                      shellQuote(io.file("err"));
+    std::string cmd =
+        "( " + line + " ) >" + shellQuote(io.file("out")) + " 2>" + shellQuote(io.file("err"));
     int st = std::system(cmd.c_str());
     CliResult r;
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;

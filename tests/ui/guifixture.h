@@ -1,10 +1,10 @@
 // A frame window over a temporary home, driven through the scripted port.
 #pragma once
 
-#include "ui/boxwindow.h"
-#include "ui/framewindow.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
+#include "ui/boxwindow.h"
+#include "ui/framewindow.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -51,9 +51,7 @@ struct Fixture {
         QTest::mouseMove(canvas, to);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
     }
-    void click(QPoint p) {
-        QTest::mouseClick(canvas, Qt::LeftButton, {}, p);
-    }
+    void click(QPoint p) { QTest::mouseClick(canvas, Qt::LeftButton, {}, p); }
     /// Answers each edit dialog as it shows: act on it, then press the button of that id.
     void answerDialogs(std::function<void(QDialog&)> act, int button = 1) {
         window->dialogs().setOnShown([this, act, button](QWidget& w) {

@@ -2,8 +2,8 @@
 // Free Space and the search results, with their ids, captions and geometry, driven as a
 // user drives them through the scripted port.
 #include "catalogue/boxfile.h"
-#include "shell/commandids.h"
 #include "render/qtsurface.h"
+#include "shell/commandids.h"
 #include "ui/diskwindow.h"
 #include "ui/freespacedialog.h"
 #include "ui/guifixture.h"

@@ -221,12 +221,12 @@ TEST(FrameWindow, HelpFromADialogStandsAboveIt) {
 TEST(FrameWindow, OpensAnOlderBoxAndAnOrbilogCatalogue) {
     FrameFixture f;
     f.home.write("boxes/old.box",
-                 test::legacyBox({{"Old Disk 7", 1234, {{0x20, 0, 10, "A.TXT", 1}}},
-                            {"Old Disk 8", 99, {}}}));
+                 test::legacyBox(
+                     {{"Old Disk 7", 1234, {{0x20, 0, 10, "A.TXT", 1}}}, {"Old Disk 8", 99, {}}}));
     f.home.write("boxes/cat.dta",
                  test::dtaFile({{"README.TXT", "\\", "Shareware", "........", 42, "Hello"},
-                          {"GAME.EXE", "\\GAMES", "Games 1", "........", 7, ""}},
-                         false));
+                                {"GAME.EXE", "\\GAMES", "Games 1", "........", 7, ""}},
+                               false));
     FrameWindow& w = f.frame();
     f.port.fileAnswers = {f.home.file("boxes/old.box"), f.home.file("boxes/cat.dta")};
     w.command(cmd::Open);

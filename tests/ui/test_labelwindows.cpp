@@ -113,9 +113,9 @@ protected:
         // The CLI tests' sheet, a sheet two across (column 3 off the sheet) and one of a
         // single page of six (rows 3 to 6 off it); the design "Standard" fits all three.
         LabelTypeList types;
-        for (auto [name, across, count] : {std::tuple{"Sheet 3x6", 3, 18},
-                                           std::tuple{"Two across", 2, 12},
-                                           std::tuple{"Six", 3, 6}}) {
+        for (auto [name, across, count] :
+             {std::tuple{"Sheet 3x6", 3, 18}, std::tuple{"Two across", 2, 12},
+              std::tuple{"Six", 3, 6}}) {
             auto t = std::make_unique<LabelType>(test::sheetType());
             t->name = name;
             t->across = static_cast<std::uint8_t>(across);
@@ -188,11 +188,13 @@ TEST_F(LabelWindows, PrintLabelsOpensAModelessLabelCentreWithItsControls) {
     for (QAction* m : c->menu()->actions())
         menus << m->text();
     EXPECT_EQ(menus, (QStringList{"Label &Type", "Label &Design"}));
-    const std::pair<int, const char*> items[] = {
-        {centreid::TypeNew, "&New"},         {centreid::TypeChange, "&Change"},
-        {centreid::TypeDelete, "&Delete"},   {centreid::DesignNew, "&New"},
-        {centreid::DesignChange, "&Change"}, {centreid::DesignDelete, "&Delete"},
-        {centreid::DesignDuplicate, "D&uplicate"}};
+    const std::pair<int, const char*> items[] = {{centreid::TypeNew, "&New"},
+                                                 {centreid::TypeChange, "&Change"},
+                                                 {centreid::TypeDelete, "&Delete"},
+                                                 {centreid::DesignNew, "&New"},
+                                                 {centreid::DesignChange, "&Change"},
+                                                 {centreid::DesignDelete, "&Delete"},
+                                                 {centreid::DesignDuplicate, "D&uplicate"}};
     for (auto [id, text] : items) {
         ASSERT_NE(c->action(id), nullptr) << id;
         EXPECT_EQ(c->action(id)->text(), text);
@@ -388,7 +390,7 @@ TEST_F(LabelWindows, SheetDesignShowsAndReadsMillimetresAndInches) {
         const char* ts;   // TS 12.7 mm as shown
         const char* unit; // field 206
         const char* width;
-        int widthMm;     // what the typed width stores
+        int widthMm;      // what the typed width stores
         const char* tsUp; // TS after the upper arrow
     } cases[] = {{true, "12.700", "Millimeters", "67", 67, "13.700"},
                  {false, "0.500", "Inches", "2.625", 67, "0.562"}};
@@ -493,8 +495,7 @@ protected:
     }
     std::string cliArgs(const std::string& command) const {
         return "--home " + test::shellQuote(f.home.path()) + " --profile " +
-               test::shellQuote(f.home.file("cli.ini")) + " " + command +
-               " --page a4 --dpi 300";
+               test::shellQuote(f.home.file("cli.ini")) + " " + command + " --page a4 --dpi 300";
     }
     /// Pixels that differ between the first pages of two PDFs; -1 when the pages differ
     /// in size or cannot be read.
@@ -540,7 +541,7 @@ TEST_F(LabelPrinting, PrintToPdfGivesWhatFloppexCliGives) {
     test::TempDir d;
     test::Grey page = test::rasterise(gui, d);
     ASSERT_EQ(page.width, 2480);
-    EXPECT_TRUE(page.dark(909, 300)); // cell 2 starts at 77 mm, the border's left edge
+    EXPECT_TRUE(page.dark(909, 300));  // cell 2 starts at 77 mm, the border's left edge
     EXPECT_TRUE(page.white(106, 300)); // cell 1 stays empty
 
     // The next Print Labels of the run starts with the type, design and copies just used.
@@ -706,9 +707,9 @@ TEST_F(LabelPrinting, ADesignDrawnInTheDesignerIsSavedAndPrinted) {
     std::vector<DesignKind> kinds;
     for (const auto& o : drawn->objects)
         kinds.push_back(o->kind());
-    EXPECT_EQ(kinds, (std::vector<DesignKind>{DesignKind::Border, DesignKind::Text,
-                                              DesignKind::Line, DesignKind::Graphic,
-                                              DesignKind::FileRect}));
+    EXPECT_EQ(kinds,
+              (std::vector<DesignKind>{DesignKind::Border, DesignKind::Text, DesignKind::Line,
+                                       DesignKind::Graphic, DesignKind::FileRect}));
 
     // Printed from a new label centre for Apps, in the first cell of an A4 sheet.
     LabelCentreDialog* again = printLabels();
@@ -719,7 +720,7 @@ TEST_F(LabelPrinting, ADesignDrawnInTheDesignerIsSavedAndPrinted) {
     printToPdf(pdf);
     click(findControl<QPushButton>(again, centreid::Print));
     std::string text = test::pdfText(pdf);
-    EXPECT_NE(text.find("Apps"), std::string::npos) << text;    // the title text
+    EXPECT_NE(text.find("Apps"), std::string::npos) << text;       // the title text
     EXPECT_NE(text.find("Readme.txt"), std::string::npos) << text; // the file box
     test::TempDir dir;
     test::Grey page = test::rasterise(pdf, dir);

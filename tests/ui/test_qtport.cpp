@@ -1,7 +1,7 @@
 // The Qt port's message boxes and text input: what the user sees and what each button
 // answers. The dialogs are modal, so a timer answers them as a user would.
-#include "ui/qtport.h"
 #include "ui/guifixture.h"
+#include "ui/qtport.h"
 
 #include <QApplication>
 #include <QLineEdit>
