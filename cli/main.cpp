@@ -7,10 +7,13 @@
 #include <clocale>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 using namespace floppex;
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     keepFreedMemory();
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
@@ -52,4 +55,20 @@ int main(int argc, char** argv) {
     }
     cli::finishStdout(ctx);
     return ctx.exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // What no command foresaw ends the run with its reason, not with an abort and a core.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error: Out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "Error: an unexpected failure\n";
+    }
+    return cli::kExitRefused;
 }

@@ -25,6 +25,7 @@ std::vector<char> defaultDriveChoices(const std::vector<char>& tableLetters, cha
 
 std::vector<std::string> driveListLines(const std::vector<char>& letters) {
     std::vector<std::string> lines;
+    lines.reserve(letters.size());
     for (char c : letters)
         lines.push_back(std::string("[-") + asciiLower(c) + "-]");
     return lines;

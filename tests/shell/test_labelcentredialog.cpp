@@ -55,7 +55,8 @@ struct ProgramRun {
         box = std::make_unique<BoxDocument>(frame, c);
         EXPECT_TRUE(box->setUp(port));
     }
-    std::unique_ptr<LabelCentreDialogModel> centre(std::vector<std::string> preselected = {}) {
+    std::unique_ptr<LabelCentreDialogModel>
+    centre(const std::vector<std::string>& preselected = {}) {
         auto m = std::make_unique<LabelCentreDialogModel>(*box, port, LabelCentreHooks{});
         m->open(preselected);
         return m;

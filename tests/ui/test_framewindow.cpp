@@ -32,7 +32,7 @@ QStringList menuLayout(QMenu* menu) {
     return items;
 }
 
-void saveBoxWith(const std::string& path, std::vector<std::string> titles) {
+void saveBoxWith(const std::string& path, const std::vector<std::string>& titles) {
     test::ScriptedPort port;
     StorageBox box;
     box.path = path;

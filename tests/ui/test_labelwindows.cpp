@@ -94,7 +94,7 @@ void click(QWidget* w) {
 }
 
 /// Acts on the modal dialog that the next call opens, once its event loop runs.
-void onModal(std::function<void(QWidget*)> act, int tries = 1000) {
+void onModal(const std::function<void(QWidget*)>& act, int tries = 1000) {
     QMetaObject::invokeMethod(
         qApp,
         [act, tries] {
@@ -627,7 +627,7 @@ TEST_F(LabelPrinting, ADesignDrawnInTheDesignerIsSavedAndPrinted) {
         QTest::mouseMove(canvas, to);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
     };
-    auto answer = [&](std::function<void(QDialog&)> act) {
+    auto answer = [&](const std::function<void(QDialog&)>& act) {
         d->dialogs().setOnShown([act](QWidget& w) {
             auto& dialog = static_cast<QDialog&>(w);
             act(dialog);
