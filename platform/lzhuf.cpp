@@ -4,6 +4,7 @@
 #include "platform/lzhuf.h"
 #include "platform/sectorimage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -141,11 +142,12 @@ void LzhufTree::update(int symbol) {
     int c = m_parent[symbol + kTable];
     do {
         const unsigned k = ++m_freq[c];
-        int l = c + 1;
-        if (k > m_freq[l]) {
-            while (k > m_freq[++l]) {
-            }
-            --l;
+        if (k > m_freq[c + 1]) {
+            // The counts rise along the nodes (the sentinel at kTable ends them), so the
+            // last node counting less than k is found by halving.
+            const int l = static_cast<int>(
+                              std::lower_bound(m_freq + c + 1, m_freq + kTable + 1, k) - m_freq) -
+                          1;
             m_freq[c] = m_freq[l];
             m_freq[l] = k;
             const int i = m_son[c];

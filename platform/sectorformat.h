@@ -76,7 +76,8 @@ inline constexpr std::size_t kCqmSectorBaseOffset = 113;
 
 /// The largest size code any of them uses: 128 << 6 = 8192 bytes.
 inline constexpr std::uint8_t kMaxSizeCode = 6;
-/// No floppy is larger; a container that claims more is refused before it is laid out.
-inline constexpr std::uint64_t kMaxDiskBytes = 16u << 20;
+/// No floppy is larger (2.88 MB at most); a container that claims more is refused before
+/// it is laid out.
+inline constexpr std::uint64_t kMaxDiskBytes = 4u << 20;
 
 } // namespace floppex::sectors
