@@ -135,8 +135,7 @@ TEST(CliScanImages, TitlesFromLabelsAppendToABoxAndNothingIsWrittenForNoDisk) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(titles(c.disks(box)),
-              (std::vector<std::string>{"Small      ", "Small 2", "Backup     ", "Backup 2",
-                                        "No Label"}));
+              (std::vector<std::string>{"Small", "Small 2", "Backup", "Backup 2", "No Label"}));
 
     // Nothing under the folder is an image: the box is not made, and the exit code says so.
     c.dir.write("junk/a.txt", "text");

@@ -31,7 +31,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         {107, "&Add...\tF2", false},      {152, "&Change Disk Title", true},
         {105, "&Print Labels...", false}, {112, "&Disk Drive...", true},
         {151, "&Save DeskTop", false},    {24337, "&Cascade\tShift+F5", false},
-        {24338, "Close &all", false},     {141, "&Using Windows Help", true},
+        {24338, "Close &all", false},     {141, "&Using Help", true},
         {142, "&About Floppex", false},   {170, "Add &Images...", false},
         {171, "Find &Duplicates", false},
     };

@@ -157,7 +157,7 @@ TEST_F(ShelfCommandTest, AddImagesAddsAShelfOrNothingWhenCancelled) {
     addImages(*box, port);
     EXPECT_EQ(port.folderRequests[2].folder, home.file("shelf"));
     EXPECT_EQ(box->box().disks.size(), 6);
-    EXPECT_EQ(box->box().disks[3]->title.view(), "Shelf      ");
+    EXPECT_EQ(box->box().disks[3]->title.view(), "Shelf");
     EXPECT_EQ(box->box().disks[4]->title.view(), "Shelf 2");
 
     port.folderAnswers = {ImageFolderAnswer{home.file("none"), false, false}};
