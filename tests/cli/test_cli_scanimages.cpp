@@ -85,7 +85,7 @@ TEST(CliScanImages, OneWorkerAndEightGiveTheSameBox) {
                            "737280 bytes\n"),
               std::string::npos)
         << one.err;
-    EXPECT_NE(one.err.find("Skipped notes.txt: "), std::string::npos);
+    EXPECT_NE(one.err.find("Skipped notes.txt: not a disk image\n"), std::string::npos) << one.err;
     EXPECT_EQ(one.err.find("hidden"), std::string::npos);
     EXPECT_NE(one.out.find("7 disks added to " + c.dir.file("one.box") + ", 2 files skipped\n"),
               std::string::npos)

@@ -149,7 +149,7 @@ TEST_F(ShelfCommandTest, AddImagesAddsAShelfOrNothingWhenCancelled) {
     EXPECT_EQ(frame->status(), "Added 3 disks from " + home.file("shelf") + "; 1 file skipped");
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].caption, "Add Images");
-    EXPECT_EQ(port.shown[0].text.substr(0, 38), "1 file was not added:\n\nnotes.txt: too ");
+    EXPECT_EQ(port.shown[0].text, "1 file was not added:\n\nnotes.txt: not a disk image");
 
     // The dialog starts where the last run left it; titles from labels count on.
     answer.titlesFromLabels = true;
