@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "platform/sectorimage.h"
 #include "platform/volume.h"
 
 #include <cstdint>
@@ -61,6 +62,11 @@ public:
     ~FatImageVolume() override;
 
     const FatGeometry& geometry() const;
+    /// The sector container the image was read from, or std::nullopt for a raw image.
+    std::optional<ContainerKind> container() const;
+
+    std::string labelWriteRefusal() const override;
+    std::vector<DiskDamage> damage() override;
 
     std::string description() const override;
     bool ready() override;
