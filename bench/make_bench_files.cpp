@@ -5,7 +5,7 @@
 //                                                (a design with a file rectangle) in HOME
 #include "catalogue/boxfile.h"
 #include "catalogue/stream.h"
-#include "cli/printhome.h"
+#include "support/printhome.h"
 
 #include <cstdio>
 #include <cstdlib>

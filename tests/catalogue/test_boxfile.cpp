@@ -1,8 +1,8 @@
 // Storage-box files: byte-exact layout, recognition, reading with its messages, saving.
 #include "catalogue/boxfile.h"
 
-#include "catalogue/boxbytes.h"
-#include "catalogue/importbytes.h"
+#include "support/boxbytes.h"
+#include "support/importbytes.h"
 #include "support/tempdir.h"
 
 #include <filesystem>

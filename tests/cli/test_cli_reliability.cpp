@@ -1,7 +1,7 @@
 // floppex-cli when things go wrong around it: a full disk, devices and links as targets,
 // read-only boxes, two programs on one box, the standard output failing, and the exit
 // code of each kind of failure.
-#include "cli/printhome.h"
+#include "support/printhome.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>

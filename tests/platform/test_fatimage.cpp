@@ -1,8 +1,8 @@
 // The FAT image volume against images made by mtools and mkfs.fat: listing order and
 // fields, file bytes, free space, labels read and written, damaged images.
-#include "platform/fatfixture.h"
 #include "platform/fatformat.h"
 #include "platform/fatimage.h"
+#include "support/fatfixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

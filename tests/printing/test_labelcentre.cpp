@@ -1,7 +1,7 @@
 // The label centre model: opening, refresh and the grid, copies, the Label Type and Label
 // Design commands with their messages and loops, Print's arithmetic, OK and Cancel.
-#include "labels/labelbytes.h"
 #include "printing/labelcentre.h"
+#include "support/labelbytes.h"
 #include "support/labelsheet.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"

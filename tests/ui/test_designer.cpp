@@ -3,7 +3,7 @@
 // what a screen reader learns of the objects.
 #include "ui/designerwindow.h"
 
-#include "../labels/fixtures.h"
+#include "support/labelfixtures.h"
 #include "ui/guifixture.h"
 #include "ui/picturebuttons.h"
 

@@ -1,11 +1,11 @@
 // The label windows headless: the label centre of Print Labels with its ids, lists, grid
 // and copies, its previews, Sheet Design read in millimetres and inches, closing with the
 // box window, search hits as the chosen disks, and a GUI print to PDF beside floppex-cli's.
-#include "cli/printhome.h"
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
 #include "shell/reportwindow.h"
 #include "support/poppler.h"
+#include "support/printhome.h"
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
 #include "ui/designerwindow.h"
