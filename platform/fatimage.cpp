@@ -527,8 +527,11 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     }
     if (!g) {
         std::string reason = parsed.status.reason;
-        if (image->container)
+        if (image->container) {
+            // A container is a disk image; it is the disk in it that holds no FAT volume.
+            if (reason == kNotADiskImage) reason = "not a FAT12/FAT16 volume: no boot sector";
             reason = std::string(containerName(*image->container)) + ": " + reason;
+        }
         return failure(parsed.status.code, reason);
     }
     image->g = *g;
