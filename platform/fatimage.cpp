@@ -528,7 +528,8 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     if (!g) {
         std::string reason = parsed.status.reason;
         if (image->container) {
-            // A container is a disk image; it is the disk in it that holds no FAT volume.
+            // A container is a disk image whatever its disk holds: a disk without a boot
+            // sector is named as holding no volume that can be read.
             if (reason == kNotADiskImage) reason = "not a FAT12/FAT16 volume: no boot sector";
             reason = std::string(containerName(*image->container)) + ": " + reason;
         }
