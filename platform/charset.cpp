@@ -51,16 +51,20 @@ char* appendCp1252AsUtf8(unsigned char byte, char* out) {
     return out + f.size;
 }
 
-std::string cp1252ToUtf8(std::string_view text) {
-    std::string out(3 * text.size(), '\0');
-    char* at = out.data();
+std::size_t cp1252ToUtf8(std::string_view text, char* out) {
+    char* at = out;
     for (unsigned char b : text) {
         if (b < 0x80)
             *at++ = static_cast<char>(b);
         else
             at = appendCp1252AsUtf8(b, at);
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    return static_cast<std::size_t>(at - out);
+}
+
+std::string cp1252ToUtf8(std::string_view text) {
+    std::string out(3 * text.size(), '\0');
+    out.resize(cp1252ToUtf8(text, out.data()));
     return out;
 }
 
