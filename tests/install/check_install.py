@@ -9,6 +9,8 @@
     check_install.py completion SOURCE BUILD  bash completion offers every command and
                                               option, and boxes, folders and values
     check_install.py install BUILD            cmake --install puts everything in place
+    check_install.py notices SOURCE BUILD     the licence text, and the copyright line of
+                                              README, metainfo and both programs' --version
 
 A tool that is not installed makes its check skip (exit 77).
 """
@@ -187,12 +189,43 @@ def check_install(build):
     return failures
 
 
+def check_notices(source, build):
+    failures = []
+    with open(os.path.join(source, "LICENSE"), encoding="utf-8") as f:
+        licence = f.read()
+    debian = "/usr/share/common-licenses/GPL-3"
+    if os.path.isfile(debian):
+        with open(debian, encoding="utf-8") as f:
+            if f.read() != licence:
+                failures.append("LICENSE is not the text of the GPL, version 3")
+    elif not licence.lstrip().startswith("GNU GENERAL PUBLIC LICENSE\n"
+                                         "                       Version 3, 29 June 2007"):
+        failures.append("LICENSE does not begin as the GPL, version 3, does")
+    copyright_line = re.compile(r"Copyright (\(C\)|\u00a9) 20\d\d The Floppex developers")
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        if not copyright_line.search(f.read()):
+            failures.append("README.md has no copyright line")
+    with open(os.path.join(source, "app", "org.floppex.Floppex.metainfo.xml"),
+              encoding="utf-8") as f:
+        if "<project_license>GPL-3.0-or-later</project_license>" not in f.read():
+            failures.append("the metainfo names no project_license GPL-3.0-or-later")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    for program in (os.path.join(build, "cli", "floppex-cli"), os.path.join(build, "app", "floppex")):
+        r = run([program, "--version"], env=env)
+        if r.returncode != 0 or not copyright_line.search(r.stdout) or \
+                "GNU GPL version 3 or later" not in r.stdout:
+            failures.append(f"{os.path.basename(program)} --version shows no copyright and "
+                            f"licence: {r.stdout + r.stderr!r}")
+    return failures
+
+
 def main(argv):
     mode = argv[1] if len(argv) > 1 else ""
     checks = {"docs": lambda: check_docs(argv[2], argv[3]),
               "validate": lambda: check_validate(argv[2]),
               "completion": lambda: check_completion(argv[2], argv[3]),
-              "install": lambda: check_install(argv[2])}
+              "install": lambda: check_install(argv[2]),
+              "notices": lambda: check_notices(argv[2], argv[3])}
     if mode not in checks:
         print(__doc__)
         return 2
