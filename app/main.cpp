@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Floppex");
     QApplication::setApplicationVersion("3.0b");
+    // The launcher entry, which the desktop matches the program's windows with.
+    QGuiApplication::setDesktopFileName("floppex");
     QApplication::setWindowIcon(QIcon(":/pictures/Floppex1"));
     Q_INIT_RESOURCE(floppex);
     std::set_new_handler(heapProblem);

@@ -9,11 +9,16 @@
     check_install.py completion SOURCE BUILD  bash completion offers every command and
                                               option, and boxes, folders and values
     check_install.py install BUILD            cmake --install puts everything in place
+    check_install.py appstream BUILD          appstreamcli compose of the installed tree keeps
+                                              the component and its icon; validate --pedantic
+    check_install.py mime BUILD               a .box is a storage box by name and magic, and
+                                              the launcher is its default program
     check_install.py notices SOURCE BUILD     the licence text, and the copyright line of
                                               README, metainfo and both programs' --version
 
 A tool that is not installed makes its check skip (exit 77).
 """
+import gzip
 import os
 import re
 import shutil
@@ -107,8 +112,8 @@ def check_validate(source):
     r = run(["desktop-file-validate", desktop])
     if r.returncode != 0 or r.stdout.strip() or r.stderr.strip():
         failures.append("desktop-file-validate: " + (r.stdout + r.stderr).strip())
-    metainfo = os.path.join(source, "app", "org.floppex.Floppex.metainfo.xml")
-    r = run(["appstreamcli", "validate", "--no-net", "--no-color", metainfo])
+    metainfo = os.path.join(source, "app", "org.floppex.floppex.metainfo.xml")
+    r = run(["appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", metainfo])
     if r.returncode != 0:
         failures.append("appstreamcli validate: " + (r.stdout + r.stderr).strip())
     return failures
@@ -159,6 +164,41 @@ def check_completion(source, build):
     return failures
 
 
+INSTALLED = ("bin/floppex", "bin/floppex-cli", "libexec/floppex/floppex-cli-print",
+             "share/man/man1/floppex.1", "share/man/man1/floppex-cli.1",
+             "share/applications/floppex.desktop",
+             "share/metainfo/org.floppex.floppex.metainfo.xml",
+             "share/mime/packages/floppex.xml",
+             "share/bash-completion/completions/floppex-cli") + tuple(
+    f"share/icons/hicolor/{size}x{size}/{kind}.png" for size in (16, 32, 48, 64, 128, 256)
+    for kind in ("apps/floppex", "mimetypes/application-x-floppex-box")) + (
+    "share/icons/hicolor/scalable/apps/floppex.svg",
+    "share/icons/hicolor/scalable/mimetypes/application-x-floppex-box.svg")
+
+
+def destdir_install(build, root):
+    """cmake --install into DESTDIR root with the prefix /usr, as a packager does; the
+    installed tree is root/usr."""
+    r = run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=root))
+    return [] if r.returncode == 0 else ["cmake --install with DESTDIR failed: " + r.stdout +
+                                         r.stderr]
+
+
+def missing_files(prefix, what):
+    failures = []
+    for path in INSTALLED:
+        full = os.path.join(prefix, path)
+        if not os.path.isfile(full):
+            failures.append(f"{what} put no {path} in place")
+        elif path.startswith(("bin/", "libexec/")) and not os.access(full, os.X_OK):
+            failures.append(f"{what}: {path} is not executable")
+    for folder, _, files in os.walk(prefix):
+        for name in files:
+            if "realworld" in os.path.join(folder, name):
+                failures.append(f"{what} installed a file of the real-world corpus: {name}")
+    return failures
+
+
 def check_install(build):
     need("cmake")
     failures = []
@@ -166,17 +206,7 @@ def check_install(build):
         r = run(["cmake", "--install", build, "--prefix", prefix])
         if r.returncode != 0:
             return ["cmake --install failed: " + r.stdout + r.stderr]
-        for path in ("bin/floppex", "bin/floppex-cli", "libexec/floppex/floppex-cli-print",
-                     "share/man/man1/floppex.1",
-                     "share/man/man1/floppex-cli.1", "share/applications/floppex.desktop",
-                     "share/metainfo/org.floppex.Floppex.metainfo.xml",
-                     "share/bash-completion/completions/floppex-cli",
-                     "share/pixmaps/floppex.xpm"):
-            full = os.path.join(prefix, path)
-            if not os.path.isfile(full):
-                failures.append(f"cmake --install put no {path} in place")
-            elif path.startswith(("bin/", "libexec/")) and not os.access(full, os.X_OK):
-                failures.append(f"{path} is not executable")
+        failures += missing_files(prefix, "cmake --install --prefix")
         completion = os.path.join(prefix, "share/bash-completion/completions/floppex-cli")
         if os.path.isfile(completion) and shutil.which("bash"):
             if "scan-images" not in complete(completion, ["floppex-cli", "scan-"], prefix):
@@ -186,6 +216,106 @@ def check_install(build):
             r = run(["man", "floppex-cli"], env=env)
             if r.returncode != 0 or "scan-images" not in r.stdout:
                 failures.append("man floppex-cli does not find the installed page: " + r.stderr)
+        # The installed floppex-cli finds its drawing program where the install put it.
+        cli = os.path.join(prefix, "bin", "floppex-cli")
+        with tempfile.TemporaryDirectory() as home:
+            r = run([cli, "--home", home, "--profile", os.path.join(home, "win.ini"), "align",
+                     "--type", "none", "--pdf", os.path.join(home, "a.pdf")],
+                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+            if "drawing program could not be started" in r.stderr:
+                failures.append("the installed floppex-cli does not find floppex-cli-print: " +
+                                r.stderr)
+    with tempfile.TemporaryDirectory() as root:
+        failures += destdir_install(build, root) or missing_files(os.path.join(root, "usr"),
+                                                                  "cmake --install with DESTDIR")
+    return failures
+
+
+def check_appstream(build):
+    """What a distribution's metadata generator makes of the installed tree: the component
+    with its icon, and a metainfo file that the strictest validation passes."""
+    need("cmake", "appstreamcli")
+    if not os.path.exists("/usr/libexec/appstreamcli-compose"):
+        print("skipped: not installed: appstream-compose")
+        sys.exit(SKIP)
+    with tempfile.TemporaryDirectory() as work:
+        root = os.path.join(work, "root")
+        failures = destdir_install(build, root)
+        if failures:
+            return failures
+        metainfo = os.path.join(root, "usr/share/metainfo/org.floppex.floppex.metainfo.xml")
+        r = run(["appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", metainfo])
+        if r.returncode != 0 or r.stdout.strip() != "\u2714 Validation was successful.":
+            failures.append("appstreamcli validate --pedantic: " + (r.stdout + r.stderr).strip())
+        out, hints = os.path.join(work, "out"), os.path.join(work, "hints")
+        r = run(["appstreamcli", "compose", "--no-net", "--no-color", "--origin", "floppex",
+                 "--prefix", "/usr", "--result-root", out, "--hints-dir", hints, root])
+        if r.returncode != 0:
+            return failures + ["appstreamcli compose failed: " + r.stdout + r.stderr]
+        catalogue = os.path.join(out, "usr/share/swcatalog/xml/floppex.xml.gz")
+        with gzip.open(catalogue, "rt", encoding="utf-8") as f:
+            xml = f.read()
+        if "<id>org.floppex.floppex</id>" not in xml:
+            failures.append("appstreamcli compose dropped the component")
+        for size in (64, 128):
+            if f'<icon type="cached" width="{size}" height="{size}">' not in xml or \
+                    not os.path.isfile(os.path.join(out, "usr/share/swcatalog/icons/floppex",
+                                                    f"{size}x{size}/org.floppex.floppex.png")):
+                failures.append(f"appstreamcli compose found no {size}x{size} icon")
+        with open(os.path.join(hints, "floppex.hints.yaml"), encoding="utf-8") as f:
+            # The file lists every tag it knows first; the component's own hints come last.
+            report = f.read().split("\n---\n")[-1]
+        if "tag:" in report:
+            failures.append("appstreamcli compose reports:\n" + report)
+    return failures
+
+
+def check_mime(build):
+    """A .box is a Floppex storage box by its name and by its first bytes, and the launcher
+    is the program that opens it."""
+    need("cmake", "update-mime-database", "gio")
+    with tempfile.TemporaryDirectory() as work:
+        root = os.path.join(work, "root")
+        failures = destdir_install(build, root)
+        if failures:
+            return failures
+        share = os.path.join(root, "usr/share")
+        r = run(["update-mime-database", os.path.join(share, "mime")])
+        if r.returncode != 0:
+            return ["update-mime-database: " + r.stderr]
+        if shutil.which("update-desktop-database"):
+            run(["update-desktop-database", os.path.join(share, "applications")])
+        env = dict(os.environ, XDG_DATA_DIRS=share + ":/usr/share",
+                   XDG_DATA_HOME=os.path.join(work, "data"), XDG_CURRENT_DESKTOP="GNOME",
+                   HOME=work)
+        files = os.path.join(work, "files")
+        os.mkdir(files)
+        one_disk = bytes.fromhex("3200010064003200" "e903") + bytes(64)
+        older = bytes.fromhex("3200010064003200" "6500") + bytes(64)
+        cases = {"main.box": (one_disk, "application/x-floppex-box"),
+                 "GAMES.BOX": (one_disk, "application/x-floppex-box"),
+                 # Named otherwise, a box is known by its first bytes.
+                 "box-without-extension": (one_disk, "application/x-floppex-box"),
+                 "old-box-renamed": (older, "application/x-floppex-box"),
+                 "photos.dta": (bytes(120), "application/x-orbilog-catalogue"),
+                 "notes": (b"Disk 1: games\n", "text/plain")}
+        for name, (data, wanted) in cases.items():
+            path = os.path.join(files, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            r = run(["gio", "info", "-a", "standard::content-type", path], env=env)
+            got = re.search(r"standard::content-type: (\S+)", r.stdout)
+            if not got or got.group(1) != wanted:
+                failures.append(f"gio info gives {name} the type {got and got.group(1)}, not "
+                                f"{wanted}")
+        if shutil.which("xdg-mime"):
+            r = run(["xdg-mime", "query", "filetype", os.path.join(files, "main.box")], env=env)
+            if r.stdout.strip() != "application/x-floppex-box":
+                failures.append("xdg-mime query filetype gives " + (r.stdout + r.stderr).strip())
+            for kind in ("application/x-floppex-box", "application/x-orbilog-catalogue"):
+                r = run(["xdg-mime", "query", "default", kind], env=env)
+                if r.stdout.strip() != "floppex.desktop":
+                    failures.append(f"the default program of {kind} is {r.stdout.strip()!r}")
     return failures
 
 
@@ -205,7 +335,7 @@ def check_notices(source, build):
     with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
         if not copyright_line.search(f.read()):
             failures.append("README.md has no copyright line")
-    with open(os.path.join(source, "app", "org.floppex.Floppex.metainfo.xml"),
+    with open(os.path.join(source, "app", "org.floppex.floppex.metainfo.xml"),
               encoding="utf-8") as f:
         if "<project_license>GPL-3.0-or-later</project_license>" not in f.read():
             failures.append("the metainfo names no project_license GPL-3.0-or-later")
@@ -225,6 +355,8 @@ def main(argv):
               "validate": lambda: check_validate(argv[2]),
               "completion": lambda: check_completion(argv[2], argv[3]),
               "install": lambda: check_install(argv[2]),
+              "appstream": lambda: check_appstream(argv[2]),
+              "mime": lambda: check_mime(argv[2]),
               "notices": lambda: check_notices(argv[2], argv[3])}
     if mode not in checks:
         print(__doc__)
