@@ -2,7 +2,6 @@
 #include "cli/printoutput.h"
 
 #include "cli/output.h"
-#include "platform/units.h"
 
 namespace floppex::cli {
 
@@ -12,7 +11,7 @@ PdfJob::PdfJob(const PdfOptions& o, Context& ctx)
     PaperSize paper =
         o.page.empty() ? localePaperSize() : paperSizeFromName(o.page).value_or(PaperSize::A4);
     m_buffer.open(QIODevice::WriteOnly);
-    m_settings = readPrintSettings(ctx.home, pixelsPerMillimetre(o.dpi));
+    m_settings = readPrintSettings(ctx.home);
     m_device = std::make_shared<PdfPrintDevice>(m_buffer, paper, o.dpi);
     m_job = std::make_unique<PrintJob>(m_settings, ctx.port, [this] { return m_device; });
 }

@@ -16,8 +16,8 @@
 namespace floppex::cli {
 
 /// A print job whose printer dialog answers with a PDF file of the options' paper and
-/// resolution. The fonts and colours come from the home directory's settings files; their
-/// defaults take the PDF's resolution as the default printer's.
+/// resolution. The fonts and colours come from the home directory's settings files, printed
+/// at their sizes whatever the resolution.
 class PdfJob {
 public:
     PdfJob(const PdfOptions& o, Context& ctx);

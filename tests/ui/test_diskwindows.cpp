@@ -221,6 +221,43 @@ TEST_F(DiskWindows, FileInformationShowsStepsAndKeepsComments) {
     EXPECT_EQ(games.commentOf(games.files[2]), "Starts it all");
 }
 
+// A double-click on a file opens File Information once, and so does Enter; leaving it with
+// OK, or with <<< before the first entry and >>> past the last, opens nothing more.
+TEST_F(DiskWindows, OneDoubleClickOrEnterOpensFileInformationOnce) {
+    DiskWindow* d = doubleClickTitle("Games");
+    ASSERT_NE(d, nullptr);
+    QListView* list = d->fileList();
+    std::vector<std::string> opened;
+    int leaveBy = fileinfoid::Ok;
+    d->setOnFileInfoShown([&](QDialog& dialog) {
+        opened.push_back(findControl<QLineEdit>(&dialog, fileinfoid::Name)->text().toStdString());
+        // Step until the dialog closes itself (OK closes at once).
+        for (int i = 0; i < 10 && dialog.isVisible(); ++i)
+            QTest::mouseClick(findControl<QPushButton>(&dialog, leaveBy), Qt::LeftButton);
+    });
+    auto doubleClick = [&](int row) {
+        // As a window system delivers it: a click, then the second press as a double-click.
+        QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        test::settle();
+    };
+    doubleClick(1); // Doom.exe
+    EXPECT_EQ(opened, std::vector<std::string>{"Doom.exe"});
+    leaveBy = fileinfoid::Next;
+    doubleClick(2); // Readme.txt: >>> steps through the catalogue and past its last entry
+    leaveBy = fileinfoid::Previous;
+    doubleClick(0); // Autoexec.bat: <<< steps back past the first entry
+    EXPECT_EQ(opened, (std::vector<std::string>{"Doom.exe", "Readme.txt", "Autoexec.bat"}));
+    leaveBy = fileinfoid::Ok;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened.back(), "Doom.exe");
+}
+
 TEST_F(DiskWindows, FreeSpaceListsTheDisksLargestFirst) {
     frame->command(cmd::FreeSpace);
     ASSERT_EQ(f.port.freeSpaceRequests.size(), 1u);

@@ -4,6 +4,7 @@
 #include "cli/printhome.h"
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
+#include "shell/reportwindow.h"
 #include "support/poppler.h"
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
@@ -482,11 +483,11 @@ class LabelPrinting : public LabelWindows {
 protected:
     /// The Qt port's print dialog, answered as a user who prints to a PDF file at 300 dpi
     /// on A4 paper without margins, gives the device the next job prints on.
-    void printToPdf(const std::string& path) {
-        qt.setPrintDialogForTests([path](QPrinter& p) {
+    void printToPdf(const std::string& path, int dpi = 300) {
+        qt.setPrintDialogForTests([path, dpi](QPrinter& p) {
             p.setOutputFormat(QPrinter::PdfFormat);
             p.setOutputFileName(QString::fromStdString(path));
-            p.setResolution(300);
+            p.setResolution(dpi);
             p.setPageSize(QPageSize(QPageSize::A4));
             p.setFullPage(true);
             return true;
@@ -549,6 +550,62 @@ TEST_F(LabelPrinting, PrintToPdfGivesWhatFloppexCliGives) {
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(lines(next->typeList(), true), QStringList{"Sheet 3x6"});
     EXPECT_EQ(next->copiesField()->text(), "2");
+}
+
+/// Both PDFs hold the same words, of the same sizes (within 4 per cent) and at the same
+/// places (within 1 per cent: the report rounds its columns to whole millimetres and its
+/// lines to whole pixels, which drift apart by a pixel in a page), with a point of slack.
+void expectSameWords(const std::string& printed, const std::string& cli) {
+    auto got = test::pdfWords(printed), want = test::pdfWords(cli);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const test::PdfWord &g = got[i], &w = want[i];
+        SCOPED_TRACE(w.text);
+        EXPECT_EQ(g.text, w.text);
+        EXPECT_NEAR(g.height(), w.height(), 0.04 * w.height() + 0.5);
+        EXPECT_NEAR(g.width(), w.width(), 0.04 * w.width() + 0.5);
+        EXPECT_NEAR(g.xMin, w.xMin, 0.01 * w.xMin + 1);
+        EXPECT_NEAR(g.yMin, w.yMin, 0.01 * w.yMin + 1);
+    }
+}
+
+// The desktop program prints at the printer's resolution, and its labels and reports have
+// the sizes that floppex-cli prints at 300 dpi: fonts, gaps and places are lengths on the
+// paper, not pixels of the device.
+TEST_F(LabelPrinting, ReportsAndLabelsPrintAtTheirSizeAtEveryResolution) {
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    const std::string cliLabels = f.home.file("cli-labels.pdf");
+    const std::string cliReport = f.home.file("cli-report.pdf");
+    auto r = test::runCli(cliArgs("labels " + test::shellQuote(boxPath) +
+                                  " --type 'Sheet 3x6' --design Standard --disk Work --pdf " +
+                                  test::shellQuote(cliLabels)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = test::runCli(cliArgs("report " + test::shellQuote(boxPath) + " --sort name --pdf " +
+                             test::shellQuote(cliReport)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (int dpi : {300, 1200}) {
+        SCOPED_TRACE(dpi);
+        LabelCentreDialog* c = printLabels();
+        ASSERT_NE(c, nullptr);
+        selectLine(c->diskList(), "Work");
+        const std::string labels = f.home.file("labels-" + std::to_string(dpi) + ".pdf");
+        printToPdf(labels, dpi);
+        click(findControl<QPushButton>(c, centreid::Print));
+        c->reject();
+        settle();
+        expectSameWords(labels, cliLabels);
+
+        const std::string report = f.home.file("report-" + std::to_string(dpi) + ".pdf");
+        printToPdf(report, dpi);
+        ASSERT_TRUE(printBoxReport(box->document().box(), ReportSort::Name, *f.model, f.port));
+        expectSameWords(report, cliReport);
+    }
+    // The heading of the report is 16 points and its lines 10 (Courier's defaults).
+    auto words = test::pdfWords(f.home.file("report-1200.pdf"));
+    ASSERT_GE(words.size(), 10u);
+    EXPECT_NEAR(words[0].height(), 16, 0.6) << words[0].text;
+    EXPECT_NEAR(words.back().height(), 10, 0.4) << words.back().text;
 }
 
 TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
