@@ -13,6 +13,10 @@
                                               the component and its icon; validate --pedantic
     check_install.py mime BUILD               a .box is a storage box by name and magic, and
                                               the launcher is its default program
+    check_install.py package BUILD            cpack makes a .deb that unpacks and runs, is
+                                              hardened and lints clean
+    check_install.py notests SOURCE           BUILD_TESTING=OFF needs no GoogleTest and
+                                              builds no test, fuzz body or benchmark
     check_install.py notices SOURCE BUILD     the licence text, and the copyright line of
                                               README, metainfo and both programs' --version
 
@@ -165,7 +169,8 @@ def check_completion(source, build):
 
 
 INSTALLED = ("bin/floppex", "bin/floppex-cli", "libexec/floppex/floppex-cli-print",
-             "share/man/man1/floppex.1", "share/man/man1/floppex-cli.1",
+             "share/man/man1/floppex.1.gz", "share/man/man1/floppex-cli.1.gz",
+             "share/doc/floppex/copyright", "share/doc/floppex/changelog.gz",
              "share/applications/floppex.desktop",
              "share/metainfo/org.floppex.floppex.metainfo.xml",
              "share/mime/packages/floppex.xml",
@@ -319,6 +324,92 @@ def check_mime(build):
     return failures
 
 
+def check_package(build):
+    """cpack -G DEB builds the package; it unpacks into a scratch root, where both programs
+    run; its binaries are hardened and lintian finds no error or warning in it."""
+    need("cpack", "dpkg-deb", "dpkg-shlibdeps")
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        r = run(["cpack", "-G", "DEB", "-B", work, "--config",
+                 os.path.join(build, "CPackConfig.cmake")])
+        debs = [f for f in os.listdir(work) if f.endswith(".deb")]
+        if r.returncode != 0 or len(debs) != 1:
+            return ["cpack -G DEB made no package: " + r.stdout + r.stderr]
+        deb = os.path.join(work, debs[0])
+        if not re.fullmatch(r"floppex_\d+\.\d+(\.\d+)?_[a-z0-9]+\.deb", debs[0]):
+            failures.append("the package is named " + debs[0])
+        fields = run(["dpkg-deb", "--field", deb, "Depends"]).stdout
+        # The shared libraries' packages, as dpkg-shlibdeps computed them.
+        for dependency in ("libc6 (>=", "libstdc++6 (>=", "libqt6widgets6 (>=",
+                           "libqt6printsupport6 (>="):
+            if dependency not in fields:
+                failures.append(f"the package does not depend on {dependency}...: {fields}")
+        root = os.path.join(work, "root")
+        r = run(["dpkg", "-x", deb, root])
+        if r.returncode != 0:
+            return failures + ["dpkg -x: " + r.stderr]
+        cli = os.path.join(root, "usr/bin/floppex-cli")
+        r = run([cli, "--version"])
+        if r.returncode != 0 or not r.stdout.startswith("floppex-cli "):
+            failures.append("floppex-cli --version from the package: " + r.stdout + r.stderr)
+        needed = run(["readelf", "-d", cli]).stdout if shutil.which("readelf") else ""
+        if needed and "libstdc++.so" not in needed:
+            failures.append("the packaged floppex-cli does not use the system's libstdc++")
+        r = run([os.path.join(root, "usr/bin/floppex"), "--version"],
+                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        if r.returncode != 0 or not r.stdout.startswith("Floppex "):
+            failures.append("floppex --version from the package: " + r.stdout + r.stderr)
+        # The drawing program is found inside the unpacked root: the message is its own.
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        r = run([cli, "--home", home, "--profile", os.path.join(home, "win.ini"), "align",
+                 "--type", "Nothing", "--pdf", os.path.join(home, "a.pdf")],
+                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        if "There is no label type" not in r.stderr:
+            failures.append("the packaged floppex-cli-print did not run: " + r.stderr)
+        programs = [os.path.join(root, p) for p in ("usr/bin/floppex", "usr/bin/floppex-cli",
+                                                    "usr/libexec/floppex/floppex-cli-print")]
+        if shutil.which("hardening-check"):
+            # Debian 12's C start-up files carry no control-flow marks, so no program
+            # built on it has them.
+            r = run(["hardening-check", "--nocfprotection"] + programs)
+            if r.returncode != 0:
+                failures.append("hardening-check:\n" + r.stdout + r.stderr)
+        else:
+            print("not checked: hardening-check (devscripts) is not installed")
+        if shutil.which("lintian"):
+            r = run(["lintian", "--pedantic", "--display-info", deb])
+            print(r.stdout, end="")
+            bad = [line for line in r.stdout.splitlines() if line.startswith(("E:", "W:"))]
+            if bad:
+                failures.append("lintian:\n" + "\n".join(bad))
+        else:
+            print("not checked: lintian is not installed")
+    return failures
+
+
+def check_without_tests(source):
+    """BUILD_TESTING=OFF configures without GoogleTest and leaves out the tests, the fuzz
+    bodies and the benchmarks, as a distribution's package build wants."""
+    need("cmake", "ninja")
+    with tempfile.TemporaryDirectory() as build:
+        r = run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+                 "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                 "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"])
+        if r.returncode != 0:
+            return ["configuring with BUILD_TESTING=OFF failed: " + r.stdout + r.stderr]
+        targets = run(["ninja", "-C", build, "-t", "targets", "all"]).stdout
+        names = set(re.findall(r"^(\S+): ", targets, re.M))
+        failures = []
+        for wanted in ("app/floppex", "cli/floppex-cli", "cli/floppex-cli-print"):
+            if wanted not in names:
+                failures.append(f"a build without tests does not build {wanted}")
+        left = sorted(n for n in names if re.search(r"(tests|fuzz|bench|gtest)[^/]*$", n))
+        if left:
+            failures.append("a build without tests still builds " + ", ".join(left[:10]))
+        return failures
+
+
 def check_notices(source, build):
     failures = []
     with open(os.path.join(source, "LICENSE"), encoding="utf-8") as f:
@@ -357,6 +448,8 @@ def main(argv):
               "install": lambda: check_install(argv[2]),
               "appstream": lambda: check_appstream(argv[2]),
               "mime": lambda: check_mime(argv[2]),
+              "package": lambda: check_package(argv[2]),
+              "notests": lambda: check_without_tests(argv[2]),
               "notices": lambda: check_notices(argv[2], argv[3])}
     if mode not in checks:
         print(__doc__)
