@@ -17,11 +17,11 @@ std::string u8(std::string_view cp1252) {
 void writeDiskJson(JsonWriter& j, const DiskRecord& d) {
     j.beginObject();
     j.key("title");
-    j.value(u8(d.title.view()));
+    j.valueCp1252(d.title.view());
     j.key("comment");
-    j.value(u8(d.comment.view()));
+    j.valueCp1252(d.comment.view());
     j.key("icon");
-    j.value(u8(d.iconFile.view()));
+    j.valueCp1252(d.iconFile.view());
     j.key("free");
     j.value(d.freeSpace);
     j.key("entry");
@@ -33,7 +33,7 @@ void writeDiskJson(JsonWriter& j, const DiskRecord& d) {
     for (const auto& e : d.files) {
         j.beginObject();
         j.key("name");
-        j.value(u8(e.name.view()));
+        j.valueCp1252(e.name.view());
         j.key("attr");
         j.value(e.attribute);
         j.key("datetime");
@@ -52,12 +52,12 @@ void writeDiskJson(JsonWriter& j, const DiskRecord& d) {
     j.key("comments");
     j.beginArray();
     for (const auto& c : d.comments)
-        j.value(u8(c.text.view()));
+        j.valueCp1252(c.text.view());
     j.endArray();
     j.key("dirs");
     j.beginArray();
     for (const auto& r : d.directories)
-        j.value(u8(r.path.view()));
+        j.valueCp1252(r.path.view());
     j.endArray();
     j.endObject();
 }
