@@ -33,9 +33,12 @@ public:
         item();
         string(utf8);
     }
+    void value(bool b) {
+        item();
+        m_buffer += b ? "true" : "false";
+    }
     template <class T>
-    requires std::is_integral_v<T>
-    void value(T n) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void value(T n) {
         item();
         char digits[24];
         auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
