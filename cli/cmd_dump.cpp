@@ -42,11 +42,11 @@ void writeDiskJson(JsonWriter& j, const DiskRecord& d, const DiskFacts* facts) {
         damageKnown ? damagedEntries(d, facts->damage) : std::vector<bool>(d.files.size(), false);
     j.beginObject();
     j.key("title");
-    j.value(u8(d.title.view()));
+    j.valueCp1252(d.title.view());
     j.key("comment");
-    j.value(u8(d.comment.view()));
+    j.valueCp1252(d.comment.view());
     j.key("icon");
-    j.value(u8(d.iconFile.view()));
+    j.valueCp1252(d.iconFile.view());
     j.key("free");
     j.value(d.freeSpace);
     j.key("entry");
@@ -60,7 +60,7 @@ void writeDiskJson(JsonWriter& j, const DiskRecord& d, const DiskFacts* facts) {
         const FileEntry& e = d.files[i];
         j.beginObject();
         j.key("name");
-        j.value(u8(e.name.view()));
+        j.valueCp1252(e.name.view());
         j.key("attr");
         j.value(e.attribute);
         j.key("datetime");
@@ -83,12 +83,12 @@ void writeDiskJson(JsonWriter& j, const DiskRecord& d, const DiskFacts* facts) {
     j.key("comments");
     j.beginArray();
     for (const auto& c : d.comments)
-        j.value(u8(c.text.view()));
+        j.valueCp1252(c.text.view());
     j.endArray();
     j.key("dirs");
     j.beginArray();
     for (const auto& r : d.directories)
-        j.value(u8(r.path.view()));
+        j.valueCp1252(r.path.view());
     j.endArray();
     j.endObject();
 }

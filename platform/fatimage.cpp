@@ -174,6 +174,17 @@ Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
     std::uint32_t total32 = c.u32();
     c.seek(kExtendedSignatureOffset);
     std::uint8_t signature = c.u8();
+    // Bytes that begin neither with the jump of a boot sector, nor end its first sector
+    // with the boot signature, nor hold a plausible sector size and media byte are some
+    // other file (a text, a picture): they are named as that, not as a damaged disk.
+    const bool jump = boot.size() >= 3 && (boot[0] == kJumpShort || boot[0] == kJumpNear);
+    const bool bootSignature = boot.size() >= kBootSectorMin &&
+                               boot[kBootSignatureOffset] == kBootSignature[0] &&
+                               boot[kBootSignatureOffset + 1] == kBootSignature[1];
+    const bool parameters = !c.failed() && bytesPerSector >= 128 && bytesPerSector <= 4096 &&
+                            isPowerOfTwo(bytesPerSector) && (media == 0xF0 || media >= 0xF8);
+    if (!jump && !bootSignature && !parameters)
+        return Status::failure(status::ReadError, kNotADiskImage);
     if (c.failed() || boot.size() < kBootSectorMin)
         return Status::failure(status::ReadError, "too short for a boot sector");
 
@@ -539,8 +550,12 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     }
     if (!g) {
         std::string reason = parsed.status.reason;
-        if (image->container)
+        if (image->container) {
+            // A container is a disk image whatever its disk holds: a disk without a boot
+            // sector is named as holding no volume that can be read.
+            if (reason == kNotADiskImage) reason = "not a FAT12/FAT16 volume: no boot sector";
             reason = std::string(containerName(*image->container)) + ": " + reason;
+        }
         return failure(parsed.status.code, reason);
     }
     image->g = *g;

@@ -38,8 +38,11 @@ struct FatGeometry {
     bool extendedBootRecord = false;
 };
 
+/// What a file is called whose first bytes are no FAT boot sector at all.
+inline constexpr const char* kNotADiskImage = "not a disk image";
+
 /// Checks a boot sector against the size of the image that holds it; on failure the
-/// status says which field is wrong.
+/// status says which field is wrong, or kNotADiskImage when the bytes are no boot sector.
 Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> bootSector,
                                        std::uint64_t imageSize);
 

@@ -38,7 +38,7 @@ const std::vector<Menu>& frameMenu() {
           {cmd::CloseAll, "Close &all"}}},
         {"&Help",
          {{cmd::HelpIndex, "&Floppex Help"},
-          {cmd::HelpOnHelp, "&Using Windows Help", true},
+          {cmd::HelpOnHelp, "&Using Help", true},
           {cmd::About, "&About Floppex"}},
          true},
     };

@@ -125,7 +125,7 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     : QMainWindow(parent), m_model(model), m_port(port), m_services(services),
       m_windows(std::move(windows)), m_systemDrives(removableDrives) {
     setObjectName("TMyMDIWindow");
-    setWindowTitle("Floppex for Windows");
+    setWindowTitle("Floppex");
     setWindowIcon(QIcon(":/pictures/Floppex1"));
     // Measured and loaded once: the windows that size themselves by text lines, and the
     // disk windows' background picture.

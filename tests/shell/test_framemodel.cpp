@@ -31,7 +31,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         {107, "&Add...\tF2", false},      {152, "&Change Disk Title", true},
         {105, "&Print Labels...", false}, {112, "&Disk Drive...", true},
         {151, "&Save DeskTop", false},    {24337, "&Cascade\tShift+F5", false},
-        {24338, "Close &all", false},     {141, "&Using Windows Help", true},
+        {24338, "Close &all", false},     {141, "&Using Help", true},
         {142, "&About Floppex", false},   {170, "Add &Images...", false},
         {171, "Find &Duplicates", false},
     };
@@ -355,6 +355,26 @@ TEST(ConfigDialogs, DefaultDriveLinesSelectionAndFontSizes) {
     EXPECT_EQ(heightFromTenths(120, r), 50);
     EXPECT_EQ(pointsFromHeight(50, r), 12);
     EXPECT_EQ(catalogHeaderFrom(std::string(35, 'x')).size(), 29u);
+}
+
+// Each letter of the default drive dialog says what it reads, and the lines still begin
+// with "[-a-]" so that the selection and the letter chosen work as before.
+TEST(ConfigDialogs, DriveLinesShowTheFolderOrImageOfEachLetter) {
+    test::TempDir dir;
+    std::string folder = dir.file("usb0");
+    std::filesystem::create_directories(folder);
+    std::string image = dir.write("disk07.img", std::string(1474560, '\0'));
+    Profile profile(dir.write("win.ini", "[Drives]\nA=" + folder + "\nB=" + image +
+                                             "\nD=" + dir.file("gone.img") + "\n"));
+    SystemPaths none;
+    none.mountInfo = dir.write("mountinfo", "");
+    DriveTable drives = DriveTable::build(profile, none);
+    auto lines = driveListLines({'A', 'B', 'C', 'D'}, &drives);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[-a-]  " + folder, "[-b-]  " + image,
+                                               "[-c-]  (no folder or image)",
+                                               "[-d-]  " + dir.file("gone.img") + " (not found)"}));
+    EXPECT_EQ(driveSelection(lines, driveTransferText('B')), 1);
+    EXPECT_EQ(driveLetterOfLine(lines[3], 'A'), 'd');
 }
 
 } // namespace

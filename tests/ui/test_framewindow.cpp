@@ -44,7 +44,7 @@ void saveBoxWith(const std::string& path, std::vector<std::string> titles) {
 TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     FrameFixture f;
     FrameWindow& w = f.frame();
-    EXPECT_EQ(w.windowTitle(), "Floppex for Windows");
+    EXPECT_EQ(w.windowTitle(), "Floppex");
     QList<QMenu*> menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->menu()) menus << a->menu();
@@ -320,7 +320,7 @@ TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
     f.port.addDiskAnswers = {AddDiskAnswer{"Floppy one", true, false, true}};
     QTest::mouseClick(b, Qt::LeftButton);
     ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
-    EXPECT_EQ(f.port.addDiskRequests[0].title, "Floppy1    ");
+    EXPECT_EQ(f.port.addDiskRequests[0].title, "Floppy1");
     EXPECT_EQ(f.port.addDiskRequests[0].rootEntries, std::vector<std::string>{"readme.txt"});
     ASSERT_EQ(box->document().box().disks.size(), 1);
     const DiskRecord& d = *box->document().box().disks[0];

@@ -278,6 +278,21 @@ TEST_F(LabelWindows, PrintAndPreviewWithoutADiskSayWhatIsMissing) {
     EXPECT_TRUE(c->previews().isEmpty());
 }
 
+// The design Label Design | New made is the one chosen: Preview shows it at once.
+TEST_F(LabelWindows, ANewDesignIsSelectedForPreviewAndPrint) {
+    LabelCentreDialog* c = printLabels();
+    ASSERT_NE(c, nullptr);
+    selectLine(c->diskList(), "Work");
+    f.port.textAnswers = {std::string("Fresh")};
+    c->command(centreid::DesignNew);
+    EXPECT_EQ(lines(c->designList(), true), QStringList{"Fresh"});
+    EXPECT_EQ(c->designList()->currentItem()->text(), "Fresh");
+    f.port.shown.clear();
+    click(findControl<QPushButton>(c, centreid::Preview));
+    EXPECT_TRUE(f.port.shown.empty()) << f.port.lastText();
+    ASSERT_EQ(c->previews().size(), 1);
+}
+
 TEST_F(LabelWindows, ThreePreviewsStackAndEachClosesWithItsDisk) {
     LabelCentreDialog* c = printLabels();
     ASSERT_NE(c, nullptr);
