@@ -26,7 +26,7 @@ void writeDamageJson(JsonWriter& j, const std::vector<DiskDamage>& damage) {
         j.key("area");
         j.value(std::string(damageAreaName(d.area)));
         j.key("path");
-        j.value(u8(d.path));
+        j.valueCp1252(d.path);
         j.key("cause");
         j.value(std::string(damageCauseName(d.cause)));
         j.key("sectors");

@@ -60,7 +60,7 @@ public:
     }
     void value(bool b) {
         item();
-        m_buffer += b ? "true" : "false";
+        put(b ? "true" : "false", b ? 4 : 5);
     }
     template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void value(T n) {
