@@ -9,6 +9,7 @@
 #include "printing/printsettings.h"
 #include "shell/boxdocument.h"
 #include "shell/framemenu.h"
+#include "shell/recentboxes.h"
 #include "shell/settings.h"
 
 #include <array>
@@ -119,6 +120,13 @@ public:
     /// Asks every box window in order whether it may close; stops at the first refusal.
     bool canCloseAll(UserInterfacePort& port);
 
+    /// Storage Box | Open Recent: the boxes opened and saved last.
+    RecentBoxes& recent() { return m_recent; }
+
+    /// Writes the frame's place and size ("X", "Y", "W", "H") as Save DeskTop does; the
+    /// frame does so when it closes, too. False when the profile cannot be written.
+    bool saveFramePlacement(const ScreenRect& frame);
+
     /// Save DeskTop: frame is the frame's screen rectangle for the profile; entries come
     /// from the box windows (desktopEntryFor). Writes "X", "Y", "W", "H" and DeskTop.cfg;
     /// a failure is reported through port.
@@ -143,6 +151,7 @@ private:
     std::string m_status;
     std::function<void(const std::string&)> m_statusListener;
     ImageFolderRequest m_imageFolder;
+    RecentBoxes m_recent;
     std::vector<BoxDocument*> m_open;
     BoxDocument* m_active = nullptr;
 };
