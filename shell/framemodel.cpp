@@ -14,6 +14,10 @@ FrameModel::FrameModel(std::string homeDir, Profile& profile)
       m_system(readSystemSettings(profile)), m_print(readPrintSettings(m_home)), m_recent(profile) {
 }
 
+void FrameModel::setDefaultPrinter(const std::string& name) {
+    if (!name.empty() && !m_profile.value("windows", "device")) m_system.device = name + ",,";
+}
+
 BoxCreation FrameModel::newBox() const {
     BoxCreation c;
     c.path = boxesFolder() + "/NoName";

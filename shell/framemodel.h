@@ -68,6 +68,9 @@ public:
     const FrameSettings& settings() const { return m_settings; }
     /// The system's date order, measurement system and printer, read at start.
     const SystemSettings& system() const { return m_system; }
+    /// The default printer as the print system names it (what `lpstat -d` shows), for
+    /// "device" when section "windows" of the profile does not name one.
+    void setDefaultPrinter(const std::string& name);
     MenuState& menu() { return m_menu; }
     /// The report and label fonts and colours, read from the home directory at start.
     PrintSettings& printSettings() { return m_print; }
