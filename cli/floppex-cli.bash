@@ -20,7 +20,7 @@ _floppex_cli_folders() {
 
 _floppex_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="dump scan update scan-images label drives search duplicates report free
+    local commands="dump scan update scan-images label drives search duplicates damaged report free
         labels labeldefs import align render"
     # The options that take the next word as their value.
     local valued=" --home --profile --box --title --title-from --jobs --set --sort --out --pdf
@@ -77,6 +77,7 @@ _floppex_cli() {
     drives) opts="" ;;
     search) opts="" ;;
     duplicates) opts="--by" ;;
+    damaged) opts="" ;;
     report) opts="--sort --out --pdf --printer --page --dpi" ;;
     free) opts="" ;;
     labels) opts="--type --design --disk --first --copies --pdf --printer --page --dpi" ;;
@@ -92,7 +93,7 @@ _floppex_cli() {
     fi
 
     case $cmd:$positional in
-    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:*)
+    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:*)
         _floppex_cli_files "$box" ;;
     search:0) ;; # the name pattern or comment text
     search:*) _floppex_cli_files "$box" ;;
