@@ -11,6 +11,48 @@
 
 namespace floppex::cli {
 
+/// A text in UTF-8 as a JSON string: quoted, with the two-character escapes and other
+/// control characters as \u00xx.
+inline void appendJsonString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
 class JsonWriter {
 public:
     explicit JsonWriter(std::FILE* out) : m_out(out) { m_buffer.reserve(kFlushAt + 4096); }
@@ -76,46 +118,7 @@ private:
         }
         m_buffer += c;
     }
-    // Quoted, with the two-character escapes and other control characters as \u00xx.
-    void string(std::string_view text) {
-        static constexpr char hex[] = "0123456789abcdef";
-        m_buffer += '"';
-        for (char ch : text) {
-            const auto c = static_cast<unsigned char>(ch);
-            switch (c) {
-            case '"':
-                m_buffer += "\\\"";
-                break;
-            case '\\':
-                m_buffer += "\\\\";
-                break;
-            case '\b':
-                m_buffer += "\\b";
-                break;
-            case '\f':
-                m_buffer += "\\f";
-                break;
-            case '\n':
-                m_buffer += "\\n";
-                break;
-            case '\r':
-                m_buffer += "\\r";
-                break;
-            case '\t':
-                m_buffer += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    m_buffer += "\\u00";
-                    m_buffer += hex[c >> 4];
-                    m_buffer += hex[c & 0xF];
-                } else {
-                    m_buffer += ch;
-                }
-            }
-        }
-        m_buffer += '"';
-    }
+    void string(std::string_view text) { appendJsonString(m_buffer, text); }
     void flush() {
         if (m_buffer.empty()) return;
         std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
