@@ -92,51 +92,16 @@ private:
     std::string m_buffer;
 };
 
-// A hit as the text of its line, CSV line or JSON object (without what stands between
-// objects), in UTF-8.
+// A hit as its line or CSV line, in UTF-8.
 void appendHit(std::string& out, const FindFields& f, Format format, DateOrder order,
                std::string& scratch) {
     scratch.clear();
-    switch (format) {
-    case Format::Lines:
-        appendFindLine(scratch, f, order);
-        out += cp1252ToUtf8(scratch);
-        out += '\n';
-        return;
-    case Format::Csv:
+    if (format == Format::Csv)
         appendFindCsv(scratch, f);
-        out += cp1252ToUtf8(scratch);
-        out += '\n';
-        return;
-    case Format::Json:
-        break;
-    }
-    auto text = [&](const char* key, std::string_view cp1252, bool last = false) {
-        out += "    \"";
-        out += key;
-        out += "\": ";
-        appendJsonString(out, cp1252ToUtf8(cp1252));
-        out += last ? "\n" : ",\n";
-    };
-    auto number = [&](const char* key, long long v) {
-        out += "    \"";
-        out += key;
-        out += "\": ";
-        out += std::to_string(v);
-        out += ",\n";
-    };
-    out += "  {\n";
-    text("box", f.boxName);
-    text("disk", f.diskTitle);
-    text("folder", f.folder);
-    text("name", f.name);
-    number("size", f.size);
-    text("date", isoDate(f.dateTime));
-    text("time", isoTime(f.dateTime));
-    number("datetime", f.dateTime);
-    number("attr", f.attribute);
-    text("comment", f.comment, true);
-    out += "  }";
+    else
+        appendFindLine(scratch, f, order);
+    out += cp1252ToUtf8(scratch);
+    out += '\n';
 }
 
 // The hits of a batch as output text, each hit's end noted so that --limit can cut.
@@ -186,14 +151,16 @@ public:
 };
 
 // Where the batches go: straight out, or kept for --sort; --limit and --count on the way.
+// JSON goes through the one JSON writer, on the calling thread.
 class Collector {
 public:
     Collector(Format format, DateOrder order, SortKey key, std::uint64_t limit, bool countOnly)
         : m_format(format), m_order(order), m_key(key), m_limit(limit), m_countOnly(countOnly) {}
 
     std::unique_ptr<FindBatch> makeBatch() const {
-        if (m_key != SortKey::None) return std::make_unique<KeptBatch>();
-        if (m_countOnly) return std::make_unique<CountBatch>();
+        if (m_countOnly && m_key == SortKey::None) return std::make_unique<CountBatch>();
+        if (m_key != SortKey::None || m_format == Format::Json)
+            return std::make_unique<KeptBatch>();
         return std::make_unique<TextBatch>(m_format, m_order);
     }
 
@@ -206,16 +173,19 @@ public:
         if (auto* t = dynamic_cast<TextBatch*>(&batch)) {
             std::size_t n = t->ends.size();
             if (m_limit && m_hits + n > m_limit) n = std::size_t(m_limit - m_hits);
-            std::size_t begin = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (m_format == Format::Json) writeSeparator();
-                m_out.write(std::string_view(t->bytes).substr(begin, t->ends[i] - begin));
-                begin = t->ends[i];
-            }
+            m_out.write(std::string_view(t->bytes).substr(0, n ? t->ends[n - 1] : 0));
             m_hits += n;
             return m_limit == 0 || m_hits < m_limit;
         }
         auto& kept = static_cast<KeptBatch&>(batch);
+        if (m_key == SortKey::None) {
+            for (const KeptHit& k : kept.hits) {
+                if (m_limit && m_hits >= m_limit) break;
+                writeJson(k.fields());
+                ++m_hits;
+            }
+            return m_limit == 0 || m_hits < m_limit;
+        }
         auto later = [this](const KeptHit& a, const KeptHit& b) { return before(a, b, m_key); };
         for (KeptHit& k : kept.hits) {
             k.order = m_hits++;
@@ -233,7 +203,10 @@ public:
 
     void begin() {
         if (m_countOnly) return;
-        if (m_format == Format::Csv) {
+        if (m_format == Format::Json) {
+            m_json = std::make_unique<JsonWriter>(stdout);
+            m_json->beginArray();
+        } else if (m_format == Format::Csv) {
             m_out.write(findCsvHeader());
             m_out.write("\n");
         }
@@ -250,9 +223,12 @@ public:
             if (!m_countOnly) {
                 TextBatch lines(m_format, m_order);
                 for (const KeptHit& k : m_kept) {
+                    if (m_json) {
+                        writeJson(k.fields());
+                        continue;
+                    }
                     lines.clear();
                     lines.add(k.fields());
-                    if (m_format == Format::Json) writeSeparator();
                     m_out.write(lines.bytes);
                 }
             }
@@ -260,14 +236,40 @@ public:
         if (m_countOnly) {
             if (m_limit && m_hits > m_limit) m_hits = m_limit;
             m_out.write(std::to_string(m_hits) + "\n");
-        } else if (m_format == Format::Json) {
-            m_out.write(m_objects ? "\n]\n" : "[]\n");
         }
         m_out.flush();
+        if (m_json) {
+            m_json->endArray();
+            m_json->finish();
+        }
     }
 
 private:
-    void writeSeparator() { m_out.write(m_objects++ ? ",\n" : "[\n"); }
+    void writeJson(const FindFields& f) {
+        JsonWriter& j = *m_json;
+        j.beginObject();
+        j.key("box");
+        j.valueCp1252(f.boxName);
+        j.key("disk");
+        j.valueCp1252(f.diskTitle);
+        j.key("folder");
+        j.valueCp1252(f.folder);
+        j.key("name");
+        j.valueCp1252(f.name);
+        j.key("size");
+        j.value(f.size);
+        j.key("date");
+        j.value(isoDate(f.dateTime));
+        j.key("time");
+        j.value(isoTime(f.dateTime));
+        j.key("datetime");
+        j.value(f.dateTime);
+        j.key("attr");
+        j.value(f.attribute);
+        j.key("comment");
+        j.valueCp1252(f.comment);
+        j.endObject();
+    }
 
     Format m_format;
     DateOrder m_order;
@@ -275,9 +277,9 @@ private:
     std::uint64_t m_limit;
     bool m_countOnly;
     std::uint64_t m_hits = 0;
-    std::uint64_t m_objects = 0;
     std::vector<KeptHit> m_kept;
     Output m_out;
+    std::unique_ptr<JsonWriter> m_json;
 };
 
 // The message of a query that does not parse, with the query and a caret under the place.

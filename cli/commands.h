@@ -14,6 +14,7 @@ void registerDrives(CLI::App& app, Context& ctx);
 void registerSearch(CLI::App& app, Context& ctx);
 void registerFind(CLI::App& app, Context& ctx);
 void registerDuplicates(CLI::App& app, Context& ctx);
+void registerDamaged(CLI::App& app, Context& ctx);
 void registerReport(CLI::App& app, Context& ctx);
 void registerFree(CLI::App& app, Context& ctx);
 void registerLabels(CLI::App& app, Context& ctx);

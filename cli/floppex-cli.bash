@@ -20,7 +20,7 @@ _floppex_cli_folders() {
 
 _floppex_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="dump scan update scan-images label drives search find duplicates report free
+    local commands="dump scan update scan-images label drives search find duplicates damaged report free
         labels labeldefs import align render"
     # The options that take the next word as their value.
     local valued=" --home --profile --box --title --title-from --jobs --set --sort --out --pdf
@@ -75,6 +75,7 @@ _floppex_cli() {
     search) opts="" ;;
     find) opts="--json --csv --count --limit --sort" ;;
     duplicates) opts="--by" ;;
+    damaged) opts="" ;;
     report) opts="--sort --out --pdf --page --dpi" ;;
     free) opts="" ;;
     labels) opts="--type --design --disk --first --copies --pdf --page --dpi" ;;
@@ -90,7 +91,7 @@ _floppex_cli() {
     fi
 
     case $cmd:$positional in
-    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:*)
+    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:*)
         _floppex_cli_files "$box" ;;
     search:0 | find:0) ;; # the name pattern or comment text, the query
     search:* | find:*) _floppex_cli_files "$box" ;;

@@ -174,6 +174,16 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
         const int listingGap = referencePixels(5, o.mapping.scaleX);
         int perColumn = h > 0 ? (d.y2 - d.y1) / h : 0;
         if (columns > 0 && perColumn > 0) {
+            // A label shows the head of a long listing: only the rows drawn are put in order,
+            // a few columns' worth at a time.
+            std::vector<const ReportRow*> ordered;
+            auto rowAt = [&](int i) -> const ReportRow& {
+                const auto at = static_cast<std::size_t>(i);
+                if (at >= ordered.size())
+                    ordered = rows.leading(
+                        std::max(2 * ordered.size(), static_cast<std::size_t>(4 * perColumn)));
+                return *ordered[at];
+            };
             int x = d.x1;
             int next = 0;
             std::vector<std::string> kept;
@@ -185,7 +195,7 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                 std::array<int, 6> t{};
                 kept.clear();
                 for (int k = 0; k < perColumn && next < rows.size() && !pastEdge; ++k, ++next) {
-                    const ReportRow& r = rows[next];
+                    const ReportRow& r = rowAt(next);
                     std::string row = tree ? std::string(std::min<int>(r.depth, 65), ' ') : "";
                     if (r.attribute & attr::Directory) {
                         row += '\\';

@@ -86,6 +86,10 @@ TEST(CliFind, LinesCsvAndJsonOfTheHits) {
     EXPECT_EQ(j[1]["name"], "Pkzip.zip");
     r = runCli("find nothing --json " + shellQuote(box));
     EXPECT_EQ(r.out, "[]\n");
+    r = runCli("find '*.*' --json --limit 3 --sort name " + shellQuote(box));
+    j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j.size(), 3u);
+    EXPECT_EQ(j[2]["name"], "Pkzip.zip");
 }
 
 TEST(CliFind, CountLimitAndSort) {

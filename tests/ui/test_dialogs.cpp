@@ -159,6 +159,10 @@ TEST(HelpAndAbout, PagesPerContextAndTheVersion) {
     auto* text = about.findChild<QLabel*>("aboutText");
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains("Version 3.0b"));
+    auto* notice = about.findChild<QLabel*>("aboutNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith("Copyright (C) 2026 "));
+    EXPECT_TRUE(notice->text().contains("GNU General Public License,<br>version 3 or later"));
     EXPECT_NE(findControl<QPushButton>(&about, 1), nullptr);
 }
 
