@@ -24,7 +24,7 @@ _floppex_cli() {
         labels labeldefs import align render"
     # The options that take the next word as their value.
     local valued=" --home --profile --box --title --title-from --jobs --set --sort --out --pdf
-        --page --dpi --type --design --disk --first --copies --png --by --limit "
+        --printer -P --page --dpi --type --design --disk --first --copies --png --by --limit "
     local box='*.[bB][oO][xX]'
     COMPREPLY=()
 
@@ -36,6 +36,10 @@ _floppex_cli() {
     --by) COMPREPLY=($(compgen -W "name name+size name+size+date" -- "$cur")); return ;;
     --title-from) COMPREPLY=($(compgen -W "name label" -- "$cur")); return ;;
     --page) COMPREPLY=($(compgen -W "a4 letter" -- "$cur")); return ;;
+    --printer | -P)
+        COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
+        return
+        ;;
     --title | --jobs | --set | --dpi | --type | --design | --disk | --first | --copies | --limit)
         return ;;
     esac
@@ -76,12 +80,12 @@ _floppex_cli() {
     find) opts="--json --csv --count --limit --sort" ;;
     duplicates) opts="--by" ;;
     damaged) opts="" ;;
-    report) opts="--sort --out --pdf --page --dpi" ;;
+    report) opts="--sort --out --pdf --printer --page --dpi" ;;
     free) opts="" ;;
-    labels) opts="--type --design --disk --first --copies --pdf --page --dpi" ;;
+    labels) opts="--type --design --disk --first --copies --pdf --printer --page --dpi" ;;
     labeldefs) opts="--json" ;;
     import) opts="--out --force" ;;
-    align) opts="--type --pdf --page --dpi" ;;
+    align) opts="--type --pdf --printer --page --dpi" ;;
     render) opts="--design --disk --png --dpi" ;;
     *) return ;;
     esac
