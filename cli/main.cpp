@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     for (auto add :
          {cli::registerDump, cli::registerScan, cli::registerScanImages, cli::registerLabel,
           cli::registerDrives, cli::registerSearch, cli::registerDuplicates, cli::registerDamaged,
-          cli::registerReport, cli::registerFree, cli::registerLabels, cli::registerLabeldefs,
-          cli::registerImport, cli::registerAlign, cli::registerRender})
+          cli::registerCodePage, cli::registerReport, cli::registerFree, cli::registerLabels,
+          cli::registerLabeldefs, cli::registerImport, cli::registerAlign, cli::registerRender})
         add(app, ctx);
     cli::addExamples(app);
 
