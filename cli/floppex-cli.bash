@@ -24,7 +24,7 @@ _floppex_cli() {
         labels labeldefs import align render"
     # The options that take the next word as their value.
     local valued=" --home --profile --box --title --title-from --jobs --set --sort --out --pdf
-        --page --dpi --type --design --disk --first --copies --png --by --codepage "
+        --printer -P --page --dpi --type --design --disk --first --copies --png --by --codepage "
     local box='*.[bB][oO][xX]'
     COMPREPLY=()
 
@@ -37,6 +37,10 @@ _floppex_cli() {
     --title-from) COMPREPLY=($(compgen -W "name label" -- "$cur")); return ;;
     --page) COMPREPLY=($(compgen -W "a4 letter" -- "$cur")); return ;;
     --codepage) COMPREPLY=($(compgen -W "437 850 852 866 932 1252" -- "$cur")); return ;;
+    --printer | -P)
+        COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
+        return
+        ;;
     --title | --jobs | --set | --dpi | --type | --design | --disk | --first | --copies) return ;;
     esac
 
@@ -76,12 +80,12 @@ _floppex_cli() {
     duplicates) opts="--by" ;;
     damaged) opts="" ;;
     codepage) opts="--disk" ;;
-    report) opts="--sort --out --pdf --page --dpi" ;;
+    report) opts="--sort --out --pdf --printer --page --dpi" ;;
     free) opts="" ;;
-    labels) opts="--type --design --disk --first --copies --pdf --page --dpi" ;;
+    labels) opts="--type --design --disk --first --copies --pdf --printer --page --dpi" ;;
     labeldefs) opts="--json" ;;
     import) opts="--out --force" ;;
-    align) opts="--type --pdf --page --dpi" ;;
+    align) opts="--type --pdf --printer --page --dpi" ;;
     render) opts="--design --disk --png --dpi" ;;
     *) return ;;
     esac
