@@ -6,28 +6,37 @@
 #include "platform/notice.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 using namespace floppex;
 
 int main(int argc, char** argv) {
+    const std::string version = std::string("floppex-cli ") + FLOPPEX_VERSION + "\n" +
+                                std::string(kCopyright) + "\n" + std::string(kLicenceNotice);
+    // The version alone is answered before the command table is built, which is most of
+    // what a start costs.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts(version.c_str());
+        return 0;
+    }
     keepFreedMemory();
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
     cli::Context ctx;
     ctx.arguments.assign(argv, argv + argc);
     CLI::App app{"floppex-cli: catalogue removable disks into storage boxes, search and report "
                  "on them, print disk labels."};
-    app.set_version_flag("--version", std::string("floppex-cli ") + FLOPPEX_VERSION + "\n" +
-                                          std::string(kCopyright) + "\n" +
-                                          std::string(kLicenceNotice));
+    app.set_version_flag("--version", version);
     app.add_option("--home", ctx.homeOption,
                    "home directory (boxes/, icons/, label files); default: the current directory");
     app.add_option("--profile", ctx.profileOption,
                    "profile file; default: $FLOPPEX_PROFILE or $XDG_CONFIG_HOME/floppex/win.ini");
     app.require_subcommand(1);
     app.parse_complete_callback([&ctx] {
+        // The locale only for a command that runs: reading it takes a dozen files.
+        std::setlocale(LC_ALL, "");
+        std::setlocale(LC_NUMERIC, "C");
         std::error_code ec;
         std::string cwd = ctx.homeOption.empty()
                               ? std::filesystem::current_path(ec).string()
