@@ -5,6 +5,7 @@
 #include "platform/filebytes.h"
 #include "platform/notice.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,23 @@
 #include <iostream>
 
 using namespace floppex;
+
+namespace {
+
+// The first argument that is neither an option nor the value of --home or --profile.
+std::string_view commandNamed(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--home" || a == "--profile") {
+            ++i;
+        } else if (!a.starts_with("-")) {
+            return a;
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const std::string version = std::string("floppex-cli ") + FLOPPEX_VERSION + "\n" +
@@ -47,13 +65,29 @@ int main(int argc, char** argv) {
         ctx.frame = readFrameSettings(ctx.profile);
     });
 
-    // Every command, in the order --help lists them.
-    for (auto add :
-         {cli::registerDump, cli::registerScan, cli::registerScanImages, cli::registerLabel,
-          cli::registerDrives, cli::registerSearch, cli::registerDuplicates, cli::registerReport,
-          cli::registerFree, cli::registerLabels, cli::registerLabeldefs, cli::registerImport,
-          cli::registerAlign, cli::registerRender})
-        add(app, ctx);
+    // The command the line names, or every command (in the order --help lists them) for a
+    // line that names none or an unknown one: building all of them is most of a start.
+    using Register = void (*)(CLI::App&, cli::Context&);
+    static constexpr std::pair<std::string_view, Register> kCommands[] = {
+        {"dump", cli::registerDump},     {"scan", cli::registerScan},
+        {"update", cli::registerScan},   {"scan-images", cli::registerScanImages},
+        {"label", cli::registerLabel},   {"drives", cli::registerDrives},
+        {"search", cli::registerSearch}, {"duplicates", cli::registerDuplicates},
+        {"report", cli::registerReport}, {"free", cli::registerFree},
+        {"labels", cli::registerLabels}, {"labeldefs", cli::registerLabeldefs},
+        {"import", cli::registerImport}, {"align", cli::registerAlign},
+        {"render", cli::registerRender},
+    };
+    const std::string_view named = commandNamed(argc, argv);
+    const auto* only = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [named](const auto& c) { return c.first == named; });
+    if (only != std::end(kCommands)) {
+        only->second(app, ctx);
+    } else {
+        Register last = nullptr;
+        for (const auto& [name, add] : kCommands)
+            if (add != last) add(app, ctx), last = add;
+    }
     cli::addExamples(app);
 
     try {
