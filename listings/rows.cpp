@@ -49,6 +49,16 @@ std::uint64_t datePrefix(PackedDateTime date) {
     return ((d >> 9) << 16) | (((d >> 5) & 0x0F) << 8) | (d & 0x1F);
 }
 
+// upperPrefix of a stored name, read up to its end without measuring it first.
+std::uint64_t namePrefix(const EntryName& name) {
+    const char* raw = name.raw();
+    std::uint64_t v = 0;
+    std::size_t i = 0;
+    for (; i < 8 && raw[i] != '\0'; ++i)
+        v = v << 8 | static_cast<unsigned char>(asciiUpper(raw[i]));
+    return i == 0 ? 0 : v << (8 * (8 - i)); // a shift by 64 would be undefined
+}
+
 std::string_view beforeLastTab(std::string_view text) {
     std::size_t t = text.rfind('\t');
     return t == std::string_view::npos ? text : text.substr(0, t);
@@ -174,7 +184,7 @@ std::vector<const FileEntry*> leadingEntries(std::span<const FileEntry* const> e
     heap.reserve(count);
     for (std::size_t i = 0; i < entries.size() && count > 0; ++i) {
         const FileEntry& e = *entries[i];
-        const std::uint64_t prefix = key == ReportSort::Name   ? upperPrefix(e.name.view())
+        const std::uint64_t prefix = key == ReportSort::Name   ? namePrefix(e.name)
                                      : key == ReportSort::Size ? sizePrefix(e.size)
                                                                : datePrefix(e.dateTime);
         const Keyed k{prefix, &e, i};
