@@ -59,14 +59,16 @@ template <class L> void takeHeader(L& list, const ListHeader& h) {
 bool skipList(InStream& in, std::uint16_t itemType, std::size_t itemSize) {
     ListHeader h;
     if (!readList(in, h, itemSize)) return false;
-    for (int i = 0; i < h.count; ++i) {
-        const std::uint8_t* p = in.take(itemSize);
-        if (!p) return false;
+    if (h.count <= 0) return true;
+    // The list's bytes taken at once, then every record's type number looked at in them.
+    const std::uint8_t* p = in.take(static_cast<std::size_t>(h.count) * itemSize);
+    if (!p) return false;
+    for (const std::uint8_t* end = p + static_cast<std::size_t>(h.count) * itemSize; p < end;
+         p += itemSize)
         if ((p[0] | p[1] << 8) != itemType) {
             in.fail(status::GetError);
             return false;
         }
-    }
     return true;
 }
 
