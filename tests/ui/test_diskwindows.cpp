@@ -5,6 +5,7 @@
 #include "render/qtsurface.h"
 #include "shell/commandids.h"
 #include "ui/diskwindow.h"
+#include "ui/framestatusbar.h"
 #include "ui/freespacedialog.h"
 #include "ui/guifixture.h"
 #include "ui/picturebuttons.h"
@@ -312,6 +313,44 @@ TEST_F(DiskWindows, SearchShowsEveryHitAndLeadsBackToItsDisk) {
     EXPECT_EQ(tools->fileList()->currentIndex().data().toString(), "Notes.txt");
     EXPECT_TRUE(s->openHit(1));
     EXPECT_EQ(topDiskWindow("Tools"), tools); // one window a disk
+}
+
+// A search says how many files it found: in the frame's status bar and to a screen
+// reader, and in the window itself when nothing matched; comments are shown whole.
+TEST_F(DiskWindows, SearchSaysWhatItFoundAndShowsCommentsWhole) {
+    f.port.textAnswers = {"*.xyz"};
+    frame->command(cmd::Search);
+    SearchWindow* none = topSearchWindow();
+    ASSERT_NE(none, nullptr);
+    const QString nothing = "No file matches \"*.xyz\" in the open storage boxes";
+    EXPECT_TRUE(none->emptyNote()->isVisible());
+    EXPECT_EQ(none->emptyNote()->text(), nothing + ".");
+    EXPECT_FALSE(none->view()->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(none)->text(QAccessible::Description), nothing);
+    EXPECT_EQ(frame->frameStatusBar()->message(), nothing);
+    shoot(none, "search-nothing");
+    none->close();
+    test::settle();
+
+    DiskRecord& games = *box->document().box().findDiskExact("Games");
+    const std::string longComment = "The whole game with every level, forty c";
+    games.comments[games.files[1].commentIndex].text = CommentText(longComment);
+    f.port.textAnswers = {"game"};
+    frame->command(cmd::Search);
+    SearchWindow* s = topSearchWindow();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->emptyNote()->isVisible());
+    EXPECT_EQ(frame->frameStatusBar()->message(), "1 file found for \"game\"");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(s)->text(QAccessible::Description),
+              "1 file found for \"game\"");
+    QTreeView* view = s->view();
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    EXPECT_EQ(view->model()->index(0, 6).data().toString().toStdString(), longComment);
+    EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+    EXPECT_GE(view->header()->sectionSize(6),
+              view->fontMetrics().horizontalAdvance(QString::fromStdString(longComment)));
+    s->close();
+    test::settle();
 }
 
 class ManyHits : public DiskWindows {
