@@ -69,14 +69,23 @@ int main(int argc, char** argv) {
     // line that names none or an unknown one: building all of them is most of a start.
     using Register = void (*)(CLI::App&, cli::Context&);
     static constexpr std::pair<std::string_view, Register> kCommands[] = {
-        {"dump", cli::registerDump},           {"scan", cli::registerScan},
-        {"update", cli::registerScan},         {"scan-images", cli::registerScanImages},
-        {"label", cli::registerLabel},         {"drives", cli::registerDrives},
-        {"search", cli::registerSearch},       {"duplicates", cli::registerDuplicates},
-        {"damaged", cli::registerDamaged},     {"report", cli::registerReport},
-        {"free", cli::registerFree},           {"labels", cli::registerLabels},
-        {"labeldefs", cli::registerLabeldefs}, {"import", cli::registerImport},
-        {"align", cli::registerAlign},         {"render", cli::registerRender},
+        {"dump", cli::registerDump},
+        {"scan", cli::registerScan},
+        {"update", cli::registerScan},
+        {"scan-images", cli::registerScanImages},
+        {"label", cli::registerLabel},
+        {"drives", cli::registerDrives},
+        {"search", cli::registerSearch},
+        {"find", cli::registerFind},
+        {"duplicates", cli::registerDuplicates},
+        {"damaged", cli::registerDamaged},
+        {"report", cli::registerReport},
+        {"free", cli::registerFree},
+        {"labels", cli::registerLabels},
+        {"labeldefs", cli::registerLabeldefs},
+        {"import", cli::registerImport},
+        {"align", cli::registerAlign},
+        {"render", cli::registerRender},
     };
     const std::string_view named = commandNamed(argc, argv);
     const auto* only = std::find_if(std::begin(kCommands), std::end(kCommands),
