@@ -20,7 +20,8 @@ const std::vector<Menu>& frameMenu() {
           {cmd::FreeSpace, "Fr&ee Space", true},
           {cmd::Exit, "E&xit"}}},
         {"&Disk",
-         {{cmd::Add, "&Add...\tF2"},
+         {{cmd::OpenDisk, "&Open\tEnter"},
+          {cmd::Add, "&Add...\tF2"},
           {cmd::AddImages, "Add &Images..."},
           {cmd::Delete, "&Delete"},
           {cmd::ManualUpdate, "&Manual Update\tF4"},
@@ -63,6 +64,14 @@ const std::vector<Accelerator>& frameAccelerators() {
     return table;
 }
 
+std::vector<Accelerator> diskWindowAccelerators() {
+    std::vector<Accelerator> keys;
+    for (const Accelerator& a : frameAccelerators())
+        if (a.modifier == Modifier::None && (isBoxCommand(a.command) || a.command == cmd::New))
+            keys.push_back(a);
+    return keys;
+}
+
 bool isBoxCommand(int id) {
     switch (id) {
     case cmd::Save:
@@ -75,6 +84,7 @@ bool isBoxCommand(int id) {
     case cmd::FreeSpace:
     case cmd::ChangeTitle:
     case cmd::AutoUpdate:
+    case cmd::OpenDisk:
         return true;
     default:
         return false;
@@ -103,14 +113,14 @@ void applyMenuUpdate(MenuState& menu, const StorageBox& box) {
     menu.set(cmd::Save, !box.untitled);
     bool hasDisks = !box.disks.empty();
     for (int id : {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Delete,
-                   cmd::ManualUpdate, cmd::AutoUpdate, cmd::ChangeTitle})
+                   cmd::ManualUpdate, cmd::AutoUpdate, cmd::ChangeTitle, cmd::OpenDisk})
         menu.set(id, hasDisks);
 }
 
 void applyDeactivation(MenuState& menu) {
     for (int id :
          {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Save, cmd::SaveAs,
-          cmd::Add, cmd::AddImages, cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate})
+          cmd::Add, cmd::AddImages, cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate, cmd::OpenDisk})
         menu.set(id, false);
 }
 

@@ -2,9 +2,11 @@
 #include "ui/boxwindow.h"
 
 #include "render/qtcharset.h"
+#include "shell/diskcommands.h"
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiArea>
 
@@ -31,7 +33,9 @@ BoxWindow::BoxWindow(FrameModel& frame, const BoxCreation& creation, UserInterfa
     setWidget(m_list);
     connect(m_list, &QListWidget::currentRowChanged, this,
             [this](int row) { m_doc->titles().select(row); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { titleDoubleClicked(); });
+    // A double-click and Enter activate a title; Space opens it too.
+    connect(m_list, &QListWidget::itemActivated, this, [this] { titleDoubleClicked(); });
+    m_list->installEventFilter(this);
     m_doc->setView(this);
     captionChanged();
 }
@@ -90,6 +94,20 @@ void BoxWindow::bringToFront() {
 void BoxWindow::titleDoubleClicked() {
     std::string title = m_doc->titles().selectedTitle();
     if (!title.empty()) openDiskWindow(title);
+}
+
+void BoxWindow::openSelectedDisk() {
+    if (auto title = diskToOpen(*m_doc, m_port)) openDiskWindow(*title);
+}
+
+bool BoxWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        titleDoubleClicked();
+        return true;
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 QWidget* BoxWindow::openDiskWindow(const std::string& title) {

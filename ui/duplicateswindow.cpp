@@ -1,6 +1,8 @@
 // The duplicates window's tree, key choice and commands.
 #include "ui/duplicateswindow.h"
 
+#include "ui/windowkeys.h"
+
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
@@ -182,6 +184,7 @@ DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
     : QWidget(&frame, Qt::Window), m_frame(frame), m_model(frame.model().system().dateOrder, this) {
     setObjectName("TDuplicatesWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(*this);
     setWindowIcon(QIcon(":/pictures/Found"));
     Rect r = searchWindowRect(frame.model().settings());
     resize(std::max(r.width(), 100), std::max(r.height(), 60));

@@ -20,6 +20,7 @@
 #include "ui/reportwindow.h"
 #include "ui/screenmetrics.h"
 #include "ui/windowaccess.h"
+#include "ui/windowkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,35 +34,6 @@
 namespace floppex {
 
 namespace {
-
-QKeySequence keyOf(const Accelerator& a) {
-    int key = 0;
-    switch (a.key) {
-    case Key::F2:
-        key = Qt::Key_F2;
-        break;
-    case Key::F3:
-        key = Qt::Key_F3;
-        break;
-    case Key::F4:
-        key = Qt::Key_F4;
-        break;
-    case Key::F5:
-        key = Qt::Key_F5;
-        break;
-    case Key::Delete:
-        key = Qt::Key_Delete;
-        break;
-    case Key::Insert:
-        key = Qt::Key_Insert;
-        break;
-    }
-    if (a.modifier == Modifier::Shift)
-        key |= Qt::SHIFT;
-    else if (a.modifier == Modifier::Ctrl)
-        key |= Qt::CTRL;
-    return QKeySequence(key);
-}
 
 ScreenRect screenRect(const QRect& r) {
     return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -206,7 +178,7 @@ void FrameWindow::buildMenu() {
 
 void FrameWindow::buildAccelerators() {
     for (const Accelerator& a : frameAccelerators()) {
-        auto* sc = new QShortcut(keyOf(a), this);
+        auto* sc = new QShortcut(keySequenceOf(a), this);
         sc->setContext(Qt::WindowShortcut);
         sc->setProperty("commandId", a.command);
         connect(sc, &QShortcut::activated, this, [this, id = a.command] {
@@ -419,6 +391,9 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     case cmd::FreeSpace:
         m_port.freeSpaceDialog(freeSpaceRequest(doc.box()));
         break;
+    case cmd::OpenDisk:
+        w->openSelectedDisk();
+        break;
     case cmd::Report:
         reportCommand(*w);
         break;
@@ -446,6 +421,22 @@ void FrameWindow::reportCommand(BoxWindow& w) {
         runFileReport(box, choice->key, m_model.home(), m_model.system().dateOrder, m_port);
         break;
     }
+}
+
+void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
+    if (!boxWindows().contains(&box)) return;
+    if (m_current != &box) {
+        if (m_current) m_current->document().deactivate();
+        m_current = &box;
+    }
+    m_area->setActiveSubWindow(&box);
+    box.document().menuUpdate();
+    syncMenu();
+    // The box's commands act on the selected title: the disk whose window asked.
+    if (isBoxCommand(id)) selectDisk(box.document(), disk);
+    // An accelerator of a grayed item does nothing, as with the menu.
+    if (QAction* act = m_actions.value(id); act && !act->isEnabled()) return;
+    command(id);
 }
 
 void FrameWindow::command(int id) {

@@ -52,7 +52,7 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     EXPECT_EQ(menus[0]->title(), "&Storage Box");
     EXPECT_EQ(menus[3]->title(), "&Window");
     EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 102 - 103 104 - 109 - 171 143 144 - 106");
-    EXPECT_EQ(menuLayout(menus[1]).join(" "), "107 170 108 110 153 152 - 105");
+    EXPECT_EQ(menuLayout(menus[1]).join(" "), "179 107 170 108 110 153 152 - 105");
     EXPECT_EQ(menuLayout(menus[2]).join(" "), "113 112 - 151");
     EXPECT_EQ(menuLayout(menus[3]).join(" "), "24337 24336 24335 24338");
     EXPECT_EQ(menuLayout(menus[4]).join(" "), "140 141 - 142");
@@ -399,7 +399,7 @@ TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
     list->setCurrentRow(1);
     EXPECT_EQ(box->document().titles().selectedTitle(), "Disk 2");
     for (int i = 0; i < 2; ++i)
-        emit list->itemDoubleClicked(list->item(1));
+        test::doubleClick(list, list->model()->index(1, 0));
     EXPECT_EQ(made, 1);
     QPointer<QWidget> report = new QWidget(nullptr, Qt::Window);
     report->setAttribute(Qt::WA_DeleteOnClose);
