@@ -3,6 +3,7 @@
 
 #include "render/qtcharset.h"
 #include "shell/diskcommands.h"
+#include "ui/busycursor.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -118,8 +119,10 @@ QWidget* BoxWindow::openDiskWindow(const std::string& title) {
     QWidget* w = nullptr;
     for (const Child& c : m_children)
         if (c.window && c.kind == ChildKind::Disk && c.disk == disk) w = c.window;
-    if (!w && m_diskWindow && (w = m_diskWindow(*this, title)))
-        addChildWindow(w, ChildKind::Disk, disk);
+    if (!w && m_diskWindow) {
+        BusyCursor busy;
+        if ((w = m_diskWindow(*this, title))) addChildWindow(w, ChildKind::Disk, disk);
+    }
     if (!w) return nullptr;
     w->showNormal();
     w->raise();

@@ -12,6 +12,7 @@
 #include "shell/statustexts.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
+#include "ui/busycursor.h"
 #include "ui/defdrivedialog.h"
 #include "ui/framestatusbar.h"
 #include "ui/helpwindow.h"
@@ -275,6 +276,8 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
             }
         }
     }
+    // Reading the box and listing its titles.
+    BusyCursor busy;
     auto* w = new BoxWindow(m_model, c, m_port, m_windows.diskWindow);
     m_area->addSubWindow(w);
     if (!c.isNew) {
@@ -398,9 +401,10 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
         reportCommand(*w);
         break;
     default:
-        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
+        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end()) {
+            BusyCursor busy;
             h->second(*this, w);
-        else
+        } else
             m_port.message("This command comes with a later version of Floppex.", "Floppex",
                            Buttons::Ok, Icon::Information, Owner::Frame);
     }
@@ -412,7 +416,10 @@ void FrameWindow::reportCommand(BoxWindow& w) {
     const StorageBox& box = w.document().box();
     switch (choice->destination) {
     case ReportDestination::Screen:
-        if (m_windows.report) m_windows.report(w, choice->key);
+        if (m_windows.report) {
+            BusyCursor busy;
+            m_windows.report(w, choice->key);
+        }
         break;
     case ReportDestination::Printer:
         printBoxReport(box, choice->key, m_model, m_port, waitCursor());
@@ -459,6 +466,7 @@ void FrameWindow::command(int id) {
     case cmd::Search:
         if (auto text = m_port.inputText(searchTextRequest())) {
             if (m_windows.search) {
+                BusyCursor busy;
                 m_windows.search(*this, *text);
             } else {
                 m_port.message("The search window comes with a later version of Floppex.",
@@ -498,8 +506,10 @@ void FrameWindow::command(int id) {
         closeAllBoxes();
         break;
     default:
-        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
+        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end()) {
+            BusyCursor busy;
             h->second(*this, activeBoxWindow());
+        }
     }
     syncMenu();
 }

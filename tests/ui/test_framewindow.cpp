@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace floppex {
 namespace {
@@ -414,6 +416,53 @@ TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_NE(top->windowTitle(), "Disk 2");
     EXPECT_EQ(list->count(), 1);
+}
+
+// Every window a command builds is built under the wait cursor; a question asked meanwhile
+// shows the arrow; afterwards the cursor is what it was.
+TEST(FrameWindow, WindowsAreBuiltUnderTheWaitCursor) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"Disk 1"});
+    auto shape = [] {
+        QCursor* c = QApplication::overrideCursor();
+        return c ? static_cast<int>(c->shape()) : -1;
+    };
+    std::map<std::string, int> seen;
+    int asked = -2;
+    f.windows.diskWindow = [&](BoxWindow&, const std::string&) -> QWidget* {
+        seen["disk"] = shape();
+        return nullptr;
+    };
+    f.windows.search = [&](FrameWindow&, const std::string&) { seen["search"] = shape(); };
+    f.windows.report = [&](BoxWindow&, ReportSort) { seen["report"] = shape(); };
+    f.windows.commands[cmd::FindDuplicates] = [&](FrameWindow&, BoxWindow*) {
+        seen["duplicates"] = shape();
+        QDialog question;
+        question.setModal(true);
+        question.show();
+        asked = shape();
+        question.hide();
+        seen["after the question"] = shape();
+    };
+    FrameWindow& w = f.frame();
+    BoxWindow* box = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(shape(), -1);
+    box->titleList()->setCurrentRow(0);
+    w.command(cmd::OpenDisk);
+    f.port.textAnswers = {"*.*"};
+    w.command(cmd::Search);
+    f.port.reportAnswers = {ReportDialogChoice{101, 106}}; // by disk, to the screen
+    w.command(cmd::Report);
+    w.command(cmd::FindDuplicates);
+    const int wait = Qt::WaitCursor;
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"disk", wait},
+                                                {"search", wait},
+                                                {"report", wait},
+                                                {"duplicates", wait},
+                                                {"after the question", wait}}));
+    EXPECT_EQ(asked, static_cast<int>(Qt::ArrowCursor));
+    EXPECT_EQ(shape(), -1);
 }
 
 TEST(FrameWindow, ScreenshotOfTheFrameWithTwoBoxes) {
