@@ -53,8 +53,10 @@ BusyCursor::BusyCursor() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     g_filter = new ArrowOverDialogs;
     qApp->installEventFilter(g_filter);
-    // The menu that started the command has closed: let what it covered be painted again.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The menu that started the command has closed: what it covered is painted again now,
+    // without running the event loop (which would reorder the activation of the window
+    // about to be built).
+    if (QWidget* active = QApplication::activeWindow()) active->repaint();
 }
 
 BusyCursor::~BusyCursor() {

@@ -6,7 +6,7 @@
 namespace floppex {
 
 /// Shows the wait cursor from construction to destruction (nested ones count once), after
-/// letting the screen repaint what a closed menu covered.
+/// repainting the active window where a closed menu covered it.
 class BusyCursor {
 public:
     BusyCursor();
