@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <cstdio>
 #include <filesystem>
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     // commands.
     floppex::Profile profile(floppex::Profile::defaultPath(paths.profile));
     floppex::FrameModel model(floppex::homeDirectoryFrom(homeDir.toStdString()), profile);
+    // The print system's default, which the server may set (lpstat -d).
+    model.setDefaultPrinter(QPrinterInfo::defaultPrinterName().toStdString());
     floppex::QtPort port;
     floppex::DiskServices services = floppex::standardDiskServices(model);
     floppex::DriveTable drives = floppex::DriveTable::build(profile);

@@ -3,6 +3,7 @@
 
 #include "catalogue/boxformat.h"
 #include "catalogue/import.h"
+#include "catalogue/sidecar.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 #include "platform/filelock.h"
@@ -387,9 +388,10 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
         InStream in = InStream::openFile(box.path);
         r.format = in.ok() ? recogniseBoxBytes(in.bytes()) : BoxFormat::Unrecognised;
         r.fileExists = true;
-        if (r.format == BoxFormat::Current)
+        if (r.format == BoxFormat::Current) {
             readCurrentBox(in, box, r, options.depth);
-        else if (r.format == BoxFormat::Legacy)
+            if (r.grade() != ReadGrade::Unreadable) loadSidecar(box);
+        } else if (r.format == BoxFormat::Legacy)
             readLegacyBox(in, box, options, r);
         else
             r.message =
@@ -530,6 +532,8 @@ Status saveBox(StorageBox& box) {
     if (!s.ok()) return s;
     box.markAllSaved();
     box.clean = true;
+    // The box is what counts; a sidecar that cannot be written is told, not a failed save.
+    (void)syncSidecar(box);
     return s;
 }
 
@@ -540,7 +544,15 @@ Status saveBoxAs(StorageBox& box, const std::string& newPath) {
     box.clean = true;
     box.markAllSaved();
     box.untitled = false;
+    const bool samePath = box.path == newPath;
     box.path = newPath;
+    // The copy's sidecar starts from every fact the box has.
+    if (!samePath)
+        for (auto& [serial, kept] : box.facts) {
+            kept.changed = true;
+            kept.storedKey.clear();
+        }
+    (void)syncSidecar(box);
     return s;
 }
 

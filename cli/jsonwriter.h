@@ -58,9 +58,12 @@ public:
         item();
         string(text, Text::Cp1252);
     }
+    void value(bool b) {
+        item();
+        put(b ? "true" : "false", b ? 4 : 5);
+    }
     template <class T>
-    requires std::is_integral_v<T>
-    void value(T n) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void value(T n) {
         item();
         room(24);
         m_pos = std::to_chars(m_pos, m_pos + 24, n).ptr;

@@ -8,6 +8,7 @@
 #include "platform/bytes.h"
 #include "platform/dosattr.h"
 #include "platform/fatformat.h"
+#include "platform/foreignimage.h"
 #include "platform/sectorformat.h"
 #include "platform/sectorimage.h"
 #include "platform/uniquefd.h"
@@ -31,8 +32,6 @@ using namespace fat;
 namespace {
 
 constexpr std::int64_t kClampMax = std::numeric_limits<std::int32_t>::max();
-// Enough of a file's start to tell a sector container by its header.
-constexpr std::size_t kContainerSniffBytes = 16;
 // A container file larger than this holds no floppy; packed ones are far smaller.
 constexpr std::uint64_t kMaxContainerFile = 64u << 20;
 
@@ -395,13 +394,35 @@ struct FatImageVolume::Image {
         return out;
     }
 
+    // The slots of a directory up to its end mark, decoded once: a scan opens every file of
+    // a directory, and a damaged image can make a directory tens of thousands of entries
+    // long. The reference holds until the next call.
+    const std::vector<DirSlot>& directorySlots(std::uint32_t firstCluster) const {
+        auto it = slotCache.find(firstCluster);
+        if (it != slotCache.end()) return it->second;
+        std::vector<DirSlot> decoded = slots(firstCluster);
+        if (cachedSlots + decoded.size() > kMaxCachedSlots) {
+            slotCache.clear();
+            cachedSlots = 0;
+        }
+        cachedSlots += decoded.size();
+        return slotCache.emplace(firstCluster, std::move(decoded)).first->second;
+    }
+    void forgetSlots() const {
+        slotCache.clear();
+        cachedSlots = 0;
+    }
+    static constexpr std::size_t kMaxCachedSlots = 1 << 18;
+    mutable std::map<std::uint32_t, std::vector<DirSlot>> slotCache;
+    mutable std::size_t cachedSlots = 0;
+
     // The first cluster of the directory at dosPath (0 for the root), or std::nullopt when a
     // part is missing.
     std::optional<std::uint32_t> findDirectory(std::string_view dosPath) const {
         std::uint32_t cluster = 0;
         for (std::string_view part : pathParts(dosPath)) {
             std::optional<std::uint32_t> found;
-            for (const DirSlot& s : slots(cluster)) {
+            for (const DirSlot& s : directorySlots(cluster)) {
                 // The dot entries lead back up; only what the stored name starts with tells
                 // them apart from a directory named ".EXT" with a blank name.
                 if (s.state != DirSlot::State::Used || s.stored[0] == '.' ||
@@ -495,8 +516,10 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     image->device = st.st_dev;
     image->inode = st.st_ino;
 
-    std::uint8_t magic[kContainerSniffBytes] = {};
+    std::uint8_t magic[kForeignImageSniffBytes] = {};
     const std::size_t magicBytes = preadFully(fd, 0, magic, sizeof magic);
+    if (auto foreign = recogniseForeignImage(std::span(magic, magicBytes), *size))
+        return failure(status::ReadError, std::string(foreign->reason));
     std::uint64_t readableSize = *size;
     if (auto kind = sectorContainerKind(std::span(magic, magicBytes))) {
         if (*size > kMaxContainerFile)
@@ -574,6 +597,23 @@ std::string FatImageVolume::labelWriteRefusal() const {
            " " + m_image->path + "; write it into a raw image of the disk instead";
 }
 
+std::string FatImageVolume::imagePath() const {
+    return m_image->path;
+}
+
+std::string FatImageVolume::imageKind() const {
+    if (!m_image->container) return "raw";
+    switch (*m_image->container) {
+    case ContainerKind::ImageDisk:
+        return "ImageDisk";
+    case ContainerKind::TeleDisk:
+        return "TeleDisk";
+    case ContainerKind::CopyQM:
+        return "CopyQM";
+    }
+    return "raw";
+}
+
 const FatGeometry& FatImageVolume::geometry() const {
     return m_image->g;
 }
@@ -600,10 +640,10 @@ bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) 
         auto [it, added] = m_image->directoryPaths.emplace(*cluster, key);
         if (!added && it->second != key) return false;
     }
-    for (DirSlot& s : m_image->slots(*cluster)) {
+    for (const DirSlot& s : m_image->directorySlots(*cluster)) {
         if (s.state != DirSlot::State::Used || s.name == "." || s.name == "..") continue;
         DirEntry d;
-        d.name = std::move(s.name);
+        d.name = s.name;
         d.attribute = s.attribute;
         d.dateTime = s.written;
         d.size = static_cast<std::int32_t>(std::min<std::uint64_t>(s.size, kClampMax));
@@ -617,7 +657,7 @@ bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) 
 std::unique_ptr<VolumeFile> FatImageVolume::open(std::string_view dosPath, std::string_view name) {
     auto cluster = m_image->findDirectory(dosPath);
     if (!cluster) return nullptr;
-    for (const DirSlot& s : m_image->slots(*cluster)) {
+    for (const DirSlot& s : m_image->directorySlots(*cluster)) {
         if (s.state != DirSlot::State::Used ||
             (s.attribute & (attr::Directory | attr::VolumeLabel)) != 0 ||
             !equalsIgnoreCase(s.name, name))
@@ -692,7 +732,9 @@ std::vector<DiskDamage> FatImageVolume::damage() {
     std::set<std::uint32_t> entered;
     std::function<void(std::uint32_t, const std::string&, int)> walk =
         [&](std::uint32_t first, const std::string& path, int depth) {
-            for (const DirSlot& s : im.slots(first)) {
+            // A copy: the walk below reads other directories meanwhile.
+            const std::vector<DirSlot> listed = im.directorySlots(first);
+            for (const DirSlot& s : listed) {
                 if (s.state != DirSlot::State::Used || s.stored[0] == '.' ||
                     (s.attribute & attr::VolumeLabel))
                     continue;
@@ -758,7 +800,7 @@ std::vector<DiskDamage> FatImageVolume::damage() {
 }
 
 std::optional<std::string> FatImageVolume::readLabel() {
-    for (const DirSlot& s : m_image->slots(0))
+    for (const DirSlot& s : m_image->directorySlots(0))
         if (isLabel(s)) return s.stored;
     return std::nullopt;
 }
@@ -785,6 +827,7 @@ LabelResult FatImageVolume::deleteLabel() {
     if (ok && m_image->g.extendedBootRecord)
         ok = writeFully(w.get(), kBootLabelOffset, kNoNameLabel, kLabelLength);
     ok = ::fsync(w.get()) == 0 && ok;
+    m_image->forgetSlots();
     return ok ? LabelResult::Ok : LabelResult::Failed;
 }
 
@@ -834,6 +877,7 @@ LabelResult FatImageVolume::writeLabel(std::string_view label) {
     if (ok && m_image->g.extendedBootRecord)
         ok = writeFully(w.get(), kBootLabelOffset, text.data(), kLabelLength);
     ok = ::fsync(w.get()) == 0 && ok;
+    m_image->forgetSlots();
     return ok ? LabelResult::Ok : LabelResult::Failed;
 }
 

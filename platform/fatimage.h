@@ -66,6 +66,8 @@ public:
     std::optional<ContainerKind> container() const;
 
     std::string labelWriteRefusal() const override;
+    std::string imagePath() const override;
+    std::string imageKind() const override;
     std::vector<DiskDamage> damage() override;
 
     std::string description() const override;

@@ -116,6 +116,11 @@ public:
     /// Why a label can never be written on this volume, for the user; empty when it may be.
     virtual std::string labelWriteRefusal() const { return {}; }
 
+    /// For a disk image: its host path and kind ("raw", "ImageDisk", "TeleDisk", "CopyQM");
+    /// empty for other volumes.
+    virtual std::string imagePath() const { return {}; }
+    virtual std::string imageKind() const { return {}; }
+
     /// The damaged sectors of a disk image mapped to what they hit, in the order of the disk;
     /// empty for a sound image or a volume that cannot tell.
     virtual std::vector<DiskDamage> damage() { return {}; }

@@ -9,6 +9,27 @@ namespace floppex {
 QKeySequence keySequenceOf(const Accelerator& a) {
     int key = 0;
     switch (a.key) {
+    case Key::F1:
+        key = Qt::Key_F1;
+        break;
+    case Key::F:
+        key = Qt::Key_F;
+        break;
+    case Key::N:
+        key = Qt::Key_N;
+        break;
+    case Key::O:
+        key = Qt::Key_O;
+        break;
+    case Key::P:
+        key = Qt::Key_P;
+        break;
+    case Key::Q:
+        key = Qt::Key_Q;
+        break;
+    case Key::S:
+        key = Qt::Key_S;
+        break;
     case Key::F2:
         key = Qt::Key_F2;
         break;

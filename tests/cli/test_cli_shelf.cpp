@@ -121,3 +121,54 @@ TEST(CliShelf, ACutContainerIsDamagedInputNamingItsTrack) {
     EXPECT_NE(r.err.find(" cut short"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(s.dir.file("x.box")));
 }
+
+TEST(CliShelf, DamagedFilesAndTheMembersOfADamagedArchiveAreNamed) {
+    REQUIRE_FAT_TOOLS();
+    if (!haveTool("zip")) GTEST_SKIP() << "zip missing";
+    Shelf s;
+    std::string img = s.floppy("bad.img");
+    // An archive of two members, stored so that its bytes are the members' own.
+    std::string text(3000, 'z');
+    s.dir.write("m/ONE.TXT", text);
+    s.dir.write("m/TWO.TXT", text);
+    ASSERT_EQ(
+        shell("cd " + shellQuote(s.dir.file("m")) + " && zip -q -0 ../pack.zip ONE.TXT TWO.TXT")
+            .code,
+        0);
+    ASSERT_EQ(mtool(img, "mcopy", shellQuote(s.dir.file("pack.zip")) + " ::GAMES/PACK.ZIP").code,
+              0);
+    // The dumper's fill over the archive's second sector.
+    std::string bytes = bytesOf(img);
+    std::size_t at = bytes.find(text.substr(0, 600));
+    ASSERT_NE(at, std::string::npos);
+    std::size_t sector = (at / 512 + 1) * 512;
+    for (std::size_t i = 0; i < 512; ++i)
+        bytes[sector + i] = "-=[BAD SECTOR]=-"[i % 16];
+    s.dir.write("bad.img", bytes);
+
+    std::string box = s.dir.file("d.box");
+    auto r =
+        s.run("scan " + shellQuote(img) + " --box " + shellQuote(box) + " --title Bad --archives");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("Warning: The image is damaged (1 sector, 1 file hit); dump the disk "
+                         "again: file \\GAMES\\PACK.ZIP: 1 sector holding a dumper's bad-sector "
+                         "fill."),
+              std::string::npos)
+        << r.err;
+    nlohmann::json d = s.disks(box);
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0]["damaged"].size(), 1u);
+    EXPECT_EQ(d[0]["damaged"][0]["path"], "\\GAMES\\PACK.ZIP");
+    std::vector<std::string> hit;
+    for (const auto& f : d[0]["files"])
+        if (f.value("damaged", false)) hit.push_back(f["name"]);
+    EXPECT_EQ(hit, (std::vector<std::string>{"Pack.zip", "One.txt", "Two.txt"}));
+
+    auto listed = s.run("damaged " + shellQuote(box));
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_NE(listed.out.find("\tBad\t"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\tfile \\Games\\Pack.zip\\One.txt: in a damaged archive\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.err, "1 of 1 disks damaged\n");
+}

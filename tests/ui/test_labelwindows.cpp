@@ -6,6 +6,7 @@
 #include "shell/commandids.h"
 #include "shell/reportwindow.h"
 #include "support/poppler.h"
+#include "support/printqueue.h"
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
 #include "ui/designerwindow.h"
@@ -621,6 +622,61 @@ TEST_F(LabelPrinting, ReportsAndLabelsPrintAtTheirSizeAtEveryResolution) {
     ASSERT_GE(words.size(), 10u);
     EXPECT_NEAR(words[0].height(), 16, 0.6) << words[0].text;
     EXPECT_NEAR(words.back().height(), 10, 0.4) << words.back().text;
+}
+
+// Print in the desktop program goes to the print system's default printer (the private
+// server's queue, tests/install/cups_server.py) and the jobs hold the words that floppex-cli
+// prints, at their sizes.
+TEST_F(LabelPrinting, PrintsOnTheDefaultCupsQueue) {
+    auto queue = test::testQueue();
+    if (!queue) GTEST_SKIP() << "runs beside its own CUPS server (Linux.DesktopPrintsOnACupsQueue)";
+    if (!test::havePoppler()) GTEST_SKIP() << "not installed: poppler-utils";
+    const std::string cliLabels = f.home.file("cli-labels.pdf");
+    const std::string cliReport = f.home.file("cli-report.pdf");
+    auto r = test::runCli(cliArgs("labels " + test::shellQuote(boxPath) +
+                                  " --type 'Sheet 3x6' --design Standard --disk Work --pdf " +
+                                  test::shellQuote(cliLabels)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = test::runCli(cliArgs("report " + test::shellQuote(boxPath) + " --sort name --pdf " +
+                             test::shellQuote(cliReport)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The print dialog as the user leaves it: on the printer it offers first.
+    std::string offered;
+    auto asOffered = [&offered](QPrinter& p) {
+        offered = p.printerName().toStdString();
+        return true;
+    };
+    qt.setPrintDialogForTests(asOffered);
+    f.port.printDevices.push_back(qt.choosePrinter({}));
+    LabelCentreDialog* c = printLabels();
+    ASSERT_NE(c, nullptr);
+    selectLine(c->diskList(), "Work");
+    click(findControl<QPushButton>(c, centreid::Print));
+    c->reject();
+    settle();
+    EXPECT_EQ(offered, *queue);
+    EXPECT_TRUE(f.port.shown.empty());
+    f.port.printDevices.push_back(qt.choosePrinter({}));
+    ASSERT_TRUE(printBoxReport(box->document().box(), ReportSort::Name, *f.model, f.port));
+    f.port.printDevices.clear(); // the devices end their jobs: the queue gets them
+
+    const std::string labels = test::spooledJob(1).document, report = test::spooledJob(2).document;
+    ASSERT_FALSE(labels.empty());
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(test::pdfField(labels, "Title"), "Floppex Labels");
+    EXPECT_EQ(test::pdfField(report, "Title"), "Floppex Report");
+    for (auto [spooled, cli] : {std::pair{labels, cliLabels}, std::pair{report, cliReport}}) {
+        SCOPED_TRACE(spooled);
+        auto got = test::pdfWords(spooled), want = test::pdfWords(cli);
+        ASSERT_FALSE(want.empty());
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(want[i].text);
+            EXPECT_EQ(got[i].text, want[i].text);
+            EXPECT_NEAR(got[i].height(), want[i].height(), 0.04 * want[i].height() + 0.5);
+            EXPECT_NEAR(got[i].width(), want[i].width(), 0.04 * want[i].width() + 0.5);
+        }
+    }
 }
 
 TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
