@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kReleaseStep = std::size_t(4) << 20;
 } // namespace
 
-Result<FileBytes> FileBytes::open(const std::string& path) {
+Result<FileBytes> FileBytes::open(const std::string& path, Paging paging) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) return Status::failure(status::InitError, errorText(errno));
     struct stat st {};
@@ -27,9 +27,11 @@ Result<FileBytes> FileBytes::open(const std::string& path) {
         if (S_ISREG(st.st_mode)) stamp = fileStamp(file.get());
         if (S_ISREG(st.st_mode) && st.st_size > 0) {
             const auto size = static_cast<std::size_t>(st.st_size);
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+            const int flags = MAP_PRIVATE | (paging == Paging::AtOnce ? MAP_POPULATE : 0);
+            void* map = ::mmap(nullptr, size, PROT_READ, flags, file.get(), 0);
             if (map != MAP_FAILED) {
                 FileBytes f;
+                f.m_keep = paging == Paging::OnDemand;
                 f.m_map = static_cast<const std::uint8_t*>(map);
                 f.m_size = size;
                 f.m_stamp = stamp;
@@ -62,7 +64,7 @@ FileBytes::~FileBytes() {
 }
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
-    : m_map(other.m_map), m_size(other.m_size), m_released(other.m_released),
+    : m_map(other.m_map), m_size(other.m_size), m_released(other.m_released), m_keep(other.m_keep),
       m_read(std::move(other.m_read)), m_stamp(other.m_stamp) {
     other.m_map = nullptr;
     other.m_size = other.m_released = 0;
@@ -74,6 +76,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
         m_map = other.m_map;
         m_size = other.m_size;
         m_released = other.m_released;
+        m_keep = other.m_keep;
         m_read = std::move(other.m_read);
         m_stamp = other.m_stamp;
         other.m_map = nullptr;
@@ -88,7 +91,7 @@ void FileBytes::unmap() {
 }
 
 void FileBytes::release(std::size_t offset) {
-    if (!m_map) return;
+    if (!m_map || m_keep) return;
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t end = std::min(offset, m_size) / page * page;
     if (end < m_released + kReleaseStep) return;

@@ -26,11 +26,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
+#include <QUrl>
 #include <filesystem>
 
 namespace floppex {
@@ -140,6 +144,7 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
             m_status->stepProgress(QString("Reading the disk: %1 entries").arg(entries));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
+    setAcceptDrops(true);
     buildMenu();
     buildAccelerators();
     const FrameSettings& s = m_model.settings();
@@ -373,6 +378,31 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
     // The frame comes back where it was left, Save DeskTop or not.
     m_model.saveFramePlacement(frameRectForProfile());
     event->accept();
+}
+
+QStringList FrameWindow::droppedBoxes(const QMimeData* data) {
+    QStringList boxes;
+    if (!data || !data->hasUrls()) return boxes;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.endsWith(".box", Qt::CaseInsensitive) ||
+            path.endsWith(".dta", Qt::CaseInsensitive))
+            boxes << path;
+    }
+    return boxes;
+}
+
+void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedBoxes(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void FrameWindow::dropEvent(QDropEvent* event) {
+    const QStringList boxes = droppedBoxes(event->mimeData());
+    if (boxes.isEmpty()) return;
+    event->acceptProposedAction();
+    // Paths are the file system's names, in UTF-8.
+    for (const QString& path : boxes)
+        openBox(m_model.openedBox(path.toStdString()));
 }
 
 ScreenRect FrameWindow::frameRectForProfile() const {

@@ -21,6 +21,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMimeData;
 
 namespace floppex {
 
@@ -125,6 +126,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Storage boxes (.box) and Orbilog catalogues (.dta) dropped on the frame open.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -134,6 +138,8 @@ private:
     void rebuildWindowMenu();
     void rebuildRecentMenu();
     void openRecent(const std::string& path);
+    /// The local files of a drop that the frame opens: boxes and Orbilog catalogues.
+    static QStringList droppedBoxes(const QMimeData* data);
     /// The frame's rectangle in the form "X", "Y", "W", "H" keep it.
     ScreenRect frameRectForProfile() const;
     bool closeAllBoxes();

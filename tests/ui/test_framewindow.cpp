@@ -15,9 +15,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -234,6 +236,40 @@ TEST(FrameWindow, DesktopKeysOpenRecentAndThePlaceKeptOnExit) {
     EXPECT_EQ(written.getInt("Floppex", "H", 0), 450);
     EXPECT_EQ(written.getInt("Floppex", "X", -1), w.frameGeometry().x());
     EXPECT_EQ(written.value("Recent Boxes", "File1"), f.home.file("boxes/main.box"));
+}
+
+// Boxes and Orbilog catalogues dropped on the frame open, each in its window; other files
+// are not taken.
+TEST(FrameWindow, DroppedBoxesOpen) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"One"});
+    saveBoxWith(f.home.file("boxes/Two Disks.BOX"), {"Two", "Three"});
+    f.home.write("notes.txt", "x");
+    FrameWindow& w = f.frame();
+    auto drop = [&w](const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &dropped);
+        return dropped.isAccepted();
+    };
+    const QString boxes = QString::fromStdString(f.home.file("boxes"));
+    EXPECT_FALSE(drop({QString::fromStdString(f.home.file("notes.txt"))}));
+    EXPECT_TRUE(w.boxWindows().isEmpty());
+    EXPECT_TRUE(drop({boxes + "/main.box", QString::fromStdString(f.home.file("notes.txt")),
+                      boxes + "/Two Disks.BOX"}));
+    ASSERT_EQ(w.boxWindows().size(), 2);
+    EXPECT_EQ(w.boxWindows()[0]->windowTitle(), "main");
+    EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "Two Disks");
+    EXPECT_EQ(w.boxWindows()[1]->document().box().disks.size(), 2u);
+    EXPECT_EQ(f.model->recent().paths()[0], f.home.file("boxes/Two Disks.BOX"));
 }
 
 // Open of a box that a window shows already activates that window: two windows of one box
