@@ -12,6 +12,7 @@
 #include "shell/statustexts.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
+#include "ui/busycursor.h"
 #include "ui/defdrivedialog.h"
 #include "ui/framestatusbar.h"
 #include "ui/helpwindow.h"
@@ -20,6 +21,7 @@
 #include "ui/reportwindow.h"
 #include "ui/screenmetrics.h"
 #include "ui/windowaccess.h"
+#include "ui/windowkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,56 +40,6 @@
 namespace floppex {
 
 namespace {
-
-QKeySequence keyOf(const Accelerator& a) {
-    int key = 0;
-    switch (a.key) {
-    case Key::F1:
-        key = Qt::Key_F1;
-        break;
-    case Key::F:
-        key = Qt::Key_F;
-        break;
-    case Key::N:
-        key = Qt::Key_N;
-        break;
-    case Key::O:
-        key = Qt::Key_O;
-        break;
-    case Key::P:
-        key = Qt::Key_P;
-        break;
-    case Key::Q:
-        key = Qt::Key_Q;
-        break;
-    case Key::S:
-        key = Qt::Key_S;
-        break;
-    case Key::F2:
-        key = Qt::Key_F2;
-        break;
-    case Key::F3:
-        key = Qt::Key_F3;
-        break;
-    case Key::F4:
-        key = Qt::Key_F4;
-        break;
-    case Key::F5:
-        key = Qt::Key_F5;
-        break;
-    case Key::Delete:
-        key = Qt::Key_Delete;
-        break;
-    case Key::Insert:
-        key = Qt::Key_Insert;
-        break;
-    }
-    if (a.modifier == Modifier::Shift)
-        key |= Qt::SHIFT;
-    else if (a.modifier == Modifier::Ctrl)
-        key |= Qt::CTRL;
-    return QKeySequence(key);
-}
 
 ScreenRect screenRect(const QRect& r) {
     return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -240,7 +192,7 @@ void FrameWindow::buildAccelerators() {
     std::vector<Accelerator> keys = frameAccelerators();
     keys.insert(keys.end(), desktopAccelerators().begin(), desktopAccelerators().end());
     for (const Accelerator& a : keys) {
-        auto* sc = new QShortcut(keyOf(a), this);
+        auto* sc = new QShortcut(keySequenceOf(a), this);
         sc->setContext(Qt::WindowShortcut);
         sc->setProperty("commandId", a.command);
         connect(sc, &QShortcut::activated, this, [this, id = a.command] {
@@ -363,6 +315,8 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
             }
         }
     }
+    // Reading the box and listing its titles.
+    BusyCursor busy;
     auto* w = new BoxWindow(m_model, c, m_port, m_windows.diskWindow);
     m_area->addSubWindow(w);
     if (!c.isNew) {
@@ -516,13 +470,17 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     case cmd::FreeSpace:
         m_port.freeSpaceDialog(freeSpaceRequest(doc.box()));
         break;
+    case cmd::OpenDisk:
+        w->openSelectedDisk();
+        break;
     case cmd::Report:
         reportCommand(*w);
         break;
     default:
-        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
+        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end()) {
+            BusyCursor busy;
             h->second(*this, w);
-        else
+        } else
             m_port.message("This command comes with a later version of Floppex.", "Floppex",
                            Buttons::Ok, Icon::Information, Owner::Frame);
     }
@@ -534,7 +492,10 @@ void FrameWindow::reportCommand(BoxWindow& w) {
     const StorageBox& box = w.document().box();
     switch (choice->destination) {
     case ReportDestination::Screen:
-        if (m_windows.report) m_windows.report(w, choice->key);
+        if (m_windows.report) {
+            BusyCursor busy;
+            m_windows.report(w, choice->key);
+        }
         break;
     case ReportDestination::Printer:
         printBoxReport(box, choice->key, m_model, m_port, waitCursor());
@@ -543,6 +504,22 @@ void FrameWindow::reportCommand(BoxWindow& w) {
         runFileReport(box, choice->key, m_model.home(), m_model.system().dateOrder, m_port);
         break;
     }
+}
+
+void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
+    if (!boxWindows().contains(&box)) return;
+    if (m_current != &box) {
+        if (m_current) m_current->document().deactivate();
+        m_current = &box;
+    }
+    m_area->setActiveSubWindow(&box);
+    box.document().menuUpdate();
+    syncMenu();
+    // The box's commands act on the selected title: the disk whose window asked.
+    if (isBoxCommand(id)) selectDisk(box.document(), disk);
+    // An accelerator of a grayed item does nothing, as with the menu.
+    if (QAction* act = m_actions.value(id); act && !act->isEnabled()) return;
+    command(id);
 }
 
 void FrameWindow::command(int id) {
@@ -565,6 +542,7 @@ void FrameWindow::command(int id) {
     case cmd::Search:
         if (auto text = m_port.inputText(searchTextRequest())) {
             if (m_windows.search) {
+                BusyCursor busy;
                 m_windows.search(*this, *text);
             } else {
                 m_port.message("The search window comes with a later version of Floppex.",
@@ -604,8 +582,10 @@ void FrameWindow::command(int id) {
         closeAllBoxes();
         break;
     default:
-        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
+        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end()) {
+            BusyCursor busy;
             h->second(*this, activeBoxWindow());
+        }
     }
     syncMenu();
 }

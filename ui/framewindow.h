@@ -99,6 +99,9 @@ public:
     BoxWindow* openBox(const BoxCreation& creation);
     /// Runs a command by id, as the menu, an accelerator or a drive button would.
     void command(int id);
+    /// A key of a disk window (F2 to F5): its box becomes the active one with the disk's
+    /// title selected, then the command runs as from the frame.
+    void commandForDisk(BoxWindow& box, const DiskRecord& disk, int id);
 
     FrameModel& model() { return m_model; }
     UserInterfacePort& port() { return m_port; }
