@@ -56,9 +56,18 @@ BoxPieceReader::Opened BoxPieceReader::open(const std::string& path, std::size_t
     if (count < 0 || count > kMaxListItems ||
         std::uint64_t(count) * bf::DiskMinSize > m_size - bf::ListHeaderSize)
         return Opened::Damaged;
-    m_left = count;
+    m_count = m_left = count;
     m_offset = m_carryAt = bf::ListHeaderSize;
     return Opened::Current;
+}
+
+bool BoxPieceReader::skipTo(std::uint64_t offset, int disksBefore) {
+    if (disksBefore < 0 || disksBefore > m_left || offset > m_size || m_next != 0) return false;
+    m_offset = m_carryAt = offset;
+    m_left -= disksBefore;
+    m_next = disksBefore;
+    m_carry.resize(0);
+    return true;
 }
 
 void BoxPieceReader::fill(DiskBatch& b) {

@@ -54,8 +54,13 @@ public:
     /// the current format, Damaged when its DiskList header is.
     Opened open(const std::string& path, std::size_t pieceBytes = kPiece);
 
+    /// Goes on from the disk record at offset, the disks before it passed over (as an index
+    /// made earlier left off); false when the box has no more than those.
+    bool skipTo(std::uint64_t offset, int disksBefore);
     /// More disks are to come.
     bool more() const { return m_left > 0; }
+    /// The disks the DiskList header counts.
+    int diskCount() const { return m_count; }
     /// The next batch of whole disks, at least a piece of the file unless the box ends.
     void fill(DiskBatch& batch);
     /// A read failed (the file then counts as ending where it failed).
@@ -73,6 +78,7 @@ private:
     std::size_t m_piece = kPiece;
     std::uint64_t m_offset = 0;
     std::uint64_t m_carryAt = 0; // where the carried bytes begin in the file
+    int m_count = 0;
     int m_left = 0;
     int m_next = 0;
     bool m_failed = false;

@@ -41,9 +41,10 @@ int main(int argc, char** argv) {
     // Every command, in the order --help lists them.
     for (auto add :
          {cli::registerDump, cli::registerScan, cli::registerScanImages, cli::registerLabel,
-          cli::registerDrives, cli::registerSearch, cli::registerFind, cli::registerDuplicates,
-          cli::registerDamaged, cli::registerReport, cli::registerFree, cli::registerLabels,
-          cli::registerLabeldefs, cli::registerImport, cli::registerAlign, cli::registerRender})
+          cli::registerDrives, cli::registerSearch, cli::registerFind, cli::registerIndex,
+          cli::registerDuplicates, cli::registerDamaged, cli::registerReport, cli::registerFree,
+          cli::registerLabels, cli::registerLabeldefs, cli::registerImport, cli::registerAlign,
+          cli::registerRender})
         add(app, ctx);
     cli::addExamples(app);
 

@@ -73,10 +73,21 @@ std::string findCell(const FindFields& f, int column, DateOrder order) {
 }
 
 void appendFindLine(std::string& out, const FindFields& f, DateOrder order) {
-    for (int c = 0; c < kFindColumns; ++c) {
-        if (c) out += '\t';
-        out += findCell(f, c, order);
-    }
+    out += f.boxName;
+    out += '\t';
+    out += f.name;
+    out += '\t';
+    appendSizeText(out, f.size);
+    out += '\t';
+    appendDateText(out, f.dateTime, order);
+    out += '\t';
+    appendTimeText(out, f.dateTime);
+    out += '\t';
+    out += f.diskTitle;
+    out += '\t';
+    out += f.folder;
+    out += '\t';
+    out += f.comment;
 }
 
 std::string_view findCsvHeader() {
