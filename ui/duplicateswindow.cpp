@@ -1,6 +1,9 @@
 // The duplicates window's tree, key choice and commands.
 #include "ui/duplicateswindow.h"
 
+#include "ui/busycursor.h"
+#include "ui/windowkeys.h"
+
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
@@ -84,7 +87,7 @@ const DuplicateRowPlace* DuplicatesModel::placeAt(const QModelIndex& index) cons
 }
 
 std::string DuplicatesModel::lineAt(const QModelIndex& index) const {
-    if (const DuplicateRowPlace* p = placeAt(index)) return duplicatePlaceText(*p, m_order);
+    if (const DuplicateRowPlace* p = placeAt(index)) return duplicatePlaceText(m_rows, *p, m_order);
     if (!index.isValid()) return {};
     return m_rows.groups[static_cast<std::size_t>(index.row())].line;
 }
@@ -147,19 +150,19 @@ QVariant DuplicatesModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
     case 0:
-        return toQt(p->hit.name);
+        return toQt(p->name);
     case 1:
-        return toQt(sizeText(p->hit.size));
+        return toQt(sizeText(p->size));
     case 2:
-        return toQt(dateText(p->hit.dateTime, m_order));
+        return toQt(dateText(p->dateTime, m_order));
     case 3:
-        return toQt(timeText(p->hit.dateTime));
+        return toQt(timeText(p->dateTime));
     case 4:
-        return toQt(p->hit.boxName);
+        return toQt(m_rows.boxNameOf(*p));
     case 5:
-        return toQt(p->hit.diskTitle);
+        return toQt(p->diskTitle);
     case 6:
-        return toQt(p->folder);
+        return toQt(m_rows.folderOf(*p));
     }
     return {};
 }
@@ -182,6 +185,7 @@ DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
     : QWidget(&frame, Qt::Window), m_frame(frame), m_model(frame.model().system().dateOrder, this) {
     setObjectName("TDuplicatesWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(*this);
     setWindowIcon(QIcon(":/pictures/Found"));
     Rect r = searchWindowRect(frame.model().settings());
     resize(std::max(r.width(), 100), std::max(r.height(), 60));
@@ -232,9 +236,9 @@ DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
 }
 
 void DuplicatesWindow::find(DuplicateKey key) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Finding and laying out the tree both take their time on a large box.
+    BusyCursor busy;
     DuplicateRows rows = duplicatesOfOpenBoxes(m_frame.model(), key);
-    QApplication::restoreOverrideCursor();
     int files = static_cast<int>(rows.groups.size());
     m_model.setRows(std::move(rows));
     m_key->setCurrentIndex(m_key->findData(static_cast<int>(key)));
@@ -253,7 +257,7 @@ void DuplicatesWindow::find(DuplicateKey key) {
 
 bool DuplicatesWindow::openPlace(const QModelIndex& index) {
     const DuplicateRowPlace* p = m_model.placeAt(index);
-    return p && openDiskOfHit(m_frame, p->hit);
+    return p && openDiskOfHit(m_frame, m_model.rows().hitOf(*p));
 }
 
 void DuplicatesWindow::copySelection() {

@@ -1,6 +1,8 @@
 // The report window's table and commands.
 #include "ui/reportwindow.h"
 
+#include "ui/windowkeys.h"
+
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
@@ -72,6 +74,7 @@ ReportWindow::ReportWindow(ReportWindowModel model, const StorageBox& box, Frame
       m_port(port), m_rows(m_model, frame.system().dateOrder, this) {
     setObjectName("TReportWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(*this);
     setWindowTitle(toQt(m_model.caption()));
     setWindowIcon(QIcon(":/pictures/Diskrpt"));
     Rect r = ReportWindowModel::place(frame.screen());
@@ -94,7 +97,7 @@ ReportWindow::ReportWindow(ReportWindowModel model, const StorageBox& box, Frame
     m_view->setModel(&m_rows);
     const ReportLayout& l = m_model.layout();
     for (int c = 0; c + 1 < kReportColumns; ++c)
-        m_view->header()->resizeSection(c, l.positions[static_cast<std::size_t>(c + 1)] -
+        m_view->header()->resizeSection(c, l.positions[static_cast<std::size_t>(c) + 1] -
                                                l.positions[static_cast<std::size_t>(c)]);
     layout->addWidget(m_view);
 }

@@ -10,6 +10,7 @@
 #include "ui/diskwindow.h"
 #include "ui/framewindow.h"
 #include "ui/labelcentredialog.h"
+#include "ui/windowkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,7 +86,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     m_layout = searchLayout(m_model.results(), frame.model().system().dateOrder,
                             frame.model().screen().font);
     for (int c = 0; c + 1 < kSearchColumns; ++c)
-        m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c + 1)] -
+        m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c) + 1] -
                                                m_layout.positions[static_cast<std::size_t>(c)]);
     // Comments are shown whole: the window scrolls sideways to them.
     m_view->setTextElideMode(Qt::ElideNone);
@@ -126,6 +127,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     auto enable = [this] { m_printLabels->setEnabled(m_view->selectionModel()->hasSelection()); };
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, enable);
     enable();
+    closeOnEscape(*this);
 }
 
 bool openDiskOfHit(FrameWindow& frame, const SearchResult& hit) {
