@@ -57,7 +57,7 @@ enum Section {
     TrigramSection
 };
 constexpr std::size_t kSectionTable = 96;
-constexpr std::size_t kHeaderSize = kSectionTable + kSections * 16;
+constexpr std::size_t kHeaderSize = kSectionTable + std::size_t{kSections} * 16;
 constexpr std::size_t kDiskRow = 24;
 
 // ---- Small byte helpers -------------------------------------------------------------
@@ -167,7 +167,7 @@ private:
         return v;
     }
     void block(const std::uint8_t* p) {
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
             std::uint64_t w;
             std::memcpy(&w, p + 8 * i, 8);
             m_lanes[i] = std::rotl((m_lanes[i] ^ w) * kPrime, 27);
@@ -326,26 +326,28 @@ public:
         m_postEnds = m_textEnds + 4 * std::size_t(m_count);
         const std::uint8_t* blobs = m_postEnds + 4 * std::size_t(m_count);
         const std::size_t room = s.size() - (8 * std::size_t(m_count) + 4);
-        const std::uint32_t texts = m_count ? get32(m_textEnds + 4 * (m_count - 1)) : 0;
-        const std::uint32_t posts = m_count ? get32(m_postEnds + 4 * (m_count - 1)) : 0;
+        const std::uint32_t texts = m_count ? get32(m_textEnds + 4 * std::size_t(m_count - 1)) : 0;
+        const std::uint32_t posts = m_count ? get32(m_postEnds + 4 * std::size_t(m_count - 1)) : 0;
         if (std::uint64_t(texts) + posts != room) return false;
         m_texts = blobs;
         m_posts = blobs + texts;
         // Every end after the one before.
         for (std::uint32_t i = 1; i < m_count; ++i)
-            if (get32(m_textEnds + 4 * i) < get32(m_textEnds + 4 * (i - 1)) ||
-                get32(m_postEnds + 4 * i) < get32(m_postEnds + 4 * (i - 1)))
+            if (get32(m_textEnds + 4 * std::size_t(i)) <
+                    get32(m_textEnds + 4 * std::size_t(i - 1)) ||
+                get32(m_postEnds + 4 * std::size_t(i)) < get32(m_postEnds + 4 * std::size_t(i - 1)))
                 return false;
         return true;
     }
     std::uint32_t count() const { return m_count; }
     std::string_view text(std::uint32_t i) const {
-        std::uint32_t from = i ? get32(m_textEnds + 4 * (i - 1)) : 0;
-        return {reinterpret_cast<const char*>(m_texts) + from, get32(m_textEnds + 4 * i) - from};
+        std::uint32_t from = i ? get32(m_textEnds + 4 * std::size_t(i - 1)) : 0;
+        return {reinterpret_cast<const char*>(m_texts) + from,
+                get32(m_textEnds + 4 * std::size_t(i)) - from};
     }
     std::span<const std::uint8_t> postings(std::uint32_t i) const {
-        std::uint32_t from = i ? get32(m_postEnds + 4 * (i - 1)) : 0;
-        return {m_posts + from, get32(m_postEnds + 4 * i) - from};
+        std::uint32_t from = i ? get32(m_postEnds + 4 * std::size_t(i - 1)) : 0;
+        return {m_posts + from, get32(m_postEnds + 4 * std::size_t(i)) - from};
     }
 
 private:

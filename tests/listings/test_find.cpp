@@ -255,7 +255,8 @@ TEST(FindFile, ADiskWhoseFileListIsStoredMissingIsNoDamage) {
     ASSERT_TRUE(readBoxFile(box, {}).ok());
     ASSERT_EQ(box.disks.size(), 2);
     bool whole = false;
-    EXPECT_EQ(findDiskByDisk(bytes, "*.TXT", whole), (std::vector<std::string>{"1:0   Readme.txt"}));
+    EXPECT_EQ(findDiskByDisk(bytes, "*.TXT", whole),
+              (std::vector<std::string>{"1:0   Readme.txt"}));
     EXPECT_TRUE(whole);
     FileRun run = findInFile(path, "*.TXT", 1, 0);
     EXPECT_EQ(run.outcome, FileFind::Done);
