@@ -1,11 +1,11 @@
 // The desktop program's commands beyond the disk commands of old, headless: what the status
 // bar says after each command, the change list after an update, Add Images with its
 // progress and cancel, and the rows of Find Duplicates with their way back to the disks.
-#include "platform/fatfixture.h"
 #include "shell/addimages.h"
 #include "shell/diskcommands.h"
 #include "shell/duplicateswindow.h"
 #include "shell/framemodel.h"
+#include "support/fatfixture.h"
 #include "support/scriptedport.h"
 
 #include <chrono>
