@@ -23,7 +23,7 @@ _floppex_cli() {
     local commands="dump scan update scan-images label drives search duplicates report free
         labels labeldefs import align render"
     # The options that take the next word as their value.
-    local valued=" --home --profile --box --title --title-from --jobs --set --sort --out --pdf
+    local valued=" --home --profile --box --title --title-from --jobs --wait --set --sort --out --pdf
         --page --dpi --type --design --disk --first --copies --png --by "
     local box='*.[bB][oO][xX]'
     COMPREPLY=()
@@ -36,7 +36,7 @@ _floppex_cli() {
     --by) COMPREPLY=($(compgen -W "name name+size name+size+date" -- "$cur")); return ;;
     --title-from) COMPREPLY=($(compgen -W "name label" -- "$cur")); return ;;
     --page) COMPREPLY=($(compgen -W "a4 letter" -- "$cur")); return ;;
-    --title | --jobs | --set | --dpi | --type | --design | --disk | --first | --copies) return ;;
+    --title | --jobs | --wait | --set | --dpi | --type | --design | --disk | --first | --copies) return ;;
     esac
 
     # The command, and how many of its own arguments come before the word completed.
@@ -66,9 +66,9 @@ _floppex_cli() {
     local opts=""
     case $cmd in
     dump) opts="--json" ;;
-    scan) opts="--box --title --archives --no-archives --write-label" ;;
-    update) opts="--title --archives --no-archives --changes" ;;
-    scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives" ;;
+    scan) opts="--box --title --archives --no-archives --write-label --wait" ;;
+    update) opts="--title --archives --no-archives --changes --wait" ;;
+    scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives --wait" ;;
     label) opts="--set --delete" ;;
     drives) opts="" ;;
     search) opts="" ;;
