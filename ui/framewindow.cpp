@@ -396,7 +396,7 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     BoxDocument& doc = w->document();
     switch (id) {
     case cmd::Save:
-        if (doc.save(m_port)) m_model.showStatus(savedStatus(doc.box().path));
+        if (doc.save(m_port)) m_model.showStatus(savedStatus(doc.box().path, doc.disksTakenIn()));
         break;
     case cmd::SaveAs:
         if (doc.saveAs(m_port)) m_model.showStatus(savedStatus(doc.box().path));

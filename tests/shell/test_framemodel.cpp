@@ -2,12 +2,17 @@
 #include "catalogue/boxfile.h"
 #include "shell/configdialogs.h"
 #include "shell/framemodel.h"
+#include "shell/statustexts.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace floppex {
 namespace {
@@ -320,6 +325,81 @@ TEST_F(FrameTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
     EXPECT_EQ(port.shown.size(), 1u);
     StorageBox back;
     back.path = doc->box().path;
+    ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
+    EXPECT_EQ(back.disks.size(), 2);
+}
+
+// floppex-cli appended a disk while the window read the box (its records were there, its
+// count not yet), on a file system whose times cannot tell the count's write: Save takes
+// the disk in, lists it, and appends the window's own after it, without a question.
+TEST_F(FrameTest, SaveKeepsADiskAnotherProgramAppendedMeanwhile) {
+    StorageBox saved;
+    saved.path = home.file("boxes/main.box");
+    saved.disks.append(DiskRecord::create("One", home.path()));
+    ASSERT_TRUE(saveBox(saved).ok());
+    const auto oneDisk = TempDir::read(saved.path);
+    saved.disks.append(DiskRecord::create("CLI1", home.path()));
+    ASSERT_TRUE(saveBox(saved).ok());
+    auto twoDisks = TempDir::read(saved.path);
+    const auto stamp = fileStamp(saved.path);
+    // Read while the count still said one disk.
+    std::copy(oneDisk.begin() + 2, oneDisk.begin() + 8, twoDisks.begin() + 2);
+    home.write("boxes/main.box", twoDisks);
+    auto doc = open(frame->openedBox(saved.path));
+    ASSERT_EQ(doc->titles().lines(), std::vector<std::string>{"One"});
+    // The count written; the file's stamp is as before.
+    twoDisks[2] = 2;
+    home.write("boxes/main.box", twoDisks);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {stamp->modifiedNs / 1000000000, stamp->modifiedNs % 1000000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, saved.path.c_str(), times, 0), 0);
+
+    doc->box().disks.append(DiskRecord::create("GUI1", home.path()));
+    doc->titles().add("GUI1");
+    doc->box().clean = false;
+    EXPECT_TRUE(doc->save(port));
+    EXPECT_TRUE(port.shown.empty()) << port.lastText();
+    EXPECT_EQ(doc->disksTakenIn(), 1);
+    EXPECT_EQ(savedStatus(doc->box().path, doc->disksTakenIn()),
+              "Saved main.box with 1 disk another program added");
+    EXPECT_EQ(doc->titles().lines(), (std::vector<std::string>{"CLI1", "GUI1", "One"}));
+    StorageBox back;
+    back.path = saved.path;
+    ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
+    std::vector<std::string> titles;
+    for (const auto& d : back.disks)
+        titles.push_back(d->title.str());
+    EXPECT_EQ(titles, (std::vector<std::string>{"One", "CLI1", "GUI1"}));
+}
+
+// A Save that failed on a full disk (here a file-size limit) leaves the box as it was, so
+// the next Save does not take the program's own failed write for another program's.
+TEST_F(FrameTest, SaveAfterAFailedSaveAsksNothing) {
+    StorageBox saved;
+    saved.path = home.file("boxes/main.box");
+    saved.disks.append(DiskRecord::create("One", home.path()));
+    ASSERT_TRUE(saveBox(saved).ok());
+    auto doc = open(frame->openedBox(saved.path));
+    doc->box().disks.append(DiskRecord::create("Two", home.path()));
+    doc->box().clean = false;
+    {
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tight = old;
+        tight.rlim_cur = std::filesystem::file_size(saved.path) + 40;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        EXPECT_FALSE(doc->save(port));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.lastText(), "Cannot save " + saved.path + ": file too large");
+    port.answers = {Answer::Cancel}; // were it asked
+    EXPECT_TRUE(doc->save(port));
+    EXPECT_EQ(port.shown.size(), 1u) << port.lastText();
+    StorageBox back;
+    back.path = saved.path;
     ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
     EXPECT_EQ(back.disks.size(), 2);
 }
