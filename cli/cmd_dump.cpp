@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/jsonwriter.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
 
@@ -12,6 +13,11 @@ namespace {
 
 std::string u8(std::string_view cp1252) {
     return cp1252ToUtf8(cp1252);
+}
+
+// The text form's fields: control characters from the disk escaped.
+std::string shown(std::string_view cp1252) {
+    return shownText(cp1252);
 }
 
 void writeDiskJson(JsonWriter& j, const DiskRecord& d) {
@@ -81,9 +87,9 @@ void printText(const StorageBox& box, BoxFormat format, DateOrder dateOrder) {
                 std::string(boxFormatName(format)).c_str(), box.disks.size());
     for (const auto& dp : box.disks) {
         const DiskRecord& d = *dp;
-        std::printf("\nDisk: %s\n", u8(d.title.view()).c_str());
-        std::printf("  Comment: %s\n", u8(d.comment.view()).c_str());
-        std::printf("  Icon: %s\n", u8(d.iconFile.view()).c_str());
+        std::printf("\nDisk: %s\n", shown(d.title.view()).c_str());
+        std::printf("  Comment: %s\n", shown(d.comment.view()).c_str());
+        std::printf("  Icon: %s\n", shown(d.iconFile.view()).c_str());
         std::printf("  Free: %s (%d)\n", freeSpaceText(d.freeSpace).c_str(), d.freeSpace);
         std::printf("  Entered: %s %s\n", dateText(d.entryDate, dateOrder).c_str(),
                     timeText(d.entryDate).c_str());
@@ -91,10 +97,10 @@ void printText(const StorageBox& box, BoxFormat format, DateOrder dateOrder) {
                     timeText(d.updateDate).c_str());
         std::printf("  Entries: %d\n", d.files.size());
         for (const auto& e : d.files)
-            std::printf("  %-12s\t0x%02X\t%s\t%u\t%s\t%s\t%s\t%s\n", u8(e.name.view()).c_str(),
+            std::printf("  %-12s\t0x%02X\t%s\t%u\t%s\t%s\t%s\t%s\n", shown(e.name.view()).c_str(),
                         e.attribute, sizeText(e.size).c_str(), unsigned(e.depth),
                         dateText(e.dateTime, dateOrder).c_str(), timeText(e.dateTime).c_str(),
-                        u8(d.directoryOf(e)).c_str(), u8(d.commentOf(e)).c_str());
+                        shown(d.directoryOf(e)).c_str(), shown(d.commentOf(e)).c_str());
     }
 }
 

@@ -30,6 +30,10 @@ void refuse(Context& ctx, const std::string& text) {
 } // namespace
 
 void drawLabels(const LabelsOptions& o, Context& ctx) {
+    if (!outputSparesInputs(ctx, o.pdf.pdf,
+                            {boxInputFile(o.box), labelTypePath(ctx.home),
+                             labelDesignPath(ctx.home), ctx.profile.path()}))
+        return;
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelCentre centre(box.disks, ctx.home, ctx.profile, ctx.port);
@@ -103,6 +107,7 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
 }
 
 void drawAlign(const AlignOptions& o, Context& ctx) {
+    if (!outputSparesInputs(ctx, o.pdf.pdf, {labelTypePath(ctx.home), ctx.profile.path()})) return;
     LabelTypeList types;
     LabelFileRead read = loadLabelTypes(ctx.home, types);
     if (!read.ok()) {

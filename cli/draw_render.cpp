@@ -20,6 +20,9 @@
 namespace floppex::cli {
 
 void drawRender(const RenderOptions& o, Context& ctx) {
+    if (!outputSparesInputs(ctx, o.png,
+                            {boxInputFile(o.box), labelDesignPath(ctx.home), ctx.profile.path()}))
+        return;
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelDesignList designs;
