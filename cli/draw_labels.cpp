@@ -62,6 +62,13 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
                                std::to_string(type.h) + " x " + std::to_string(type.w) + " mm)");
     }
     centre.selectDesign(designLine);
+    if (const LabelDesign* d = centre.selectedDesign()) {
+        if (std::string problem = designSizeProblem(*d); !problem.empty()) {
+            ctx.port.message(problem, "Error");
+            ctx.exitCode = kExitBadInput;
+            return;
+        }
+    }
 
     const ListBoxModel& diskList = centre.diskList();
     if (o.disks.empty()) {

@@ -454,7 +454,7 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
         long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = n == 0;
+            if (n < 0) ok = false;
             break;
         }
         for (long off = 0; off < n;) {

@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 
 namespace floppex {
@@ -168,9 +169,15 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
         };
     buildMenu();
     buildAccelerators();
+    // What the profile says, kept there, but shown on the screen whatever it says.
     const FrameSettings& s = m_model.settings();
-    move(s.x, s.y);
-    resize(s.w, s.h);
+    QScreen* screen = QGuiApplication::screenAt(QPoint(s.x, s.y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, s.w, s.h);
+    const FramePlacement p = frameOnScreen(
+        {s.x, s.y, s.w, s.h}, {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    move(p.x, p.y);
+    resize(p.w, p.h);
     syncMenu();
 }
 

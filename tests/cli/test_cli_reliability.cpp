@@ -1,7 +1,9 @@
 // floppex-cli when things go wrong around it: a full disk, devices and links as targets,
 // read-only boxes, two programs on one box, the standard output failing, and the exit
 // code of each kind of failure.
+#include "catalogue/importbytes.h"
 #include "cli/printhome.h"
+#include "platform/atomicfile.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,121 @@ TEST(CliOutput, AFailedWriteKeepsTheOldFileAndExits3) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
               (std::vector<std::string>{"box.box", "icons", "label.des", "label.typ", "old.out"}));
+}
+
+// An output that is one of the command's inputs (the box, the label files), named as it
+// is or reached through a link, is refused: exit 1, both named, nothing written.
+TEST(CliOutput, AnOutputThatIsAnInputIsRefused) {
+    PrintHome h;
+    const std::string q = shellQuote(h.box);
+    fs::create_symlink(h.box, h.home.file("link.csv"));
+    ASSERT_EQ(::link(h.box.c_str(), h.home.file("hard.pdf").c_str()), 0);
+    const std::string des = h.home.file("label.des"), typ = h.home.file("label.typ");
+    struct Case {
+        std::string command; // OUT stands for the output
+        std::string out, input;
+    } cases[] = {
+        {"report " + q + " --out OUT", h.box, h.box},
+        {"report " + q + " --out OUT", h.home.file("link.csv"), h.box},
+        {"report " + q + " --pdf OUT", h.home.file("hard.pdf"), h.box},
+        {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT", h.box, h.box},
+        {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT", des, des},
+        {"align --type 'Sheet 3x6' --pdf OUT", typ, typ},
+        {"render " + q + " --design Standard --disk Games --png OUT", h.box, h.box},
+        {"import " + q + " --force --out OUT", h.box, h.box},
+    };
+    const auto box = TempDir::read(h.box), labels = TempDir::read(des), types = TempDir::read(typ);
+    for (const auto& c : cases) {
+        std::string command = c.command;
+        command.replace(command.find("OUT"), 3, shellQuote(c.out));
+        SCOPED_TRACE(command);
+        auto r = runCli(h.args(command));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "Error: The output " + c.out + " is the same file as the input " +
+                             c.input + "; nothing was written\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(TempDir::read(h.box), box);
+    EXPECT_EQ(TempDir::read(des), labels);
+    EXPECT_EQ(TempDir::read(typ), types);
+    EXPECT_TRUE(fs::is_symlink(h.home.file("link.csv")));
+}
+
+// In a sticky folder everyone may write (the system's temporary folder), a link another
+// user made is not written through; the writer's own link, or one in a folder that is not
+// shared, or one of the folder's owner, is. Root plants the other user's links.
+TEST(CliOutput, LinksAnotherUserPlantedInASharedFolderAreNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's links";
+    PrintHome h;
+    const std::string q = shellQuote(h.box);
+    const std::string shared = h.home.file("tmp");
+    fs::create_directory(shared);
+    const std::string victim = h.home.write("victim/report", "the victim's file");
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", 01777, 0, 65534, false},
+        {"the writer's own link", 01777, 0, 0, true},
+        {"a link of the folder's owner", 01777, 65534, 65534, true},
+        {"a folder that is not sticky", 0777, 0, 65534, true},
+    };
+    struct Command {
+        std::string args; // OUT stands for the link
+        std::string refused;
+    } commands[] = {
+        {"report " + q + " --out OUT", "Error: Cannot write OUT: "},
+        {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT",
+         "Error: The PDF file OUT could not be written: "},
+        {"render " + q + " --design Standard --disk Games --png OUT",
+         "Error: The PNG file OUT could not be written: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        for (const auto& k : commands) {
+            SCOPED_TRACE(k.args);
+            h.home.write("victim/report", "the victim's file");
+            const std::string link = shared + "/out";
+            fs::remove(link);
+            fs::create_symlink(victim, link);
+            ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+            std::string command = k.args;
+            command.replace(command.find("OUT"), 3, shellQuote(link));
+            auto r = runCli(h.args(command));
+            const bool written = text(TempDir::read(victim)) != "the victim's file";
+            EXPECT_EQ(written, c.followed) << r.err;
+            if (c.followed) {
+                EXPECT_EQ(r.code, 0) << r.err;
+                continue;
+            }
+            std::string refused = k.refused;
+            refused.replace(refused.find("OUT"), 3, link);
+            EXPECT_EQ(r.code, 3);
+            EXPECT_EQ(r.err, refused + kForeignLinkReason + "\n");
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+    }
+}
+
+// An Orbilog catalogue with more disks than a box holds is imported as far as it fits; the
+// rest is counted in a warning, the exit code is 2, and the box is written.
+TEST(CliOutput, AnImportThatDoesNotFitSaysWhatItLeftOut) {
+    TempDir dir;
+    std::vector<DtaRecord> records;
+    for (int d = 0; d < kMaxListItems + 10; ++d)
+        records.push_back({"A.TXT", "\\", "D" + std::to_string(d), "........", d, ""});
+    const std::string dta = dir.write("big.dta", dtaFile(records, false));
+    const std::string out = dir.file("big.box");
+    auto r = runCli("import " + shellQuote(dta) + " --out " + shellQuote(out));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "Warning: Not all of the catalogue could be imported: the box is full "
+                     "(16380 disks), 10 disks with 10 entries left out.\n");
+    auto j = nlohmann::json::parse(runCli("dump --json " + shellQuote(out)).out);
+    EXPECT_EQ(j["disks"].size(), static_cast<std::size_t>(kMaxListItems));
 }
 
 // "-" is the standard output; a device (a copy of /dev/null where root may make one) is

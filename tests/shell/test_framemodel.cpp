@@ -13,6 +13,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace floppex {
 namespace {
@@ -402,6 +403,32 @@ TEST_F(FrameTest, SaveAfterAFailedSaveAsksNothing) {
     back.path = saved.path;
     ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
     EXPECT_EQ(back.disks.size(), 2);
+}
+
+// The frame opens on the screen whatever the profile says: no larger than the available
+// area, moved onto it; what fits is taken as it stands.
+TEST(FramePlacement, TheFrameOpensOnTheAvailableScreen) {
+    const ScreenRect screen{0, 30, 1920, 1080}; // a panel above
+    struct Case {
+        const char* what;
+        FramePlacement stored, shown;
+    } cases[] = {
+        {"fits", {100, 100, 600, 400}, {100, 100, 600, 400}},
+        {"huge", {0, 0, 32767, 32767}, {0, 30, 1920, 1050}},
+        {"far off to the right", {99999, 200, 600, 400}, {1320, 200, 600, 400}},
+        {"off the top left", {-5000, -5000, 600, 400}, {0, 30, 600, 400}},
+        {"no size", {10, 40, 0, -3}, {10, 40, 200, 150}},
+        {"partly off", {1800, 1000, 600, 400}, {1320, 680, 600, 400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FramePlacement p = frameOnScreen(c.stored, screen);
+        EXPECT_EQ(std::tie(p.x, p.y, p.w, p.h),
+                  std::tie(c.shown.x, c.shown.y, c.shown.w, c.shown.h));
+    }
+    // A screen smaller than the least size gets a frame of its size.
+    FramePlacement tiny = frameOnScreen({0, 0, 600, 400}, {0, 0, 160, 120});
+    EXPECT_EQ(std::tie(tiny.w, tiny.h), std::make_tuple(160, 120));
 }
 
 // Opening a box that a window shows already finds that window, however the path is spelled.

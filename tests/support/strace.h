@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -100,16 +101,29 @@ public:
         }
         return false;
     }
-    /// Lets the stopped command go on and waits for its end.
-    CliResult resume() {
+    /// Lets the stopped command go on and waits for its end; one that has not ended
+    /// within the time is killed and gets the code -2.
+    CliResult resume(std::chrono::seconds limit = std::chrono::seconds(60)) {
         CliResult r;
         if (m_stopped > 0) ::kill(m_stopped, SIGCONT);
-        m_stopped = -1;
-        if (m_pid > 0) {
-            ::waitpid(m_pid, &m_status, 0);
+        const pid_t stopped = std::exchange(m_stopped, -1);
+        bool ended = false;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
+            if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                ended = true;
+                m_pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended && m_pid > 0) {
+            if (stopped > 0) ::kill(stopped, SIGKILL);
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
             m_pid = -1;
         }
-        r.code = WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+        r.code = !ended ? -2 : WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
         auto o = TempDir::read(m_io.file("out"));
         auto e = TempDir::read(m_io.file("err"));
         r.out.assign(o.begin(), o.end());

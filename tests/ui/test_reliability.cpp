@@ -8,7 +8,9 @@
 #include "ui/guifixture.h"
 #include "ui/programwindows.h"
 
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -120,6 +122,22 @@ TEST(Reliability, AddImagesSkipsAFifoPutInAnImagesPlace) {
     ASSERT_EQ(f.port.shown.size(), 1u);
     EXPECT_NE(f.port.shown[0].text.find("b.img: a FIFO, not a disk image file"), std::string::npos)
         << f.port.shown[0].text;
+}
+
+// A profile whose frame is 32767 pixels square and far off to the right: the frame opens
+// on the screen, no larger than it, and the profile keeps what it said.
+TEST(Reliability, AFrameFromAnOddProfileOpensOnTheScreen) {
+    FrameFixture f;
+    f.profile->writeString("Floppex", "X", "99999");
+    f.profile->writeString("Floppex", "W", "32767");
+    f.profile->writeString("Floppex", "H", "32767");
+    FrameWindow& w = f.frame();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(QRect(w.pos(), w.size())))
+        << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
+    EXPECT_LE(w.width(), area.width());
+    EXPECT_EQ(f.profile->value("Floppex", "X"), "99999");
+    EXPECT_EQ(f.profile->value("Floppex", "W"), "32767");
 }
 
 } // namespace
