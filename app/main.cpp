@@ -1,6 +1,7 @@
 // floppex: the desktop program. floppex [--home DIR] [--profile FILE] [--user-data] [BOX...]
 #include "platform/drives.h"
 #include "platform/filebytes.h"
+#include "platform/notice.h"
 #include "shell/framemodel.h"
 #include "ui/framewindow.h"
 #include "ui/programwindows.h"
@@ -10,7 +11,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QStandardPaths>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <unistd.h>
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Floppex");
     QApplication::setApplicationVersion("3.0b");
+    // The launcher entry, which the desktop matches the program's windows with.
+    QGuiApplication::setDesktopFileName("floppex");
     QApplication::setWindowIcon(QIcon(":/pictures/Floppex1"));
     Q_INIT_RESOURCE(floppex);
     std::set_new_handler(heapProblem);
@@ -42,7 +47,9 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Floppex, the cataloguer of removable disks.");
     parser.addHelpOption();
-    parser.addVersionOption();
+    // --version with the copyright and licence lines, which Qt's own option does not give.
+    QCommandLineOption versionOption({"v", "version"}, "Displays version information.");
+    parser.addOption(versionOption);
     QCommandLineOption homeOption("home", "The home folder (boxes, icons, label files).", "DIR");
     QCommandLineOption profileOption("profile", "The settings file (WIN.INI format).", "FILE");
     QCommandLineOption dataOption(
@@ -52,6 +59,13 @@ int main(int argc, char** argv) {
     parser.addOption(dataOption);
     parser.addPositionalArgument("box", "Storage boxes to open after the desktop.", "[BOX...]");
     parser.process(app);
+    if (parser.isSet(versionOption)) {
+        std::printf("Floppex %s\n%.*s\n%.*s\n", qPrintable(QApplication::applicationVersion()),
+                    static_cast<int>(floppex::kCopyright.size()), floppex::kCopyright.data(),
+                    static_cast<int>(floppex::kLicenceNotice.size()),
+                    floppex::kLicenceNotice.data());
+        return 0;
+    }
 
     // Box paths named on the command line are taken relative to where the user is.
     QStringList boxes;
@@ -78,6 +92,8 @@ int main(int argc, char** argv) {
     // commands.
     floppex::Profile profile(floppex::Profile::defaultPath(paths.profile));
     floppex::FrameModel model(floppex::homeDirectoryFrom(homeDir.toStdString()), profile);
+    // The print system's default, which the server may set (lpstat -d).
+    model.setDefaultPrinter(QPrinterInfo::defaultPrinterName().toStdString());
     floppex::QtPort port;
     floppex::DiskServices services = floppex::standardDiskServices(model);
     floppex::DriveTable drives = floppex::DriveTable::build(profile);

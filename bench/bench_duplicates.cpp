@@ -75,17 +75,20 @@ void duplicatesBeside(benchmark::State& state, bool withText) {
         sortKeys(d.keysFile);
         double floor = bench::secondsSince(t0);
         t0 = std::chrono::steady_clock::now();
-        auto found = findDuplicates(boxes, DuplicateKey::NameSize);
         std::size_t textSize = 0;
-        if (withText)
-            textSize =
-                duplicatesText(boxes, found, DuplicateKey::NameSize, DateOrder::MonthFirst).size();
+        if (withText) {
+            // As floppex-cli writes it: the text made and handed on in pieces.
+            writeDuplicatesText(boxes, DuplicateKey::NameSize, DateOrder::MonthFirst,
+                                [&](std::string_view piece) { textSize += piece.size(); });
+        } else {
+            auto found = findDuplicates(boxes, DuplicateKey::NameSize);
+            groups = found.size();
+            places = 0;
+            for (const auto& g : found)
+                places += g.places.size();
+        }
         double mine = bench::secondsSince(t0);
         benchmark::DoNotOptimize(textSize);
-        groups = found.size();
-        places = 0;
-        for (const auto& g : found)
-            places += g.places.size();
         state.SetIterationTime(mine);
         rounds.add(mine, floor);
     }

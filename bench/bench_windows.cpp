@@ -3,7 +3,10 @@
 // disks, to the first painted frame, beside the engine's time for the same work (the
 // search, the disk window's entry order, the duplicates with their rows). Each window
 // benchmark reports its ratio to the engine's median: (engine + window) / engine.
+#include "catalogue/boxfile.h"
 #include "catalogue/records.h"
+#include "catalogue/stream.h"
+#include "floorrounds.h"
 #include "shell/diskcommands.h"
 #include "support/scriptedport.h"
 #include "ui/boxwindow.h"
@@ -19,8 +22,10 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 using namespace floppex;
 
@@ -233,6 +238,107 @@ void BM_DuplicatesWindowToFirstFrame(benchmark::State& state) {
     reportRatio(state, "duplicates", times[times.size() / 2]);
 }
 BENCHMARK(BM_DuplicatesWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// A frame over one box of N copies of a disk of 1,000 files in 40 folders: every file is on
+// every disk, so each of the 1,000 files has N places. Beside the window, floppex-cli
+// duplicates of the same box saved to a file, as a whole process writing to a file.
+struct CopiesProgram {
+    Profile profile;
+    FrameModel model{"/tmp", profile};
+    test::ScriptedPort port;
+    DiskServices services;
+    std::unique_ptr<FrameWindow> frame;
+    std::string boxPath;
+
+    explicit CopiesProgram(int copies) {
+        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
+                                              programWindows(port));
+        BoxWindow* box = frame->openBox(model.newBox());
+        StorageBox& b = box->document().box();
+        for (int d = 0; d < copies; ++d) {
+            char title[16];
+            std::snprintf(title, sizeof title, "Disk %04d", d + 1);
+            auto disk = DiskRecord::create(title, "/tmp");
+            for (int f = 0; f < 1000; ++f) {
+                int dir = disk->directoryIndexFor("\\DIR" + std::to_string(f % 40));
+                disk->files.append(FileEntry::make(0x20, packDateTime(1994, 1 + f % 12, 1), 100 + f,
+                                                   "F" + std::to_string(f) + ".DAT", 2, dir, -1));
+            }
+            b.disks.append(std::move(disk));
+        }
+        box->document().rebuildTitles();
+        boxPath = (std::filesystem::temp_directory_path() /
+                   ("floppex-bench-copies-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(copies) + ".box"))
+                      .string();
+        StorageBox copy;
+        copy.path = boxPath;
+        for (const auto& d : b.disks) {
+            OutStream out;
+            writeDiskRecord(out, *d);
+            InStream in(out.bytes());
+            copy.disks.append(readDiskRecord(in));
+        }
+        if (!saveBox(copy).ok()) boxPath.clear();
+        frame->show();
+    }
+    ~CopiesProgram() {
+        if (!boxPath.empty()) std::filesystem::remove(boxPath);
+    }
+};
+
+CopiesProgram& copiesProgram(int copies) {
+    static std::map<int, CopiesProgram*> programs;
+    auto& p = programs[copies];
+    if (!p) p = new CopiesProgram(copies);
+    return *p;
+}
+
+// Find Duplicates to the window's first painted frame with hundreds of places a file,
+// round by round beside floppex-cli duplicates of the same box.
+void BM_DuplicatesWindowBesideCli(benchmark::State& state) {
+    CopiesProgram& p = copiesProgram(static_cast<int>(state.range(0)));
+    if (p.boxPath.empty()) {
+        state.SkipWithError("the box could not be saved");
+        return;
+    }
+    std::string out = p.boxPath + ".txt";
+    auto cli = [&] {
+        return bench::runQuietly(
+            {"sh", "-c",
+             std::string(FLOPPEX_CLI) + " duplicates '" + p.boxPath + "' > '" + out + "'"});
+    };
+    bench::FloorRounds rounds;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (!cli()) state.SkipWithError("floppex-cli duplicates failed");
+        double floor = bench::secondsSince(t0);
+        DuplicatesWindow* w = nullptr;
+        t0 = std::chrono::steady_clock::now();
+        w = DuplicatesWindow::open(*p.frame);
+        w->repaint();
+        w->view()->viewport()->repaint();
+        double mine = bench::secondsSince(t0);
+        state.SetIterationTime(mine);
+        rounds.add(mine, floor);
+        state.PauseTiming();
+        if (w->view()->model()->rowCount() != 1000) state.SkipWithError("not every file");
+        closeAndSettle(w);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(out);
+    rounds.report(state,
+                  "duplicates window, " + std::to_string(state.range(0)) + " disks of 1,000 files",
+                  "cli");
+}
+BENCHMARK(BM_DuplicatesWindowBesideCli)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "catalogue/boxformat.h"
 #include "catalogue/import.h"
+#include "catalogue/sidecar.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 #include "platform/filelock.h"
@@ -415,6 +416,7 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
             if (r.format == BoxFormat::Current) {
                 readCurrentBox(in, box, r, options.depth);
                 if (!r.ok() && attempt < kTries && changedWhileRead(in)) continue;
+                if (r.grade() != ReadGrade::Unreadable) loadSidecar(box);
             } else if (r.format == BoxFormat::Legacy) {
                 readLegacyBox(in, box, options, r);
                 if (in.file().faulted()) r.message = changedWhileReadMessage(box.path);
@@ -711,6 +713,8 @@ Status saveBox(StorageBox& box) {
     if (appended)
         if (Result<std::string> target = resolveWriteTarget(box.path))
             removeStaleTemporaries(*target);
+    // The box is what counts; a sidecar that cannot be written is told, not a failed save.
+    (void)syncSidecar(box);
     return s;
 }
 
@@ -721,7 +725,15 @@ Status saveBoxAs(StorageBox& box, const std::string& newPath) {
     box.clean = true;
     box.markAllSaved();
     box.untitled = false;
+    const bool samePath = box.path == newPath;
     box.path = newPath;
+    // The copy's sidecar starts from every fact the box has.
+    if (!samePath)
+        for (auto& [serial, kept] : box.facts) {
+            kept.changed = true;
+            kept.storedKey.clear();
+        }
+    (void)syncSidecar(box);
     return s;
 }
 

@@ -16,11 +16,22 @@ EntryPaths::EntryPaths(const DiskRecord& disk) : m_disk(disk) {
 }
 
 std::string EntryPaths::folderOf(int index) const {
+    std::string folder;
+    appendFolderOf(index, folder);
+    return folder;
+}
+
+void EntryPaths::appendFolderOf(int index, std::string& out) const {
     const FileEntry& e = m_disk.files[index];
     int archive = archiveOf(index);
-    if (archive < 0) return std::string(m_disk.directoryOf(e));
+    if (archive < 0) {
+        out += m_disk.directoryOf(e);
+        return;
+    }
     const FileEntry& a = m_disk.files[archive];
-    return std::string(m_disk.directoryOf(a)) + std::string(a.name.view()) + "\\";
+    out += m_disk.directoryOf(a);
+    out += a.name.view();
+    out += '\\';
 }
 
 } // namespace floppex

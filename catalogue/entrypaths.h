@@ -17,6 +17,8 @@ public:
     /// "\Games\" for an entry of \Games\; "\Games\Pack.zip\" for a member of the archive
     /// Pack.zip in \Games\; the entry's own directory for a member with no archive before it.
     std::string folderOf(int index) const;
+    /// The same folder, appended to out.
+    void appendFolderOf(int index, std::string& out) const;
     /// The index of the archive entry that a member follows, or -1 for any other entry.
     int archiveOf(int index) const { return m_archive[static_cast<std::size_t>(index)]; }
 

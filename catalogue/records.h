@@ -2,6 +2,7 @@
 // comment texts and directory paths, which the entries refer to by index.
 #pragma once
 
+#include "catalogue/diskfacts.h"
 #include "platform/asciicase.h"
 #include "platform/datetime.h"
 #include "platform/dosattr.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -187,6 +189,16 @@ struct StorageBox {
     std::optional<BoxFileMark> fileMark;
     /// The disks were read with their headers alone (their lists are empty here).
     bool headersOnly = false;
+    /// The sidecar's facts of the disks, by the serial of their records. Never written into
+    /// the box file: saving the box writes the changed ones into the sidecar beside it.
+    struct KeptFacts {
+        DiskFacts facts;
+        std::string storedKey; // the title the sidecar holds them under; empty: not yet
+        bool changed = false;
+    };
+    std::map<std::uint64_t, KeptFacts> facts;
+    /// Why the sidecar could not be read or written, for the user; empty when it could.
+    std::string sidecarProblem;
 
     /// A box made by New: home + "/boxes/NoName", untitled, not clean.
     static StorageBox makeNew(std::string_view homeDir);

@@ -1,4 +1,6 @@
 // floppex-cli dump: a storage box read exactly as a box window opens it.
+#include "catalogue/damage.h"
+#include "catalogue/sidecar.h"
 #include "cli/commands.h"
 #include "cli/jsonwriter.h"
 #include "cli/openbox.h"
@@ -11,35 +13,56 @@
 namespace floppex::cli {
 namespace {
 
-std::string u8(std::string_view cp1252) {
-    return cp1252ToUtf8(cp1252);
-}
-
 // The text form's fields: control characters from the disk escaped.
 std::string shown(std::string_view cp1252) {
     return shownText(cp1252);
 }
 
-void writeDiskJson(JsonWriter& j, const DiskRecord& d) {
+// The sidecar's facts appear only where the sidecar knows the disk, so that a box without
+// one dumps as it always has.
+void writeDamageJson(JsonWriter& j, const std::vector<DiskDamage>& damage) {
+    j.key("damaged");
+    j.beginArray();
+    for (const DiskDamage& d : damage) {
+        j.beginObject();
+        j.key("area");
+        j.value(std::string(damageAreaName(d.area)));
+        j.key("path");
+        j.valueCp1252(d.path);
+        j.key("cause");
+        j.value(std::string(damageCauseName(d.cause)));
+        j.key("sectors");
+        j.value(d.sectors);
+        j.endObject();
+    }
+    j.endArray();
+}
+
+void writeDiskJson(JsonWriter& j, const DiskRecord& d, const DiskFacts* facts) {
+    const bool damageKnown = facts && facts->damageKnown;
+    std::vector<bool> hit =
+        damageKnown ? damagedEntries(d, facts->damage) : std::vector<bool>(d.files.size(), false);
     j.beginObject();
     j.key("title");
-    j.value(u8(d.title.view()));
+    j.valueCp1252(d.title.view());
     j.key("comment");
-    j.value(u8(d.comment.view()));
+    j.valueCp1252(d.comment.view());
     j.key("icon");
-    j.value(u8(d.iconFile.view()));
+    j.valueCp1252(d.iconFile.view());
     j.key("free");
     j.value(d.freeSpace);
     j.key("entry");
     j.value(d.entryDate);
     j.key("update");
     j.value(d.updateDate);
+    if (damageKnown) writeDamageJson(j, facts->damage);
     j.key("files");
     j.beginArray();
-    for (const auto& e : d.files) {
+    for (int i = 0; i < d.files.size(); ++i) {
+        const FileEntry& e = d.files[i];
         j.beginObject();
         j.key("name");
-        j.value(u8(e.name.view()));
+        j.valueCp1252(e.name.view());
         j.key("attr");
         j.value(e.attribute);
         j.key("datetime");
@@ -52,18 +75,22 @@ void writeDiskJson(JsonWriter& j, const DiskRecord& d) {
         j.value(e.directoryIndex);
         j.key("comment");
         j.value(e.commentIndex);
+        if (hit[static_cast<std::size_t>(i)]) {
+            j.key("damaged");
+            j.value(true);
+        }
         j.endObject();
     }
     j.endArray();
     j.key("comments");
     j.beginArray();
     for (const auto& c : d.comments)
-        j.value(u8(c.text.view()));
+        j.valueCp1252(c.text.view());
     j.endArray();
     j.key("dirs");
     j.beginArray();
     for (const auto& r : d.directories)
-        j.value(u8(r.path.view()));
+        j.valueCp1252(r.path.view());
     j.endArray();
     j.endObject();
 }
@@ -76,7 +103,7 @@ void printJson(const StorageBox& box, BoxFormat format) {
     j.key("disks");
     j.beginArray();
     for (const auto& d : box.disks)
-        writeDiskJson(j, *d);
+        writeDiskJson(j, *d, factsOf(box, *d));
     j.endArray();
     j.endObject();
     j.finish();
@@ -95,12 +122,21 @@ void printText(const StorageBox& box, BoxFormat format, DateOrder dateOrder) {
                     timeText(d.entryDate).c_str());
         std::printf("  Updated: %s %s\n", dateText(d.updateDate, dateOrder).c_str(),
                     timeText(d.updateDate).c_str());
+        const DiskFacts* facts = factsOf(box, d);
+        std::vector<bool> hit =
+            facts ? damagedEntries(d, facts->damage) : std::vector<bool>(d.files.size(), false);
+        if (facts)
+            for (const DiskDamage& dm : facts->damage)
+                std::printf("  Damaged: %s\n", shown(damageLine(dm)).c_str());
         std::printf("  Entries: %d\n", d.files.size());
-        for (const auto& e : d.files)
-            std::printf("  %-12s\t0x%02X\t%s\t%u\t%s\t%s\t%s\t%s\n", shown(e.name.view()).c_str(),
+        for (int i = 0; i < d.files.size(); ++i) {
+            const FileEntry& e = d.files[i];
+            std::printf("%s %-12s\t0x%02X\t%s\t%u\t%s\t%s\t%s\t%s\n",
+                        hit[static_cast<std::size_t>(i)] ? "!" : " ", shown(e.name.view()).c_str(),
                         e.attribute, sizeText(e.size).c_str(), unsigned(e.depth),
                         dateText(e.dateTime, dateOrder).c_str(), timeText(e.dateTime).c_str(),
                         shown(d.directoryOf(e)).c_str(), shown(d.commentOf(e)).c_str());
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/charset.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace floppex::cli {
 namespace {
@@ -18,10 +19,12 @@ void runDuplicates(const DuplicatesOptions& o, Context& ctx) {
     auto opened = openBoxes(o.boxes, ctx);
     if (!opened) return;
     DuplicateKey key = duplicateKeyFromText(o.by).value_or(DuplicateKey::NameSize);
-    std::vector<DuplicateGroup> groups = findDuplicates(opened->order, key);
-    std::fputs(
-        cp1252ToUtf8(duplicatesText(opened->order, groups, key, ctx.system.dateOrder)).c_str(),
-        stdout);
+    // Written as it is made: the text of a box of copies is several times the box.
+    std::vector<char> utf8;
+    writeDuplicatesText(opened->order, key, ctx.system.dateOrder, [&](std::string_view piece) {
+        if (utf8.size() < 3 * piece.size()) utf8.resize(3 * piece.size());
+        std::fwrite(utf8.data(), 1, cp1252ToUtf8(piece, utf8.data()), stdout);
+    });
 }
 
 } // namespace

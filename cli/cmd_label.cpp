@@ -36,6 +36,12 @@ void runLabel(Context& ctx, const LabelArgs& a, bool set) {
     }
     if (a.remove) {
         if (!readVolumeLabel(*volume).found) return; // nothing to delete
+        if (std::string refusal = volume->labelWriteRefusal(); !refusal.empty()) {
+            ctx.port.message(refusal, messagePair(TitlePair::Changing).caption, Buttons::Ok,
+                             Icon::Stop, Owner::Frame);
+            ctx.exitCode = kExitRefused;
+            return;
+        }
         if (!deleteVolumeLabel(*volume)) {
             MessagePair m = messagePair(TitlePair::Changing);
             ctx.port.message(m.text, m.caption, Buttons::Ok, Icon::None, Owner::Frame);

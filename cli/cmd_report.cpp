@@ -25,7 +25,8 @@ void runReport(const ReportOptions& o, Context& ctx) {
     if (!outputSparesInputs(ctx, o.pdf.pdf.empty() ? o.out : o.pdf.pdf,
                             {boxInputFile(o.box), ctx.profile.path()}))
         return;
-    if (!o.pdf.pdf.empty()) return drawReport({o.box, o.sort, o.pdf}, ctx);
+    if (!o.pdf.pdf.empty() || !o.pdf.printer.empty())
+        return drawReport({o.box, o.sort, o.pdf}, ctx);
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
@@ -52,11 +53,13 @@ void registerReport(CLI::App& app, Context& ctx) {
         ->check(CLI::IsMember({"disk", "name", "ext", "size", "date"}));
     auto* out = cmd->add_option(
         "--out", o->out, "write the report file (.asc) here (-: the standard output, the default)");
-    cmd->add_option("--pdf", o->pdf.pdf, "print the report into this PDF file instead")
-        ->excludes(out);
-    cmd->add_option("--page", o->pdf.page,
-                    "with --pdf: paper a4 or letter (default: the locale's paper, else A4)")
-        ->check(CLI::IsMember({"a4", "letter", "A4", "Letter", "LETTER"}));
+    auto* pdf = cmd->add_option("--pdf", o->pdf.pdf, "print the report into this PDF file instead")
+                    ->excludes(out);
+    cmd->add_option("-P,--printer", o->pdf.printer,
+                    "print the report on this CUPS printer instead (lpstat -p lists them)")
+        ->excludes(out)
+        ->excludes(pdf);
+    addPageOption(*cmd, o->pdf.page);
     addDpiOption(*cmd, o->pdf.dpi);
     cmd->callback([&ctx, o] { runReport(*o, ctx); });
 }

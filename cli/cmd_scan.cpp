@@ -1,5 +1,6 @@
 // floppex-cli scan and update: a drive catalogued into a storage box, or a catalogued
 // disk read again, as Add and Update do without their dialogs.
+#include "catalogue/damage.h"
 #include "cli/boxlock.h"
 #include "cli/changes.h"
 #include "cli/commands.h"
@@ -7,6 +8,7 @@
 #include "cli/output.h"
 #include "cli/progressline.h"
 #include "diskread/diskupdate.h"
+#include "diskread/scanfacts.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
@@ -72,8 +74,8 @@ std::unique_ptr<Volume> openDrive(Context& ctx, const std::string& drive) {
 }
 
 void reportLimits(const ScanReport& report) {
-    std::string text = limitMessage(report);
-    if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", shownText(text).c_str());
+    for (const std::string& text : {limitMessage(report), damageWarning(report.damage)})
+        if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", shownText(text).c_str());
 }
 
 // The title Add proposes; a command line has no run to remember the last title added in,
@@ -173,6 +175,7 @@ void runScan(Context& ctx, const ScanArgs& a) {
         box = std::move(whole);
         if (!addDisk(ctx, box, std::move(disk))) return;
     }
+    keepScanFacts(box, *box.disks.back(), *scan.report());
     if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
     std::printf("Added disk \"%s\" (%d entries) to %s\n", shownText(title).c_str(), entries,
                 box.path.c_str());
@@ -204,6 +207,7 @@ void runUpdate(Context& ctx, const ScanArgs& a) {
     DiskChanges changes;
     updateDisk(box, index, *volume, ctx.home, scan.options(), ctx.port, scan.report(), &changes);
     scan.finish();
+    keepScanFacts(box, *box.disks.back(), *scan.report());
     if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
     std::printf("Updated disk \"%s\" (%d entries) in %s\n",
                 shownText(box.disks.back()->title.view()).c_str(), box.disks.back()->files.size(),

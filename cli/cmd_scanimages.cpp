@@ -1,5 +1,6 @@
 // floppex-cli scan-images: every disk image under a folder catalogued into one box, read
 // by parallel workers and saved once.
+#include "catalogue/damage.h"
 #include "cli/boxlock.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
@@ -92,11 +93,12 @@ void runScanImages(Context& ctx, const ScanImagesArgs& a) {
 
     // What each image's scan had to say, in file order.
     for (const ShelfImage& image : read.images) {
-        std::string limits = limitMessage(image.report);
-        if (!limits.empty())
-            std::fprintf(stderr, "Warning: %s: %s\n",
-                         escapeControlsUtf8(image.file.relative).c_str(),
-                         shownText(limits).c_str());
+        for (const std::string& text :
+             {limitMessage(image.report), damageWarning(image.report.damage)})
+            if (!text.empty())
+                std::fprintf(stderr, "Warning: %s: %s\n",
+                             escapeControlsUtf8(image.file.relative).c_str(),
+                             shownText(text).c_str());
         for (const MessageRequest& m : image.messages)
             std::fprintf(stderr, "%s: %s: %s\n", escapeControlsUtf8(image.file.relative).c_str(),
                          shownText(m.caption).c_str(), shownText(m.text).c_str());

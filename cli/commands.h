@@ -13,6 +13,7 @@ void registerLabel(CLI::App& app, Context& ctx);
 void registerDrives(CLI::App& app, Context& ctx);
 void registerSearch(CLI::App& app, Context& ctx);
 void registerDuplicates(CLI::App& app, Context& ctx);
+void registerDamaged(CLI::App& app, Context& ctx);
 void registerReport(CLI::App& app, Context& ctx);
 void registerFree(CLI::App& app, Context& ctx);
 void registerLabels(CLI::App& app, Context& ctx);

@@ -101,6 +101,7 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
     }
     LabelDesign* design = centre.designs().find(plan->design->name.view());
     PdfJob pdf(o.pdf, ctx);
+    if (!pdf.hasOutput()) return;
     RenderContext rc{ctx.port, ctx.system.dateOrder, ctx.home};
     bool printed = printLabels(pdf.job(), *plan, *design, rc);
     int pages = 0;
@@ -108,9 +109,9 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
         if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
         return;
     }
-    if (isStdout(o.pdf.pdf)) return;
+    if (pdf.toStdout()) return;
     std::printf("%d labels on %d page%s: %s\n", static_cast<int>(plan->disks.size()) * plan->copies,
-                pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
+                pages, pages == 1 ? "" : "s", pdf.destination().c_str());
 }
 
 void drawAlign(const AlignOptions& o, Context& ctx) {
@@ -127,14 +128,15 @@ void drawAlign(const AlignOptions& o, Context& ctx) {
         return refuse(ctx, "There is no label type \"" + utf8ToCp1252(o.type) + "\" in " +
                                labelTypePath(ctx.home));
     PdfJob pdf(o.pdf, ctx);
+    if (!pdf.hasOutput()) return;
     bool printed = printAlignmentSheet(pdf.job(), *type);
     int pages = 0;
     if (!pdf.finish(printed, pages)) {
         if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
         return;
     }
-    if (isStdout(o.pdf.pdf)) return;
-    std::printf("%d outlines: %s\n", static_cast<int>(type->count), o.pdf.pdf.c_str());
+    if (pdf.toStdout()) return;
+    std::printf("%d outlines: %s\n", static_cast<int>(type->count), pdf.destination().c_str());
 }
 
 } // namespace floppex::cli

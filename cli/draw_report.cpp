@@ -16,13 +16,14 @@ void drawReport(const ReportPdfOptions& o, Context& ctx) {
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     ReportSort key = reportSortFromName(o.sort).value_or(ReportSort::Disk);
     PdfJob pdf(o.pdf, ctx);
+    if (!pdf.hasOutput()) return;
     ReportPrintOptions options{ctx.frame.catalogHeader.str(), todayText(), ctx.system.dateOrder};
     bool printed = printReport(box, key, pdf.job(), ctx.port, options);
     int pages = 0;
     if (!pdf.finish(printed, pages)) {
         if (ctx.exitCode == kExitOk) ctx.exitCode = kExitWriteFailed;
-    } else if (!isStdout(o.pdf.pdf))
-        std::printf("%d page%s: %s\n", pages, pages == 1 ? "" : "s", o.pdf.pdf.c_str());
+    } else if (!pdf.toStdout())
+        std::printf("%d page%s: %s\n", pages, pages == 1 ? "" : "s", pdf.destination().c_str());
 }
 
 } // namespace floppex::cli

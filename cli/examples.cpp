@@ -7,7 +7,7 @@
 namespace floppex::cli {
 
 std::span<const std::pair<std::string_view, std::string_view>> commandExamples() {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 15> examples{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> examples{{
         {"dump", "floppex-cli dump boxes/main.box --json"},
         {"scan", "floppex-cli scan A: --box boxes/main.box --title 'Disk 12' --write-label"},
         {"update", "floppex-cli update boxes/main.box --title 'Disk 12' A: --changes"},
@@ -17,6 +17,7 @@ std::span<const std::pair<std::string_view, std::string_view>> commandExamples()
         {"drives", "floppex-cli drives"},
         {"search", "floppex-cli search '*.TXT' boxes/main.box boxes/old.box"},
         {"duplicates", "floppex-cli duplicates boxes/main.box boxes/old.box --by name+size+date"},
+        {"damaged", "floppex-cli damaged boxes/shelf.box"},
         {"report", "floppex-cli report boxes/main.box --sort name --out main.asc"},
         {"free", "floppex-cli free boxes/main.box"},
         {"labels", "floppex-cli labels boxes/main.box --type 'Sheet 3x6' --design Standard "

@@ -20,11 +20,11 @@ _floppex_cli_folders() {
 
 _floppex_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="dump scan update scan-images label drives search duplicates report free
+    local commands="dump scan update scan-images label drives search duplicates damaged report free
         labels labeldefs import align render"
     # The options that take the next word as their value.
     local valued=" --home --profile --box --title --title-from --jobs --wait --set --sort --out --pdf
-        --page --dpi --type --design --disk --first --copies --png --by "
+        --printer -P --page --dpi --type --design --disk --first --copies --png --by "
     local box='*.[bB][oO][xX]'
     COMPREPLY=()
 
@@ -36,6 +36,10 @@ _floppex_cli() {
     --by) COMPREPLY=($(compgen -W "name name+size name+size+date" -- "$cur")); return ;;
     --title-from) COMPREPLY=($(compgen -W "name label" -- "$cur")); return ;;
     --page) COMPREPLY=($(compgen -W "a4 letter" -- "$cur")); return ;;
+    --printer | -P)
+        COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
+        return
+        ;;
     --title | --jobs | --wait | --set | --dpi | --type | --design | --disk | --first | --copies) return ;;
     esac
 
@@ -73,12 +77,13 @@ _floppex_cli() {
     drives) opts="" ;;
     search) opts="" ;;
     duplicates) opts="--by" ;;
-    report) opts="--sort --out --pdf --page --dpi" ;;
+    damaged) opts="" ;;
+    report) opts="--sort --out --pdf --printer --page --dpi" ;;
     free) opts="" ;;
-    labels) opts="--type --design --disk --first --copies --pdf --page --dpi" ;;
+    labels) opts="--type --design --disk --first --copies --pdf --printer --page --dpi" ;;
     labeldefs) opts="--json" ;;
     import) opts="--out --force" ;;
-    align) opts="--type --pdf --page --dpi" ;;
+    align) opts="--type --pdf --printer --page --dpi" ;;
     render) opts="--design --disk --png --dpi" ;;
     *) return ;;
     esac
@@ -88,7 +93,7 @@ _floppex_cli() {
     fi
 
     case $cmd:$positional in
-    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:*)
+    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:*)
         _floppex_cli_files "$box" ;;
     search:0) ;; # the name pattern or comment text
     search:*) _floppex_cli_files "$box" ;;

@@ -11,15 +11,20 @@
 namespace floppex::cli {
 namespace {
 
-// Beside this program (the build tree, bin/ of a plain install), else in the libexec
-// folder of the prefix it is installed under.
+#ifndef FLOPPEX_PRINT_DIR_FROM_BIN
+#define FLOPPEX_PRINT_DIR_FROM_BIN "../libexec/floppex"
+#endif
+
+// Beside this program (the build tree), else in the libexec folder of the install, found
+// from this program's place so that a relocated install (dpkg -x, a DESTDIR) finds it too.
 std::string printProgram() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return kPrintProgram;
     const std::filesystem::path dir = self.parent_path();
     for (const auto& candidate :
-         {dir / kPrintProgram, dir.parent_path() / "libexec" / "floppex" / kPrintProgram})
+         {dir / kPrintProgram,
+          (dir / FLOPPEX_PRINT_DIR_FROM_BIN / kPrintProgram).lexically_normal()})
         if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
     return (dir / kPrintProgram).string();
 }

@@ -3,6 +3,7 @@
 #include "cli/examples.h"
 #include "cli/output.h"
 #include "platform/filebytes.h"
+#include "platform/notice.h"
 
 #include <clocale>
 #include <filesystem>
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
     ctx.arguments.assign(argv, argv + argc);
     CLI::App app{"floppex-cli: catalogue removable disks into storage boxes, search and report "
                  "on them, print disk labels."};
-    app.set_version_flag("--version", std::string("floppex-cli ") + FLOPPEX_VERSION);
+    app.set_version_flag("--version", std::string("floppex-cli ") + FLOPPEX_VERSION + "\n" +
+                                          std::string(kCopyright) + "\n" +
+                                          std::string(kLicenceNotice));
     app.add_option("--home", ctx.homeOption,
                    "home directory (boxes/, icons/, label files); default: the current directory");
     app.add_option("--profile", ctx.profileOption,
@@ -38,9 +41,9 @@ int main(int argc, char** argv) {
     // Every command, in the order --help lists them.
     for (auto add :
          {cli::registerDump, cli::registerScan, cli::registerScanImages, cli::registerLabel,
-          cli::registerDrives, cli::registerSearch, cli::registerDuplicates, cli::registerReport,
-          cli::registerFree, cli::registerLabels, cli::registerLabeldefs, cli::registerImport,
-          cli::registerAlign, cli::registerRender})
+          cli::registerDrives, cli::registerSearch, cli::registerDuplicates, cli::registerDamaged,
+          cli::registerReport, cli::registerFree, cli::registerLabels, cli::registerLabeldefs,
+          cli::registerImport, cli::registerAlign, cli::registerRender})
         add(app, ctx);
     cli::addExamples(app);
 

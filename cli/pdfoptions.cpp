@@ -4,10 +4,20 @@
 namespace floppex::cli {
 
 void addPdfOptions(CLI::App& cmd, PdfOptions& o) {
-    cmd.add_option("--pdf", o.pdf, "the PDF file to write (-: the standard output)")->required();
-    cmd.add_option("--page", o.page, "paper: a4 or letter (default: the locale's paper, else A4)")
-        ->check(CLI::IsMember({"a4", "letter", "A4", "Letter", "LETTER"}));
+    auto* pdf = cmd.add_option("--pdf", o.pdf, "the PDF file to write (-: the standard output)");
+    cmd.add_option("-P,--printer", o.printer,
+                   "print on this CUPS printer (lpstat -p lists them); without --pdf and "
+                   "--printer: the default printer (lpstat -d)")
+        ->excludes(pdf);
+    addPageOption(cmd, o.page);
     addDpiOption(cmd, o.dpi);
+}
+
+void addPageOption(CLI::App& cmd, std::string& page) {
+    cmd.add_option("--page", page,
+                   "paper: a4 or letter (default: the printer's paper; for a PDF the system's "
+                   "paper, /etc/papersize or $PAPERSIZE, else the locale's, else A4)")
+        ->check(CLI::IsMember({"a4", "letter", "A4", "Letter", "LETTER"}));
 }
 
 void addDpiOption(CLI::App& cmd, int& dpi) {

@@ -2,6 +2,7 @@
 // that no other disk of the box has.
 #include "diskread/imageshelf.h"
 
+#include "diskread/scanfacts.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
@@ -304,6 +305,7 @@ ShelfAdded addShelfToBox(StorageBox& box, ShelfRead& read) {
             continue;
         }
         box.clean = false;
+        keepScanFacts(box, *box.disks.back(), image.report);
         inBox.insert(titleKey(title));
         added.titles.push_back(title);
     }

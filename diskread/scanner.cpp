@@ -325,6 +325,9 @@ std::unique_ptr<DiskRecord> scanDisk(Volume& volume, std::string_view title,
     std::vector<DirEntry> entries;
     volume.list("\\", entries);
     walk.directory("\\", 1, 0, entries);
+    r.imagePath = volume.imagePath();
+    r.imageKind = volume.imageKind();
+    if (!r.imagePath.empty()) r.damage = volume.damage();
     return disk;
 }
 

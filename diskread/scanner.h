@@ -55,6 +55,11 @@ struct ScanReport {
     std::vector<ScanGap> archivesNotRead;
     /// Files larger than a catalogued size can say (2 GiB), stored as 2,147,483,647.
     std::vector<ScanGap> sizesCut;
+    /// The image the disk was read from (host path and kind), empty for other drives, and
+    /// what its damaged sectors hit.
+    std::string imagePath;
+    std::string imageKind;
+    std::vector<DiskDamage> damage;
     bool somethingLeftOut() const {
         return filesFull || commentsFull || directoriesFull || directoriesTooDeep > 0 ||
                entriesLeftOut > 0 || !directoriesNotEntered.empty() || !archivesNotRead.empty() ||

@@ -34,7 +34,10 @@ std::optional<std::string> nextTitle(std::string_view previous) {
 std::string titleFromLabel(const std::optional<std::string>& label) {
     if (!label) return kNoLabel;
     std::string text = label->substr(0, 11);
-    text.resize(11, ' ');
+    // A label is blank-padded to 11 characters; a title keeps none of the padding.
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (text.empty()) return kNoLabel;
     for (char& c : text)
         if (c == '@') c = '.';
     return capitalise(text);

@@ -17,8 +17,9 @@ namespace floppex {
 /// title holds no digit, or when the count would pass 32767, the largest a title counts to.
 std::optional<std::string> nextTitle(std::string_view previous);
 
-/// The title proposed from a volume label: the 11-character label text (blank-padded),
-/// every "@" turned into ".", capitalised; "No Label" when the disk has none.
+/// The title proposed from a volume label: the label's first 11 characters without the
+/// blanks that pad it, every "@" turned into ".", capitalised; "No Label" when the disk
+/// has none (or only blanks).
 std::string titleFromLabel(const std::optional<std::string>& label);
 
 enum class LabelCase { Upper, AsTyped };

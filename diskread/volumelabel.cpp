@@ -33,6 +33,11 @@ MessagePair messagePair(TitlePair pair) {
 bool writeTitleToDisk(Volume& volume, std::string_view label, TitlePair pair,
                       UserInterfacePort& port) {
     const MessagePair message = messagePair(pair);
+    // Asking again cannot help a volume that can never take a label.
+    if (std::string refusal = volume.labelWriteRefusal(); !refusal.empty()) {
+        port.message(refusal, message.caption, Buttons::Ok, Icon::Stop, Owner::Frame);
+        return false;
+    }
     for (;;) {
         // Creating a label fails while another one exists, so the old one goes first.
         VolumeLabelText old = readVolumeLabel(volume);

@@ -22,6 +22,10 @@ int labelFiles(const std::uint8_t* data, std::size_t size);
 int scanDisk(const std::uint8_t* data, std::size_t size);
 int fatImage(const std::uint8_t* data, std::size_t size);
 int fatScan(const std::uint8_t* data, std::size_t size);
+int imageDisk(const std::uint8_t* data, std::size_t size);
+int teleDisk(const std::uint8_t* data, std::size_t size);
+int copyQm(const std::uint8_t* data, std::size_t size);
+int query(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name; // the program, and the folder of its seeds and regressions
@@ -33,7 +37,8 @@ inline constexpr Target kTargets[] = {
     {"fuzz_zip", zipArchive},        {"fuzz_zoo", zooArchive},        {"fuzz_boxreader", boxReader},
     {"fuzz_descript", descriptions}, {"fuzz_desktop", desktopFile},   {"fuzz_icon", iconFile},
     {"fuzz_import", imports},        {"fuzz_labelfiles", labelFiles}, {"fuzz_scan", scanDisk},
-    {"fuzz_fatimage", fatImage},     {"fuzz_fatscan", fatScan},
+    {"fuzz_fatimage", fatImage},     {"fuzz_fatscan", fatScan},       {"fuzz_imagedisk", imageDisk},
+    {"fuzz_teledisk", teleDisk},     {"fuzz_copyqm", copyQm},         {"fuzz_query", query},
 };
 
 } // namespace floppex::fuzz

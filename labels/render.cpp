@@ -4,6 +4,7 @@
 #include "catalogue/iconpath.h"
 #include "listings/textforms.h"
 #include "platform/bytes.h"
+#include "platform/units.h"
 
 #include <algorithm>
 #include <array>
@@ -50,7 +51,8 @@ HatchStyle hatchStyleOf(std::uint8_t code) {
 
 void drawLine(LineObject& o, Surface& s) {
     MixModeScope mix(s, o.blank ? MixMode::White : MixMode::CopyPen);
-    PenScope pen(s, {penStyleOf(o.penStyle), std::max<int>(1, o.penWidth), drawingColour(o)});
+    const int width = penPixels(std::max<int>(1, o.penWidth), o.mapping.scaleX);
+    PenScope pen(s, {penStyleOf(o.penStyle), width, drawingColour(o)});
     s.line({o.device.x1, o.device.y1}, {o.device.x2, o.device.y2});
 }
 
@@ -69,7 +71,7 @@ void drawBorder(BorderObject& o, Surface& s) {
         s.rectangle({d.x1, d.y1 + by, d.x1 + bx, d.y2 - by});
         s.rectangle({d.x2 - bx, d.y1 + by, d.x2, d.y2 - by});
     }
-    PenScope pen(s, {PenStyle::Solid, 1, c});
+    PenScope pen(s, {PenStyle::Solid, penPixels(1, o.mapping.scaleX), c});
     const Point outer[] = {{d.x1, d.y1}, {d.x1, d.y2}, {d.x2, d.y2}, {d.x2, d.y1}, {d.x1, d.y1}};
     const Point inner[] = {{d.x1 + bx, d.y1 + by},
                            {d.x1 + bx, d.y2 - by},
@@ -167,8 +169,21 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
         // Only the kinds within the column count are used; a count of 0 lists nothing.
         int columns = std::min<int>(opt.columnCount, static_cast<int>(opt.columns.size()) - 1);
         int h = s.textExtent("MM").height;
+        // The gaps between columns and between listing columns keep their printed width.
+        const int gap = referencePixels(10, o.mapping.scaleX);
+        const int listingGap = referencePixels(5, o.mapping.scaleX);
         int perColumn = h > 0 ? (d.y2 - d.y1) / h : 0;
         if (columns > 0 && perColumn > 0) {
+            // A label shows the head of a long listing: only the rows drawn are put in order,
+            // a few columns' worth at a time.
+            std::vector<const ReportRow*> ordered;
+            auto rowAt = [&](int i) -> const ReportRow& {
+                const auto at = static_cast<std::size_t>(i);
+                if (at >= ordered.size())
+                    ordered = rows.leading(
+                        std::max(2 * ordered.size(), static_cast<std::size_t>(4 * perColumn)));
+                return *ordered[at];
+            };
             int x = d.x1;
             int next = 0;
             std::vector<std::string> kept;
@@ -180,7 +195,7 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                 std::array<int, 6> t{};
                 kept.clear();
                 for (int k = 0; k < perColumn && next < rows.size() && !pastEdge; ++k, ++next) {
-                    const ReportRow& r = rows[next];
+                    const ReportRow& r = rowAt(next);
                     std::string row = tree ? std::string(std::min<int>(r.depth, 65), ' ') : "";
                     if (r.attribute & attr::Directory) {
                         row += '\\';
@@ -194,7 +209,7 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                             t[0] = x;
                             t[static_cast<std::size_t>(i + 1)] = std::max(
                                 t[static_cast<std::size_t>(i + 1)],
-                                t[static_cast<std::size_t>(i)] + 10 + s.textExtent(text).width);
+                                t[static_cast<std::size_t>(i)] + gap + s.textExtent(text).width);
                             row += text;
                             row += '\t';
                         }
@@ -213,7 +228,7 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                         y += h;
                     }
                 }
-                x = end + 5;
+                x = end + listingGap;
             }
         }
     }

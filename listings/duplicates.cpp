@@ -5,7 +5,6 @@
 #include "platform/charset.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 
@@ -13,37 +12,189 @@ namespace floppex {
 
 namespace {
 
-// 32 bytes a file: the key first, then where the file is, so that one comparison orders
-// groups by key and places within a group by box, disk and entry.
+// 24 bytes a file in three integers that order as the key and then the place do, so that
+// one comparison orders groups by key and places within a group by box, disk and entry:
+// the upper-cased name as big-endian integers (which order as its bytes do), the size with
+// its sign bit flipped (so that it orders as a signed number), the date, and the entry
+// counted over every disk of every box.
 struct KeyedPlace {
-    std::array<char, 12> name;
-    std::int32_t size;
-    std::uint32_t date;
-    std::int32_t box, disk, entry;
-};
+    std::uint64_t name;     // bytes 0 to 7 of the name
+    std::uint64_t nameSize; // bytes 8 to 11, then the size
+    std::uint64_t dateOrdinal;
 
-bool keyLess(const KeyedPlace& a, const KeyedPlace& b) {
-    if (int c = std::memcmp(a.name.data(), b.name.data(), a.name.size())) return c < 0;
-    if (a.size != b.size) return a.size < b.size;
-    return a.date < b.date;
-}
+    std::uint32_t ordinal() const { return static_cast<std::uint32_t>(dateOrdinal); }
+};
+static_assert(sizeof(KeyedPlace) == 24);
 
 bool sameKey(const KeyedPlace& a, const KeyedPlace& b) {
-    return a.size == b.size && a.date == b.date &&
-           std::memcmp(a.name.data(), b.name.data(), a.name.size()) == 0;
+    return a.name == b.name && a.nameSize == b.nameSize &&
+           (a.dateOrdinal >> 32) == (b.dateOrdinal >> 32);
 }
 
 bool placeLess(const KeyedPlace& a, const KeyedPlace& b) {
-    if (keyLess(a, b)) return true;
-    if (keyLess(b, a)) return false;
-    if (a.box != b.box) return a.box < b.box;
-    if (a.disk != b.disk) return a.disk < b.disk;
-    return a.entry < b.entry;
+    if (a.name != b.name) return a.name < b.name;
+    if (a.nameSize != b.nameSize) return a.nameSize < b.nameSize;
+    return a.dateOrdinal < b.dateOrdinal;
 }
+
+// Where each disk's entries begin in the count of ordinals.
+struct DiskStart {
+    std::uint32_t first;
+    int box, disk;
+};
 
 const FileEntry& entryOf(std::span<const StorageBox* const> boxes, const DuplicatePlace& p) {
     return boxes[static_cast<std::size_t>(p.box)]->disks[p.disk]->files[p.entry];
 }
+
+// Every group of the key in its order, handed to f one at a time (the group is reused).
+template <class F>
+void forEachDuplicate(std::span<const StorageBox* const> boxes, DuplicateKey key, F&& f) {
+    std::vector<DiskStart> starts;
+    std::size_t total = 0;
+    for (std::size_t bi = 0; bi < boxes.size(); ++bi)
+        for (int di = 0; di < boxes[bi]->disks.size(); ++di) {
+            starts.push_back({static_cast<std::uint32_t>(total), static_cast<int>(bi), di});
+            total += static_cast<std::size_t>(boxes[bi]->disks[di]->files.size());
+        }
+    std::vector<KeyedPlace> all;
+    all.reserve(total);
+    std::uint32_t ordinal = 0;
+    for (const StorageBox* box : boxes)
+        for (const auto& disk : box->disks)
+            for (const FileEntry& e : disk->files) {
+                const std::uint32_t at = ordinal++;
+                if (e.isDirectory() || e.size == 0) continue;
+                unsigned char name[12] = {};
+                std::string_view text = e.name.view();
+                for (std::size_t i = 0; i < text.size() && i < sizeof name; ++i)
+                    name[i] = static_cast<unsigned char>(asciiUpper(text[i]));
+                KeyedPlace k{};
+                for (int i = 0; i < 8; ++i)
+                    k.name = k.name << 8 | name[i];
+                for (int i = 8; i < 12; ++i)
+                    k.nameSize = k.nameSize << 8 | name[i];
+                const std::uint32_t size = key != DuplicateKey::Name
+                                               ? static_cast<std::uint32_t>(e.size) ^ 0x80000000u
+                                               : 0;
+                k.nameSize = k.nameSize << 32 | size;
+                const std::uint64_t date = key == DuplicateKey::NameSizeDate ? e.dateTime : 0;
+                k.dateOrdinal = date << 32 | at;
+                all.push_back(k);
+            }
+    std::sort(all.begin(), all.end(), placeLess);
+
+    DuplicateGroup g;
+    for (std::size_t i = 0; i < all.size();) {
+        std::size_t end = i + 1;
+        while (end < all.size() && sameKey(all[i], all[end]))
+            ++end;
+        if (end - i >= 2) {
+            g.places.clear();
+            g.disks = 0;
+            // The places ascend, so each disk is looked for from the one before.
+            auto from = starts.begin();
+            const DiskStart* last = nullptr;
+            for (std::size_t j = i; j < end; ++j) {
+                auto it = std::upper_bound(
+                              from, starts.end(), all[j].ordinal(),
+                              [](std::uint32_t o, const DiskStart& s) { return o < s.first; }) -
+                          1;
+                from = it;
+                if (&*it != last) ++g.disks;
+                last = &*it;
+                g.places.push_back(
+                    {it->box, it->disk, static_cast<int>(all[j].ordinal() - it->first)});
+            }
+            if (g.disks >= 2) f(static_cast<const DuplicateGroup&>(g));
+        }
+        i = end;
+    }
+}
+
+// The text of groups, made a line at a time into a buffer handed to the sink when full;
+// the texts of a size and of a date are made once for a run of places that share them.
+class DuplicatesTextMaker {
+public:
+    DuplicatesTextMaker(std::span<const StorageBox* const> boxes, DuplicateKey key, DateOrder order,
+                        const std::function<void(std::string_view)>* sink)
+        : m_boxes(boxes), m_folders(boxes), m_key(key), m_order(order), m_sink(sink) {
+        // Each disk's "\tbox\ttitle\t" at hand: the places of a file lie on every disk.
+        for (const StorageBox* box : boxes) {
+            m_firstDisk.push_back(m_heads.size());
+            for (const auto& disk : box->disks)
+                m_heads.push_back('\t' + std::string(boxNameOf(box->path)) + '\t' +
+                                  disk->title.str() + '\t');
+        }
+    }
+    ~DuplicatesTextMaker() { flush(); }
+
+    void add(const DuplicateGroup& g) {
+        const FileEntry& first = entryOf(m_boxes, g.places.front());
+        m_text += first.name.view();
+        if (m_key != DuplicateKey::Name) {
+            m_text += '\t';
+            m_text += sizeOf(first.size);
+        }
+        if (m_key == DuplicateKey::NameSizeDate) {
+            m_text += '\t';
+            m_text += dateOf(first.dateTime);
+        }
+        m_text += '\t';
+        m_text += std::to_string(g.disks);
+        m_text += " disks\n";
+        for (const DuplicatePlace& p : g.places) {
+            const FileEntry& e = entryOf(m_boxes, p);
+            m_text += m_heads[m_firstDisk[static_cast<std::size_t>(p.box)] +
+                              static_cast<std::size_t>(p.disk)];
+            m_folders.appendFolderOf(p, m_text);
+            m_text += '\t';
+            m_text += sizeOf(e.size);
+            m_text += '\t';
+            m_text += dateOf(e.dateTime);
+            m_text += '\n';
+            if (m_sink && m_text.size() >= kPiece) flush();
+        }
+    }
+    std::string& text() { return m_text; }
+
+private:
+    static constexpr std::size_t kPiece = 1 << 16;
+
+    const std::string& sizeOf(std::int32_t size) {
+        if (!m_size || *m_size != size) {
+            m_size = size;
+            m_sizeText = sizeText(size);
+        }
+        return m_sizeText;
+    }
+    // The date and the time of day, with the TAB between them.
+    const std::string& dateOf(PackedDateTime date) {
+        if (!m_date || *m_date != date) {
+            m_date = date;
+            m_dateText = dateText(date, m_order) + '\t' + timeText(date);
+        }
+        return m_dateText;
+    }
+    void flush() {
+        if (!m_sink || m_text.empty()) return;
+        (*m_sink)(m_text);
+        m_text.clear();
+    }
+
+    std::span<const StorageBox* const> m_boxes;
+    DuplicateFolders m_folders;
+    DuplicateKey m_key;
+    DateOrder m_order;
+    const std::function<void(std::string_view)>* m_sink;
+    std::vector<std::size_t> m_firstDisk;
+    std::vector<std::string> m_heads;
+    std::string m_text;
+    std::optional<std::int32_t> m_size;
+    std::string m_sizeText;
+    std::optional<PackedDateTime> m_date;
+    std::string m_dateText;
+};
 
 } // namespace
 
@@ -67,51 +218,15 @@ std::optional<DuplicateKey> duplicateKeyFromText(std::string_view text) {
 
 std::vector<DuplicateGroup> findDuplicates(std::span<const StorageBox* const> boxes,
                                            DuplicateKey key) {
-    std::size_t total = 0;
-    for (const StorageBox* b : boxes)
-        for (const auto& d : b->disks)
-            total += static_cast<std::size_t>(d->files.size());
-    std::vector<KeyedPlace> all;
-    all.reserve(total);
-    for (std::size_t bi = 0; bi < boxes.size(); ++bi) {
-        const DiskList& disks = boxes[bi]->disks;
-        for (int di = 0; di < disks.size(); ++di) {
-            const FileList& files = disks[di]->files;
-            for (int ei = 0; ei < files.size(); ++ei) {
-                const FileEntry& e = files[ei];
-                if (e.isDirectory() || e.size == 0) continue;
-                KeyedPlace k{};
-                std::string_view name = e.name.view();
-                for (std::size_t i = 0; i < name.size() && i < k.name.size(); ++i)
-                    k.name[i] = asciiUpper(name[i]);
-                if (key != DuplicateKey::Name) k.size = e.size;
-                if (key == DuplicateKey::NameSizeDate) k.date = e.dateTime;
-                k.box = static_cast<std::int32_t>(bi);
-                k.disk = di;
-                k.entry = ei;
-                all.push_back(k);
-            }
-        }
-    }
-    std::sort(all.begin(), all.end(), placeLess);
-
     std::vector<DuplicateGroup> groups;
-    for (std::size_t i = 0; i < all.size();) {
-        std::size_t end = i + 1;
-        int disks = 1;
-        for (; end < all.size() && sameKey(all[i], all[end]); ++end)
-            if (all[end].box != all[end - 1].box || all[end].disk != all[end - 1].disk) ++disks;
-        if (disks >= 2) {
-            DuplicateGroup g;
-            g.disks = disks;
-            g.places.reserve(end - i);
-            for (std::size_t j = i; j < end; ++j)
-                g.places.push_back({all[j].box, all[j].disk, all[j].entry});
-            groups.push_back(std::move(g));
-        }
-        i = end;
-    }
+    forEachDuplicate(boxes, key, [&](const DuplicateGroup& g) { groups.push_back(g); });
     return groups;
+}
+
+void writeDuplicatesText(std::span<const StorageBox* const> boxes, DuplicateKey key,
+                         DateOrder order, const std::function<void(std::string_view)>& sink) {
+    DuplicatesTextMaker maker(boxes, key, order, &sink);
+    forEachDuplicate(boxes, key, [&](const DuplicateGroup& g) { maker.add(g); });
 }
 
 std::string duplicateGroupLine(std::span<const StorageBox* const> boxes,
@@ -124,12 +239,30 @@ std::string duplicateGroupLine(std::span<const StorageBox* const> boxes,
     return line + '\t' + std::to_string(group.disks) + " disks";
 }
 
-std::string DuplicateFolders::folderOf(const DuplicatePlace& p) {
-    auto& paths = m_paths[{p.box, p.disk}];
+DuplicateFolders::DuplicateFolders(std::span<const StorageBox* const> boxes) : m_boxes(boxes) {
+    std::size_t disks = 0;
+    for (const StorageBox* b : boxes) {
+        m_firstDisk.push_back(disks);
+        disks += static_cast<std::size_t>(b->disks.size());
+    }
+    m_paths.resize(disks);
+}
+
+const EntryPaths& DuplicateFolders::pathsOf(const DuplicatePlace& p) {
+    auto& paths =
+        m_paths[m_firstDisk[static_cast<std::size_t>(p.box)] + static_cast<std::size_t>(p.disk)];
     if (!paths)
         paths =
             std::make_unique<EntryPaths>(*m_boxes[static_cast<std::size_t>(p.box)]->disks[p.disk]);
-    return paths->folderOf(p.entry);
+    return *paths;
+}
+
+std::string DuplicateFolders::folderOf(const DuplicatePlace& p) {
+    return pathsOf(p).folderOf(p.entry);
+}
+
+void DuplicateFolders::appendFolderOf(const DuplicatePlace& p, std::string& out) {
+    pathsOf(p).appendFolderOf(p.entry, out);
 }
 
 std::string duplicatePlaceLine(std::span<const StorageBox* const> boxes, const DuplicatePlace& p,
@@ -156,14 +289,10 @@ std::string duplicatePlaceLine(std::string_view boxName, std::string_view diskTi
 std::string duplicatesText(std::span<const StorageBox* const> boxes,
                            std::span<const DuplicateGroup> groups, DuplicateKey key,
                            DateOrder order) {
-    std::string text;
-    DuplicateFolders folders(boxes);
-    for (const DuplicateGroup& g : groups) {
-        text += duplicateGroupLine(boxes, g, key, order) + '\n';
-        for (const DuplicatePlace& p : g.places)
-            text += duplicatePlaceLine(boxes, p, folders.folderOf(p), order) + '\n';
-    }
-    return text;
+    DuplicatesTextMaker maker(boxes, key, order, nullptr);
+    for (const DuplicateGroup& g : groups)
+        maker.add(g);
+    return std::move(maker.text());
 }
 
 } // namespace floppex

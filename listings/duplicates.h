@@ -7,7 +7,7 @@
 #include "catalogue/records.h"
 #include "listings/textforms.h"
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,16 +53,26 @@ std::string duplicatesText(std::span<const StorageBox* const> boxes,
                            std::span<const DuplicateGroup> groups, DuplicateKey key,
                            DateOrder order);
 
+/// The same text as duplicatesText of findDuplicates, handed to sink in pieces of some
+/// kilobytes as it is made, so that neither the groups nor the text are ever held whole.
+void writeDuplicatesText(std::span<const StorageBox* const> boxes, DuplicateKey key,
+                         DateOrder order, const std::function<void(std::string_view)>& sink);
+
 /// The folders of places ("\Games\", or "\Games\Pack.zip\" for an archive member), each
 /// disk's archives worked out once. The boxes must stay as they are while it is used.
 class DuplicateFolders {
 public:
-    explicit DuplicateFolders(std::span<const StorageBox* const> boxes) : m_boxes(boxes) {}
+    explicit DuplicateFolders(std::span<const StorageBox* const> boxes);
     std::string folderOf(const DuplicatePlace& p);
+    void appendFolderOf(const DuplicatePlace& p, std::string& out);
 
 private:
+    const EntryPaths& pathsOf(const DuplicatePlace& p);
+
     std::span<const StorageBox* const> m_boxes;
-    std::map<std::pair<int, int>, std::unique_ptr<EntryPaths>> m_paths;
+    // Each box's disks, made as first asked for, at m_firstDisk[box] + disk.
+    std::vector<std::size_t> m_firstDisk;
+    std::vector<std::unique_ptr<EntryPaths>> m_paths;
 };
 
 /// The key line of a group and the line of one place, without line feeds.

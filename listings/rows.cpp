@@ -30,6 +30,43 @@ void setSortText(FixedText<N>& field, std::string_view first, std::string_view n
     field.set(std::string_view(buf, n + m));
 }
 
+// Up to eight bytes of text upper-cased, as a big-endian integer padded with zeros: such
+// integers order as compareIgnoreCase orders the texts wherever they differ.
+std::uint64_t upperPrefix(std::string_view text) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        v = v << 8 | (i < text.size() ? static_cast<unsigned char>(asciiUpper(text[i])) : 0u);
+    return v;
+}
+
+std::string_view beforeLastTab(std::string_view text) {
+    std::size_t t = text.rfind('\t');
+    return t == std::string_view::npos ? text : text.substr(0, t);
+}
+
+// An integer that orders rows as compareRows does wherever the integers differ; rows with
+// equal ones are left to compareRows.
+std::uint64_t sortPrefix(const ReportRow& r, ReportSort key) {
+    switch (key) {
+    case ReportSort::Catalogue:
+        return 0;
+    case ReportSort::Name:
+        return upperPrefix(r.name);
+    case ReportSort::Extension:
+        return upperPrefix(beforeLastTab(r.extensionSortText.view()));
+    case ReportSort::Size:
+        return static_cast<std::uint32_t>(r.size) ^ 0x80000000u;
+    case ReportSort::Date: {
+        // compareDates: year, month and day, the time of day left out.
+        const std::uint32_t d = r.dateTime >> 16;
+        return ((d >> 9) << 16) | (((d >> 5) & 0x0F) << 8) | (d & 0x1F);
+    }
+    case ReportSort::Disk:
+        return upperPrefix(beforeLastTab(r.diskSortText.view()));
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<ReportSort> reportSortFromName(std::string_view name) {
@@ -125,6 +162,46 @@ void ReportRowList::settle() const {
     m_settled = m_order.size();
 }
 
+std::vector<const ReportRow*> ReportRowList::leading(std::size_t count) const {
+    const std::size_t fresh = m_order.size() - m_settled;
+    if (m_key == ReportSort::Catalogue || count >= m_order.size() || fresh < 2 * count) {
+        settle();
+        count = std::min(count, m_order.size());
+        return {m_order.begin(), m_order.begin() + static_cast<std::ptrdiff_t>(count)};
+    }
+    // The rows added since the last look, the later first among equals: the smallest count
+    // of them picked out and ordered, then merged in front of the ordered rows' equals.
+    // Each with its sort prefix beside it, so that most comparisons never reach the rows.
+    struct Fresh {
+        std::uint64_t prefix;
+        const ReportRow* row;
+        std::size_t arrival;
+    };
+    std::vector<Fresh> rows;
+    rows.reserve(fresh);
+    for (std::size_t i = m_settled; i < m_order.size(); ++i)
+        rows.push_back({sortPrefix(*m_order[i], m_key), m_order[i], i});
+    auto less = [this](const Fresh& a, const Fresh& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        int c = compareRows(*a.row, *b.row, m_key);
+        return c != 0 ? c < 0 : a.arrival > b.arrival;
+    };
+    auto cut = rows.begin() + static_cast<std::ptrdiff_t>(count);
+    std::nth_element(rows.begin(), cut, rows.end(), less);
+    std::sort(rows.begin(), cut, less);
+    std::vector<const ReportRow*> out;
+    out.reserve(count);
+    auto f = rows.begin();
+    auto o = m_order.begin(), oEnd = m_order.begin() + static_cast<std::ptrdiff_t>(m_settled);
+    while (out.size() < count) {
+        if (f != cut && (o == oEnd || compareRows(*f->row, **o, m_key) <= 0))
+            out.push_back((f++)->row);
+        else
+            out.push_back(*o++);
+    }
+    return out;
+}
+
 InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
     const int count = size();
     const bool full = count >= m_capacity;
@@ -133,12 +210,19 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
         return InsertOutcome::RefusedMemory;
     if (count >= kMaxListItems) return InsertOutcome::RefusedLimit;
     try {
-        m_storage.push_back(row);
-        m_order.push_back(&m_storage.back());
+        const std::size_t at = m_order.size() % kBlockRows;
+        if (at == 0) {
+            // Room for the block's pointers first, so that nothing below can fail half done.
+            if (m_order.capacity() < m_order.size() + kBlockRows)
+                m_order.reserve(std::max(2 * m_order.capacity(), m_order.size() + kBlockRows));
+            m_blocks.push_back(std::make_unique<ReportRow[]>(kBlockRows));
+        }
+        ReportRow& stored = m_blocks.back()[at];
+        stored = row;
+        m_order.push_back(&stored);
         // The capacity is bookkeeping for the memory test; the storage grows geometrically.
         if (full) m_capacity += m_growth;
     } catch (const std::bad_alloc&) {
-        if (m_storage.size() > m_order.size()) m_storage.pop_back();
         return InsertOutcome::RefusedMemory;
     }
     return InsertOutcome::Inserted;

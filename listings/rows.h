@@ -8,8 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -101,6 +101,10 @@ public:
         return *m_order[static_cast<std::size_t>(i)];
     }
 
+    /// The first count rows in the list's order (all of them when it holds fewer), without
+    /// ordering the others: what a look at the top of a long list needs.
+    std::vector<const ReportRow*> leading(std::size_t count) const;
+
     class const_iterator {
     public:
         using Base = std::vector<const ReportRow*>::const_iterator;
@@ -135,7 +139,10 @@ private:
     int m_growth;
     std::size_t m_bytesPerRow;
     RowMemoryProbe m_probe;
-    std::deque<ReportRow> m_storage; // stable addresses; m_order holds the sorted view
+    // Stable addresses in blocks of kBlockRows (a deque's blocks hold three rows, and made a
+    // heap allocation every third row); m_order holds the sorted view.
+    static constexpr std::size_t kBlockRows = 256;
+    std::vector<std::unique_ptr<ReportRow[]>> m_blocks;
     // Rows from m_settled on are in the order they came and are sorted at the next look.
     mutable std::vector<const ReportRow*> m_order;
     mutable std::size_t m_settled = 0;

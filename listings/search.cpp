@@ -129,11 +129,15 @@ NamePattern::NamePattern(std::string_view searchText) {
 }
 
 bool NamePattern::matchesEntry(const FileEntry& entry) const {
-#if defined(__SSE2__)
-    // The 13 name bytes and the entry's padding behind them, read as one vector from within
-    // the entry; bytes from the name's zero on are masked out.
+    // The 13 name bytes and the entry's padding behind them lie within the entry.
     static_assert(offsetof(FileEntry, name) + 16 <= sizeof(FileEntry));
-    const auto* at = reinterpret_cast<const unsigned char*>(&entry) + offsetof(FileEntry, name);
+    return matchesRaw(reinterpret_cast<const unsigned char*>(&entry) + offsetof(FileEntry, name));
+}
+
+bool NamePattern::matchesRaw(const unsigned char* at) const {
+#if defined(__SSE2__)
+    // The 13 name bytes and the three behind them, read as one vector; bytes from the
+    // name's zero on (or from the 13th, which ends every name) are masked out.
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) | 0x1000u;
     int length = std::countr_zero(zeros); // at most 12: the 13th byte is always 0
@@ -159,7 +163,9 @@ bool NamePattern::matchesEntry(const FileEntry& entry) const {
     bool ext = partOk(m_ext, equal(m_extLanes[dot]), m_extCare, dot, length - dot);
     return base & ext;
 #else
-    return matchesField(entry.name);
+    EntryName field;
+    field.setRaw(at);
+    return matchesField(field);
 #endif
 }
 
@@ -246,8 +252,7 @@ std::string_view boxNameOf(std::string_view path) {
     return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 
-SearchMatcher::SearchMatcher(std::string_view searchText)
-    : m_upper(asciiUpper(searchText)), m_pattern(searchText) {
+CaseBlindNeedle::CaseBlindNeedle(std::string_view text) : m_upper(asciiUpper(text)) {
 #if defined(__SSE2__)
     auto lanes = [this](std::size_t i, __m128i& upper, __m128i& lower) {
         char c = i < m_upper.size() ? m_upper[i] : '\0';
@@ -259,6 +264,9 @@ SearchMatcher::SearchMatcher(std::string_view searchText)
 #endif
 }
 
+SearchMatcher::SearchMatcher(std::string_view searchText)
+    : m_needle(searchText), m_pattern(searchText) {}
+
 std::string_view SearchMatcher::commentText(const DiskRecord& disk, const FileEntry& e,
                                             bool& hasComment) {
     // An index outside the disk's comments (a damaged catalogue) counts as no comment.
@@ -267,7 +275,7 @@ std::string_view SearchMatcher::commentText(const DiskRecord& disk, const FileEn
     return disk.comments[e.commentIndex].text.view().substr(0, kSearchedCommentChars);
 }
 
-bool SearchMatcher::commentHits(const CommentText& comment) const {
+bool CaseBlindNeedle::inComment(const CommentText& comment) const {
     const std::size_t n = m_upper.size();
     if (n == 0) return true;
 #if defined(__SSE2__)
@@ -301,7 +309,7 @@ bool SearchMatcher::commentHits(const CommentText& comment) const {
         return false;
     }
 #endif
-    if constexpr (!kWordWise) return commentHitsBytewise(comment);
+    if constexpr (!kWordWise) return inCommentBytewise(comment);
     // Candidates for the needle's first character, found eight bytes at a time over the
     // first 40 bytes (the 41st is the field's closing zero), up to the text's end.
     const auto* s = reinterpret_cast<const unsigned char*>(comment.raw());
@@ -325,7 +333,7 @@ bool SearchMatcher::commentHits(const CommentText& comment) const {
     return false;
 }
 
-bool SearchMatcher::commentHitsBytewise(const CommentText& comment) const {
+bool CaseBlindNeedle::inCommentBytewise(const CommentText& comment) const {
     // Scans up to the field's zero byte, which ends every stored comment within its 41
     // bytes, so the text's length is never needed.
     const char* s = comment.raw();

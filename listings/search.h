@@ -63,6 +63,9 @@ public:
     /// The match of an entry's name, vectorised where the processor allows: the search's
     /// hot path.
     bool matchesEntry(const FileEntry& entry) const;
+    /// The same on a 13-byte name field with 16 bytes readable from at (a stored record's
+    /// name, which is followed by the record's last three bytes).
+    bool matchesRaw(const unsigned char* at) const;
 
     /// A pattern part: its text, length and the position of its first "*" (the length
     /// when it has none).
@@ -109,6 +112,26 @@ std::string_view commentShown(std::string_view commentText);
 /// The file name of a box path, after its last separator ("/" or "\").
 std::string_view boxNameOf(std::string_view path);
 
+/// A piece of text looked for without regard to the case of A-Z and a-z.
+class CaseBlindNeedle {
+public:
+    explicit CaseBlindNeedle(std::string_view text);
+    /// Whether the needle occurs in a stored comment field (an empty needle always does).
+    bool inComment(const CommentText& comment) const;
+    /// The same one byte at a time (the reference for the vector scan).
+    bool inCommentBytewise(const CommentText& comment) const;
+    /// Whether the needle occurs in text.
+    bool in(std::string_view text) const { return containsUpper(text, m_upper); }
+    const std::string& upper() const { return m_upper; }
+
+private:
+    std::string m_upper;
+#if defined(__SSE2__)
+    // The needle's first two characters in both cases, for the vector scan.
+    __m128i m_firstUpper, m_firstLower, m_secondUpper, m_secondLower;
+#endif
+};
+
 /// What one search tests for each entry.
 class SearchMatcher {
 public:
@@ -120,17 +143,16 @@ public:
     bool hits(const DiskRecord& disk, const FileEntry& e) const;
 
     /// The comment hit on a stored comment field.
-    bool commentHits(const CommentText& comment) const;
+    bool commentHits(const CommentText& comment) const { return m_needle.inComment(comment); }
     /// The same one byte at a time (the reference for the word-wise scan).
-    bool commentHitsBytewise(const CommentText& comment) const;
+    bool commentHitsBytewise(const CommentText& comment) const {
+        return m_needle.inCommentBytewise(comment);
+    }
+    const NamePattern& pattern() const { return m_pattern; }
 
 private:
-    std::string m_upper;
+    CaseBlindNeedle m_needle;
     NamePattern m_pattern;
-#if defined(__SSE2__)
-    // The needle's first two characters in both cases, for the vector scan.
-    __m128i m_firstUpper, m_firstLower, m_secondUpper, m_secondLower;
-#endif
 };
 
 /// Calls onHit(box, disk, entry) for every hit in search order: boxes in the given order,

@@ -13,24 +13,6 @@ constexpr std::array<char32_t, 32> kHigh = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 int toCp1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
     for (std::size_t i = 0; i < kHigh.size(); ++i)
@@ -38,19 +20,51 @@ int toCp1252(char32_t c) {
     return -1;
 }
 
+// The UTF-8 forms of 0x80..0xFF: its length, then its bytes.
+struct HighForm {
+    std::uint8_t size;
+    char bytes[3];
+};
+constexpr std::array<HighForm, 128> kHighForms = [] {
+    std::array<HighForm, 128> t{};
+    for (int b = 0x80; b < 0x100; ++b) {
+        char32_t c = b < 0xA0 ? (kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t(0xFFFD)) : b;
+        HighForm& f = t[b - 0x80];
+        if (c < 0x800) {
+            f = {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}};
+        } else {
+            f = {3,
+                 {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                  static_cast<char>(0x80 | (c & 0x3F))}};
+        }
+    }
+    return t;
+}();
+
 } // namespace
 
-std::string cp1252ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+char* appendCp1252AsUtf8(unsigned char byte, char* out) {
+    const HighForm& f = kHighForms[byte & 0x7F];
+    out[0] = f.bytes[0];
+    out[1] = f.bytes[1];
+    out[2] = f.bytes[2];
+    return out + f.size;
+}
+
+std::size_t cp1252ToUtf8(std::string_view text, char* out) {
+    char* at = out;
     for (unsigned char b : text) {
         if (b < 0x80)
-            out.push_back(static_cast<char>(b));
-        else if (b < 0xA0)
-            appendUtf8(out, kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t(0xFFFD));
+            *at++ = static_cast<char>(b);
         else
-            appendUtf8(out, b);
+            at = appendCp1252AsUtf8(b, at);
     }
+    return static_cast<std::size_t>(at - out);
+}
+
+std::string cp1252ToUtf8(std::string_view text) {
+    std::string out(3 * text.size(), '\0');
+    out.resize(cp1252ToUtf8(text, out.data()));
     return out;
 }
 

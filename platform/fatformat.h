@@ -18,6 +18,12 @@ namespace floppex::fat {
 //  36  drive number      37 reserved           38 signature 0x29
 //  39  serial number (4) 43 volume label (11)  54 file system type (8)
 inline constexpr std::size_t kBootSectorMin = 512;
+/// The first byte of a boot sector: a short (EB xx 90) or near (E9 xx xx) jump.
+inline constexpr std::uint8_t kJumpShort = 0xEB;
+inline constexpr std::uint8_t kJumpNear = 0xE9;
+/// Bytes 510 and 511 of a boot sector: 55 AA.
+inline constexpr std::size_t kBootSignatureOffset = 510;
+inline constexpr std::uint8_t kBootSignature[2] = {0x55, 0xAA};
 inline constexpr std::size_t kOemNameOffset = 3; // "EXFAT   " on an exFAT volume
 inline constexpr std::size_t kBytesPerSectorOffset = 11;
 inline constexpr std::size_t kSectorsPerClusterOffset = 13;

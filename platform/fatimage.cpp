@@ -8,6 +8,9 @@
 #include "platform/bytes.h"
 #include "platform/dosattr.h"
 #include "platform/fatformat.h"
+#include "platform/foreignimage.h"
+#include "platform/sectorformat.h"
+#include "platform/sectorimage.h"
 #include "platform/uniquefd.h"
 
 #include <algorithm>
@@ -15,8 +18,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +32,8 @@ using namespace fat;
 namespace {
 
 constexpr std::int64_t kClampMax = std::numeric_limits<std::int32_t>::max();
+// A container file larger than this holds no floppy; packed ones are far smaller.
+constexpr std::uint64_t kMaxContainerFile = 64u << 20;
 
 bool isPowerOfTwo(std::uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;
@@ -167,6 +174,17 @@ Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
     std::uint32_t total32 = c.u32();
     c.seek(kExtendedSignatureOffset);
     std::uint8_t signature = c.u8();
+    // Bytes that begin neither with the jump of a boot sector, nor end its first sector
+    // with the boot signature, nor hold a plausible sector size and media byte are some
+    // other file (a text, a picture): they are named as that, not as a damaged disk.
+    const bool jump = boot.size() >= 3 && (boot[0] == kJumpShort || boot[0] == kJumpNear);
+    const bool bootSignature = boot.size() >= kBootSectorMin &&
+                               boot[kBootSignatureOffset] == kBootSignature[0] &&
+                               boot[kBootSignatureOffset + 1] == kBootSignature[1];
+    const bool parameters = !c.failed() && bytesPerSector >= 128 && bytesPerSector <= 4096 &&
+                            isPowerOfTwo(bytesPerSector) && (media == 0xF0 || media >= 0xF8);
+    if (!jump && !bootSignature && !parameters)
+        return Status::failure(status::ReadError, kNotADiskImage);
     if (c.failed() || boot.size() < kBootSectorMin)
         return Status::failure(status::ReadError, "too short for a boot sector");
 
@@ -280,6 +298,12 @@ bool isInvalidLabelCharacter(unsigned char c) {
 struct FatImageVolume::Image {
     std::string path;
     UniqueFd fd;
+    // A sector container is held decoded: its sectors as a raw image, and what the dump
+    // said of each.
+    std::optional<ContainerKind> container;
+    std::vector<std::uint8_t> memory;
+    std::vector<SectorState> states;
+    std::uint32_t stateSectorSize = 512;
     dev_t device = 0;
     ino_t inode = 0;
     FatGeometry g;
@@ -290,6 +314,24 @@ struct FatImageVolume::Image {
     // one directory from several places, or from inside itself; listing it only under its
     // first path keeps a walk of the tree finite.
     std::map<std::uint32_t, std::string> directoryPaths;
+
+    std::size_t read(std::uint64_t offset, void* buffer, std::size_t n) const {
+        if (!container) return preadFully(fd.get(), offset, buffer, n);
+        if (offset >= memory.size()) return 0;
+        std::size_t take =
+            std::min<std::size_t>(n, memory.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, memory.data() + offset, take);
+        return take;
+    }
+
+    // The disk the boot sector describes, the sectors the dump lacks marked missing.
+    void padToGeometry() {
+        const std::uint64_t needed = std::uint64_t(g.totalSectors) * g.bytesPerSector;
+        if (memory.size() < needed) memory.resize(static_cast<std::size_t>(needed), 0);
+        const std::uint64_t sectorsNeeded = (memory.size() + stateSectorSize - 1) / stateSectorSize;
+        if (states.size() < sectorsNeeded)
+            states.resize(static_cast<std::size_t>(sectorsNeeded), SectorState::Missing);
+    }
 
     bool endOfChain(std::uint32_t v) const {
         return g.type == FatType::Fat12 ? v >= 0xFF8 : v >= 0xFFF8;
@@ -341,7 +383,7 @@ struct FatImageVolume::Image {
         std::vector<std::uint8_t> bytes;
         for (const Extent& x : extents) {
             bytes.resize(x.length);
-            std::size_t got = preadFully(fd.get(), x.offset, bytes.data(), x.length);
+            std::size_t got = read(x.offset, bytes.data(), x.length);
             for (std::size_t i = 0; i + kDirEntrySize <= got; i += kDirEntrySize) {
                 if (limit && out.size() == *limit) return out;
                 out.push_back(decodeSlot(x.offset + i, std::span(bytes).subspan(i, kDirEntrySize)));
@@ -352,13 +394,35 @@ struct FatImageVolume::Image {
         return out;
     }
 
+    // The slots of a directory up to its end mark, decoded once: a scan opens every file of
+    // a directory, and a damaged image can make a directory tens of thousands of entries
+    // long. The reference holds until the next call.
+    const std::vector<DirSlot>& directorySlots(std::uint32_t firstCluster) const {
+        auto it = slotCache.find(firstCluster);
+        if (it != slotCache.end()) return it->second;
+        std::vector<DirSlot> decoded = slots(firstCluster);
+        if (cachedSlots + decoded.size() > kMaxCachedSlots) {
+            slotCache.clear();
+            cachedSlots = 0;
+        }
+        cachedSlots += decoded.size();
+        return slotCache.emplace(firstCluster, std::move(decoded)).first->second;
+    }
+    void forgetSlots() const {
+        slotCache.clear();
+        cachedSlots = 0;
+    }
+    static constexpr std::size_t kMaxCachedSlots = 1 << 18;
+    mutable std::map<std::uint32_t, std::vector<DirSlot>> slotCache;
+    mutable std::size_t cachedSlots = 0;
+
     // The first cluster of the directory at dosPath (0 for the root), or std::nullopt when a
     // part is missing.
     std::optional<std::uint32_t> findDirectory(std::string_view dosPath) const {
         std::uint32_t cluster = 0;
         for (std::string_view part : pathParts(dosPath)) {
             std::optional<std::uint32_t> found;
-            for (const DirSlot& s : slots(cluster)) {
+            for (const DirSlot& s : directorySlots(cluster)) {
                 // The dot entries lead back up; only what the stored name starts with tells
                 // them apart from a directory named ".EXT" with a blank name.
                 if (s.state != DirSlot::State::Used || s.stored[0] == '.' ||
@@ -421,8 +485,7 @@ public:
             std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(n - done, runBytes));
             std::size_t got =
-                preadFully(m_image->fd.get(), m_image->clusterOffset(m_clusters[index]) + within,
-                           out + done, want);
+                m_image->read(m_image->clusterOffset(m_clusters[index]) + within, out + done, want);
             done += got;
             if (got < want) break;
         }
@@ -458,20 +521,53 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     image->device = st.st_dev;
     image->inode = st.st_ino;
 
+    std::uint8_t magic[kForeignImageSniffBytes] = {};
+    const std::size_t magicBytes = preadFully(fd, 0, magic, sizeof magic);
+    if (auto foreign = recogniseForeignImage(std::span(magic, magicBytes), *size))
+        return failure(status::ReadError, std::string(foreign->reason));
+    std::uint64_t readableSize = *size;
+    if (auto kind = sectorContainerKind(std::span(magic, magicBytes))) {
+        if (*size > kMaxContainerFile)
+            return failure(status::ReadError, std::string(containerName(*kind)) + ": " +
+                                                  std::to_string(*size) +
+                                                  " bytes, larger than any floppy's dump");
+        std::vector<std::uint8_t> file(static_cast<std::size_t>(*size));
+        if (preadFully(fd, 0, file.data(), file.size()) != file.size())
+            return failure(status::ReadError, errnoText());
+        Result<SectorImage> sectors = readSectorContainer(file);
+        if (!sectors) return failure(sectors.status.code, sectors.status.reason);
+        image->container = sectors->kind;
+        image->memory = std::move(sectors->bytes);
+        image->states = std::move(sectors->states);
+        image->stateSectorSize = sectors->sectorSize;
+        // Tracks a dump lacks at the end of the disk are missing sectors, not a shorter disk.
+        readableSize = sectors::kMaxDiskBytes;
+    }
+
     std::vector<std::uint8_t> boot(kBootSectorMin);
-    boot.resize(preadFully(fd, 0, boot.data(), boot.size()));
-    Result<FatGeometry> parsed = parseFatBootSector(boot, *size);
+    boot.resize(image->read(0, boot.data(), boot.size()));
+    Result<FatGeometry> parsed = parseFatBootSector(boot, readableSize);
     std::optional<FatGeometry> g = parsed.value;
     if (!g) {
         std::uint8_t fatStart[3] = {};
-        if (preadFully(fd, kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
-            g = dos1FloppyGeometry(*size, fatStart);
+        if (image->read(kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
+            g = dos1FloppyGeometry(image->container ? image->memory.size() : *size, fatStart);
     }
-    if (!g) return failure(parsed.status.code, parsed.status.reason);
+    if (!g) {
+        std::string reason = parsed.status.reason;
+        if (image->container) {
+            // A container is a disk image whatever its disk holds: a disk without a boot
+            // sector is named as holding no volume that can be read.
+            if (reason == kNotADiskImage) reason = "not a FAT12/FAT16 volume: no boot sector";
+            reason = std::string(containerName(*image->container)) + ": " + reason;
+        }
+        return failure(parsed.status.code, reason);
+    }
     image->g = *g;
+    if (image->container) image->padToGeometry();
 
     std::vector<std::uint8_t> fatBytes(static_cast<std::size_t>(g->fatBytes));
-    if (preadFully(fd, g->fatOffset, fatBytes.data(), fatBytes.size()) != fatBytes.size())
+    if (image->read(g->fatOffset, fatBytes.data(), fatBytes.size()) != fatBytes.size())
         return failure(status::ReadError, "cannot read the FAT");
     ByteCursor fat(fatBytes);
     image->next.resize(std::size_t(g->clusterCount) + kFirstCluster);
@@ -495,6 +591,33 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
 
 FatImageVolume::FatImageVolume(std::shared_ptr<Image> image) : m_image(std::move(image)) {}
 FatImageVolume::~FatImageVolume() = default;
+
+std::optional<ContainerKind> FatImageVolume::container() const {
+    return m_image->container;
+}
+
+std::string FatImageVolume::labelWriteRefusal() const {
+    if (!m_image->container) return {};
+    return "A label cannot be written into " + std::string(containerName(*m_image->container)) +
+           " " + m_image->path + "; write it into a raw image of the disk instead";
+}
+
+std::string FatImageVolume::imagePath() const {
+    return m_image->path;
+}
+
+std::string FatImageVolume::imageKind() const {
+    if (!m_image->container) return "raw";
+    switch (*m_image->container) {
+    case ContainerKind::ImageDisk:
+        return "ImageDisk";
+    case ContainerKind::TeleDisk:
+        return "TeleDisk";
+    case ContainerKind::CopyQM:
+        return "CopyQM";
+    }
+    return "raw";
+}
 
 const FatGeometry& FatImageVolume::geometry() const {
     return m_image->g;
@@ -522,10 +645,10 @@ bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) 
         auto [it, added] = m_image->directoryPaths.emplace(*cluster, key);
         if (!added && it->second != key) return false;
     }
-    for (DirSlot& s : m_image->slots(*cluster)) {
+    for (const DirSlot& s : m_image->directorySlots(*cluster)) {
         if (s.state != DirSlot::State::Used || s.name == "." || s.name == "..") continue;
         DirEntry d;
-        d.name = std::move(s.name);
+        d.name = s.name;
         d.attribute = s.attribute;
         d.dateTime = s.written;
         d.size = static_cast<std::int32_t>(std::min<std::uint64_t>(s.size, kClampMax));
@@ -539,7 +662,7 @@ bool FatImageVolume::list(std::string_view dosPath, std::vector<DirEntry>& out) 
 std::unique_ptr<VolumeFile> FatImageVolume::open(std::string_view dosPath, std::string_view name) {
     auto cluster = m_image->findDirectory(dosPath);
     if (!cluster) return nullptr;
-    for (const DirSlot& s : m_image->slots(*cluster)) {
+    for (const DirSlot& s : m_image->directorySlots(*cluster)) {
         if (s.state != DirSlot::State::Used ||
             (s.attribute & (attr::Directory | attr::VolumeLabel)) != 0 ||
             !equalsIgnoreCase(s.name, name))
@@ -554,13 +677,141 @@ std::unique_ptr<VolumeFile> FatImageVolume::open(std::string_view dosPath, std::
     return nullptr;
 }
 
+namespace {
+
+// What a dumper writes in place of a sector it could not read: this text, over and over.
+constexpr char kBadSectorFill[] = "-=[BAD SECTOR]=-";
+constexpr std::size_t kBadSectorFillLength = sizeof kBadSectorFill - 1;
+
+bool isBadSectorFill(const std::uint8_t* sector, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (sector[i] != static_cast<std::uint8_t>(kBadSectorFill[i % kBadSectorFillLength]))
+            return false;
+    return true;
+}
+
+DamageCause causeOf(SectorState state) {
+    switch (state) {
+    case SectorState::DataError:
+        return DamageCause::DataError;
+    case SectorState::Deleted:
+        return DamageCause::Deleted;
+    default:
+        return DamageCause::Missing;
+    }
+}
+
+} // namespace
+
+std::vector<DiskDamage> FatImageVolume::damage() {
+    const Image& im = *m_image;
+    const FatGeometry& g = im.g;
+    const std::uint32_t bps = g.bytesPerSector;
+    // The bad sectors, in sectors of the boot sector's size, in the order of the disk.
+    std::map<std::uint64_t, DamageCause> bad;
+    for (std::size_t i = 0; i < im.states.size(); ++i) {
+        if (im.states[i] == SectorState::Good) continue;
+        const std::uint64_t first = std::uint64_t(i) * im.stateSectorSize / bps;
+        const std::uint64_t last = (std::uint64_t(i + 1) * im.stateSectorSize - 1) / bps;
+        for (std::uint64_t k = first; k <= last; ++k)
+            bad.emplace(k, causeOf(im.states[i]));
+    }
+    const std::uint64_t diskSectors = g.totalSectors;
+    constexpr std::uint64_t kChunkSectors = 256;
+    std::vector<std::uint8_t> chunk;
+    for (std::uint64_t at = 0; at < diskSectors; at += kChunkSectors) {
+        const std::uint64_t n = std::min(kChunkSectors, diskSectors - at);
+        chunk.resize(static_cast<std::size_t>(n * bps));
+        const std::size_t got = im.read(at * bps, chunk.data(), chunk.size());
+        for (std::uint64_t k = 0; (k + 1) * bps <= got; ++k) {
+            const std::uint8_t* sector = chunk.data() + k * bps;
+            if (sector[0] == '-' && isBadSectorFill(sector, bps))
+                bad.emplace(at + k, DamageCause::Fill);
+        }
+        if (got < chunk.size()) break;
+    }
+    if (bad.empty()) return {};
+
+    // Who owns each cluster: the path of a file or a directory (directories end in "\").
+    std::map<std::uint32_t, std::string> owner;
+    std::set<std::uint32_t> entered;
+    std::function<void(std::uint32_t, const std::string&, int)> walk =
+        [&](std::uint32_t first, const std::string& path, int depth) {
+            // A copy: the walk below reads other directories meanwhile.
+            const std::vector<DirSlot> listed = im.directorySlots(first);
+            for (const DirSlot& s : listed) {
+                if (s.state != DirSlot::State::Used || s.stored[0] == '.' ||
+                    (s.attribute & attr::VolumeLabel))
+                    continue;
+                const bool directory = s.attribute & attr::Directory;
+                const std::string name = path + s.name + (directory ? "\\" : "");
+                const std::uint32_t cb = g.clusterBytes;
+                const std::uint64_t limit =
+                    directory ? g.clusterCount : (std::uint64_t(s.size) + cb - 1) / cb;
+                if (directory && !entered.insert(s.firstCluster).second) continue;
+                for (std::uint32_t c : im.chain(s.firstCluster, limit))
+                    owner.emplace(c, name);
+                if (directory && depth < 32 && im.validCluster(s.firstCluster))
+                    walk(s.firstCluster, name, depth + 1);
+            }
+        };
+    walk(0, "\\", 0);
+
+    const std::uint64_t reservedEnd = g.fatOffset / bps;
+    const std::uint64_t rootStart = g.rootOffset / bps;
+    const std::uint64_t dataStart = g.dataOffset / bps;
+    std::vector<DiskDamage> out;
+    auto note = [&out](DamageArea area, std::string path, DamageCause cause) {
+        for (DiskDamage& d : out)
+            if (d.area == area && d.path == path && d.cause == cause) {
+                ++d.sectors;
+                return;
+            }
+        out.push_back({area, std::move(path), cause, 1});
+    };
+    for (const auto& [sector, cause] : bad) {
+        if (sector >= diskSectors) continue;
+        if (sector < reservedEnd) {
+            note(DamageArea::BootSector, "", cause);
+        } else if (sector < rootStart) {
+            note(DamageArea::Fat, "", cause);
+            // The first FAT is the one read: the chains whose links the sector holds.
+            const std::uint64_t within = (sector - reservedEnd) * bps;
+            if (within >= g.fatBytes) continue;
+            const std::uint64_t bits = g.type == FatType::Fat12 ? 12 : 16;
+            const std::uint64_t firstEntry = within * 8 / bits;
+            const std::uint64_t lastEntry = ((within + bps) * 8 + bits - 1) / bits;
+            std::set<std::string> hit;
+            for (std::uint64_t c = firstEntry; c <= lastEntry; ++c) {
+                auto it = owner.find(static_cast<std::uint32_t>(c));
+                if (it != owner.end() && hit.insert(it->second).second)
+                    note(DamageArea::Fat, it->second, cause);
+            }
+        } else if (sector < dataStart) {
+            note(DamageArea::Directory, "\\", cause);
+        } else {
+            const auto cluster = static_cast<std::uint32_t>(
+                (sector - dataStart) / g.sectorsPerCluster + kFirstCluster);
+            auto it = owner.find(cluster);
+            if (it == owner.end())
+                note(DamageArea::FreeSpace, "", cause);
+            else if (it->second.back() == '\\')
+                note(DamageArea::Directory, it->second, cause);
+            else
+                note(DamageArea::File, it->second, cause);
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> FatImageVolume::readLabel() {
-    for (const DirSlot& s : m_image->slots(0))
+    for (const DirSlot& s : m_image->directorySlots(0))
         if (isLabel(s)) return s.stored;
     return std::nullopt;
 }
 
 LabelResult FatImageVolume::deleteLabel() {
+    if (m_image->container) return LabelResult::NotSupported;
     auto root = m_image->slots(0);
     std::vector<std::uint64_t> marks;
     for (std::size_t i = 0; i < root.size(); ++i) {
@@ -581,10 +832,12 @@ LabelResult FatImageVolume::deleteLabel() {
     if (ok && m_image->g.extendedBootRecord)
         ok = writeFully(w.get(), kBootLabelOffset, kNoNameLabel, kLabelLength);
     ok = ::fsync(w.get()) == 0 && ok;
+    m_image->forgetSlots();
     return ok ? LabelResult::Ok : LabelResult::Failed;
 }
 
 LabelResult FatImageVolume::writeLabel(std::string_view label) {
+    if (m_image->container) return LabelResult::NotSupported;
     std::string text(label.substr(0, kLabelLength));
     text.resize(kLabelLength, ' ');
     if (text.find_first_not_of(' ') == std::string::npos) return LabelResult::Failed;
@@ -629,6 +882,7 @@ LabelResult FatImageVolume::writeLabel(std::string_view label) {
     if (ok && m_image->g.extendedBootRecord)
         ok = writeFully(w.get(), kBootLabelOffset, text.data(), kLabelLength);
     ok = ::fsync(w.get()) == 0 && ok;
+    m_image->forgetSlots();
     return ok ? LabelResult::Ok : LabelResult::Failed;
 }
 

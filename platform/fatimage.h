@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "platform/sectorimage.h"
 #include "platform/volume.h"
 
 #include <cstdint>
@@ -37,8 +38,11 @@ struct FatGeometry {
     bool extendedBootRecord = false;
 };
 
+/// What a file is called whose first bytes are no FAT boot sector at all.
+inline constexpr const char* kNotADiskImage = "not a disk image";
+
 /// Checks a boot sector against the size of the image that holds it; on failure the
-/// status says which field is wrong.
+/// status says which field is wrong, or kNotADiskImage when the bytes are no boot sector.
 Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> bootSector,
                                        std::uint64_t imageSize);
 
@@ -58,6 +62,13 @@ public:
     ~FatImageVolume() override;
 
     const FatGeometry& geometry() const;
+    /// The sector container the image was read from, or std::nullopt for a raw image.
+    std::optional<ContainerKind> container() const;
+
+    std::string labelWriteRefusal() const override;
+    std::string imagePath() const override;
+    std::string imageKind() const override;
+    std::vector<DiskDamage> damage() override;
 
     std::string description() const override;
     bool ready() override;

@@ -114,6 +114,18 @@ int Profile::getInt(std::string_view section, std::string_view key, int defaultV
 }
 
 bool Profile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    setValue(section, key, value);
+    return save();
+}
+
+bool Profile::writeStrings(std::string_view section,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values)
+        setValue(section, key, value);
+    return save();
+}
+
+void Profile::setValue(std::string_view section, std::string_view key, std::string_view value) {
     int s = findSection(section);
     if (s < 0) {
         if (!m_lines.empty() && !trim(m_lines.back().text).empty()) m_lines.push_back(Line{});
@@ -141,7 +153,6 @@ bool Profile::writeString(std::string_view section, std::string_view key, std::s
             if (m_lines[i].kind == Line::Key || !trim(m_lines[i].text).empty()) at = i + 1;
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
     }
-    return save();
 }
 
 bool Profile::save() const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace floppex {
@@ -40,6 +41,9 @@ public:
     /// Sets a key and writes the file back at once. Returns false when the file
     /// cannot be written (the value is still kept in memory).
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
+    /// Sets several keys of one section and writes the file back once.
+    bool writeStrings(std::string_view section,
+                      const std::vector<std::pair<std::string, std::string>>& values);
 
     /// The profile path for this user: explicit, else $FLOPPEX_PROFILE, else
     /// $XDG_CONFIG_HOME/floppex/win.ini, else ~/.config/floppex/win.ini.
@@ -53,6 +57,7 @@ private:
         std::string value;
         enum Kind { Other, Section, Key } kind = Other;
     };
+    void setValue(std::string_view section, std::string_view key, std::string_view value);
     int findSection(std::string_view section) const;
     int findKey(int sectionLine, std::string_view key) const;
     void parse(std::string_view text);

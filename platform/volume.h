@@ -56,6 +56,34 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
+/// What a damaged sector of a disk image hits.
+enum class DamageArea : std::uint8_t {
+    BootSector, // the boot sector or another reserved sector
+    Fat,        // a sector of the FAT; every chain through it is uncertain
+    Directory,  // a directory's listing is uncertain (path: the directory, "\" for the root)
+    File,       // a file's bytes (path: the file)
+    FreeSpace,  // no file is hit, but the disk's dump is not whole
+};
+
+/// How a sector is known to be bad.
+enum class DamageCause : std::uint8_t {
+    Missing,   // the dump holds no data for it
+    DataError, // read with a CRC or data error
+    Deleted,   // written with a deleted-data mark
+    Fill,      // a dumper's bad-sector fill text stands in for it
+};
+
+/// One thing hit by damaged sectors: where, why, and how many sectors.
+struct DiskDamage {
+    DamageArea area = DamageArea::FreeSpace;
+    /// The DOS path of the file or directory ("\GAMES\PACK.ZIP", "\GAMES\"); empty for
+    /// the other areas.
+    std::string path;
+    DamageCause cause = DamageCause::Missing;
+    std::uint32_t sectors = 0;
+    bool operator==(const DiskDamage&) const = default;
+};
+
 enum class [[nodiscard]] LabelResult{Ok, NotSupported, WriteProtected, NoRoom, Failed};
 
 class Volume {
@@ -85,6 +113,17 @@ public:
     virtual std::optional<std::string> readLabel() { return std::nullopt; }
     virtual LabelResult deleteLabel() { return LabelResult::NotSupported; }
     virtual LabelResult writeLabel(std::string_view /*label*/) { return LabelResult::NotSupported; }
+    /// Why a label can never be written on this volume, for the user; empty when it may be.
+    virtual std::string labelWriteRefusal() const { return {}; }
+
+    /// For a disk image: its host path and kind ("raw", "ImageDisk", "TeleDisk", "CopyQM");
+    /// empty for other volumes.
+    virtual std::string imagePath() const { return {}; }
+    virtual std::string imageKind() const { return {}; }
+
+    /// The damaged sectors of a disk image mapped to what they hit, in the order of the disk;
+    /// empty for a sound image or a volume that cannot tell.
+    virtual std::vector<DiskDamage> damage() { return {}; }
 };
 
 inline long Volume::countEntries(std::string_view dosPath, int maxLevels) {

@@ -1,6 +1,8 @@
 // The alignment sheet and the preview geometry.
 #include "printing/alignment.h"
 
+#include "platform/units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +36,7 @@ bool printAlignmentSheet(PrintJob& job, const LabelType& type) {
     Point offset = job.printingOffset().value_or(Point{0, 0});
     Surface& s = job.surface();
     {
-        PenScope pen(s, {PenStyle::Solid, 1, kBlack});
+        PenScope pen(s, {PenStyle::Solid, penPixels(1, job.scaleX()), kBlack});
         BrushScope brush(s, Brush::solid(kWhite));
         for (const Rect& r : alignmentRectangles(type, job.scaleX(), job.scaleY(), offset))
             s.rectangle(r);

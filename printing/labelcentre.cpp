@@ -356,8 +356,8 @@ std::optional<std::string> LabelCentre::askName(const char* caption, const char*
     return answer;
 }
 
-void LabelCentre::addDesignName(const LabelDesign& d) {
-    m_designs.add(d.name.str());
+int LabelCentre::addDesignName(const LabelDesign& d) {
+    return m_designs.add(d.name.str());
 }
 
 void LabelCentre::newDesign() {
@@ -370,7 +370,8 @@ void LabelCentre::newDesign() {
     auto design = std::make_unique<LabelDesign>(name, type->h, type->w);
     LabelDesign* d = design.get();
     if (m_designList.insert(design) < 0) return;
-    addDesignName(*d);
+    // The new design is the one the user goes on with: Preview and Print take it.
+    m_designs.select(addDesignName(*d));
     openDesigner(*d);
 }
 

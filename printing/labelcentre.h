@@ -241,7 +241,8 @@ private:
     bool metric() const;
     void runSheetDesign(SheetDesign& dialog);
     void showTypeNames(int select);
-    void addDesignName(const LabelDesign& d);
+    /// Adds the design's name to the design list box; its line.
+    int addDesignName(const LabelDesign& d);
     /// The New and Duplicate name loop: asks until a name not yet used, or Cancel.
     std::optional<std::string> askNewDesignName(const std::string& initial);
     std::optional<std::string> askName(const char* caption, const char* prompt,

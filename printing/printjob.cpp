@@ -38,12 +38,15 @@ bool PrintJob::start(std::string_view jobName) {
     m_scaleY = static_cast<double>(m_caps.vertRes) / m_caps.vertSize;
     m_pos = {0, 0};
     if (m_cursor) m_cursor(CursorShape::Hourglass);
+    // The records count pixels of the printer they were chosen for; the page counts its own.
+    m_titleFont = scaledFont(m_settings.titleFont(), m_settings.fontPixelsPerMm, m_scaleY);
+    m_bodyFont = scaledFont(m_settings.bodyFont(), m_settings.fontPixelsPerMm, m_scaleY);
     Surface& s = m_device->surface();
-    m_fontBefore = s.setFont(m_settings.bodyFont());
+    m_fontBefore = s.setFont(m_bodyFont);
     TextMetrics body = s.textMetrics();
     m_bodyLineHeight = body.height;
     m_aveCharWidth = body.aveCharWidth;
-    s.setFont(m_settings.titleFont());
+    s.setFont(m_titleFont);
     m_titleLineHeight = s.textMetrics().height;
     m_lineHeight = m_titleLineHeight;
     return true;
@@ -81,14 +84,14 @@ std::optional<Point> PrintJob::printingOffset() const {
 
 void PrintJob::selectTitleFont() {
     if (!m_running) return;
-    m_device->surface().setFont(m_settings.titleFont());
+    m_device->surface().setFont(m_titleFont);
     m_device->surface().setTextColour(m_settings.titleColour());
     m_lineHeight = m_titleLineHeight;
 }
 
 void PrintJob::selectBodyFont() {
     if (!m_running) return;
-    m_device->surface().setFont(m_settings.bodyFont());
+    m_device->surface().setFont(m_bodyFont);
     m_device->surface().setTextColour(m_settings.bodyColour());
     m_lineHeight = m_bodyLineHeight;
 }

@@ -89,6 +89,9 @@ private:
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
     LogFont m_fontBefore;
+    // The settings' fonts at this printer's resolution.
+    LogFont m_titleFont;
+    LogFont m_bodyFont;
     int m_titleLineHeight = 0;
     int m_bodyLineHeight = 0;
     int m_aveCharWidth = 0;

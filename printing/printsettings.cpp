@@ -5,6 +5,7 @@
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -27,6 +28,7 @@ PrintSettings PrintSettings::defaults(double pixelsPerMmY) {
     s.catalogFonts = {defaultFontRecord(16, pixelsPerMmY), defaultFontRecord(10, pixelsPerMmY)};
     s.labelFonts = {defaultFontRecord(16, pixelsPerMmY), defaultFontRecord(10, pixelsPerMmY),
                     defaultFontRecord(8, pixelsPerMmY)};
+    s.fontPixelsPerMm = pixelsPerMmY;
     return s;
 }
 
@@ -88,8 +90,23 @@ void putColours(std::vector<std::uint8_t>& b, const std::array<Colour, N>& cs) {
 
 } // namespace
 
-PrintSettings readPrintSettings(const std::string& dir, std::optional<double> pixelsPerMmY) {
-    PrintSettings s = PrintSettings::defaults(pixelsPerMmY.value_or(kDefaultPrinterPixelsPerMm));
+LogFont scaledFont(const LogFont& f, double fromPixelsPerMm, double toPixelsPerMm) {
+    if (!(fromPixelsPerMm > 0) || !(toPixelsPerMm > 0)) return f;
+    const double k = toPixelsPerMm / fromPixelsPerMm;
+    auto scale = [k](std::int16_t v) -> std::int16_t {
+        if (v == 0) return 0;
+        long r = std::lround(v * k);
+        if (r == 0) r = v < 0 ? -1 : 1;
+        return static_cast<std::int16_t>(std::clamp<long>(r, -32767, 32767));
+    };
+    LogFont out = f;
+    out.height = scale(f.height);
+    out.width = scale(f.width);
+    return out;
+}
+
+PrintSettings readPrintSettings(const std::string& dir) {
+    PrintSettings s = PrintSettings::defaults();
     auto load = [&dir](SettingsFile f) { return readWholeFile(settingsFilePath(dir, f)); };
     if (auto b = load(SettingsFile::LabelFonts)) readFonts(*b, s.labelFonts);
     if (auto b = load(SettingsFile::LabelColours)) readColours(*b, s.labelColours);

@@ -11,8 +11,9 @@
 
 namespace floppex {
 
-/// The vertical resolution assumed for default font heights when the default printer
-/// cannot be measured: 300 dots per inch.
+/// The resolution the font heights of catalog.fnt and label.fnt are counted in: the
+/// pixels of a 300-dpi printer. A print job scales them to its own printer, so a font
+/// prints at the same size on every printer and at every resolution.
 inline constexpr double kDefaultPrinterPixelsPerMm = 300.0 / 25.4;
 
 struct PrintSettings {
@@ -24,6 +25,8 @@ struct PrintSettings {
     std::array<LogFont, 3> labelFonts;
     /// catalog.clr: kept and written back; no output uses them.
     std::array<Colour, 2> catalogColours{kBlack, kBlack};
+    /// Vertical printer pixels per millimetre that the font heights are counted in.
+    double fontPixelsPerMm = kDefaultPrinterPixelsPerMm;
 
     const LogFont& titleFont() const { return catalogFonts[0]; }
     const LogFont& bodyFont() const { return catalogFonts[1]; }
@@ -54,8 +57,11 @@ std::string settingsFilePath(const std::string& dir, SettingsFile f);
 /// catalog.clr). A file that cannot be opened keeps all its defaults; a file shorter than
 /// its records keeps the defaults of the records it does not hold whole; bytes beyond the
 /// records are ignored.
-PrintSettings readPrintSettings(const std::string& dir,
-                                std::optional<double> defaultPrinterPixelsPerMmY = std::nullopt);
+PrintSettings readPrintSettings(const std::string& dir);
+
+/// A font record counted in fromPixelsPerMm, as the same size in toPixelsPerMm (height
+/// and width scaled and rounded, a non-zero size kept at least one pixel).
+LogFont scaledFont(const LogFont& f, double fromPixelsPerMm, double toPixelsPerMm);
 
 /// Writes one file anew from the settings (atomically); false when it could not be written.
 bool writeSettingsFile(const std::string& dir, SettingsFile f, const PrintSettings& s);

@@ -164,6 +164,7 @@ PdfPrintDevice::~PdfPrintDevice() {
 }
 
 void PdfPrintDevice::setTitle(const std::string& title) {
+    m_title = title;
     writer->setTitle(QString::fromStdString(title));
 }
 

@@ -82,9 +82,14 @@ public:
     /// that puts the finished bytes in place itself.
     PdfPrintDevice(QIODevice& out, PaperSize paper, int dpi = 300);
     ~PdfPrintDevice() override;
+    /// The document's title: the name of the job that printed it.
+    const std::string& title() const { return m_title; }
 
 protected:
     void setTitle(const std::string& title) override;
+
+private:
+    std::string m_title;
 };
 
 } // namespace floppex

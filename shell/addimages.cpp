@@ -1,6 +1,7 @@
 // The flow of Add Images: folder, progress, titles, the report of what was left out.
 #include "shell/addimages.h"
 
+#include "catalogue/damage.h"
 #include "platform/charset.h"
 #include "shell/framemodel.h"
 #include "shell/statustexts.h"
@@ -16,8 +17,9 @@ std::optional<MessageRequest> addImagesReport(const ShelfListing& listing, const
         lines.push_back(utf8ToCp1252(s.relative) + ": " + utf8ToCp1252(s.reason));
     int skipped = static_cast<int>(lines.size());
     for (const ShelfImage& image : read.images) {
-        std::string limits = limitMessage(image.report);
-        if (!limits.empty()) lines.push_back(utf8ToCp1252(image.file.relative) + ": " + limits);
+        for (const std::string& note :
+             {limitMessage(image.report), damageWarning(image.report.damage)})
+            if (!note.empty()) lines.push_back(utf8ToCp1252(image.file.relative) + ": " + note);
         for (const MessageRequest& m : image.messages)
             lines.push_back(utf8ToCp1252(image.file.relative) + ": " + m.text);
     }

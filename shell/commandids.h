@@ -27,6 +27,8 @@ inline constexpr int AutoUpdate = 153;
 // Two commands of this program's own, numbered clear of every resource's ids.
 inline constexpr int AddImages = 170;
 inline constexpr int FindDuplicates = 171;
+/// The Open Recent submenu of the Storage Box menu, after Open.
+inline constexpr int OpenRecent = 172;
 // The label designer's Cut, Copy and Paste, reached through the frame's accelerators.
 inline constexpr int Cut = 201;
 inline constexpr int Copy = 202;

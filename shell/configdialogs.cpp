@@ -23,10 +23,23 @@ std::vector<char> defaultDriveChoices(const std::vector<char>& tableLetters, cha
     return letters;
 }
 
-std::vector<std::string> driveListLines(const std::vector<char>& letters) {
+std::vector<std::string> driveListLines(const std::vector<char>& letters,
+                                        const DriveTable* drives) {
     std::vector<std::string> lines;
-    for (char c : letters)
-        lines.push_back(std::string("[-") + asciiLower(c) + "-]");
+    for (char c : letters) {
+        std::string line = std::string("[-") + asciiLower(c) + "-]";
+        if (drives) {
+            const Drive* d = drives->find(c);
+            line += "  ";
+            if (!d)
+                line += "(no folder or image)";
+            else if (d->kind == DriveKind::Missing)
+                line += d->path + " (not found)";
+            else
+                line += d->path;
+        }
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 

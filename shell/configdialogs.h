@@ -2,6 +2,8 @@
 // selection, and the point-size arithmetic of the Report Configure dialog.
 #pragma once
 
+#include "platform/drives.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +13,11 @@ namespace floppex {
 /// The letters the default drive dialog lists: the drives of the drive table and the
 /// current default drive (so that it can always be kept), in order, each once.
 std::vector<char> defaultDriveChoices(const std::vector<char>& tableLetters, char defaultDrive);
-/// One line per drive letter, "[-a-]" as the drive list shows it.
-std::vector<std::string> driveListLines(const std::vector<char>& letters);
+/// One line per drive letter, "[-a-]" as the drive list shows it, and with a drive table
+/// what the letter reads after two blanks: the folder or image it maps to ("(not found)"
+/// after a path that is gone), or "(no folder or image)".
+std::vector<std::string> driveListLines(const std::vector<char>& letters,
+                                        const DriveTable* drives = nullptr);
 /// The transfer text of the dialog: "[-" and the default drive letter.
 std::string driveTransferText(char defaultDrive);
 /// The first line that begins with transfer, ignoring letter case; -1 when none does.

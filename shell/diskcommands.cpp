@@ -1,6 +1,7 @@
 // The disk commands' flows: questions, title checks, list and box updates.
 #include "shell/diskcommands.h"
 
+#include "diskread/scanfacts.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "shell/changelist.h"
@@ -145,6 +146,8 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
                      Icon::Stop);
         return;
     }
+    if (services.lastReport)
+        keepScanFacts(box.box(), *box.box().disks.back(), *services.lastReport);
     int line = box.titles().add(title);
     box.titles().select(line);
     box.box().clean = false;

@@ -4,6 +4,7 @@
 // each command is decided here and the windows only show it.
 #pragma once
 
+#include "diskread/scanner.h"
 #include "diskread/volumelabel.h"
 #include "platform/profile.h"
 #include "platform/uiport.h"
@@ -38,6 +39,9 @@ struct DiskServices {
     std::function<bool(StorageBox& box, int index, Volume&, bool archCat,
                        const std::function<void(int)>& progress, UserInterfacePort& port)>
         update;
+    /// What the last scan or update learnt beyond the record (the image, its damage), for
+    /// the box's facts; null when the services keep no report.
+    std::shared_ptr<ScanReport> lastReport;
     /// Write title to disk with the retry question of its message pair.
     std::function<bool(Volume&, const std::string& label, TitlePair, UserInterfacePort&)>
         writeTitle;

@@ -2,7 +2,9 @@
 // the update of a disk and the volume label commands.
 #include "shell/diskcommands.h"
 
+#include "catalogue/damage.h"
 #include "diskread/diskupdate.h"
+#include "diskread/scanfacts.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/openvolume.h"
@@ -32,21 +34,24 @@ DiskServices standardDiskServices(FrameModel& frame) {
     auto reportLimits = [](const ScanReport& report, UserInterfacePort& port) {
         std::string text = limitMessage(report);
         if (!text.empty()) port.message(text, "Floppex", Buttons::Ok, Icon::Information);
+        std::string damage = damageWarning(report.damage);
+        if (!damage.empty()) port.message(damage, "Floppex", Buttons::Ok, Icon::Exclamation);
     };
-    s.scan = [home, optionsFor, reportLimits](Volume& v, const std::string& title, bool archCat,
-                                              const std::function<void(int)>& progress,
-                                              UserInterfacePort& port) {
-        ScanReport report;
-        auto disk = scanNewDisk(v, title, home, optionsFor(archCat, progress), port, &report);
-        reportLimits(report, port);
+    auto last = std::make_shared<ScanReport>();
+    s.lastReport = last;
+    s.scan = [home, optionsFor, reportLimits,
+              last](Volume& v, const std::string& title, bool archCat,
+                    const std::function<void(int)>& progress, UserInterfacePort& port) {
+        auto disk = scanNewDisk(v, title, home, optionsFor(archCat, progress), port, last.get());
+        reportLimits(*last, port);
         return disk;
     };
-    s.update = [home, optionsFor, reportLimits](StorageBox& box, int index, Volume& v, bool archCat,
-                                                const std::function<void(int)>& progress,
-                                                UserInterfacePort& port) {
-        ScanReport report;
-        bool ok = updateDisk(box, index, v, home, optionsFor(archCat, progress), port, &report);
-        reportLimits(report, port);
+    s.update = [home, optionsFor, reportLimits,
+                last](StorageBox& box, int index, Volume& v, bool archCat,
+                      const std::function<void(int)>& progress, UserInterfacePort& port) {
+        bool ok = updateDisk(box, index, v, home, optionsFor(archCat, progress), port, last.get());
+        reportLimits(*last, port);
+        if (ok) keepScanFacts(box, *box.disks.back(), *last);
         return ok;
     };
     s.writeTitle = [](Volume& v, const std::string& label, TitlePair pair,

@@ -38,7 +38,7 @@ const std::vector<Menu>& frameMenu() {
           {cmd::CloseAll, "Close &all"}}},
         {"&Help",
          {{cmd::HelpIndex, "&Floppex Help"},
-          {cmd::HelpOnHelp, "&Using Windows Help", true},
+          {cmd::HelpOnHelp, "&Using Help", true},
           {cmd::About, "&About Floppex"}},
          true},
     };
@@ -61,6 +61,35 @@ const std::vector<Accelerator>& frameAccelerators() {
         {Key::Insert, Modifier::Ctrl, cmd::Paste},
     };
     return table;
+}
+
+const std::vector<Accelerator>& desktopAccelerators() {
+    static const std::vector<Accelerator> table = {
+        {Key::O, Modifier::Ctrl, cmd::Open},        {Key::S, Modifier::Ctrl, cmd::Save},
+        {Key::N, Modifier::Ctrl, cmd::New},         {Key::F, Modifier::Ctrl, cmd::Search},
+        {Key::P, Modifier::Ctrl, cmd::PrintLabels}, {Key::Q, Modifier::Ctrl, cmd::Exit},
+        {Key::F1, Modifier::None, cmd::HelpIndex},
+    };
+    return table;
+}
+
+std::string keyText(const Accelerator& a) {
+    static constexpr std::string_view names[] = {"F1", "F2", "F3", "F4", "F5", "Del", "Insert",
+                                                 "F",  "N",  "O",  "P",  "Q",  "S"};
+    std::string text = a.modifier == Modifier::Shift  ? "Shift+"
+                       : a.modifier == Modifier::Ctrl ? "Ctrl+"
+                                                      : "";
+    return text + std::string(names[static_cast<int>(a.key)]);
+}
+
+std::string menuLabel(const MenuItem& item) {
+    std::string label(item.text);
+    for (const Accelerator& a : desktopAccelerators()) {
+        if (a.command != item.id) continue;
+        label += label.find('\t') == std::string::npos ? "\t" : ", ";
+        label += keyText(a);
+    }
+    return label;
 }
 
 bool isBoxCommand(int id) {

@@ -33,7 +33,7 @@ inline constexpr int kWindowMenuIndex = 3;
 /// The menu item with this id, or nullptr.
 const MenuItem* findMenuItem(int id);
 
-enum class Key { F2, F3, F4, F5, Delete, Insert };
+enum class Key { F1, F2, F3, F4, F5, Delete, Insert, F, N, O, P, Q, S };
 enum class Modifier { None, Shift, Ctrl };
 struct Accelerator {
     Key key;
@@ -42,6 +42,14 @@ struct Accelerator {
 };
 /// Accelerator table 100.
 const std::vector<Accelerator>& frameAccelerators();
+/// The keys a Linux desktop gives these commands, beside table 100 (none of them clash with
+/// it): Ctrl+O, Ctrl+S, Ctrl+N, Ctrl+F, Ctrl+P, Ctrl+Q and F1.
+const std::vector<Accelerator>& desktopAccelerators();
+/// A key as menus show it: "F1", "Ctrl+O", "Shift+F5".
+std::string keyText(const Accelerator& key);
+/// The text a menu shows for an item: its text, with the desktop key of its command after
+/// the key it already names ("&New\tF3, Ctrl+N", "&Open...\tCtrl+O").
+std::string menuLabel(const MenuItem& item);
 
 /// Commands the frame hands to the active box window (and drops with no box open).
 bool isBoxCommand(int id);

@@ -11,7 +11,12 @@ namespace floppex {
 
 FrameModel::FrameModel(std::string homeDir, Profile& profile)
     : m_home(std::move(homeDir)), m_profile(profile), m_settings(readFrameSettings(profile)),
-      m_system(readSystemSettings(profile)), m_print(readPrintSettings(m_home)) {}
+      m_system(readSystemSettings(profile)), m_print(readPrintSettings(m_home)), m_recent(profile) {
+}
+
+void FrameModel::setDefaultPrinter(const std::string& name) {
+    if (!name.empty() && !m_profile.value("windows", "device")) m_system.device = name + ",,";
+}
 
 BoxCreation FrameModel::newBox() const {
     BoxCreation c;
@@ -85,13 +90,17 @@ bool FrameModel::canCloseAll(UserInterfacePort& port) {
     return true;
 }
 
+bool FrameModel::saveFramePlacement(const ScreenRect& frame) {
+    FramePlacement p = framePlacementToSave(frame);
+    return m_profile.writeStrings(kSection, {{"X", std::to_string(p.x)},
+                                             {"Y", std::to_string(p.y)},
+                                             {"W", std::to_string(p.w)},
+                                             {"H", std::to_string(p.h)}});
+}
+
 bool FrameModel::saveDesktop(const ScreenRect& frame, const std::vector<DesktopEntry>& entries,
                              UserInterfacePort& port) {
-    FramePlacement p = framePlacementToSave(frame);
-    bool profileOk = m_profile.writeString(kSection, "X", std::to_string(p.x));
-    profileOk = m_profile.writeString(kSection, "Y", std::to_string(p.y)) && profileOk;
-    profileOk = m_profile.writeString(kSection, "W", std::to_string(p.w)) && profileOk;
-    profileOk = m_profile.writeString(kSection, "H", std::to_string(p.h)) && profileOk;
+    bool profileOk = saveFramePlacement(frame);
     if (!profileOk)
         port.message("Cannot write the settings to " + m_profile.path(), "Error", Buttons::Ok,
                      Icon::Stop, Owner::Frame);

@@ -9,6 +9,7 @@
 #include "printing/printsettings.h"
 #include "shell/boxdocument.h"
 #include "shell/framemenu.h"
+#include "shell/recentboxes.h"
 #include "shell/settings.h"
 
 #include <array>
@@ -67,6 +68,9 @@ public:
     const FrameSettings& settings() const { return m_settings; }
     /// The system's date order, measurement system and printer, read at start.
     const SystemSettings& system() const { return m_system; }
+    /// The default printer as the print system names it (what `lpstat -d` shows), for
+    /// "device" when section "windows" of the profile does not name one.
+    void setDefaultPrinter(const std::string& name);
     MenuState& menu() { return m_menu; }
     /// The report and label fonts and colours, read from the home directory at start.
     PrintSettings& printSettings() { return m_print; }
@@ -119,6 +123,13 @@ public:
     /// Asks every box window in order whether it may close; stops at the first refusal.
     bool canCloseAll(UserInterfacePort& port);
 
+    /// Storage Box | Open Recent: the boxes opened and saved last.
+    RecentBoxes& recent() { return m_recent; }
+
+    /// Writes the frame's place and size ("X", "Y", "W", "H") as Save DeskTop does; the
+    /// frame does so when it closes, too. False when the profile cannot be written.
+    bool saveFramePlacement(const ScreenRect& frame);
+
     /// Save DeskTop: frame is the frame's screen rectangle for the profile; entries come
     /// from the box windows (desktopEntryFor). Writes "X", "Y", "W", "H" and DeskTop.cfg;
     /// a failure is reported through port.
@@ -143,6 +154,7 @@ private:
     std::string m_status;
     std::function<void(const std::string&)> m_statusListener;
     ImageFolderRequest m_imageFolder;
+    RecentBoxes m_recent;
     std::vector<BoxDocument*> m_open;
     BoxDocument* m_active = nullptr;
 };

@@ -12,13 +12,15 @@ LogFont& record(FrameModel& frame, ReportFont which) {
 }
 } // namespace
 
-FontShown reportFontShown(FrameModel& frame, ReportFont which, double r) {
+FontShown reportFontShown(FrameModel& frame, ReportFont which) {
+    const double r = frame.printSettings().fontPixelsPerMm;
     const LogFont& f = record(frame, which);
     return {std::string(f.face()), pointsFromHeight(f.height, r)};
 }
 
-std::optional<FontShown> chooseReportFont(FrameModel& frame, ReportFont which, double r,
+std::optional<FontShown> chooseReportFont(FrameModel& frame, ReportFont which,
                                           UserInterfacePort& port) {
+    const double r = frame.printSettings().fontPixelsPerMm;
     LogFont& f = record(frame, which);
     FontRequest request;
     request.flags = fontflag::PrinterFonts;

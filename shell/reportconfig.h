@@ -18,11 +18,12 @@ struct FontShown {
     int points = 0;
 };
 
-/// What the dialog shows for a font record at r printer pixels per millimetre.
-FontShown reportFontShown(FrameModel& frame, ReportFont which, double r);
+/// What the dialog shows for a font record: its face and its size in points, counted at
+/// the resolution the records are kept in (so the size it prints at on any printer).
+FontShown reportFontShown(FrameModel& frame, ReportFont which);
 /// "Report Title" (13) or "Body Text" (14): the font dialog with the printer's fonts; on
 /// OK the record in memory changes at once. std::nullopt when cancelled.
-std::optional<FontShown> chooseReportFont(FrameModel& frame, ReportFont which, double r,
+std::optional<FontShown> chooseReportFont(FrameModel& frame, ReportFont which,
                                           UserInterfacePort& port);
 /// OK: writes catalog.fnt anew, then "Catalog Header" (the first 29 characters of typed)
 /// and the frame's heading. When catalog.fnt cannot be written nothing else is written

@@ -34,10 +34,21 @@ SearchLayout searchLayout(std::span<const SearchResult> results, DateOrder order
                              : font.width(searchCell(r, c, order));
             widest = std::max(widest, w);
         }
+    for (const SearchResult& r : results)
+        l.commentWidth = std::max(l.commentWidth, font.width(r.comment));
     l.positions[0] = 0;
     for (std::size_t c = 1; c < l.positions.size(); ++c)
         l.positions[c] = l.positions[c - 1] + l.widths[c - 1] + kSearchColumnGap;
     return l;
+}
+
+std::string searchSummary(std::string_view searchText, std::size_t hits, bool partial) {
+    const std::string quoted = "\"" + std::string(searchText) + "\"";
+    if (hits == 0) return "No file matches " + quoted + " in the open storage boxes";
+    std::string text =
+        std::to_string(hits) + (hits == 1 ? " file" : " files") + " found for " + quoted;
+    if (partial) text += " (the search stopped at its limit)";
+    return text;
 }
 
 std::optional<HitPlace> locateHit(const FrameModel& frame, const SearchResult& hit) {

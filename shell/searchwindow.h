@@ -32,10 +32,17 @@ Rect searchWindowRect(const FrameSettings& settings);
 struct SearchLayout {
     std::array<int, 6> widths{};
     std::array<int, 7> positions{};
+    /// The widest comment: the last column is as wide, so no comment is cut.
+    int commentWidth = 0;
 };
 inline constexpr int kSearchColumnGap = 15;
 SearchLayout searchLayout(std::span<const SearchResult> results, DateOrder order,
                           const CharWidths& font);
+
+/// What the window and the frame's status bar say of a search: "No file matches "X" in
+/// the open storage boxes", "1 file found for "X"", "N files found for "X"" (with the
+/// limit named when it stopped the search early).
+std::string searchSummary(std::string_view searchText, std::size_t hits, bool partial);
 
 /// A hit's way back into the catalogue: the open box of its path, its disk's title and the
 /// entry's FileList index; none when the box is closed or the disk no longer holds the

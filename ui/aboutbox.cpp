@@ -1,6 +1,8 @@
 // The About box.
 #include "ui/aboutbox.h"
 
+#include "platform/notice.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -23,6 +25,18 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     row->addSpacing(12);
     row->addWidget(text, 1);
     layout->addLayout(row);
+    // The notice stands under the name and version, apart from them.
+    auto* notice = new QLabel(
+        QString::fromUtf8(kCopyright.data(), static_cast<int>(kCopyright.size())) +
+            "<br>Free software under the GNU General Public License,<br>version 3 or later. "
+            "There is NO WARRANTY.",
+        this);
+    notice->setObjectName("aboutNotice");
+    QFont small = notice->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    notice->setFont(small);
+    layout->addSpacing(8);
+    layout->addWidget(notice);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setProperty("controlId", 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

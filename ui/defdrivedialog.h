@@ -10,15 +10,17 @@ class QListWidget;
 
 namespace floppex {
 
+class DriveTable;
 class FrameModel;
 class FrameWindow;
 
 class DefaultDriveDialog : public QDialog {
     Q_OBJECT
 public:
-    /// transfer: "[-" and the default drive letter; letters: the drives of the system.
+    /// transfer: "[-" and the default drive letter; letters: the drives of the system,
+    /// each shown with the folder or image it maps to when drives is given.
     DefaultDriveDialog(const std::string& transfer, const std::vector<char>& letters,
-                       QWidget* parent = nullptr);
+                       const DriveTable* drives = nullptr, QWidget* parent = nullptr);
     void setHelp(std::function<void(int)> help) { m_help = std::move(help); }
     QListWidget* driveList() const { return m_list; }
     /// The transfer text after the dialog: the chosen line after OK, else as it was.

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace floppex {
@@ -93,8 +94,8 @@ DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInter
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setModel(&m_entries);
     m_list->setGeometry(qtRect(m_model.fileListRect()));
-    connect(m_list, &QListView::doubleClicked, this,
-            [this](const QModelIndex& index) { openFileInfo(index.row()); });
+    // A double-click and Enter both activate a line; a double-click also reports itself as
+    // such, so only the activation opens the dialog.
     connect(m_list, &QListView::activated, this,
             [this](const QModelIndex& index) { openFileInfo(index.row()); });
     // The list shows its first lines with nothing selected.
@@ -133,12 +134,17 @@ void DiskWindow::selectEntry(int entryIndex) {
 }
 
 void DiskWindow::openFileInfo(int row) {
-    if (row < 0) return;
+    if (row < 0 || m_fileInfoOpen) return;
     auto name = DiskWindowModel::fileInfoName(m_model.lineText(row));
     if (!name) return;
     FileInfoModel info(*m_model.disk(), *name, m_frame.system().dateOrder);
     if (!info.valid()) return;
-    FileInfoDialog(info, this).exec();
+    FileInfoDialog dialog(info, this);
+    m_fileInfoOpen = true;
+    if (m_onFileInfoShown)
+        QTimer::singleShot(0, &dialog, [this, &dialog] { m_onFileInfoShown(dialog); });
+    dialog.exec();
+    m_fileInfoOpen = false;
 }
 
 void DiskWindow::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -47,8 +48,12 @@ public:
     IconButton* iconButton() const { return m_icon; }
     /// Selects the line of a FileList entry and shows it.
     void selectEntry(int entryIndex);
-    /// The File Information dialog for the file list's line, as a double-click opens it.
+    /// The File Information dialog for the file list's line, as a double-click or Enter
+    /// opens it; one at a time.
     void openFileInfo(int row);
+    /// Tests stand in for the user: called with each File Information dialog once it is
+    /// shown; the dialog runs until something closes it.
+    void setOnFileInfoShown(std::function<void(QDialog&)> f) { m_onFileInfoShown = std::move(f); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -69,6 +74,8 @@ private:
     IconButton* m_icon;
     std::vector<QLabel*> m_texts;
     bool m_closed = false;
+    bool m_fileInfoOpen = false;
+    std::function<void(QDialog&)> m_onFileInfoShown;
 };
 
 class FileInfoDialog : public QDialog {

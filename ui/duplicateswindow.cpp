@@ -30,15 +30,34 @@ const char* const kColumnNames[kColumns] = {"Name", "Size", "Date",  "Time",
 constexpr DuplicateKey kKeys[] = {DuplicateKey::Name, DuplicateKey::NameSize,
                                   DuplicateKey::NameSizeDate};
 
-// Internal ids: a file's row has an odd id, its row scrambled; a place's is its file's
-// DuplicateRowGroup (an even address). Qt hashes an index as row * 16 + column + id, and the
-// views keep sets of rows: ids that do not spread would bunch the hashes together, and
-// expanding 20,000 files took seconds walking long runs.
+// Internal ids: a file's row has an odd id, its row scrambled; a place's an even one, its
+// file's row scrambled the same way and shifted up. Qt hashes an index as row * 16 + column
+// + id, and the views keep sets of rows: ids that do not spread (a place's group address,
+// as it once was) bunch the hashes together, and expanding 200,000 places took minutes
+// walking long runs.
+constexpr quintptr kScramble = 0x9E3779B97F4A7C15ull;
+// The inverse of kScramble modulo 2^64, by Newton's iteration (five steps double 5 bits).
+constexpr quintptr inverseOf(quintptr a) {
+    quintptr x = a;
+    for (int i = 0; i < 5; ++i)
+        x *= 2 - a * x;
+    return x;
+}
+constexpr quintptr kUnscramble = inverseOf(kScramble);
+static_assert(kScramble * kUnscramble == 1);
+
 bool isFileRow(const QModelIndex& index) {
     return (index.internalId() & 1) != 0;
 }
 quintptr fileRowId(int row) {
-    return (static_cast<quintptr>(row) * 0x9E3779B97F4A7C15ull) | 1;
+    return (static_cast<quintptr>(row) * kScramble) | 1;
+}
+quintptr placeRowId(int fileRow) {
+    return (static_cast<quintptr>(fileRow) * kScramble) << 1;
+}
+// The file row of a place: the shift drops the top bit, which no row number reaches.
+int fileRowOfPlace(const QModelIndex& place) {
+    return static_cast<int>(((place.internalId() >> 1) * kUnscramble) & (~quintptr(0) >> 1));
 }
 
 QString capitalised(std::string_view words) {
@@ -60,7 +79,7 @@ void DuplicatesModel::setRows(DuplicateRows rows) {
 
 const DuplicateRowPlace* DuplicatesModel::placeAt(const QModelIndex& index) const {
     if (!index.isValid() || isFileRow(index)) return nullptr;
-    const auto& group = *static_cast<const DuplicateRowGroup*>(index.internalPointer());
+    const auto& group = m_rows.groups[static_cast<std::size_t>(fileRowOfPlace(index))];
     return &group.places[static_cast<std::size_t>(index.row())];
 }
 
@@ -79,13 +98,12 @@ QModelIndex DuplicatesModel::index(int row, int column, const QModelIndex& paren
     if (!isFileRow(parent)) return {};
     const auto& group = m_rows.groups[static_cast<std::size_t>(parent.row())];
     if (row >= static_cast<int>(group.places.size())) return {};
-    return createIndex(row, column, const_cast<DuplicateRowGroup*>(&group));
+    return createIndex(row, column, placeRowId(parent.row()));
 }
 
 QModelIndex DuplicatesModel::parent(const QModelIndex& child) const {
     if (!child.isValid() || isFileRow(child)) return {};
-    auto row = static_cast<int>(static_cast<const DuplicateRowGroup*>(child.internalPointer()) -
-                                m_rows.groups.data());
+    int row = fileRowOfPlace(child);
     return createIndex(row, 0, fileRowId(row));
 }
 
@@ -93,6 +111,14 @@ int DuplicatesModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return static_cast<int>(m_rows.groups.size());
     if (!isFileRow(parent) || parent.column() != 0) return 0;
     return static_cast<int>(m_rows.groups[static_cast<std::size_t>(parent.row())].places.size());
+}
+
+Qt::ItemFlags DuplicatesModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return {};
+    // Said of places, so that the view neither asks them for children nor keeps them among
+    // the rows that may be expanded.
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return isFileRow(index) ? f : f | Qt::ItemNeverHasChildren;
 }
 
 int DuplicatesModel::columnCount(const QModelIndex&) const {

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <filesystem>
 
 namespace floppex {
 
@@ -38,6 +39,27 @@ namespace {
 QKeySequence keyOf(const Accelerator& a) {
     int key = 0;
     switch (a.key) {
+    case Key::F1:
+        key = Qt::Key_F1;
+        break;
+    case Key::F:
+        key = Qt::Key_F;
+        break;
+    case Key::N:
+        key = Qt::Key_N;
+        break;
+    case Key::O:
+        key = Qt::Key_O;
+        break;
+    case Key::P:
+        key = Qt::Key_P;
+        break;
+    case Key::Q:
+        key = Qt::Key_Q;
+        break;
+    case Key::S:
+        key = Qt::Key_S;
+        break;
     case Key::F2:
         key = Qt::Key_F2;
         break;
@@ -126,7 +148,7 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     : QMainWindow(parent), m_model(model), m_port(port), m_services(services),
       m_windows(std::move(windows)), m_systemDrives(removableDrives) {
     setObjectName("TMyMDIWindow");
-    setWindowTitle("Floppex for Windows");
+    setWindowTitle("Floppex");
     setWindowIcon(QIcon(":/pictures/Floppex1"));
     // Measured and loaded once: the windows that size themselves by text lines, and the
     // disk windows' background picture.
@@ -196,12 +218,17 @@ void FrameWindow::buildMenu() {
         QMenu* menu =
             menuBar()->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
         for (const MenuItem& item : m.items) {
-            QAction* a = menu->addAction(
-                QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size())));
+            QAction* a = menu->addAction(toQt(menuLabel(item)));
             a->setProperty("commandId", item.id);
             a->setShortcutContext(Qt::WidgetShortcut);
             connect(a, &QAction::triggered, this, [this, id = item.id] { command(id); });
             m_actions.insert(item.id, a);
+            if (item.id == cmd::Open) {
+                m_recentMenu = menu->addMenu("Open &Recent");
+                m_recentMenu->menuAction()->setProperty("commandId", cmd::OpenRecent);
+                connect(m_recentMenu, &QMenu::aboutToShow, this, &FrameWindow::rebuildRecentMenu);
+                rebuildRecentMenu();
+            }
             if (item.separatorAfter) menu->addSeparator();
         }
         if (m.title == "&Window") {
@@ -212,7 +239,9 @@ void FrameWindow::buildMenu() {
 }
 
 void FrameWindow::buildAccelerators() {
-    for (const Accelerator& a : frameAccelerators()) {
+    std::vector<Accelerator> keys = frameAccelerators();
+    keys.insert(keys.end(), desktopAccelerators().begin(), desktopAccelerators().end());
+    for (const Accelerator& a : keys) {
         auto* sc = new QShortcut(keyOf(a), this);
         sc->setContext(Qt::WindowShortcut);
         sc->setProperty("commandId", a.command);
@@ -222,6 +251,32 @@ void FrameWindow::buildAccelerators() {
             command(id);
         });
     }
+}
+
+void FrameWindow::rebuildRecentMenu() {
+    m_recentMenu->clear();
+    const std::vector<std::string>& paths = m_model.recent().paths();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        // Paths are the file system's names, in UTF-8.
+        QAction* a = m_recentMenu->addAction(QString::fromStdString(m_model.recent().menuText(i)));
+        a->setStatusTip(QString::fromStdString(paths[i]));
+        connect(a, &QAction::triggered, this, [this, path = paths[i]] { openRecent(path); });
+    }
+    if (!paths.empty()) m_recentMenu->addSeparator();
+    QAction* clear = m_recentMenu->addAction("&Clear List");
+    clear->setEnabled(!paths.empty());
+    connect(clear, &QAction::triggered, this, [this] { m_model.recent().clear(); });
+}
+
+void FrameWindow::openRecent(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        m_port.message("The storage box " + path + " is no longer there; it leaves the list.",
+                       "Open Recent", Buttons::Ok, Icon::Information, Owner::Frame);
+        m_model.recent().remove(path);
+        return;
+    }
+    openBox(m_model.openedBox(path));
 }
 
 void FrameWindow::rebuildWindowMenu() {
@@ -330,6 +385,7 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
         syncMenu();
         return nullptr;
     }
+    if (!c.isNew) m_model.recent().add(c.path);
     if (c.minimised)
         w->showMinimized();
     else
@@ -367,7 +423,18 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (m_help) m_help->close();
+    // The frame comes back where it was left, Save DeskTop or not.
+    m_model.saveFramePlacement(frameRectForProfile());
     event->accept();
+}
+
+ScreenRect FrameWindow::frameRectForProfile() const {
+    // The profile keeps the frame's outer corner and its inner size, as the next start
+    // places it; a maximised or minimised frame keeps the place it had before.
+    const QRect inner = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QPoint decoration = geometry().topLeft() - frameGeometry().topLeft();
+    const QPoint corner = inner.topLeft() - decoration;
+    return {corner.x(), corner.y(), corner.x() + inner.width(), corner.y() + inner.height()};
 }
 
 HelpWindow* FrameWindow::helpWindow() {
@@ -393,10 +460,7 @@ void FrameWindow::saveDesktop() {
                                           w->document().created(), frameForEntries,
                                           screenRect(QRect(tl, g.size()))));
     }
-    QRect f = frameGeometry();
-    // The size saved is the size the next start gives the window (without decorations).
-    ScreenRect frame{f.left(), f.top(), f.left() + width(), f.top() + height()};
-    m_model.saveDesktop(frame, entries, m_port);
+    m_model.saveDesktop(frameRectForProfile(), entries, m_port);
 }
 
 void FrameWindow::boxCommand(int id, BoxWindow* w) {
@@ -406,7 +470,10 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
         if (doc.save(m_port)) m_model.showStatus(savedStatus(doc.box().path, doc.disksTakenIn()));
         break;
     case cmd::SaveAs:
-        if (doc.saveAs(m_port)) m_model.showStatus(savedStatus(doc.box().path));
+        if (doc.saveAs(m_port)) {
+            m_model.showStatus(savedStatus(doc.box().path));
+            m_model.recent().add(doc.box().path);
+        }
         break;
     case cmd::Add:
         addDisk(doc, std::string(1, m_model.settings().defaultDrive) + ":\\", m_port, m_services);

@@ -129,6 +129,10 @@ private:
     void buildAccelerators();
     void subWindowActivated(QMdiSubWindow* window);
     void rebuildWindowMenu();
+    void rebuildRecentMenu();
+    void openRecent(const std::string& path);
+    /// The frame's rectangle in the form "X", "Y", "W", "H" keep it.
+    ScreenRect frameRectForProfile() const;
     bool closeAllBoxes();
     void boxCommand(int id, BoxWindow* box);
     void reportCommand(BoxWindow& box);
@@ -144,6 +148,7 @@ private:
     FrameStatusBar* m_status;
     QMap<int, QAction*> m_actions;
     QMenu* m_windowMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
     QList<QAction*> m_windowListActions;
     QPointer<BoxWindow> m_current;
     QPointer<HelpWindow> m_help;

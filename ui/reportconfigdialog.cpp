@@ -1,7 +1,6 @@
 // The Report Configure dialog's controls with their ids.
 #include "ui/reportconfigdialog.h"
 
-#include "platform/units.h"
 #include "printing/printsettings.h"
 #include "render/qtcharset.h"
 #include "shell/framemodel.h"
@@ -13,24 +12,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace floppex {
 
-double defaultPrinterPixelsPerMm() {
-    QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return kDefaultPrinterPixelsPerMm;
-    QPrinter printer(info, QPrinter::HighResolution);
-    int dpi = printer.resolution();
-    return dpi > 0 ? pixelsPerMillimetre(dpi) : kDefaultPrinterPixelsPerMm;
-}
-
-ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePort& port, double r,
+ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePort& port,
                                              QWidget* parent)
-    : QDialog(parent), m_frame(frame), m_port(port), m_r(r) {
+    : QDialog(parent), m_frame(frame), m_port(port) {
     setObjectName("Catalog");
     setWindowTitle("Report Configure");
     auto* layout = new QVBoxLayout(this);
@@ -56,7 +45,7 @@ ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePor
         m_points[i]->setProperty("controlId", sizeIds[i]);
         m_points[i]->setEnabled(false);
         m_points[i]->setMaximumWidth(48);
-        FontShown shown = reportFontShown(frame, static_cast<ReportFont>(i), r);
+        FontShown shown = reportFontShown(frame, static_cast<ReportFont>(i));
         m_face[i]->setText(toQt(shown.faceName));
         m_points[i]->setText(QString::number(shown.points));
         grid->addWidget(b, i, 0);
@@ -77,7 +66,7 @@ QWidget* ReportConfigureDialog::control(int id) const {
 }
 
 void ReportConfigureDialog::chooseFont(int which) {
-    if (auto shown = chooseReportFont(m_frame, static_cast<ReportFont>(which), m_r, m_port)) {
+    if (auto shown = chooseReportFont(m_frame, static_cast<ReportFont>(which), m_port)) {
         m_face[which]->setText(toQt(shown->faceName));
         m_points[which]->setText(QString::number(shown->points));
     }
@@ -88,7 +77,7 @@ void ReportConfigureDialog::accept() {
 }
 
 void runReportConfigureDialog(FrameWindow& frame, FrameModel& model, UserInterfacePort& port) {
-    ReportConfigureDialog dlg(model, port, defaultPrinterPixelsPerMm(), &frame);
+    ReportConfigureDialog dlg(model, port, &frame);
     dlg.exec();
 }
 

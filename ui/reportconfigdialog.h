@@ -11,15 +11,10 @@ class FrameModel;
 class FrameWindow;
 class UserInterfacePort;
 
-/// The default printer's vertical pixels per millimetre, or the resolution that printing
-/// assumes when there is no default printer.
-double defaultPrinterPixelsPerMm();
-
 class ReportConfigureDialog : public QDialog {
     Q_OBJECT
 public:
-    ReportConfigureDialog(FrameModel& frame, UserInterfacePort& port, double r,
-                          QWidget* parent = nullptr);
+    ReportConfigureDialog(FrameModel& frame, UserInterfacePort& port, QWidget* parent = nullptr);
     void accept() override;
     /// The control with this id, or nullptr.
     QWidget* control(int id) const;
@@ -29,7 +24,6 @@ private:
 
     FrameModel& m_frame;
     UserInterfacePort& m_port;
-    double m_r;
     QLineEdit* m_header;
     QLineEdit* m_face[2];
     QLineEdit* m_points[2];

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -86,9 +87,31 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     for (int c = 0; c + 1 < kSearchColumns; ++c)
         m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c + 1)] -
                                                m_layout.positions[static_cast<std::size_t>(c)]);
+    // Comments are shown whole: the window scrolls sideways to them.
+    m_view->setTextElideMode(Qt::ElideNone);
+    m_view->header()->setStretchLastSection(false);
+    m_view->header()->resizeSection(kSearchColumns - 1,
+                                    std::max(m_layout.commentWidth + kSearchColumnGap, 200));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+
+    // How many files were found: said in the window when none, and always in the frame's
+    // status bar and to a screen reader.
+    const std::string summary =
+        searchSummary(searchText, m_model.results().size(), outcome.partial);
+    setAccessibleDescription(toQt(summary));
+    m_view->setAccessibleDescription(toQt(summary));
+    frame.model().showStatus(summary);
+    m_empty = new QLabel(toQt(summary + "."), this);
+    m_empty->setObjectName("noMatch");
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setMargin(12);
+    layout->addWidget(m_empty);
+    const bool none = m_model.rowCount() == 0;
+    m_empty->setVisible(none);
+    m_view->setVisible(!none);
     onCopyKey(m_view, [this] { copySelection(); });
     connect(m_view, &QTreeView::activated, this,
             [this](const QModelIndex& index) { openHit(index.row()); });

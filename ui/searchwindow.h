@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QTreeView;
 
 namespace floppex {
@@ -58,6 +59,8 @@ public:
     /// with their disks chosen.
     void printLabels();
     QAction* printLabelsAction() const { return m_printLabels; }
+    /// What the window says when nothing matched (hidden otherwise).
+    QLabel* emptyNote() const { return m_empty; }
 
 private:
     SearchWindow(FrameWindow& frame, const std::string& searchText, SearchOutcome outcome);
@@ -69,6 +72,7 @@ private:
     SearchLayout m_layout;
     QTreeView* m_view;
     QAction* m_printLabels;
+    QLabel* m_empty = nullptr;
 };
 
 } // namespace floppex

@@ -108,7 +108,8 @@ TEST(CliDump, UsageErrors) {
     EXPECT_EQ(runCli("frobnicate").code, 1);
     auto v = runCli("--version");
     EXPECT_EQ(v.code, 0);
-    EXPECT_NE(v.out.find("floppex-cli"), std::string::npos);
+    EXPECT_EQ(v.out.rfind("floppex-cli " FLOPPEX_VERSION "\nCopyright (C) ", 0), 0u) << v.out;
+    EXPECT_NE(v.out.find("GNU GPL version 3 or later"), std::string::npos) << v.out;
     auto h = runCli("--help");
     EXPECT_EQ(h.code, 0);
     EXPECT_NE(h.out.find("dump"), std::string::npos);

@@ -120,7 +120,7 @@ TEST_F(CliImage, ScanOfTheImageGivesTheDosRecords) {
     std::string box2 = dir.file("c.box");
     r = runCli(cli("scan " + shellQuote(image) + " --box " + shellQuote(box2)));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("\"Games.94   \""), std::string::npos) << r.out; // "@" back to "."
+    EXPECT_NE(r.out.find("\"Games.94\""), std::string::npos) << r.out; // "@" back to "."
     r = runCli(cli("scan " + shellQuote(image) + " --box " + shellQuote(box2)));
     EXPECT_EQ(r.code, 1);
 }

@@ -87,7 +87,7 @@ TEST(CliScanImages, OneWorkerAndEightGiveTheSameBox) {
                            "737280 bytes\n"),
               std::string::npos)
         << one.err;
-    EXPECT_NE(one.err.find("Skipped notes.txt: "), std::string::npos);
+    EXPECT_NE(one.err.find("Skipped notes.txt: not a disk image\n"), std::string::npos) << one.err;
     EXPECT_EQ(one.err.find("hidden"), std::string::npos);
     EXPECT_NE(one.out.find("7 disks added to " + c.dir.file("one.box") + ", 2 files skipped\n"),
               std::string::npos)
@@ -137,8 +137,7 @@ TEST(CliScanImages, TitlesFromLabelsAppendToABoxAndNothingIsWrittenForNoDisk) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(titles(c.disks(box)),
-              (std::vector<std::string>{"Small      ", "Small 2", "Backup     ", "Backup 2",
-                                        "No Label"}));
+              (std::vector<std::string>{"Small", "Small 2", "Backup", "Backup 2", "No Label"}));
 
     // Nothing under the folder is an image: the box is not made, and the exit code says so.
     c.dir.write("junk/a.txt", "text");

@@ -95,7 +95,7 @@ TEST(ImageShelf, DisksAreTitledAndAppendedInFileOrder) {
     read.images.push_back(skippedFile("broken.img", "image too short"));
     read.images.push_back(readDisk("disk1.img", "disk1"));
     read.images.push_back(readDisk("disk2.img", "disk2"));
-    read.images.push_back(skippedFile("notes.txt", "too short for a boot sector"));
+    read.images.push_back(skippedFile("notes.txt", "not a disk image"));
     read.images.push_back(readDisk("sub/disk1.img", "disk1"));
     read.images.push_back(readDisk("sub/x.img", "No Label"));
     read.images.push_back(readDisk("sub/y.img", "NO LABEL   "));
@@ -174,5 +174,6 @@ TEST(ImageShelf, ProgressComesOnTheCallingThreadAndCancelStopsTheRun) {
     EXPECT_FALSE(otherThread);
     EXPECT_EQ(last, 10);
     for (const ShelfImage& image : whole.images)
-        EXPECT_NE(image.skipReason.find("too short"), std::string::npos) << image.file.relative;
+        EXPECT_NE(image.skipReason.find("not a disk image"), std::string::npos)
+            << image.file.relative;
 }

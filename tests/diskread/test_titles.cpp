@@ -33,13 +33,16 @@ TEST(Titles, NextTitleCountsTheFirstRunOfDigits) {
 
 TEST(Titles, TitleFromLabelAndLabelFromTitle) {
     EXPECT_EQ(titleFromLabel(std::nullopt), "No Label");
-    EXPECT_EQ(titleFromLabel(std::string("BACKUP")), "Backup     ");
-    EXPECT_EQ(titleFromLabel(std::string("PICS@1994  ")), "Pics.1994  ");
+    EXPECT_EQ(titleFromLabel(std::string("BACKUP")), "Backup");
+    EXPECT_EQ(titleFromLabel(std::string("GAMES      ")), "Games"); // as a FAT entry holds it
+    EXPECT_EQ(titleFromLabel(std::string("PICS@1994  ")), "Pics.1994");
+    EXPECT_EQ(titleFromLabel(std::string("MY DISK    ")), "My disk");
+    EXPECT_EQ(titleFromLabel(std::string("           ")), "No Label");
     EXPECT_EQ(titleFromLabel(std::string("MYDISK12345")), "Mydisk12345");
     EXPECT_EQ(labelFromTitle("Pics.1994", LabelCase::Upper), "PICS@1994");
     EXPECT_EQ(labelFromTitle("Pics.1994", LabelCase::AsTyped), "Pics@1994");
     EXPECT_EQ(labelFromTitle("A title of fifteen", LabelCase::Upper), "A TITLE OF F");
-    EXPECT_EQ(titleFromLabel(labelFromTitle("Pics.1994", LabelCase::Upper)), "Pics.1994  ");
+    EXPECT_EQ(titleFromLabel(labelFromTitle("Pics.1994", LabelCase::Upper)), "Pics.1994");
 }
 
 TEST(Titles, ProposalCountsOnFromTheLastTitleEvenWhenAddIsCancelled) {
@@ -52,13 +55,13 @@ TEST(Titles, ProposalCountsOnFromTheLastTitleEvenWhenAddIsCancelled) {
     EXPECT_EQ(proposeTitle(true, last, unlabelled), "Disk 11");
     std::string none;
     labelled.label = "BACKUP";
-    EXPECT_EQ(proposeTitle(true, none, labelled), "Backup     ");
+    EXPECT_EQ(proposeTitle(true, none, labelled), "Backup");
     EXPECT_EQ(proposeTitle(true, none, unlabelled), "No Label");
     std::string misc = "Misc";
     EXPECT_EQ(proposeTitle(true, misc, unlabelled), "No Label");
     EXPECT_EQ(misc, "Misc");
     labelled.label = "X";
-    EXPECT_EQ(proposeTitle(false, last, labelled), "X          ");
+    EXPECT_EQ(proposeTitle(false, last, labelled), "X");
     EXPECT_EQ(last, "Disk 11");
     // A label longer than a DOS label is known by its first 11 characters.
     labelled.label = "BACKUPS 2024 DISKS";

@@ -231,14 +231,16 @@ TEST(RenderGraphic, OtherFilesGiveNoPictureAndBlankPaintsWhite) {
     EXPECT_EQ(rects[0].state.brush, Brush::solid(kWhite));
 }
 
-// File rectangles: 10-point font at 72 dpi, so rows are 10 pixels and characters 5.
-std::unique_ptr<FileRectObject> fileRectPtr(Rect r, FileRectSort sort,
-                                            std::vector<std::uint8_t> columns) {
+// File rectangles on a 300-dpi page, where the gaps of the listing are 10 and 5 pixels,
+// with a 10-pixel font: rows are 10 pixels and characters 5.
+std::unique_ptr<FileRectObject>
+fileRectPtr(Rect r, FileRectSort sort, std::vector<std::uint8_t> columns, double scale = k300) {
     auto p = std::make_unique<FileRectObject>(DevicePoint{0, 0}, DevicePoint{0, 0},
                                               rgbColour(0, 0, 128), 72);
     FileRectObject& o = *p;
     o.font.pointSize = 10;
-    o.mapToDevice({k72, k72, 0, 0});
+    o.mapToDevice({scale, scale, 0, 0});
+    o.font.logFont.height = -10;
     o.device = {r.left, r.top, r.right, r.bottom};
     o.options.sortKind = sort;
     o.options.columnCount = static_cast<std::uint8_t>(columns.size());
@@ -257,7 +259,6 @@ TEST(RenderFileRect, DiskTreeIndentsAndListsDirectoriesInCatalogueOrder) {
     Fixture f;
     auto optr = fileRectPtr({100, 200, 1000, 400}, FileRectSort::Tree, {0, 2}); // name, size
     FileRectObject& o = *optr;
-    ASSERT_EQ(o.font.logFont.height, -10);
     drawObject(o, f.surface, *f.disk, f.ctx);
     auto rows = f.surface.callsOf(Kind::TabbedTextOut);
     ASSERT_EQ(rows.size(), 4u); // the archive member is left out
@@ -480,6 +481,47 @@ TEST(RenderFileRect, BoundedInsertStopsGatheringWithOneMessage) {
     EXPECT_EQ(f.surface.callsOf(Kind::TabbedTextOut).size(), 50u);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked[0], (50u + 10u) * 72u);
+}
+
+// The pixels the rules give (pens, the gaps of a file listing) are pixels of a 300-dpi
+// page: a label prints the same at every resolution, and a screen never gets a pen
+// thinner than its pixels.
+TEST(RenderResolution, PensAndListingGapsKeepTheirPrintedSize) {
+    struct Case {
+        double scale;
+        int linePen, borderOutline, gap, listingGap;
+    } cases[] = {
+        {k72, 2, 1, 2, 1},   {96 / 25.4, 2, 1, 3, 2},    {150 / 25.4, 2, 1, 5, 3},
+        {k300, 2, 1, 10, 5}, {600 / 25.4, 4, 2, 20, 10}, {1200 / 25.4, 8, 4, 40, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale * 25.4);
+        Fixture f;
+        LineObject l({0, 0}, {0, 0}, kBlack);
+        l.corner2 = {30, 5};
+        l.penWidth = 2;
+        l.mapToDevice({c.scale, c.scale, 0, 0});
+        drawObject(l, f.surface, *f.disk, f.ctx);
+        BorderObject b({0, 0}, {0, 0}, 0);
+        b.corner2 = {40, 40};
+        b.mapToDevice({c.scale, c.scale, 0, 0});
+        drawObject(b, f.surface, *f.disk, f.ctx);
+        ASSERT_EQ(f.surface.callsOf(Kind::Line).size(), 1u);
+        EXPECT_EQ(f.surface.callsOf(Kind::Line)[0].state.pen.width, c.linePen);
+        ASSERT_FALSE(f.surface.callsOf(Kind::Polyline).empty());
+        EXPECT_EQ(f.surface.callsOf(Kind::Polyline)[0].state.pen.width, c.borderOutline);
+
+        // Two rows a listing column: Readme.txt (10 characters) and \Src, then the rest.
+        RecordingSurface listing;
+        auto rect = fileRectPtr({0, 0, 5000, 20}, FileRectSort::Tree, {0, 2}, c.scale);
+        drawObject(*rect, listing, *f.disk, f.ctx);
+        auto rows = listing.callsOf(Kind::TabbedTextOut);
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(rows[0].stops, (std::vector<int>{0, 50 + c.gap}));
+        // The second listing column starts after the first one's last stop.
+        int firstEnd = 50 + c.gap + 9 * 5 + c.gap; // "100 Bytes"
+        EXPECT_EQ(rows[2].points[0].x, firstEnd + c.listingGap);
+    }
 }
 
 TEST(RenderDesign, MapsEveryObjectThenDrawsInListOrder) {

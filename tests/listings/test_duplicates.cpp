@@ -124,3 +124,42 @@ TEST(Duplicates, TextNamesEveryPlaceWithItsArchive) {
     EXPECT_EQ(duplicateGroupLine(t.boxes, groups[0], DuplicateKey::Name, DateOrder::MonthFirst),
               "Game.exe\t2 disks");
 }
+
+// The text written in pieces as it is made is the text of the groups, over many disks (some
+// empty, which the places' disks are counted past) and sizes of either sign, which order
+// as numbers.
+TEST(Duplicates, TextWrittenInPiecesIsTheWholeText) {
+    StorageBox box;
+    box.path = "/x/many.box";
+    for (int d = 0; d < 300; ++d) {
+        auto disk = DiskRecord::create("Disk " + std::to_string(d), "/h");
+        int dir = disk->directoryIndexFor("\\Dir" + std::to_string(d % 7) + "\\");
+        if (d % 50 != 3)
+            for (int f = 0; f < 20; ++f)
+                disk->files.append(
+                    FileEntry::make(attr::Archive, kDay1 + (f % 3) * 2, (f % 4) * 100 - 150,
+                                    "F" + std::to_string(f % 10) + ".DAT", 1, dir, -1));
+        box.disks.append(std::move(disk));
+    }
+    const StorageBox* boxes[] = {&box};
+    for (DuplicateKey key :
+         {DuplicateKey::Name, DuplicateKey::NameSize, DuplicateKey::NameSizeDate}) {
+        SCOPED_TRACE(std::string(duplicateKeyText(key)));
+        std::string streamed;
+        int pieces = 0;
+        writeDuplicatesText(boxes, key, DateOrder::DayFirst, [&](std::string_view piece) {
+            streamed += piece;
+            ++pieces;
+        });
+        auto groups = findDuplicates(boxes, key);
+        EXPECT_EQ(groups.size(), key == DuplicateKey::Name ? 10u : 20u);
+        EXPECT_EQ(streamed, duplicatesText(boxes, groups, key, DateOrder::DayFirst));
+        EXPECT_GT(pieces, 1);
+    }
+    // F0.dat is -150 bytes long and 50: by size, the negative one first.
+    auto bySize = findDuplicates(boxes, DuplicateKey::NameSize);
+    EXPECT_EQ(box.disks[0]->files[bySize[0].places[0].entry].size, -150);
+    EXPECT_EQ(box.disks[0]->files[bySize[1].places[0].entry].size, 50);
+    EXPECT_EQ(bySize[0].places[1].disk, 1);
+    EXPECT_EQ(bySize[0].places[3].disk, 4); // disk 3 is empty
+}

@@ -1,5 +1,6 @@
 // The bounded list's order: sorted at once when looked into, it gives exactly the order of
-// inserting every row before its equals, also when rows come after a look.
+// inserting every row before its equals, also when rows come after a look; so do the
+// leading rows picked out without sorting the rest.
 #include "listings/rows.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@ TEST(ReportRows, OneSortGivesTheOrderOfTheInsertionRule) {
     std::uint32_t s = 12345;
     auto next = [&s] { return s = s * 1103515245u + 12345u; };
     for (int i = 0; i < 400; ++i) {
-        std::string name = std::string(1, char('A' + next() % 4)) + "." + char('a' + next() % 3);
+        // Long names alike in their first eight letters as well as short ones.
+        std::string name = std::string(next() % 2 ? "LONGNAME" : "") + char('A' + next() % 4) +
+                           "." + char('a' + next() % 3);
         d->files.append(FileEntry::make(0x20, packDateTime(1990 + int(next() % 3), 1, 1),
                                         static_cast<std::int32_t>(next() % 5), name, 1, -1, -1));
     }
@@ -38,12 +41,21 @@ TEST(ReportRows, OneSortGivesTheOrderOfTheInsertionRule) {
                       });
             expected.insert(at, i);
         }
-        ReportRowList list(key, 20, 10);
+        ReportRowList list(key, 20, 10), unlooked(key, 20, 10);
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
             ASSERT_EQ(list.tryInsert(rows[std::size_t(i)]), InsertOutcome::Inserted);
+            ASSERT_EQ(unlooked.tryInsert(rows[std::size_t(i)]), InsertOutcome::Inserted);
             // Looks into the list now and then, so that later rows merge into sorted ones.
             if (i == 7 || i == 150 || i == 151) (void)list[0];
         }
+        for (const ReportRowList* l : {&list, &unlooked})
+            for (std::size_t count : {1u, 5u, 37u, 100u}) {
+                std::vector<const ReportRow*> head = l->leading(count);
+                ASSERT_EQ(head.size(), count);
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ(head[i]->name.data(), rows[std::size_t(expected[i])].name.data())
+                        << "leading " << count << ", row " << i;
+            }
         ASSERT_EQ(list.size(), static_cast<int>(rows.size()));
         for (int i = 0; i < list.size(); ++i)
             ASSERT_EQ(list[i].name.data(), rows[std::size_t(expected[std::size_t(i)])].name.data())

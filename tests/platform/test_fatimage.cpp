@@ -653,8 +653,25 @@ TEST(FatImageDamage, BadGeometryIsRejectedWithAReason) {
     std::vector<Case> cases;
     cases.push_back({"truncated", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 700000),
                      "image too short for its boot sector"});
-    cases.push_back({"empty", {}, "too short for a boot sector"});
-    cases.push_back({"zeros", std::vector<std::uint8_t>(1474560, 0), "bytes per sector 0"});
+    // Bytes that are no boot sector at all are no disk image; a damaged one says what.
+    cases.push_back({"empty", {}, "not a disk image"});
+    cases.push_back({"zeros", std::vector<std::uint8_t>(1474560, 0), "not a disk image"});
+    std::string text = "These are my notes about the disks in the blue box.\n";
+    cases.push_back(
+        {"a text", std::vector<std::uint8_t>(text.begin(), text.end()), "not a disk image"});
+    std::vector<std::uint8_t> longText;
+    while (longText.size() < 4000)
+        longText.insert(longText.end(), text.begin(), text.end());
+    cases.push_back({"a long text", longText, "not a disk image"});
+    cases.push_back({"a boot sector cut short",
+                     std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 300),
+                     "too short for a boot sector"});
+    auto unsigned_ = bytes;
+    unsigned_[0] = 0; // no jump, but the parameters of a floppy: damaged, not foreign
+    unsigned_[510] = unsigned_[511] = 0;
+    unsigned_.resize(700000);
+    cases.push_back(
+        {"no jump, no signature, truncated", unsigned_, "image too short for its boot sector"});
     auto patched = [&](std::size_t at, std::uint8_t v) {
         auto b = bytes;
         b[at] = v;

@@ -228,5 +228,5 @@ TEST(HostVolume, VfatMountGivesTheRealShortNames) {
     EXPECT_TRUE(v.onVfat());
     EXPECT_EQ(namesOf(listing(v)), (std::vector<std::string>{"LONGFI~1.TXT", "SHORT.TXT"}));
     EXPECT_EQ(listing(v)[1].attribute & 0x20, 0x20);
-    std::system(("umount '" + mnt + "'").c_str());
+    EXPECT_EQ(std::system(("umount '" + mnt + "'").c_str()), 0);
 }

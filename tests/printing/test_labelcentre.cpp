@@ -548,6 +548,8 @@ TEST(LabelDesignMenu, NewAsksForAUniqueName) {
     EXPECT_EQ(made->objects.capacity(), 10);
     EXPECT_EQ(f.c().designNames().items(),
               (std::vector<std::string>{"A very long design n", "Empty"}));
+    EXPECT_EQ(f.c().designNames().selected(), 0); // the new design, ready for Preview
+    EXPECT_EQ(f.c().selectedDesign(), made);
     EXPECT_EQ(f.designerOpened, (std::vector<std::string>{"A very long design n"}));
 
     f.port.textAnswers = {std::nullopt};

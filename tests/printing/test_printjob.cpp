@@ -5,6 +5,7 @@
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -142,6 +143,30 @@ TEST(PrintJob, StartMeasuresThePageAndTheFonts) {
     EXPECT_EQ(f.job.averageCharWidth(), 21);
     EXPECT_EQ(f.device->pages().back()->state().font, f.settings.titleFont());
     EXPECT_EQ(f.cursors, std::vector<CursorShape>{CursorShape::Hourglass});
+}
+
+// catalog.fnt counts pixels of a 300-dpi printer; a job draws the same point sizes on a
+// printer of any resolution.
+TEST(PrintJob, FontsKeepTheirSizeOnEveryPrinter) {
+    const struct {
+        int dpi, title, body;
+    } cases[] = {{150, 34, 21}, {300, 67, 42}, {600, 134, 84}, {1200, 268, 168}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        JobFixture f;
+        f.device = std::make_shared<RecordingPrintDevice>(
+            DeviceCaps{static_cast<int>(std::lround(210 * c.dpi / 25.4)),
+                       static_cast<int>(std::lround(297 * c.dpi / 25.4)), 210, 297},
+            Point{0, 0});
+        ASSERT_TRUE(f.job.start("Floppex Report"));
+        EXPECT_EQ(f.job.titleLineHeight(), c.title);
+        EXPECT_EQ(f.job.bodyLineHeight(), c.body);
+        f.job.selectBodyFont();
+        EXPECT_EQ(f.device->pages().back()->state().font.height, c.body);
+        EXPECT_EQ(f.device->pages().back()->state().font.face(), "Courier");
+        // The settings themselves keep the heights they are stored with.
+        EXPECT_EQ(f.settings.bodyFont().height, 42);
+    }
 }
 
 TEST(PrintJob, TextPrimitivesPlaceInMillimetres) {

@@ -117,7 +117,7 @@ TEST_F(DiskCommandTest, AddProposesFromTheLabelThenCountsOnFromTheLastTitle) {
     addDisk(*box, "a:\\", port, services);
     EXPECT_EQ(entered, std::vector<char>{'A'});
     ASSERT_EQ(port.addDiskRequests.size(), 1u);
-    EXPECT_EQ(port.addDiskRequests[0].title, "Backup     ");
+    EXPECT_EQ(port.addDiskRequests[0].title, "Backup");
     EXPECT_EQ(port.addDiskRequests[0].rootEntries,
               (std::vector<std::string>{"readme.txt", "[games]"}));
     ASSERT_EQ(box->box().disks.size(), 1);

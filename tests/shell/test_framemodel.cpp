@@ -2,6 +2,7 @@
 #include "catalogue/boxfile.h"
 #include "shell/configdialogs.h"
 #include "shell/framemodel.h"
+#include "shell/recentboxes.h"
 #include "shell/statustexts.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
@@ -37,7 +38,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         {107, "&Add...\tF2", false},      {152, "&Change Disk Title", true},
         {105, "&Print Labels...", false}, {112, "&Disk Drive...", true},
         {151, "&Save DeskTop", false},    {24337, "&Cascade\tShift+F5", false},
-        {24338, "Close &all", false},     {141, "&Using Windows Help", true},
+        {24338, "Close &all", false},     {141, "&Using Help", true},
         {142, "&About Floppex", false},   {170, "Add &Images...", false},
         {171, "Find &Duplicates", false},
     };
@@ -58,6 +59,70 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
     EXPECT_EQ(separators, 7);
     EXPECT_EQ(frameAccelerators().size(), 9u);
     EXPECT_EQ(frameAccelerators()[0].command, cmd::Add);
+}
+
+// The desktop's keys stand beside table 100, never on a key it uses, and the menus name
+// them after the keys the items already had.
+TEST(FrameMenu, DesktopKeysBesideTheTableAndInTheMenuTexts) {
+    for (const Accelerator& a : desktopAccelerators())
+        for (const Accelerator& b : frameAccelerators())
+            EXPECT_FALSE(a.key == b.key && a.modifier == b.modifier) << keyText(a);
+    struct Case {
+        int id;
+        const char* label;
+    } cases[] = {
+        {cmd::Open, "&Open...\tCtrl+O"},
+        {cmd::New, "&New\tF3, Ctrl+N"},
+        {cmd::Save, "&Save\tCtrl+S"},
+        {cmd::Search, "Search For &File...\tCtrl+F"},
+        {cmd::PrintLabels, "&Print Labels...\tCtrl+P"},
+        {cmd::Exit, "E&xit\tCtrl+Q"},
+        {cmd::HelpIndex, "&Floppex Help\tF1"},
+        {cmd::Add, "&Add...\tF2"},
+        {cmd::SaveAs, "S&ave As..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(findMenuItem(c.id), nullptr);
+        EXPECT_EQ(menuLabel(*findMenuItem(c.id)), c.label);
+    }
+    EXPECT_EQ(keyText({Key::F5, Modifier::Shift, cmd::Cascade}), "Shift+F5");
+}
+
+TEST(RecentBoxes, TheLastTenMostRecentFirstEachOnceKeptInTheProfile) {
+    TempDir dir;
+    Profile profile(dir.file("win.ini"));
+    RecentBoxes recent(profile);
+    EXPECT_TRUE(recent.paths().empty());
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_TRUE(recent.add(dir.file("boxes/b" + std::to_string(i) + ".box")));
+    // Opened again, by another spelling of its path: it moves to the top, listed once.
+    EXPECT_TRUE(recent.add(dir.file("boxes/../boxes/b5.box")));
+    ASSERT_EQ(recent.paths().size(), 10u);
+    EXPECT_EQ(recent.paths()[0], dir.file("boxes/b5.box"));
+    EXPECT_EQ(recent.paths()[1], dir.file("boxes/b12.box"));
+    EXPECT_EQ(recent.paths()[9], dir.file("boxes/b3.box"));
+
+    Profile again(dir.file("win.ini"));
+    RecentBoxes reread(again);
+    EXPECT_EQ(reread.paths(), recent.paths());
+    EXPECT_EQ(again.value(kRecentSection, "File1"), dir.file("boxes/b5.box"));
+    EXPECT_EQ(reread.menuText(0), "&1 b5.box  (" + dir.file("boxes") + ")");
+    EXPECT_EQ(reread.menuText(9).substr(0, 12), "1&0 b3.box  ");
+
+    EXPECT_TRUE(reread.remove(dir.file("boxes/b12.box")));
+    EXPECT_EQ(reread.paths().size(), 9u);
+    EXPECT_TRUE(reread.clear());
+    Profile cleared(dir.file("win.ini"));
+    EXPECT_TRUE(RecentBoxes(cleared).paths().empty());
+}
+
+TEST(RecentBoxes, AmpersandsInAPathAreShownNotTakenAsMnemonics) {
+    TempDir dir;
+    Profile profile(dir.file("win.ini"));
+    RecentBoxes recent(profile);
+    recent.add("/data/Tom & Jerry/a&b.box");
+    EXPECT_EQ(recent.menuText(0), "&1 a&&b.box  (/data/Tom && Jerry)");
 }
 
 class FrameTest : public ::testing::Test {
@@ -462,6 +527,26 @@ TEST(ConfigDialogs, DefaultDriveLinesSelectionAndFontSizes) {
     EXPECT_EQ(heightFromTenths(120, r), 50);
     EXPECT_EQ(pointsFromHeight(50, r), 12);
     EXPECT_EQ(catalogHeaderFrom(std::string(35, 'x')).size(), 29u);
+}
+
+// Each letter of the default drive dialog says what it reads, and the lines still begin
+// with "[-a-]" so that the selection and the letter chosen work as before.
+TEST(ConfigDialogs, DriveLinesShowTheFolderOrImageOfEachLetter) {
+    test::TempDir dir;
+    std::string folder = dir.file("usb0");
+    std::filesystem::create_directories(folder);
+    std::string image = dir.write("disk07.img", std::string(1474560, '\0'));
+    Profile profile(dir.write("win.ini", "[Drives]\nA=" + folder + "\nB=" + image +
+                                             "\nD=" + dir.file("gone.img") + "\n"));
+    SystemPaths none;
+    none.mountInfo = dir.write("mountinfo", "");
+    DriveTable drives = DriveTable::build(profile, none);
+    auto lines = driveListLines({'A', 'B', 'C', 'D'}, &drives);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[-a-]  " + folder, "[-b-]  " + image,
+                                               "[-c-]  (no folder or image)",
+                                               "[-d-]  " + dir.file("gone.img") + " (not found)"}));
+    EXPECT_EQ(driveSelection(lines, driveTransferText('B')), 1);
+    EXPECT_EQ(driveLetterOfLine(lines[3], 'A'), 'd');
 }
 
 } // namespace

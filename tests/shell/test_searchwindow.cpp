@@ -81,7 +81,23 @@ TEST_F(SearchTest, ColumnsAreTheWidestTextsPlusFifteen) {
     // More (M is 10 wide).
     EXPECT_EQ(l.widths, (std::array<int, 6>{10, 10, 10, 11, 7, 13}));
     EXPECT_EQ(l.positions, (std::array<int, 7>{0, 25, 50, 75, 101, 123, 151}));
+    EXPECT_EQ(l.commentWidth, 0);
+    // The last column is as wide as the longest comment shown.
+    DiskRecord& games = *first->box().disks[0];
+    games.files[0].commentIndex =
+        static_cast<std::int16_t>(games.addComment("A comment the window shows whole"));
+    SearchLayout commented =
+        searchLayout(searchOpenBoxes(*frame, "*.*").results, DateOrder::MonthFirst, one);
+    EXPECT_EQ(commented.commentWidth, 32);
     EXPECT_EQ(searchWindowRect(frame->settings()), (Rect{0, 0, 585, 325}));
+}
+
+TEST(SearchSummary, SaysHowManyFilesWereFound) {
+    EXPECT_EQ(searchSummary("*.XYZ", 0, false),
+              "No file matches \"*.XYZ\" in the open storage boxes");
+    EXPECT_EQ(searchSummary("*.TXT", 1, false), "1 file found for \"*.TXT\"");
+    EXPECT_EQ(searchSummary("game", 16380, true),
+              "16380 files found for \"game\" (the search stopped at its limit)");
 }
 
 TEST_F(SearchTest, HitsAsTheLinesOfTheCommandLine) {

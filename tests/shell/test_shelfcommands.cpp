@@ -149,7 +149,7 @@ TEST_F(ShelfCommandTest, AddImagesAddsAShelfOrNothingWhenCancelled) {
     EXPECT_EQ(frame->status(), "Added 3 disks from " + home.file("shelf") + "; 1 file skipped");
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].caption, "Add Images");
-    EXPECT_EQ(port.shown[0].text.substr(0, 38), "1 file was not added:\n\nnotes.txt: too ");
+    EXPECT_EQ(port.shown[0].text, "1 file was not added:\n\nnotes.txt: not a disk image");
 
     // The dialog starts where the last run left it; titles from labels count on.
     answer.titlesFromLabels = true;
@@ -157,7 +157,7 @@ TEST_F(ShelfCommandTest, AddImagesAddsAShelfOrNothingWhenCancelled) {
     addImages(*box, port);
     EXPECT_EQ(port.folderRequests[2].folder, home.file("shelf"));
     EXPECT_EQ(box->box().disks.size(), 6);
-    EXPECT_EQ(box->box().disks[3]->title.view(), "Shelf      ");
+    EXPECT_EQ(box->box().disks[3]->title.view(), "Shelf");
     EXPECT_EQ(box->box().disks[4]->title.view(), "Shelf 2");
 
     port.folderAnswers = {ImageFolderAnswer{home.file("none"), false, false}};

@@ -32,6 +32,34 @@ inline std::string pdfText(const std::string& path) {
     return runCommand("pdftotext -layout " + shellQuote(path) + " -");
 }
 
+/// A word of a PDF as pdftotext -bbox places it, in points from the page's top-left corner.
+struct PdfWord {
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    double height() const { return yMax - yMin; }
+    double width() const { return xMax - xMin; }
+};
+
+/// Every word of every page, in reading order.
+inline std::vector<PdfWord> pdfWords(const std::string& path) {
+    std::string html = runCommand("pdftotext -bbox " + shellQuote(path) + " - 2>/dev/null");
+    std::vector<PdfWord> out;
+    for (std::size_t at = html.find("<word "); at != std::string::npos;
+         at = html.find("<word ", at + 1)) {
+        PdfWord w;
+        auto close = html.find('>', at);
+        auto end = html.find("</word>", close);
+        if (close == std::string::npos || end == std::string::npos) break;
+        if (std::sscanf(html.c_str() + at,
+                        "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.xMin,
+                        &w.yMin, &w.xMax, &w.yMax) != 4)
+            continue;
+        w.text = html.substr(close + 1, end - close - 1);
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
 /// A page as grey pixels at 300 dpi, so a pixel is a device pixel of a 300 dpi job.
 struct Grey {
     int width = 0, height = 0;

@@ -92,14 +92,15 @@ TEST(DefaultDriveDialog, ListsTheDrivesAndCancelKeepsTheDrive) {
 TEST(ReportConfigureDialog, WritesCatalogFntAndTheHeader) {
     FrameFixture f;
     f.frame();
-    const double r = 300.0 / 25.4;
-    ReportConfigureDialog dlg(*f.model, f.port, r);
+    ReportConfigureDialog dlg(*f.model, f.port);
     EXPECT_EQ(dlg.windowTitle(), "Report Configure");
     auto* header = qobject_cast<QLineEdit*>(dlg.control(103));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->text(), "Floppex Catalog");
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.control(112))->text(), "Courier");
+    // The default fonts at the sizes they print at, whatever the printer's resolution.
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.control(212))->text(), "16");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.control(213))->text(), "10");
     EXPECT_FALSE(dlg.control(212)->isEnabled());
 
     FontAnswer twelve;
@@ -126,7 +127,7 @@ TEST(ReportConfigureDialog, WritesCatalogFntAndTheHeader) {
 TEST(ReportConfigureDialog, CancelWritesNothingButKeepsAChosenFontInMemory) {
     FrameFixture f;
     f.frame();
-    ReportConfigureDialog dlg(*f.model, f.port, 300.0 / 25.4);
+    ReportConfigureDialog dlg(*f.model, f.port);
     FontAnswer body;
     body.faceName = "Liberation Sans";
     body.pointTenths = 105;
@@ -158,6 +159,10 @@ TEST(HelpAndAbout, PagesPerContextAndTheVersion) {
     auto* text = about.findChild<QLabel*>("aboutText");
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains("Version 3.0b"));
+    auto* notice = about.findChild<QLabel*>("aboutNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith("Copyright (C) 2026 "));
+    EXPECT_TRUE(notice->text().contains("GNU General Public License,<br>version 3 or later"));
     EXPECT_NE(findControl<QPushButton>(&about, 1), nullptr);
 }
 
@@ -197,7 +202,7 @@ TEST(DialogScreenshots, AddDiskAndConfigurationDialogs) {
     f.frame();
     AddDiskDialog add({"Disk 10", true, false, true, {"readme.txt", "bank.txt", "[games]"}});
     DefaultDriveDialog drive("[-A", {'A', 'B', 'C', 'D'});
-    ReportConfigureDialog report(*f.model, f.port, 300.0 / 25.4);
+    ReportConfigureDialog report(*f.model, f.port);
     AboutBox about;
     const std::pair<QWidget*, const char*> shots[] = {{&add, "add-disk"},
                                                       {&drive, "default-drive"},

@@ -5,6 +5,7 @@
 #include "render/qtsurface.h"
 #include "shell/commandids.h"
 #include "ui/diskwindow.h"
+#include "ui/framestatusbar.h"
 #include "ui/freespacedialog.h"
 #include "ui/guifixture.h"
 #include "ui/picturebuttons.h"
@@ -221,6 +222,43 @@ TEST_F(DiskWindows, FileInformationShowsStepsAndKeepsComments) {
     EXPECT_EQ(games.commentOf(games.files[2]), "Starts it all");
 }
 
+// A double-click on a file opens File Information once, and so does Enter; leaving it with
+// OK, or with <<< before the first entry and >>> past the last, opens nothing more.
+TEST_F(DiskWindows, OneDoubleClickOrEnterOpensFileInformationOnce) {
+    DiskWindow* d = doubleClickTitle("Games");
+    ASSERT_NE(d, nullptr);
+    QListView* list = d->fileList();
+    std::vector<std::string> opened;
+    int leaveBy = fileinfoid::Ok;
+    d->setOnFileInfoShown([&](QDialog& dialog) {
+        opened.push_back(findControl<QLineEdit>(&dialog, fileinfoid::Name)->text().toStdString());
+        // Step until the dialog closes itself (OK closes at once).
+        for (int i = 0; i < 10 && dialog.isVisible(); ++i)
+            QTest::mouseClick(findControl<QPushButton>(&dialog, leaveBy), Qt::LeftButton);
+    });
+    auto doubleClick = [&](int row) {
+        // As a window system delivers it: a click, then the second press as a double-click.
+        QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        test::settle();
+    };
+    doubleClick(1); // Doom.exe
+    EXPECT_EQ(opened, std::vector<std::string>{"Doom.exe"});
+    leaveBy = fileinfoid::Next;
+    doubleClick(2); // Readme.txt: >>> steps through the catalogue and past its last entry
+    leaveBy = fileinfoid::Previous;
+    doubleClick(0); // Autoexec.bat: <<< steps back past the first entry
+    EXPECT_EQ(opened, (std::vector<std::string>{"Doom.exe", "Readme.txt", "Autoexec.bat"}));
+    leaveBy = fileinfoid::Ok;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened.back(), "Doom.exe");
+}
+
 TEST_F(DiskWindows, FreeSpaceListsTheDisksLargestFirst) {
     frame->command(cmd::FreeSpace);
     ASSERT_EQ(f.port.freeSpaceRequests.size(), 1u);
@@ -275,6 +313,44 @@ TEST_F(DiskWindows, SearchShowsEveryHitAndLeadsBackToItsDisk) {
     EXPECT_EQ(tools->fileList()->currentIndex().data().toString(), "Notes.txt");
     EXPECT_TRUE(s->openHit(1));
     EXPECT_EQ(topDiskWindow("Tools"), tools); // one window a disk
+}
+
+// A search says how many files it found: in the frame's status bar and to a screen
+// reader, and in the window itself when nothing matched; comments are shown whole.
+TEST_F(DiskWindows, SearchSaysWhatItFoundAndShowsCommentsWhole) {
+    f.port.textAnswers = {"*.xyz"};
+    frame->command(cmd::Search);
+    SearchWindow* none = topSearchWindow();
+    ASSERT_NE(none, nullptr);
+    const QString nothing = "No file matches \"*.xyz\" in the open storage boxes";
+    EXPECT_TRUE(none->emptyNote()->isVisible());
+    EXPECT_EQ(none->emptyNote()->text(), nothing + ".");
+    EXPECT_FALSE(none->view()->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(none)->text(QAccessible::Description), nothing);
+    EXPECT_EQ(frame->frameStatusBar()->message(), nothing);
+    shoot(none, "search-nothing");
+    none->close();
+    test::settle();
+
+    DiskRecord& games = *box->document().box().findDiskExact("Games");
+    const std::string longComment = "The whole game with every level, forty c";
+    games.comments[games.files[1].commentIndex].text = CommentText(longComment);
+    f.port.textAnswers = {"game"};
+    frame->command(cmd::Search);
+    SearchWindow* s = topSearchWindow();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->emptyNote()->isVisible());
+    EXPECT_EQ(frame->frameStatusBar()->message(), "1 file found for \"game\"");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(s)->text(QAccessible::Description),
+              "1 file found for \"game\"");
+    QTreeView* view = s->view();
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    EXPECT_EQ(view->model()->index(0, 6).data().toString().toStdString(), longComment);
+    EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+    EXPECT_GE(view->header()->sectionSize(6),
+              view->fontMetrics().horizontalAdvance(QString::fromStdString(longComment)));
+    s->close();
+    test::settle();
 }
 
 class ManyHits : public DiskWindows {

@@ -44,14 +44,15 @@ void saveBoxWith(const std::string& path, std::vector<std::string> titles) {
 TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     FrameFixture f;
     FrameWindow& w = f.frame();
-    EXPECT_EQ(w.windowTitle(), "Floppex for Windows");
+    EXPECT_EQ(w.windowTitle(), "Floppex");
     QList<QMenu*> menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->menu()) menus << a->menu();
     ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->title(), "&Storage Box");
     EXPECT_EQ(menus[3]->title(), "&Window");
-    EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 102 - 103 104 - 109 - 171 143 144 - 106");
+    EXPECT_EQ(menuLayout(menus[0]).join(" "),
+              "101 172 102 - 103 104 - 109 - 171 143 144 - 106");
     EXPECT_EQ(menuLayout(menus[1]).join(" "), "107 170 108 110 153 152 - 105");
     EXPECT_EQ(menuLayout(menus[2]).join(" "), "113 112 - 151");
     EXPECT_EQ(menuLayout(menus[3]).join(" "), "24337 24336 24335 24338");
@@ -60,15 +61,16 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
         for (const MenuItem& item : m.items) {
             QAction* a = w.action(item.id);
             ASSERT_NE(a, nullptr) << item.id;
-            EXPECT_EQ(a->text().toStdString(), item.text);
+            EXPECT_EQ(a->text().toStdString(), menuLabel(item));
             EXPECT_TRUE(a->isEnabled()) << item.id;
         }
     QStringList keys;
     for (QShortcut* s : w.findChildren<QShortcut*>())
         keys << s->key().toString() + "=" + QString::number(s->property("commandId").toInt());
     keys.sort();
-    EXPECT_EQ(keys.join(" "), "Ctrl+Ins=203 F2=107 F3=102 F4=110 F5=153 Shift+Del=201 "
-                              "Shift+F4=24336 Shift+F5=24337 Shift+Ins=202");
+    EXPECT_EQ(keys.join(" "), "Ctrl+F=109 Ctrl+Ins=203 Ctrl+N=102 Ctrl+O=101 Ctrl+P=105 "
+                              "Ctrl+Q=106 Ctrl+S=103 F1=140 F2=107 F3=102 F4=110 F5=153 "
+                              "Shift+Del=201 Shift+F4=24336 Shift+F5=24337 Shift+Ins=202");
 }
 
 TEST(FrameWindow, GrayingFollowsTheActiveBox) {
@@ -172,6 +174,65 @@ TEST(FrameWindow, F3OpensANewBoxAndOpenOfADtaMakesABoxPath) {
     ASSERT_EQ(w.boxWindows().size(), 2);
     EXPECT_EQ(w.boxWindows()[1]->document().box().path, f.home.file("boxes/X.box"));
     EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "X");
+}
+
+// The desktop's keys run their commands; Open Recent lists what was opened and saved, in
+// the profile for the next start; and the frame's place is kept when it closes.
+TEST(FrameWindow, DesktopKeysOpenRecentAndThePlaceKeptOnExit) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"One"});
+    saveBoxWith(f.home.file("boxes/two.box"), {"Two"});
+    FrameWindow& w = f.frame();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(w.boxWindows().size(), 1);
+    EXPECT_EQ(w.boxWindows()[0]->windowTitle(), "NoName");
+    f.port.fileAnswers = {f.home.file("boxes/main.box")};
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(w.boxWindows().size(), 2);
+    w.openBox(f.model->openedBox(f.home.file("boxes/two.box")));
+    QTest::keyClick(&w, Qt::Key_F1);
+    ASSERT_NE(w.helpWindow(), nullptr);
+    EXPECT_TRUE(w.helpWindow()->isVisible());
+    w.helpWindow()->close();
+
+    QMenu* recent = nullptr;
+    for (QMenu* m : w.findChildren<QMenu*>())
+        if (m->menuAction()->property("commandId").toInt() == cmd::OpenRecent) recent = m;
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    QStringList texts;
+    for (QAction* a : recent->actions())
+        texts << (a->isSeparator() ? "-" : a->text());
+    const QString boxes = QString::fromStdString(f.home.file("boxes"));
+    EXPECT_EQ(texts, QStringList({"&1 two.box  (" + boxes + ")", "&2 main.box  (" + boxes + ")",
+                                  "-", "&Clear List"}));
+
+    // Chosen from the list, a box opens (here: its window comes forward); a box that is gone
+    // is said to be gone and leaves the list.
+    recent->actions()[1]->trigger();
+    EXPECT_EQ(f.model->activeBox(), &w.boxWindows()[1]->document());
+    std::filesystem::remove(f.home.file("boxes/two.box"));
+    recent->actions()[0]->trigger();
+    ASSERT_EQ(f.port.shown.size(), 1u);
+    EXPECT_EQ(f.port.shown[0].caption, "Open Recent");
+    EXPECT_EQ(f.model->recent().paths(), std::vector<std::string>{f.home.file("boxes/main.box")});
+
+    w.move(40, 30);
+    w.resize(700, 450);
+    QCoreApplication::processEvents();
+    f.port.answers = {Answer::No}; // the new box is not saved
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+    test::settle();
+    EXPECT_FALSE(w.isVisible());
+    Profile written(f.home.file("win.ini"));
+    EXPECT_EQ(written.getInt("Floppex", "W", 0), 700);
+    EXPECT_EQ(written.getInt("Floppex", "H", 0), 450);
+    EXPECT_EQ(written.getInt("Floppex", "X", -1), w.frameGeometry().x());
+    EXPECT_EQ(written.value("Recent Boxes", "File1"), f.home.file("boxes/main.box"));
 }
 
 // Open of a box that a window shows already activates that window: two windows of one box
@@ -320,7 +381,7 @@ TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
     f.port.addDiskAnswers = {AddDiskAnswer{"Floppy one", true, false, true}};
     QTest::mouseClick(b, Qt::LeftButton);
     ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
-    EXPECT_EQ(f.port.addDiskRequests[0].title, "Floppy1    ");
+    EXPECT_EQ(f.port.addDiskRequests[0].title, "Floppy1");
     EXPECT_EQ(f.port.addDiskRequests[0].rootEntries, std::vector<std::string>{"readme.txt"});
     ASSERT_EQ(box->document().box().disks.size(), 1);
     const DiskRecord& d = *box->document().box().disks[0];

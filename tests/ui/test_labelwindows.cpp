@@ -4,7 +4,9 @@
 #include "cli/printhome.h"
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
+#include "shell/reportwindow.h"
 #include "support/poppler.h"
+#include "support/printqueue.h"
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
 #include "ui/designerwindow.h"
@@ -277,6 +279,21 @@ TEST_F(LabelWindows, PrintAndPreviewWithoutADiskSayWhatIsMissing) {
     EXPECT_TRUE(c->previews().isEmpty());
 }
 
+// The design Label Design | New made is the one chosen: Preview shows it at once.
+TEST_F(LabelWindows, ANewDesignIsSelectedForPreviewAndPrint) {
+    LabelCentreDialog* c = printLabels();
+    ASSERT_NE(c, nullptr);
+    selectLine(c->diskList(), "Work");
+    f.port.textAnswers = {std::string("Fresh")};
+    c->command(centreid::DesignNew);
+    EXPECT_EQ(lines(c->designList(), true), QStringList{"Fresh"});
+    EXPECT_EQ(c->designList()->currentItem()->text(), "Fresh");
+    f.port.shown.clear();
+    click(findControl<QPushButton>(c, centreid::Preview));
+    EXPECT_TRUE(f.port.shown.empty()) << f.port.lastText();
+    ASSERT_EQ(c->previews().size(), 1);
+}
+
 TEST_F(LabelWindows, ThreePreviewsStackAndEachClosesWithItsDisk) {
     LabelCentreDialog* c = printLabels();
     ASSERT_NE(c, nullptr);
@@ -482,11 +499,11 @@ class LabelPrinting : public LabelWindows {
 protected:
     /// The Qt port's print dialog, answered as a user who prints to a PDF file at 300 dpi
     /// on A4 paper without margins, gives the device the next job prints on.
-    void printToPdf(const std::string& path) {
-        qt.setPrintDialogForTests([path](QPrinter& p) {
+    void printToPdf(const std::string& path, int dpi = 300) {
+        qt.setPrintDialogForTests([path, dpi](QPrinter& p) {
             p.setOutputFormat(QPrinter::PdfFormat);
             p.setOutputFileName(QString::fromStdString(path));
-            p.setResolution(300);
+            p.setResolution(dpi);
             p.setPageSize(QPageSize(QPageSize::A4));
             p.setFullPage(true);
             return true;
@@ -549,6 +566,117 @@ TEST_F(LabelPrinting, PrintToPdfGivesWhatFloppexCliGives) {
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(lines(next->typeList(), true), QStringList{"Sheet 3x6"});
     EXPECT_EQ(next->copiesField()->text(), "2");
+}
+
+/// Both PDFs hold the same words, of the same sizes (within 4 per cent) and at the same
+/// places (within 1 per cent: the report rounds its columns to whole millimetres and its
+/// lines to whole pixels, which drift apart by a pixel in a page), with a point of slack.
+void expectSameWords(const std::string& printed, const std::string& cli) {
+    auto got = test::pdfWords(printed), want = test::pdfWords(cli);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const test::PdfWord &g = got[i], &w = want[i];
+        SCOPED_TRACE(w.text);
+        EXPECT_EQ(g.text, w.text);
+        EXPECT_NEAR(g.height(), w.height(), 0.04 * w.height() + 0.5);
+        EXPECT_NEAR(g.width(), w.width(), 0.04 * w.width() + 0.5);
+        EXPECT_NEAR(g.xMin, w.xMin, 0.01 * w.xMin + 1);
+        EXPECT_NEAR(g.yMin, w.yMin, 0.01 * w.yMin + 1);
+    }
+}
+
+// The desktop program prints at the printer's resolution, and its labels and reports have
+// the sizes that floppex-cli prints at 300 dpi: fonts, gaps and places are lengths on the
+// paper, not pixels of the device.
+TEST_F(LabelPrinting, ReportsAndLabelsPrintAtTheirSizeAtEveryResolution) {
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    const std::string cliLabels = f.home.file("cli-labels.pdf");
+    const std::string cliReport = f.home.file("cli-report.pdf");
+    auto r = test::runCli(cliArgs("labels " + test::shellQuote(boxPath) +
+                                  " --type 'Sheet 3x6' --design Standard --disk Work --pdf " +
+                                  test::shellQuote(cliLabels)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = test::runCli(cliArgs("report " + test::shellQuote(boxPath) + " --sort name --pdf " +
+                             test::shellQuote(cliReport)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (int dpi : {300, 1200}) {
+        SCOPED_TRACE(dpi);
+        LabelCentreDialog* c = printLabels();
+        ASSERT_NE(c, nullptr);
+        selectLine(c->diskList(), "Work");
+        const std::string labels = f.home.file("labels-" + std::to_string(dpi) + ".pdf");
+        printToPdf(labels, dpi);
+        click(findControl<QPushButton>(c, centreid::Print));
+        c->reject();
+        settle();
+        expectSameWords(labels, cliLabels);
+
+        const std::string report = f.home.file("report-" + std::to_string(dpi) + ".pdf");
+        printToPdf(report, dpi);
+        ASSERT_TRUE(printBoxReport(box->document().box(), ReportSort::Name, *f.model, f.port));
+        expectSameWords(report, cliReport);
+    }
+    // The heading of the report is 16 points and its lines 10 (Courier's defaults).
+    auto words = test::pdfWords(f.home.file("report-1200.pdf"));
+    ASSERT_GE(words.size(), 10u);
+    EXPECT_NEAR(words[0].height(), 16, 0.6) << words[0].text;
+    EXPECT_NEAR(words.back().height(), 10, 0.4) << words.back().text;
+}
+
+// Print in the desktop program goes to the print system's default printer (the private
+// server's queue, tests/install/cups_server.py) and the jobs hold the words that floppex-cli
+// prints, at their sizes.
+TEST_F(LabelPrinting, PrintsOnTheDefaultCupsQueue) {
+    auto queue = test::testQueue();
+    if (!queue) GTEST_SKIP() << "runs beside its own CUPS server (Linux.DesktopPrintsOnACupsQueue)";
+    if (!test::havePoppler()) GTEST_SKIP() << "not installed: poppler-utils";
+    const std::string cliLabels = f.home.file("cli-labels.pdf");
+    const std::string cliReport = f.home.file("cli-report.pdf");
+    auto r = test::runCli(cliArgs("labels " + test::shellQuote(boxPath) +
+                                  " --type 'Sheet 3x6' --design Standard --disk Work --pdf " +
+                                  test::shellQuote(cliLabels)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = test::runCli(cliArgs("report " + test::shellQuote(boxPath) + " --sort name --pdf " +
+                             test::shellQuote(cliReport)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The print dialog as the user leaves it: on the printer it offers first.
+    std::string offered;
+    auto asOffered = [&offered](QPrinter& p) {
+        offered = p.printerName().toStdString();
+        return true;
+    };
+    qt.setPrintDialogForTests(asOffered);
+    f.port.printDevices.push_back(qt.choosePrinter({}));
+    LabelCentreDialog* c = printLabels();
+    ASSERT_NE(c, nullptr);
+    selectLine(c->diskList(), "Work");
+    click(findControl<QPushButton>(c, centreid::Print));
+    c->reject();
+    settle();
+    EXPECT_EQ(offered, *queue);
+    EXPECT_TRUE(f.port.shown.empty());
+    f.port.printDevices.push_back(qt.choosePrinter({}));
+    ASSERT_TRUE(printBoxReport(box->document().box(), ReportSort::Name, *f.model, f.port));
+    f.port.printDevices.clear(); // the devices end their jobs: the queue gets them
+
+    const std::string labels = test::spooledJob(1).document, report = test::spooledJob(2).document;
+    ASSERT_FALSE(labels.empty());
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(test::pdfField(labels, "Title"), "Floppex Labels");
+    EXPECT_EQ(test::pdfField(report, "Title"), "Floppex Report");
+    for (auto [spooled, cli] : {std::pair{labels, cliLabels}, std::pair{report, cliReport}}) {
+        SCOPED_TRACE(spooled);
+        auto got = test::pdfWords(spooled), want = test::pdfWords(cli);
+        ASSERT_FALSE(want.empty());
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(want[i].text);
+            EXPECT_EQ(got[i].text, want[i].text);
+            EXPECT_NEAR(got[i].height(), want[i].height(), 0.04 * want[i].height() + 0.5);
+            EXPECT_NEAR(got[i].width(), want[i].width(), 0.04 * want[i].width() + 0.5);
+        }
+    }
 }
 
 TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {

@@ -131,6 +131,9 @@ TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDis
     EXPECT_EQ(row(readme, 2), (QStringList{"Readme.txt", "1000 Bytes", "Jan 1,1993", "12:00 am",
                                            "old.box", "Old games", "\\"}));
     EXPECT_EQ(m->parent(m->index(2, 4, readme)), readme);
+    // Places say they have no children, so that expanding every file stays linear.
+    EXPECT_TRUE(m->flags(m->index(2, 4, readme)) & Qt::ItemNeverHasChildren);
+    EXPECT_FALSE(m->flags(readme) & Qt::ItemNeverHasChildren);
     EXPECT_EQ(m->headerData(6, Qt::Horizontal).toString(), "Folder");
     EXPECT_TRUE(w->view()->isExpanded(readme));
     shoot(w, "duplicates");

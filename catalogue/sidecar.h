@@ -1,0 +1,42 @@
+// The sidecar of a storage box: an SQLite database beside the box file ("main.box.meta")
+// holding each disk's facts under its title. The box file stays as it always was; a box
+// without its sidecar only lacks these extras, and a sidecar whose disk was changed by a
+// program that does not know it is set aside disk by disk, never applied to another disk.
+#pragma once
+
+#include "catalogue/records.h"
+#include "platform/result.h"
+
+#include <string>
+
+namespace floppex {
+
+/// The sidecar's path for a box path: the box path with ".meta" added.
+std::string sidecarPath(const std::string& boxPath);
+
+/// How the sidecar files a disk: its title without trailing blanks, A-Z and a-z folded.
+std::string sidecarKey(std::string_view title);
+
+/// Reads the sidecar beside box.path into box.facts, each disk's facts to the record with
+/// its title. A missing sidecar gives nothing; one that cannot be read gives nothing and
+/// the reason in box.sidecarProblem.
+void loadSidecar(StorageBox& box);
+
+/// Brings the sidecar beside box.path in step with the box as it was just saved, in one
+/// transaction: the changed facts written, retitled disks moved, deleted disks' facts
+/// removed. Creates the sidecar only when there is something to keep. On failure the
+/// sidecar stays as it was and the reason is returned (and left in box.sidecarProblem).
+Status syncSidecar(StorageBox& box);
+
+/// The facts of a disk of the box that still describe its record, or nullptr.
+const DiskFacts* factsOf(const StorageBox& box, const DiskRecord& disk);
+
+/// The code page chosen for a disk, 0 for none. It belongs to the disk under its title, so
+/// it outlasts a change of the record by a program that does not know the sidecar.
+int codePageOf(const StorageBox& box, const DiskRecord& disk);
+
+/// The facts of a disk to change: marked changed, taken over from the sidecar or new,
+/// and stamped with the record's dates and entry count.
+DiskFacts& changeFacts(StorageBox& box, const DiskRecord& disk);
+
+} // namespace floppex

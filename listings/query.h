@@ -1,0 +1,180 @@
+// The query language of Find, shared by floppex-cli find and the find bar: terms that must
+// all match, "|" between alternatives, "-" before a term to leave out what it matches,
+// quoted phrases of comment text, fields (name: comment: disk: box: dir: ext: size: date:
+// in:) and regular expressions (re:/.../). A bare term is what Search For File takes: a
+// name pattern with "*" and "?", or a piece of comment text.
+#pragma once
+
+#include "catalogue/records.h"
+#include "listings/regex.h"
+#include "listings/search.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace floppex {
+
+/// Where a term looks.
+enum class QueryField : std::uint8_t { NameOrComment, Name, Comment, Disk, Box, Dir, Ext };
+
+enum class TermKind : std::uint8_t {
+    Pattern,   ///< a name pattern, matched as Search For File matches names
+    Text,      ///< a piece of text, case-blind
+    Regex,     ///< a regular expression
+    Glob,      ///< ext: the whole extension, "*" and "?" as wildcards, case-blind
+    Size,      ///< the size in bytes lies in [low, high]
+    Date,      ///< the date as year * 10000 + month * 100 + day lies in [low, high]
+    InArchive, ///< the entry is a member of an archive
+};
+
+struct QueryTerm {
+    TermKind kind = TermKind::Pattern;
+    QueryField field = QueryField::NameOrComment;
+    /// The pattern, text, regular expression or extension as typed (UTF-8).
+    std::string text;
+    LetterCase letterCase = LetterCase::Ignored;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    /// Where the term begins in the query, in characters.
+    std::size_t position = 0;
+};
+
+struct QueryAlternative {
+    bool excluded = false;
+    QueryTerm term;
+};
+
+/// Every group must match; a group matches when one of its alternatives does; an
+/// alternative matches when its term does, or, excluded, when its term does not.
+struct Query {
+    std::vector<std::vector<QueryAlternative>> groups;
+};
+
+struct QueryError {
+    /// In characters from the query's start.
+    std::size_t position = 0;
+    std::string message;
+};
+
+struct [[nodiscard]] QueryParse {
+    std::optional<Query> query;
+    QueryError error;
+    bool ok() const { return query.has_value(); }
+};
+
+/// Parses a query typed in UTF-8.
+QueryParse parseQuery(std::string_view utf8);
+
+/// "MESSAGE (at character N)", N counted from 1.
+std::string queryErrorText(const QueryError& error);
+
+/// The stored texts are Windows-1252; a query's texts are turned into the bytes of the
+/// disks they are matched against by an encoding (UTF-8 in, stored bytes out).
+using TextEncoder = std::string (*)(std::string_view utf8);
+/// The encoding of every stored text: UTF-8 to Windows-1252.
+std::string encodeCp1252(std::string_view utf8);
+
+/// One entry as a query sees it: its stored fields, wherever they are held.
+struct EntryView {
+    /// The 13-byte name field, with 16 bytes readable from here.
+    const unsigned char* name = nullptr;
+    std::uint8_t attribute = 0;
+    std::int32_t size = 0;
+    PackedDateTime dateTime = 0;
+    int directoryIndex = -1;
+    int commentIndex = -1;
+
+    static EntryView of(const FileEntry& e);
+    /// A stored 29-byte file entry record.
+    static EntryView ofRecord(const std::uint8_t* record);
+    bool isArchiveMember() const { return attribute & attr::ArchiveMember; }
+    /// The name: the field's bytes up to its zero, at most 12.
+    std::string_view nameView() const;
+};
+
+/// A query made ready to test entries box by box and disk by disk. Not to be shared by
+/// threads: each takes a copy.
+class QueryMatcher {
+public:
+    explicit QueryMatcher(const Query& query, TextEncoder encode = encodeCp1252);
+
+    /// The box whose disks follow, by its path (box: looks at its file name).
+    void beginBox(std::string_view boxPath);
+    /// The disk whose entries follow; false when none of them can match (a disk: or box:
+    /// term rules the disk out). The disk must stay in place until the next beginDisk.
+    bool beginDisk(const DiskRecord& disk);
+    /// Whether an entry of the current disk matches. archive: the entry of the archive that
+    /// a member follows, when there is one (dir: takes the member's folder from it).
+    bool matches(const EntryView& entry, const EntryView* archive = nullptr);
+    /// Whether a term looks at folders, so that callers must say which archive a member
+    /// follows.
+    bool needsFolders() const { return m_needsFolders; }
+
+    /// The hits among a disk's entries, in order: onHit(index) for each, until it returns
+    /// false (then false). beginDisk must have been called for the disk.
+    template <class OnHit> bool scan(std::span<const FileEntry> files, OnHit&& onHit) {
+        EntryView archive;
+        bool haveArchive = false;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EntryView e = EntryView::of(files[i]);
+            if (m_needsFolders && !e.isArchiveMember()) {
+                archive = e;
+                haveArchive = true;
+            }
+            if (matches(e, haveArchive && e.isArchiveMember() ? &archive : nullptr) && !onHit(i))
+                return false;
+        }
+        return true;
+    }
+    /// The same over the stored 29-byte records of a disk's FileList.
+    template <class OnHit> bool scanRecords(std::span<const std::uint8_t> records, OnHit&& onHit);
+
+private:
+    struct Term {
+        TermKind kind = TermKind::Pattern;
+        QueryField field = QueryField::NameOrComment;
+        bool excluded = false;
+        /// disk: and box: terms hold their answer for the current disk.
+        bool perDisk = false;
+        bool diskValue = false;
+        std::optional<NamePattern> pattern;
+        std::optional<CaseBlindNeedle> needle;
+        std::optional<Regex> regex;
+        std::string glob; // upper case
+        std::int64_t low = 0, high = 0;
+    };
+    bool termMatches(Term& t, const EntryView& e, const EntryView* archive);
+    std::string_view folderOf(const EntryView& e, const EntryView* archive);
+    bool textMatches(Term& t, std::string_view text) const;
+
+    std::vector<std::vector<Term>> m_groups;
+    bool m_needsFolders = false;
+    std::string m_boxName;
+    const DiskRecord* m_disk = nullptr;
+    std::string m_folder;
+};
+
+template <class OnHit>
+bool QueryMatcher::scanRecords(std::span<const std::uint8_t> records, OnHit&& onHit) {
+    constexpr std::size_t kRecord = 29;
+    const std::size_t count = records.size() / kRecord;
+    EntryView archive;
+    bool haveArchive = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        EntryView e = EntryView::ofRecord(records.data() + i * kRecord);
+        if (m_needsFolders && !e.isArchiveMember()) {
+            archive = e;
+            haveArchive = true;
+        }
+        if (matches(e, haveArchive && e.isArchiveMember() ? &archive : nullptr) && !onHit(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace floppex

@@ -1,0 +1,57 @@
+// Sector containers of floppy dumpers (ImageDisk, TeleDisk, CopyQM) read into the sectors
+// of a raw image, with what the dump says of each sector: read, deleted, read with a data
+// error, or missing. Recognised by their contents, never by the file name.
+#pragma once
+
+#include "platform/result.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace floppex {
+
+enum class ContainerKind { ImageDisk, TeleDisk, CopyQM };
+
+/// What a dump says of one sector.
+enum class SectorState : std::uint8_t {
+    Good,
+    /// The controller found no data for it, or the container does not hold it.
+    Missing,
+    /// Read with a CRC or data error: its bytes may be wrong.
+    DataError,
+    /// Written with a deleted-data mark.
+    Deleted,
+};
+
+/// A disk as its sectors: the bytes in the order a raw image has them (cylinder, head,
+/// sector), and one state a sector. Sectors the container lacks are zeros.
+struct SectorImage {
+    ContainerKind kind = ContainerKind::ImageDisk;
+    std::uint32_t sectorSize = 512;
+    std::vector<std::uint8_t> bytes;
+    std::vector<SectorState> states;
+};
+
+/// The container the first bytes of a file start, or std::nullopt for anything else.
+std::optional<ContainerKind> sectorContainerKind(std::span<const std::uint8_t> start);
+
+/// "ImageDisk image", "TeleDisk image", "CopyQM image": how messages name a container.
+std::string_view containerName(ContainerKind kind);
+
+/// Reads a whole container. A container cut short or inconsistent gives a ReadError whose
+/// reason names the container and the track or record ("ImageDisk image: track 37 cut
+/// short").
+Result<SectorImage> readSectorContainer(std::span<const std::uint8_t> file);
+
+/// Unpacks the LZSS stream with adaptive Huffman codes of an "td" TeleDisk image; stops at
+/// the end of the input or after maxBytes.
+std::vector<std::uint8_t> unpackTeleDiskLzhuf(std::span<const std::uint8_t> packed,
+                                              std::size_t maxBytes);
+
+/// The CRC-16 of TeleDisk headers (polynomial 0xA097, starting at 0).
+std::uint16_t teleDiskCrc(std::span<const std::uint8_t> bytes);
+
+} // namespace floppex

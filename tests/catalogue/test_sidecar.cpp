@@ -1,0 +1,161 @@
+// The sidecar beside a box: facts kept through save and open, following retitles, leaving
+// with deleted disks, set aside when another program changed the disk, and never touching
+// the box file's bytes.
+#include "catalogue/boxfile.h"
+#include "catalogue/sidecar.h"
+#include "support/tempdir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+using namespace floppex;
+using namespace floppex::test;
+
+namespace {
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Shelf {
+    TempDir dir;
+    std::string path = dir.file("main.box");
+
+    StorageBox make(std::initializer_list<const char*> titles) {
+        StorageBox box;
+        box.path = path;
+        for (const char* t : titles) {
+            auto d = DiskRecord::create(t, dir.path());
+            d->entryDate = d->updateDate = 0x2A2A0000u;
+            d->files.append(FileEntry::make(0, 0, 10, "A.TXT", 1, -1, -1));
+            box.disks.append(std::move(d));
+        }
+        box.clean = false;
+        return box;
+    }
+    StorageBox open() {
+        StorageBox box;
+        box.path = path;
+        EXPECT_EQ(readBoxFile(box, BoxReadOptions{dir.path()}).grade(), ReadGrade::Ok);
+        return box;
+    }
+};
+
+DiskFacts sample() {
+    DiskFacts f;
+    f.imagePath = "/shelf/caf\xC3\xA9.imd";
+    f.imageKind = "ImageDisk";
+    f.damageKnown = true;
+    f.damage = {{DamageArea::File, "\\CAF\x90.TXT", DamageCause::DataError, 2},
+                {DamageArea::FreeSpace, "", DamageCause::Missing, 18}};
+    f.codePage = 850;
+    f.imageSize = 1474560;
+    f.crc32 = "0123abcd";
+    f.md5 = std::string(32, 'a');
+    f.sha1 = std::string(40, 'b');
+    f.fileCrcs = {{"\\CAF\x90.TXT", 0xDEADBEEF, 10}};
+    f.verdict = Verdict::Differs;
+    f.datEntry = "Game (1990)(Maker)(Disk 1 of 2)";
+    f.datFile = "tosec.dat";
+    f.verifyNote = "CAF\x90.TXT differs";
+    return f;
+}
+
+} // namespace
+
+TEST(Sidecar, FactsComeBackFollowTitlesAndLeaveWithTheirDisk) {
+    Shelf s;
+    StorageBox box = s.make({"One", "Two", "Three"});
+    changeFacts(box, *box.disks[0]) = sample();
+    changeFacts(box, *box.disks[2]).codePage = 437;
+    ASSERT_TRUE(saveBox(box).ok());
+    ASSERT_TRUE(std::filesystem::exists(sidecarPath(s.path)));
+
+    StorageBox again = s.open();
+    const DiskFacts* f = factsOf(again, *again.disks[0]);
+    ASSERT_NE(f, nullptr);
+    DiskFacts want = sample();
+    want.entryDate = want.updateDate = 0x2A2A0000u;
+    want.entries = 1;
+    EXPECT_EQ(*f, want);
+    EXPECT_EQ(factsOf(again, *again.disks[1]), nullptr);
+    EXPECT_EQ(codePageOf(again, *again.disks[2]), 437);
+
+    // Retitle the first, delete the third: the facts go with the title, and away.
+    again.disks[0]->title = "Renamed";
+    again.disks.removeAt(2);
+    again.clean = false;
+    ASSERT_TRUE(saveBox(again).ok());
+    StorageBox third = s.open();
+    ASSERT_EQ(third.disks.size(), 2);
+    ASSERT_NE(factsOf(third, *third.disks[0]), nullptr);
+    EXPECT_EQ(factsOf(third, *third.disks[0])->codePage, 850);
+    // A disk added later under the deleted one's title starts without its facts.
+    auto d = DiskRecord::create("Three", s.dir.path());
+    third.disks.append(std::move(d));
+    third.clean = false;
+    ASSERT_TRUE(saveBox(third).ok());
+    StorageBox fourth = s.open();
+    EXPECT_EQ(codePageOf(fourth, *fourth.disks[2]), 0);
+}
+
+TEST(Sidecar, TheBoxBytesAreTheSameWithAndWithoutIt) {
+    Shelf with, without;
+    StorageBox a = with.make({"One", "Two"});
+    StorageBox b = without.make({"One", "Two"});
+    // The icon path names the home: the same in both.
+    for (auto* box : {&a, &b})
+        for (auto& d : box->disks)
+            d->iconFile = "icons/none.ico";
+    changeFacts(a, *a.disks[1]) = sample();
+    ASSERT_TRUE(saveBox(a).ok());
+    ASSERT_TRUE(saveBox(b).ok());
+    EXPECT_EQ(bytesOf(with.path), bytesOf(without.path));
+    EXPECT_FALSE(std::filesystem::exists(sidecarPath(without.path)));
+}
+
+TEST(Sidecar, ADiskChangedElsewhereOrAnUnreadableSidecarIsSetAside) {
+    Shelf s;
+    StorageBox box = s.make({"One"});
+    changeFacts(box, *box.disks[0]) = sample();
+    ASSERT_TRUE(saveBox(box).ok());
+
+    // Another program updated the disk without the sidecar: new dates, more entries.
+    StorageBox other = s.open();
+    other.disks[0]->updateDate += 1;
+    other.disks[0]->files.append(FileEntry::make(0, 0, 5, "B.TXT", 1, -1, -1));
+    other.facts.clear(); // as a program without the sidecar would save it
+    other.clean = false;
+    ASSERT_TRUE(saveBox(other).ok());
+    StorageBox seen = s.open();
+    EXPECT_EQ(factsOf(seen, *seen.disks[0]), nullptr);
+    // Only the code page belongs to the disk whatever its record says.
+    EXPECT_EQ(codePageOf(seen, *seen.disks[0]), 850);
+
+    // A sidecar that is no database: the box opens and saves, the problem is told.
+    std::ofstream(sidecarPath(s.path), std::ios::trunc) << "not a database at all";
+    StorageBox broken = s.open();
+    EXPECT_EQ(broken.disks.size(), 1);
+    EXPECT_FALSE(broken.sidecarProblem.empty());
+    changeFacts(broken, *broken.disks[0]).codePage = 437;
+    broken.clean = false;
+    EXPECT_TRUE(saveBox(broken).ok());
+    EXPECT_FALSE(broken.sidecarProblem.empty());
+    EXPECT_EQ(bytesOf(sidecarPath(s.path)), "not a database at all");
+}
+
+TEST(Sidecar, SaveAsCarriesEveryFactToTheNewSidecar) {
+    Shelf s;
+    StorageBox box = s.make({"One"});
+    changeFacts(box, *box.disks[0]) = sample();
+    ASSERT_TRUE(saveBox(box).ok());
+    StorageBox opened = s.open();
+    ASSERT_TRUE(saveBoxAs(opened, s.dir.file("copy.box")).ok());
+    s.path = s.dir.file("copy.box");
+    StorageBox copy = s.open();
+    ASSERT_NE(factsOf(copy, *copy.disks[0]), nullptr);
+    EXPECT_EQ(factsOf(copy, *copy.disks[0])->sha1, std::string(40, 'b'));
+}

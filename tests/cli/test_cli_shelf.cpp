@@ -1,0 +1,174 @@
+// floppex-cli over a preservationist's shelf: sector containers made by dsktrans from mtools
+// images read wherever a raw image is, and what the commands say of broken ones.
+#include "platform/fatfixture.h"
+#include "support/clihome.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+using namespace floppex::test;
+
+namespace {
+
+struct Shelf : CliHome {
+    Shelf() { ::setenv("SOURCE_DATE_EPOCH", "1000000000", 1); }
+    ~Shelf() { ::unsetenv("SOURCE_DATE_EPOCH"); }
+
+    nlohmann::json disks(const std::string& box) {
+        auto r = run("dump --json " + shellQuote(box));
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.code == 0 ? nlohmann::json::parse(r.out)["disks"] : nlohmann::json::array();
+    }
+    // A floppy made by mtools with a label, a folder and files in both.
+    std::string floppy(const std::string& name) {
+        std::string img = dir.file(name);
+        std::filesystem::create_directories(std::filesystem::path(img).parent_path());
+        std::string text;
+        for (int i = 0; i < 2000; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        std::string file = dir.write("text.txt", text);
+        EXPECT_EQ(mtool(img, "mformat", "-C -f 1440 -v DUMPED ::").code, 0);
+        EXPECT_EQ(mtool(img, "mmd", "::GAMES").code, 0);
+        EXPECT_EQ(mtool(img, "mcopy", shellQuote(file) + " ::README.TXT").code, 0);
+        EXPECT_EQ(mtool(img, "mcopy", shellQuote(file) + " ::GAMES/PLAY.DOC").code, 0);
+        return img;
+    }
+    std::string convert(const std::string& raw, const std::string& type, const std::string& to) {
+        std::string out = dir.file(to);
+        EXPECT_EQ(shell("dsktrans -otype " + type + " " + shellQuote(raw) + " " + shellQuote(out) +
+                        " >/dev/null")
+                      .code,
+                  0);
+        return out;
+    }
+};
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+#define REQUIRE_DSKTRANS()                                                                         \
+    do {                                                                                           \
+        REQUIRE_FAT_TOOLS();                                                                       \
+        if (!haveTool("dsktrans")) GTEST_SKIP() << "dsktrans (libdsk-utils) missing";              \
+    } while (0)
+
+} // namespace
+
+TEST(CliShelf, ContainersCatalogueAsTheirRawImageByteForByte) {
+    REQUIRE_DSKTRANS();
+    Shelf s;
+    std::string raw = s.floppy("shelf/a.img");
+    s.convert(raw, "imd", "shelf/b.imd");
+    s.convert(raw, "tele", "shelf/c.td0");
+    // Recognised by their contents: a name that says nothing changes nothing.
+    s.convert(raw, "qm", "shelf/d.bin");
+    std::string box = s.dir.file("shelf.box");
+    auto r = s.run("scan-images " + shellQuote(s.dir.file("shelf")) + " --box " + shellQuote(box));
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json d = s.disks(box);
+    ASSERT_EQ(d.size(), 4u);
+    for (auto& disk : d)
+        disk.erase("title");
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(d[i].dump(), d[0].dump()) << i;
+
+    // scan, and a drive letter mapped to a container, read it as well.
+    std::string one = s.dir.file("one.box");
+    std::ofstream(s.profile, std::ios::app) << "[Drives]\nB=" << s.dir.file("shelf/b.imd") << "\n";
+    ASSERT_EQ(s.run("scan B: --box " + shellQuote(one) + " --title T").code, 0);
+    nlohmann::json single = s.disks(one);
+    ASSERT_EQ(single.size(), 1u);
+    single[0].erase("title");
+    single[0].erase("entry");
+    single[0].erase("update");
+    d[0].erase("entry");
+    d[0].erase("update");
+    EXPECT_EQ(single[0].dump(), d[0].dump());
+    auto label = s.run("label B:");
+    EXPECT_EQ(label.out, "DUMPED     \n");
+}
+
+TEST(CliShelf, ALabelIsNeverWrittenIntoAContainer) {
+    REQUIRE_DSKTRANS();
+    Shelf s;
+    std::string imd = s.convert(s.floppy("a.img"), "imd", "a.imd");
+    std::string before = bytesOf(imd);
+    for (const char* args : {" --set NEW", " --delete"}) {
+        SCOPED_TRACE(args);
+        auto r = s.run("label " + shellQuote(imd) + args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("A label cannot be written into ImageDisk image"), std::string::npos)
+            << r.err;
+    }
+    // The container keeps its bytes.
+    EXPECT_EQ(bytesOf(imd), before);
+}
+
+TEST(CliShelf, ACutContainerIsDamagedInputNamingItsTrack) {
+    REQUIRE_DSKTRANS();
+    Shelf s;
+    std::string imd = s.convert(s.floppy("a.img"), "imd", "a.imd");
+    std::string bytes = bytesOf(imd);
+    std::string cut = s.dir.write("cut.imd", bytes.substr(0, bytes.size() / 2));
+    auto r = s.run("scan " + shellQuote(cut) + " --box " + shellQuote(s.dir.file("x.box")));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("ImageDisk image: track "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" cut short"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(s.dir.file("x.box")));
+}
+
+TEST(CliShelf, DamagedFilesAndTheMembersOfADamagedArchiveAreNamed) {
+    REQUIRE_FAT_TOOLS();
+    if (!haveTool("zip")) GTEST_SKIP() << "zip missing";
+    Shelf s;
+    std::string img = s.floppy("bad.img");
+    // An archive of two members, stored so that its bytes are the members' own.
+    std::string text(3000, 'z');
+    s.dir.write("m/ONE.TXT", text);
+    s.dir.write("m/TWO.TXT", text);
+    ASSERT_EQ(
+        shell("cd " + shellQuote(s.dir.file("m")) + " && zip -q -0 ../pack.zip ONE.TXT TWO.TXT")
+            .code,
+        0);
+    ASSERT_EQ(mtool(img, "mcopy", shellQuote(s.dir.file("pack.zip")) + " ::GAMES/PACK.ZIP").code,
+              0);
+    // The dumper's fill over the archive's second sector.
+    std::string bytes = bytesOf(img);
+    std::size_t at = bytes.find(text.substr(0, 600));
+    ASSERT_NE(at, std::string::npos);
+    std::size_t sector = (at / 512 + 1) * 512;
+    for (std::size_t i = 0; i < 512; ++i)
+        bytes[sector + i] = "-=[BAD SECTOR]=-"[i % 16];
+    s.dir.write("bad.img", bytes);
+
+    std::string box = s.dir.file("d.box");
+    auto r =
+        s.run("scan " + shellQuote(img) + " --box " + shellQuote(box) + " --title Bad --archives");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("Warning: The image is damaged (1 sector, 1 file hit); dump the disk "
+                         "again: file \\GAMES\\PACK.ZIP: 1 sector holding a dumper's bad-sector "
+                         "fill."),
+              std::string::npos)
+        << r.err;
+    nlohmann::json d = s.disks(box);
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0]["damaged"].size(), 1u);
+    EXPECT_EQ(d[0]["damaged"][0]["path"], "\\GAMES\\PACK.ZIP");
+    std::vector<std::string> hit;
+    for (const auto& f : d[0]["files"])
+        if (f.value("damaged", false)) hit.push_back(f["name"]);
+    EXPECT_EQ(hit, (std::vector<std::string>{"Pack.zip", "One.txt", "Two.txt"}));
+
+    auto listed = s.run("damaged " + shellQuote(box));
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_NE(listed.out.find("\tBad\t"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\tfile \\Games\\Pack.zip\\One.txt: in a damaged archive\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.err, "1 of 1 disks damaged\n");
+}
