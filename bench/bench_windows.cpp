@@ -7,6 +7,7 @@
 #include "catalogue/records.h"
 #include "catalogue/stream.h"
 #include "floorrounds.h"
+#include "printing/reports.h"
 #include "shell/diskcommands.h"
 #include "support/scriptedport.h"
 #include "ui/boxwindow.h"
@@ -14,6 +15,7 @@
 #include "ui/duplicateswindow.h"
 #include "ui/framewindow.h"
 #include "ui/programwindows.h"
+#include "ui/reportwindow.h"
 #include "ui/searchwindow.h"
 
 #include <QApplication>
@@ -248,12 +250,13 @@ struct CopiesProgram {
     test::ScriptedPort port;
     DiskServices services;
     std::unique_ptr<FrameWindow> frame;
+    BoxWindow* box = nullptr;
     std::string boxPath;
 
     explicit CopiesProgram(int copies) {
         frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
                                               programWindows(port));
-        BoxWindow* box = frame->openBox(model.newBox());
+        box = frame->openBox(model.newBox());
         StorageBox& b = box->document().box();
         for (int d = 0; d < copies; ++d) {
             char title[16];
@@ -339,6 +342,50 @@ BENCHMARK(BM_DuplicatesWindowBesideCli)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+// The report engine alone over the heavy box: its rows gathered (up to the list's limit,
+// where the box has more) and sorted by name.
+void BM_ReportEngine(benchmark::State& state) {
+    CopiesProgram& p = copiesProgram(1000);
+    std::vector<double> times;
+    for (auto _ : state) {
+        double ms = timed([&] {
+            auto rows = ReportRowList::forDestination(ReportDestination::Screen, ReportSort::Name);
+            (void)collectReportRows(p.box->document().box(), rows, p.port);
+            benchmark::DoNotOptimize(&rows[0]);
+        });
+        times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    engineMedian()["report"] = times[times.size() / 2];
+}
+BENCHMARK(BM_ReportEngine)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Report to the screen, to the window's first painted frame.
+void BM_ReportWindowToFirstFrame(benchmark::State& state) {
+    CopiesProgram& p = copiesProgram(1000);
+    std::vector<double> times;
+    for (auto _ : state) {
+        ReportWindow* w = nullptr;
+        double ms = timed([&] {
+            w = ReportWindow::open(*p.box, ReportSort::Name, p.port);
+            w->repaint();
+            w->view()->viewport()->repaint();
+        });
+        times.push_back(ms);
+        state.PauseTiming();
+        const bool full = w->view()->model()->rowCount() == kMaxListItems;
+        closeAndSettle(w);
+        state.ResumeTiming();
+        if (!full) {
+            state.SkipWithError("not a full report");
+            break;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) reportRatio(state, "report", times[times.size() / 2]);
+}
+BENCHMARK(BM_ReportWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

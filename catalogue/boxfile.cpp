@@ -61,14 +61,14 @@ template <class L> void takeHeader(L& list, const ListHeader& h) {
 bool skipList(InStream& in, std::uint16_t itemType, std::size_t itemSize) {
     ListHeader h;
     if (!readList(in, h, itemSize)) return false;
-    for (int i = 0; i < h.count; ++i) {
-        const std::uint8_t* p = in.take(itemSize);
-        if (!p) return false;
+    const std::size_t n = static_cast<std::size_t>(h.count);
+    const std::uint8_t* p = in.take(n * itemSize);
+    if (!p) return false;
+    for (std::size_t i = 0; i < n; ++i, p += itemSize)
         if ((p[0] | p[1] << 8) != itemType) {
             in.fail(status::GetError);
             return false;
         }
-    }
     return true;
 }
 
@@ -158,29 +158,59 @@ bool BoxDiskReader::next(DiskRecord& disk, std::span<const std::uint8_t>& fileEn
     m_in.releaseRead(); // the disk before is done with
     if (m_left <= 0 || !m_in.ok()) return false;
     --m_left;
-    if (!expectItem(m_in, stype::Disk)) return false;
-    m_in.text(disk.title);
-    m_in.text(disk.iconFile);
-    m_in.text(disk.comment);
-    disk.freeSpace = m_in.i32();
-    disk.entryDate = m_in.u32();
-    disk.updateDate = m_in.u32();
+    return readStoredDisk(m_in, disk, fileEntries);
+}
+
+bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t>& fileEntries) {
+    if (!expectItem(in, stype::Disk)) return false;
+    in.text(disk.title);
+    in.text(disk.iconFile);
+    in.text(disk.comment);
+    disk.freeSpace = in.i32();
+    disk.entryDate = in.u32();
+    disk.updateDate = in.u32();
     disk.files.clear();
     disk.comments.clear();
     disk.directories.clear();
-    const std::size_t start = m_in.position() + bf::ListHeaderSize;
+    const std::size_t start = in.position() + bf::ListHeaderSize;
     ListHeader files;
-    if (!readList(m_in, files, bf::FileEntrySize) ||
-        !m_in.seek(m_in.position() - bf::ListHeaderSize))
+    if (!readList(in, files, bf::FileEntrySize) ||
+        !in.seek(in.position() - bf::ListHeaderSize))
         return false;
-    if (!skipList(m_in, stype::File, bf::FileEntrySize)) return false;
+    if (!skipList(in, stype::File, bf::FileEntrySize)) return false;
     fileEntries =
-        m_in.bytes().subspan(start, static_cast<std::size_t>(files.count) * bf::FileEntrySize);
-    if (!readTextList(m_in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) ||
-        !readTextList(m_in, disk.directories, stype::Directory, bf::DirectorySize,
+        in.bytes().subspan(start, static_cast<std::size_t>(files.count) * bf::FileEntrySize);
+    if (!readTextList(in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) ||
+        !readTextList(in, disk.directories, stype::Directory, bf::DirectorySize,
                       &DirectoryRecord::path))
         return false;
     return true;
+}
+
+StoredDiskExtent storedDiskExtent(std::span<const std::uint8_t> bytes) {
+    using Kind = StoredDiskExtent::Kind;
+    auto u16at = [&bytes](std::size_t at) {
+        return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    };
+    if (bytes.size() < 2) return {Kind::NeedMore, 2};
+    if (u16at(0) != stype::Disk) return {Kind::Damaged, 0};
+    std::size_t at = bf::DiskFixedSize;
+    for (std::size_t itemSize : {bf::FileEntrySize, bf::CommentSize, bf::DirectorySize}) {
+        if (bytes.size() < at + 2) return {Kind::NeedMore, at + 2};
+        const std::uint16_t type = u16at(at);
+        if (type == stype::None) {
+            at += 2;
+            continue;
+        }
+        if (type != stype::List) return {Kind::Damaged, 0};
+        if (bytes.size() < at + bf::ListHeaderSize)
+            return {Kind::NeedMore, at + bf::ListHeaderSize};
+        const auto count = static_cast<std::int16_t>(u16at(at + 2));
+        if (count < 0 || count > kMaxListItems) return {Kind::Damaged, 0};
+        at += bf::ListHeaderSize + static_cast<std::size_t>(count) * itemSize;
+    }
+    if (bytes.size() < at) return {Kind::NeedMore, at};
+    return {Kind::Whole, at};
 }
 
 std::unique_ptr<DiskRecord> readDiskRecord(InStream& in, ReadDepth depth) {
@@ -295,21 +325,6 @@ std::string boxPathFor(std::string_view chosen) {
 
 namespace {
 
-// The format of a box file from its first bytes: an empty DiskList is a current box
-// whatever follows; otherwise the low byte of the first disk's type number tells.
-BoxFormat recogniseBoxBytes(std::span<const std::uint8_t> head) {
-    ByteCursor c(head);
-    c.seek(bf::BoxDiskCount);
-    std::int16_t count = c.i16();
-    if (c.ok() && count == 0) return BoxFormat::Current;
-    c.seek(bf::BoxFirstDisk);
-    std::uint8_t b = c.u8();
-    if (c.failed()) return BoxFormat::Unrecognised;
-    if (b == bf::CurrentFormatByte) return BoxFormat::Current;
-    if (b == bf::LegacyFormatByte) return BoxFormat::Legacy;
-    return BoxFormat::Unrecognised;
-}
-
 BoxFormat recogniseDtaBytes(std::span<const std::uint8_t> bytes) {
     return bytes.size() > bf::DtaKindOffset ? formatForDtaByte(bytes[bf::DtaKindOffset])
                                             : BoxFormat::Unrecognised;
@@ -380,6 +395,21 @@ void readLegacyBox(InStream& in, StorageBox& box, const BoxReadOptions& o, BoxRe
 
 } // namespace
 
+// The format of a box file from its first bytes: an empty DiskList is a current box
+// whatever follows; otherwise the low byte of the first disk's type number tells.
+BoxFormat recogniseBoxBytes(std::span<const std::uint8_t> head) {
+    ByteCursor c(head);
+    c.seek(bf::BoxDiskCount);
+    std::int16_t count = c.i16();
+    if (c.ok() && count == 0) return BoxFormat::Current;
+    c.seek(bf::BoxFirstDisk);
+    std::uint8_t b = c.u8();
+    if (c.failed()) return BoxFormat::Unrecognised;
+    if (b == bf::CurrentFormatByte) return BoxFormat::Current;
+    if (b == bf::LegacyFormatByte) return BoxFormat::Legacy;
+    return BoxFormat::Unrecognised;
+}
+
 BoxFormat recogniseBoxFile(const std::string& boxPath) {
     const bool isBox = fileExists(boxPath);
     const std::string path = isBox ? boxPath : dtaTwinPath(boxPath);
@@ -393,9 +423,9 @@ BoxFormat recogniseBoxFile(const std::string& boxPath) {
     return isBox ? recogniseBoxBytes(bytes) : recogniseDtaBytes(bytes);
 }
 
-std::optional<InStream> openCurrentBoxFile(const std::string& path) {
+std::optional<InStream> openCurrentBoxFile(const std::string& path, Paging paging) {
     if (!fileExists(path)) return std::nullopt;
-    InStream in = InStream::openFile(path);
+    InStream in = InStream::openFile(path, paging);
     if (!in.ok() || recogniseBoxBytes(in.bytes()) != BoxFormat::Current) return std::nullopt;
     return in;
 }

@@ -83,9 +83,28 @@ int readDiskList(InStream& in, DiskList& disks, ReadDepth depth = ReadDepth::Who
 std::unique_ptr<DiskRecord> readDiskRecord(InStream& in, ReadDepth depth = ReadDepth::Whole);
 /// The stream of the file at path, at its start, when it is a box of the current format
 /// (not a .dta twin); none otherwise.
-std::optional<InStream> openCurrentBoxFile(const std::string& path);
+std::optional<InStream> openCurrentBoxFile(const std::string& path, Paging paging = Paging::AtOnce);
 /// A stored file entry (bf::FileEntrySize bytes, its type number checked) into e.
 void decodeFileEntry(const std::uint8_t* record, FileEntry& e);
+
+/// The format that the first bytes of a box file (nine are enough) show.
+BoxFormat recogniseBoxBytes(std::span<const std::uint8_t> head);
+
+/// One disk record at the stream's position, read as BoxDiskReader::next reads it: its
+/// header, comments and directories into disk (whose file list is left empty), and the
+/// bytes of its file entries as stored, their type numbers checked.
+bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t>& fileEntries);
+
+/// Where a stored disk record ends, worked out from its type number and list headers alone.
+struct StoredDiskExtent {
+    enum class Kind { Whole, NeedMore, Damaged };
+    Kind kind = Kind::Damaged;
+    /// Whole: the record's size; NeedMore: at least this many bytes are needed.
+    std::size_t bytes = 0;
+};
+/// The extent of the disk record at the start of bytes. Damaged only where reading the
+/// record would fail whatever bytes follow; NeedMore when bytes end before the record does.
+StoredDiskExtent storedDiskExtent(std::span<const std::uint8_t> bytes);
 
 /// A current box's disk list read one disk at a time, keeping nothing but the disk in hand:
 /// its header, comments and directories, and the bytes of its file entries as stored (their

@@ -12,9 +12,9 @@ bool isRegisteredType(std::uint16_t t) {
            (t >= stype::DesignObjectFirst && t <= stype::LabelDesignList);
 }
 
-InStream InStream::openFile(const std::string& path) {
+InStream InStream::openFile(const std::string& path, Paging paging) {
     InStream s;
-    auto file = FileBytes::open(path);
+    auto file = FileBytes::open(path, paging);
     if (!file) {
         s.fail(status::InitError);
         s.m_reason = file.status.reason;

@@ -53,7 +53,7 @@ public:
 
     /// Opens a file for reading (reading needs no write access); status -2 and the system's
     /// reason (openReason) when it cannot be read.
-    static InStream openFile(const std::string& path);
+    static InStream openFile(const std::string& path, Paging paging = Paging::AtOnce);
     const std::string& openReason() const { return m_reason; }
 
     /// A mapped file cut short while it was read is an access error from then on.

@@ -12,6 +12,7 @@ void registerScanImages(CLI::App& app, Context& ctx);
 void registerLabel(CLI::App& app, Context& ctx);
 void registerDrives(CLI::App& app, Context& ctx);
 void registerSearch(CLI::App& app, Context& ctx);
+void registerFind(CLI::App& app, Context& ctx);
 void registerDuplicates(CLI::App& app, Context& ctx);
 void registerDamaged(CLI::App& app, Context& ctx);
 void registerReport(CLI::App& app, Context& ctx);

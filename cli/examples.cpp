@@ -7,7 +7,7 @@
 namespace floppex::cli {
 
 std::span<const std::pair<std::string_view, std::string_view>> commandExamples() {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> examples{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> examples{{
         {"dump", "floppex-cli dump boxes/main.box --json"},
         {"scan", "floppex-cli scan A: --box boxes/main.box --title 'Disk 12' --write-label"},
         {"update", "floppex-cli update boxes/main.box --title 'Disk 12' A: --changes"},
@@ -16,6 +16,7 @@ std::span<const std::pair<std::string_view, std::string_view>> commandExamples()
         {"label", "floppex-cli label ~/floppies/disk07.img --set Taxes.v3"},
         {"drives", "floppex-cli drives"},
         {"search", "floppex-cli search '*.TXT' boxes/main.box boxes/old.box"},
+        {"find", "floppex-cli find 'ext:zip size:>100K -disk:backup' boxes/*.box --sort size"},
         {"duplicates", "floppex-cli duplicates boxes/main.box boxes/old.box --by name+size+date"},
         {"damaged", "floppex-cli damaged boxes/shelf.box"},
         {"report", "floppex-cli report boxes/main.box --sort name --out main.asc"},

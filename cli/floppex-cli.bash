@@ -20,11 +20,11 @@ _floppex_cli_folders() {
 
 _floppex_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="dump scan update scan-images label drives search duplicates damaged report free
+    local commands="dump scan update scan-images label drives search find duplicates damaged report free
         labels labeldefs import align render"
     # The options that take the next word as their value.
     local valued=" --home --profile --box --title --title-from --jobs --wait --set --sort --out --pdf
-        --printer -P --page --dpi --type --design --disk --first --copies --png --by "
+        --printer -P --page --dpi --type --design --disk --first --copies --png --by --limit "
     local box='*.[bB][oO][xX]'
     COMPREPLY=()
 
@@ -40,7 +40,8 @@ _floppex_cli() {
         COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
         return
         ;;
-    --title | --jobs | --wait | --set | --dpi | --type | --design | --disk | --first | --copies) return ;;
+    --title | --jobs | --wait | --set | --dpi | --type | --design | --disk | --first | --copies | --limit)
+        return ;;
     esac
 
     # The command, and how many of its own arguments come before the word completed.
@@ -76,6 +77,7 @@ _floppex_cli() {
     label) opts="--set --delete" ;;
     drives) opts="" ;;
     search) opts="" ;;
+    find) opts="--json --csv --count --limit --sort" ;;
     duplicates) opts="--by" ;;
     damaged) opts="" ;;
     report) opts="--sort --out --pdf --printer --page --dpi" ;;
@@ -95,8 +97,8 @@ _floppex_cli() {
     case $cmd:$positional in
     dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:*)
         _floppex_cli_files "$box" ;;
-    search:0) ;; # the name pattern or comment text
-    search:*) _floppex_cli_files "$box" ;;
+    search:0 | find:0) ;; # the name pattern or comment text, the query
+    search:* | find:*) _floppex_cli_files "$box" ;;
     scan:0 | label:0 | update:1) _floppex_cli_files "" ;; # a folder, an image or a letter
     scan-images:0) _floppex_cli_folders ;;
     import:0) _floppex_cli_files '*.[bBdD][oOtT][xXaA]' ;;

@@ -21,6 +21,8 @@ int floppex::fuzz::query(const std::uint8_t* data, std::size_t size) {
     }
     QueryMatcher m(*p.query);
     m.beginBox("/b/x.box");
-    if (m.beginDisk(*disk)) m.scan(disk->files.items(), [](std::size_t) { return true; });
+    if (m.beginDisk(*disk))
+        m.scan(disk->files.items(),
+               [](std::size_t, const EntryView&, const EntryView*) { return true; });
     return 0;
 }

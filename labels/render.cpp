@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <vector>
 
 namespace floppex {
@@ -154,17 +155,36 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
         FontScope font(s, o.font.logFont);
         BackgroundColourScope bk(s, kWhite);
 
-        bool tree = fileRectSort(opt.sortKind) == ReportSort::Catalogue;
-        ReportRowList rows(fileRectSort(opt.sortKind), 50, 10, 72, ctx.memoryProbe);
+        const ReportSort key = fileRectSort(opt.sortKind);
+        bool tree = key == ReportSort::Catalogue;
+        // A label shows the head of a long listing, so only the rows drawn are made and put
+        // in order, a few columns' worth at a time. Where the order reads the entries alone
+        // they are gathered as they are; otherwise as rows, as a report gathers them.
+        const bool byEntry = ordersByEntry(key);
+        std::vector<const FileEntry*> listed;
+        RowBudget budget(50, 10, 72, ctx.memoryProbe);
+        ReportRowList rows(key, 50, 10, 72, ctx.memoryProbe);
         for (const FileEntry& e : disk.files) {
             if (e.isDirectory() && !tree && opt.includeSubdirs == 0) continue;
             if (e.isArchiveMember() && opt.includeArchives == 0) continue;
-            const int count = rows.size();
-            if (rows.tryInsert(ReportRow::make(disk, e)) != InsertOutcome::Inserted) {
+            const int count = byEntry ? static_cast<int>(listed.size()) : rows.size();
+            InsertOutcome o = InsertOutcome::Inserted;
+            if (!byEntry) {
+                o = rows.tryInsert(ReportRow::make(disk, e));
+            } else if (o = budget.check(count); o == InsertOutcome::Inserted) {
+                try {
+                    listed.push_back(&e);
+                    budget.added(count);
+                } catch (const std::bad_alloc&) {
+                    o = InsertOutcome::RefusedMemory;
+                }
+            }
+            if (o != InsertOutcome::Inserted) {
                 ctx.port.messageBox(rowRefusalMessage(count));
                 break; // the entries gathered so far are drawn
             }
         }
+        const int total = byEntry ? static_cast<int>(listed.size()) : rows.size();
 
         // Only the kinds within the column count are used; a count of 0 lists nothing.
         int columns = std::min<int>(opt.columnCount, static_cast<int>(opt.columns.size()) - 1);
@@ -174,27 +194,37 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
         const int listingGap = referencePixels(5, o.mapping.scaleX);
         int perColumn = h > 0 ? (d.y2 - d.y1) / h : 0;
         if (columns > 0 && perColumn > 0) {
-            // A label shows the head of a long listing: only the rows drawn are put in order,
-            // a few columns' worth at a time.
             std::vector<const ReportRow*> ordered;
+            std::vector<ReportRow> made;
             auto rowAt = [&](int i) -> const ReportRow& {
                 const auto at = static_cast<std::size_t>(i);
-                if (at >= ordered.size())
-                    ordered = rows.leading(
-                        std::max(2 * ordered.size(), static_cast<std::size_t>(4 * perColumn)));
+                if (at >= ordered.size()) {
+                    const std::size_t more =
+                        std::max(2 * ordered.size(), static_cast<std::size_t>(4 * perColumn));
+                    if (byEntry) {
+                        made.clear();
+                        for (const FileEntry* e : leadingEntries(listed, key, more))
+                            made.push_back(ReportRow::make(disk, *e));
+                        ordered.clear();
+                        for (const ReportRow& r : made)
+                            ordered.push_back(&r);
+                    } else {
+                        ordered = rows.leading(more);
+                    }
+                }
                 return *ordered[at];
             };
             int x = d.x1;
             int next = 0;
             std::vector<std::string> kept;
-            kept.reserve(static_cast<std::size_t>(std::min(perColumn, rows.size())));
+            kept.reserve(static_cast<std::size_t>(std::min(perColumn, total)));
             // A column whose stops reach the right edge is not drawn, and none after it can
             // be: measuring stops there, whatever the disk still holds.
             bool pastEdge = false;
-            while (next < rows.size() && x < d.x2 && !pastEdge) {
+            while (next < total && x < d.x2 && !pastEdge) {
                 std::array<int, 6> t{};
                 kept.clear();
-                for (int k = 0; k < perColumn && next < rows.size() && !pastEdge; ++k, ++next) {
+                for (int k = 0; k < perColumn && next < total && !pastEdge; ++k, ++next) {
                     const ReportRow& r = rowAt(next);
                     std::string row = tree ? std::string(std::min<int>(r.depth, 65), ' ') : "";
                     if (r.attribute & attr::Directory) {

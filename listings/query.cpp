@@ -528,15 +528,6 @@ std::int64_t dateKey(PackedDateTime v) {
     return std::int64_t(1980 + (date >> 9)) * 10000 + ((date >> 5) & 0x0F) * 100 + (date & 0x1F);
 }
 
-std::uint16_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-
 } // namespace
 
 QueryParse parseQuery(std::string_view utf8) {
@@ -549,29 +540,6 @@ std::string queryErrorText(const QueryError& error) {
 
 std::string encodeCp1252(std::string_view utf8) {
     return utf8ToCp1252(utf8);
-}
-
-EntryView EntryView::of(const FileEntry& e) {
-    EntryView v;
-    v.name = reinterpret_cast<const unsigned char*>(&e) + offsetof(FileEntry, name);
-    v.attribute = e.attribute;
-    v.size = e.size;
-    v.dateTime = e.dateTime;
-    v.directoryIndex = e.directoryIndex;
-    v.commentIndex = e.commentIndex;
-    return v;
-}
-
-EntryView EntryView::ofRecord(const std::uint8_t* r) {
-    namespace bf = boxformat;
-    EntryView v;
-    v.name = r + bf::FileName;
-    v.attribute = r[bf::FileAttribute];
-    v.dateTime = le32(r + bf::FileDateTime);
-    v.size = static_cast<std::int32_t>(le32(r + bf::FileSize));
-    v.directoryIndex = static_cast<std::int16_t>(le16(r + bf::FileDirIndex));
-    v.commentIndex = static_cast<std::int16_t>(le16(r + bf::FileCommentIndex));
-    return v;
 }
 
 std::string_view EntryView::nameView() const {
@@ -616,6 +584,9 @@ QueryMatcher::QueryMatcher(const Query& query, TextEncoder encode) {
         }
         m_groups.push_back(std::move(terms));
     }
+    if (m_groups.size() == 1 && m_groups[0].size() == 1 && !m_groups[0][0].excluded &&
+        m_groups[0][0].kind == TermKind::Pattern)
+        m_lone = true;
 }
 
 void QueryMatcher::beginBox(std::string_view boxPath) {
@@ -630,6 +601,8 @@ bool QueryMatcher::textMatches(Term& t, std::string_view text) const {
 
 bool QueryMatcher::beginDisk(const DiskRecord& disk) {
     m_disk = &disk;
+    m_comments = disk.comments.items().data();
+    m_commentCount = disk.comments.size();
     bool possible = true;
     for (auto& group : m_groups) {
         bool allPerDisk = true, any = false;
@@ -662,9 +635,7 @@ std::string_view QueryMatcher::folderOf(const EntryView& e, const EntryView* arc
 
 bool QueryMatcher::termMatches(Term& t, const EntryView& e, const EntryView* archive) {
     if (t.perDisk) return t.diskValue;
-    const CommentText* comment = e.commentIndex >= 0 && e.commentIndex < m_disk->comments.size()
-                                     ? &m_disk->comments[e.commentIndex].text
-                                     : nullptr;
+    const CommentText* comment = commentOf(e);
     bool hit = false;
     switch (t.kind) {
     case TermKind::Pattern:

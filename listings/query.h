@@ -89,9 +89,31 @@ struct EntryView {
     int directoryIndex = -1;
     int commentIndex = -1;
 
-    static EntryView of(const FileEntry& e);
+    static EntryView of(const FileEntry& e) {
+        EntryView v;
+        v.name = reinterpret_cast<const unsigned char*>(&e) + offsetof(FileEntry, name);
+        v.attribute = e.attribute;
+        v.size = e.size;
+        v.dateTime = e.dateTime;
+        v.directoryIndex = e.directoryIndex;
+        v.commentIndex = e.commentIndex;
+        return v;
+    }
     /// A stored 29-byte file entry record.
-    static EntryView ofRecord(const std::uint8_t* record);
+    static EntryView ofRecord(const std::uint8_t* r) {
+        // The record's fields: type 2, attribute 1, date-time 4, size 4, depth 1, name 13,
+        // directory index 2, comment index 2 (all little-endian).
+        EntryView v;
+        v.name = r + 12;
+        v.attribute = r[2];
+        v.dateTime = std::uint32_t(r[3]) | std::uint32_t(r[4]) << 8 | std::uint32_t(r[5]) << 16 |
+                     std::uint32_t(r[6]) << 24;
+        v.size = static_cast<std::int32_t>(std::uint32_t(r[7]) | std::uint32_t(r[8]) << 8 |
+                                           std::uint32_t(r[9]) << 16 | std::uint32_t(r[10]) << 24);
+        v.directoryIndex = static_cast<std::int16_t>(r[25] | r[26] << 8);
+        v.commentIndex = static_cast<std::int16_t>(r[27] | r[28] << 8);
+        return v;
+    }
     bool isArchiveMember() const { return attribute & attr::ArchiveMember; }
     /// The name: the field's bytes up to its zero, at most 12.
     std::string_view nameView() const;
@@ -115,26 +137,57 @@ public:
     /// follows.
     bool needsFolders() const { return m_needsFolders; }
 
-    /// The hits among a disk's entries, in order: onHit(index) for each, until it returns
-    /// false (then false). beginDisk must have been called for the disk.
+    /// The hits among a disk's entries, in order: onHit(index, entry, archive) for each,
+    /// archive being the entry of the archive a member follows (or nullptr), until onHit
+    /// returns false (then false). beginDisk must have been called for the disk.
     template <class OnHit> bool scan(std::span<const FileEntry> files, OnHit&& onHit) {
-        EntryView archive;
-        bool haveArchive = false;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            EntryView e = EntryView::of(files[i]);
-            if (m_needsFolders && !e.isArchiveMember()) {
-                archive = e;
-                haveArchive = true;
+        return scanEach(
+            files.size(), [&files](std::size_t i) { return EntryView::of(files[i]); }, onHit);
+    }
+    /// The same over the stored 29-byte records of a disk's FileList.
+    template <class OnHit> bool scanRecords(std::span<const std::uint8_t> records, OnHit&& onHit) {
+        return scanEach(
+            records.size() / kRecordBytes,
+            [&records](std::size_t i) {
+                return EntryView::ofRecord(records.data() + i * kRecordBytes);
+            },
+            onHit);
+    }
+
+private:
+    static constexpr std::size_t kRecordBytes = 29;
+    template <class View, class OnHit>
+    bool scanEach(std::size_t count, View&& view, OnHit&& onHit) {
+        // A member's archive is the last entry before it that is no member. It is looked up
+        // only when needed: copying views entry by entry costs more than the match.
+        constexpr std::size_t kNone = ~std::size_t(0);
+        std::size_t archiveAt = kNone;
+        const Term* lone = m_lone ? &m_groups[0][0] : nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            const EntryView e = view(i);
+            const bool member = e.isArchiveMember();
+            if (!member) archiveAt = i;
+            const bool withArchive = member && archiveAt != kNone;
+            bool hit;
+            if (lone) {
+                hit = loneMatches(*lone, e);
+            } else if (withArchive && m_needsFolders) {
+                const EntryView archive = view(archiveAt);
+                hit = matches(e, &archive);
+            } else {
+                hit = matches(e, nullptr);
             }
-            if (matches(e, haveArchive && e.isArchiveMember() ? &archive : nullptr) && !onHit(i))
+            if (!hit) continue;
+            if (withArchive) {
+                const EntryView archive = view(archiveAt);
+                if (!onHit(i, e, &archive)) return false;
+            } else if (!onHit(i, e, nullptr)) {
                 return false;
+            }
         }
         return true;
     }
-    /// The same over the stored 29-byte records of a disk's FileList.
-    template <class OnHit> bool scanRecords(std::span<const std::uint8_t> records, OnHit&& onHit);
 
-private:
     struct Term {
         TermKind kind = TermKind::Pattern;
         QueryField field = QueryField::NameOrComment;
@@ -149,6 +202,17 @@ private:
         std::int64_t low = 0, high = 0;
     };
     bool termMatches(Term& t, const EntryView& e, const EntryView* archive);
+    const CommentText* commentOf(const EntryView& e) const {
+        return e.commentIndex >= 0 && e.commentIndex < m_commentCount
+                   ? &m_comments[e.commentIndex].text
+                   : nullptr;
+    }
+    // The query of Search For File, a lone name pattern or comment text: the hot path.
+    bool loneMatches(const Term& t, const EntryView& e) const {
+        if (t.pattern->matchesRaw(e.name)) return true;
+        const CommentText* c = t.needle ? commentOf(e) : nullptr;
+        return c && t.needle->inComment(*c);
+    }
     std::string_view folderOf(const EntryView& e, const EntryView* archive);
     bool textMatches(Term& t, std::string_view text) const;
 
@@ -156,25 +220,10 @@ private:
     bool m_needsFolders = false;
     std::string m_boxName;
     const DiskRecord* m_disk = nullptr;
+    const CommentRecord* m_comments = nullptr;
+    int m_commentCount = 0;
+    bool m_lone = false;
     std::string m_folder;
 };
-
-template <class OnHit>
-bool QueryMatcher::scanRecords(std::span<const std::uint8_t> records, OnHit&& onHit) {
-    constexpr std::size_t kRecord = 29;
-    const std::size_t count = records.size() / kRecord;
-    EntryView archive;
-    bool haveArchive = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        EntryView e = EntryView::ofRecord(records.data() + i * kRecord);
-        if (m_needsFolders && !e.isArchiveMember()) {
-            archive = e;
-            haveArchive = true;
-        }
-        if (matches(e, haveArchive && e.isArchiveMember() ? &archive : nullptr) && !onHit(i))
-            return false;
-    }
-    return true;
-}
 
 } // namespace floppex

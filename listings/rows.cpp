@@ -39,6 +39,26 @@ std::uint64_t upperPrefix(std::string_view text) {
     return v;
 }
 
+// A size orders as a signed number; a date as compareDates has it: year, month and day,
+// the time of day left out.
+std::uint64_t sizePrefix(std::int32_t size) {
+    return static_cast<std::uint32_t>(size) ^ 0x80000000u;
+}
+std::uint64_t datePrefix(PackedDateTime date) {
+    const std::uint32_t d = date >> 16;
+    return ((d >> 9) << 16) | (((d >> 5) & 0x0F) << 8) | (d & 0x1F);
+}
+
+// upperPrefix of a stored name, read up to its end without measuring it first.
+std::uint64_t namePrefix(const EntryName& name) {
+    const char* raw = name.raw();
+    std::uint64_t v = 0;
+    std::size_t i = 0;
+    for (; i < 8 && raw[i] != '\0'; ++i)
+        v = v << 8 | static_cast<unsigned char>(asciiUpper(raw[i]));
+    return i == 0 ? 0 : v << (8 * (8 - i)); // a shift by 64 would be undefined
+}
+
 std::string_view beforeLastTab(std::string_view text) {
     std::size_t t = text.rfind('\t');
     return t == std::string_view::npos ? text : text.substr(0, t);
@@ -55,12 +75,9 @@ std::uint64_t sortPrefix(const ReportRow& r, ReportSort key) {
     case ReportSort::Extension:
         return upperPrefix(beforeLastTab(r.extensionSortText.view()));
     case ReportSort::Size:
-        return static_cast<std::uint32_t>(r.size) ^ 0x80000000u;
-    case ReportSort::Date: {
-        // compareDates: year, month and day, the time of day left out.
-        const std::uint32_t d = r.dateTime >> 16;
-        return ((d >> 9) << 16) | (((d >> 5) & 0x0F) << 8) | (d & 0x1F);
-    }
+        return sizePrefix(r.size);
+    case ReportSort::Date:
+        return datePrefix(r.dateTime);
     case ReportSort::Disk:
         return upperPrefix(beforeLastTab(r.diskSortText.view()));
     }
@@ -123,10 +140,74 @@ MessageRequest rowRefusalMessage(int count) {
     return {kPartialReportText, kRowMemoryCaption, Buttons::Ok, Icon::None, Owner::None};
 }
 
+RowBudget::RowBudget(int capacity, int growth, std::size_t bytesPerRow, RowMemoryProbe probe)
+    : m_capacity(capacity), m_growth(growth), m_bytesPerRow(bytesPerRow),
+      m_probe(std::move(probe)) {}
+
+InsertOutcome RowBudget::check(int count) const {
+    if (count >= m_capacity && m_probe &&
+        !m_probe(static_cast<std::size_t>(m_capacity + m_growth) * m_bytesPerRow))
+        return InsertOutcome::RefusedMemory;
+    if (count >= kMaxListItems) return InsertOutcome::RefusedLimit;
+    return InsertOutcome::Inserted;
+}
+
+void RowBudget::added(int count) {
+    // The capacity is bookkeeping for the memory test; the storage grows geometrically.
+    if (count >= m_capacity) m_capacity += m_growth;
+}
+
+bool ordersByEntry(ReportSort key) {
+    return key == ReportSort::Catalogue || key == ReportSort::Name || key == ReportSort::Size ||
+           key == ReportSort::Date;
+}
+
+std::vector<const FileEntry*> leadingEntries(std::span<const FileEntry* const> entries,
+                                             ReportSort key, std::size_t count) {
+    count = std::min(count, entries.size());
+    if (key == ReportSort::Catalogue) return {entries.begin(), entries.begin() + count};
+    struct Keyed {
+        std::uint64_t prefix;
+        const FileEntry* entry;
+        std::size_t arrival;
+    };
+    auto less = [key](const Keyed& a, const Keyed& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        // Only names run on past their prefix: a size or a date is all there in it.
+        if (key == ReportSort::Name)
+            if (int c = compareIgnoreCase(a.entry->name.view(), b.entry->name.view())) return c < 0;
+        return a.arrival > b.arrival;
+    };
+    // The count smallest kept in a heap whose top is the largest of them: most entries are
+    // turned away by one comparison of prefixes.
+    std::vector<Keyed> heap;
+    heap.reserve(count);
+    for (std::size_t i = 0; i < entries.size() && count > 0; ++i) {
+        const FileEntry& e = *entries[i];
+        const std::uint64_t prefix = key == ReportSort::Name   ? namePrefix(e.name)
+                                     : key == ReportSort::Size ? sizePrefix(e.size)
+                                                               : datePrefix(e.dateTime);
+        const Keyed k{prefix, &e, i};
+        if (heap.size() < count) {
+            heap.push_back(k);
+            std::push_heap(heap.begin(), heap.end(), less);
+        } else if (less(k, heap.front())) {
+            std::pop_heap(heap.begin(), heap.end(), less);
+            heap.back() = k;
+            std::push_heap(heap.begin(), heap.end(), less);
+        }
+    }
+    std::sort_heap(heap.begin(), heap.end(), less);
+    std::vector<const FileEntry*> out;
+    out.reserve(heap.size());
+    for (const Keyed& k : heap)
+        out.push_back(k.entry);
+    return out;
+}
+
 ReportRowList::ReportRowList(ReportSort key, int capacity, int growth, std::size_t bytesPerRow,
                              RowMemoryProbe probe)
-    : m_key(key), m_capacity(capacity), m_growth(growth), m_bytesPerRow(bytesPerRow),
-      m_probe(std::move(probe)) {
+    : m_key(key), m_budget(capacity, growth, bytesPerRow, std::move(probe)) {
     m_order.reserve(static_cast<std::size_t>(capacity > 0 ? capacity : 0));
 }
 
@@ -204,11 +285,7 @@ std::vector<const ReportRow*> ReportRowList::leading(std::size_t count) const {
 
 InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
     const int count = size();
-    const bool full = count >= m_capacity;
-    if (full && m_probe &&
-        !m_probe(static_cast<std::size_t>(m_capacity + m_growth) * m_bytesPerRow))
-        return InsertOutcome::RefusedMemory;
-    if (count >= kMaxListItems) return InsertOutcome::RefusedLimit;
+    if (InsertOutcome o = m_budget.check(count); o != InsertOutcome::Inserted) return o;
     try {
         const std::size_t at = m_order.size() % kBlockRows;
         if (at == 0) {
@@ -220,11 +297,10 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
         ReportRow& stored = m_blocks.back()[at];
         stored = row;
         m_order.push_back(&stored);
-        // The capacity is bookkeeping for the memory test; the storage grows geometrically.
-        if (full) m_capacity += m_growth;
     } catch (const std::bad_alloc&) {
         return InsertOutcome::RefusedMemory;
     }
+    m_budget.added(count);
     return InsertOutcome::Inserted;
 }
 

@@ -93,7 +93,7 @@ void unguard(int i) {
 
 } // namespace
 
-Result<FileBytes> FileBytes::open(const std::string& path) {
+Result<FileBytes> FileBytes::open(const std::string& path, Paging paging) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) return Status::failure(status::InitError, errorText(errno));
     struct stat st {};
@@ -103,11 +103,13 @@ Result<FileBytes> FileBytes::open(const std::string& path) {
         if (S_ISREG(st.st_mode)) stamp = fileStamp(file.get());
         if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > kReadBelow) {
             const auto size = static_cast<std::size_t>(st.st_size);
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+            const int flags = MAP_PRIVATE | (paging == Paging::AtOnce ? MAP_POPULATE : 0);
+            void* map = ::mmap(nullptr, size, PROT_READ, flags, file.get(), 0);
             if (map != MAP_FAILED) {
                 const int guard = guardMapping(map, size);
                 if (guard >= 0) {
                     FileBytes f;
+                    f.m_keep = paging == Paging::OnDemand;
                     f.m_map = static_cast<const std::uint8_t*>(map);
                     f.m_size = size;
                     f.m_guard = guard;
@@ -147,7 +149,7 @@ FileBytes::~FileBytes() {
 }
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
-    : m_map(other.m_map), m_size(other.m_size), m_released(other.m_released),
+    : m_map(other.m_map), m_size(other.m_size), m_released(other.m_released), m_keep(other.m_keep),
       m_guard(other.m_guard), m_read(std::move(other.m_read)), m_stamp(other.m_stamp),
       m_fd(std::move(other.m_fd)) {
     other.m_map = nullptr;
@@ -162,6 +164,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
         m_size = other.m_size;
         m_released = other.m_released;
         m_guard = other.m_guard;
+        m_keep = other.m_keep;
         m_read = std::move(other.m_read);
         m_stamp = other.m_stamp;
         m_fd = std::move(other.m_fd);
@@ -195,7 +198,7 @@ std::size_t FileBytes::readNow(std::uint64_t offset, void* buffer, std::size_t n
 }
 
 void FileBytes::release(std::size_t offset) {
-    if (!m_map || faulted()) return;
+    if (!m_map || m_keep || faulted()) return;
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t end = std::min(offset, m_size) / page * page;
     if (end < m_released + kReleaseStep) return;

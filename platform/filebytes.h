@@ -18,12 +18,17 @@
 
 namespace floppex {
 
+/// How a mapped file's pages come in: all at once when it is opened (for reading it whole,
+/// start to end), or each when it is first looked at (for reading parts of it, or for
+/// looking at it from several threads); a mapping paged on demand is never released.
+enum class Paging { AtOnce, OnDemand };
+
 class FileBytes {
 public:
     FileBytes() = default;
     /// The bytes of path; InitError with the system's reason when it cannot be opened,
     /// AccessError when reading fails.
-    static Result<FileBytes> open(const std::string& path);
+    static Result<FileBytes> open(const std::string& path, Paging paging = Paging::AtOnce);
     /// Bytes already in memory.
     explicit FileBytes(std::vector<std::uint8_t> bytes) : m_read(std::move(bytes)) {}
     ~FileBytes();
@@ -60,6 +65,7 @@ private:
     const std::uint8_t* m_map = nullptr;
     std::size_t m_size = 0;
     std::size_t m_released = 0;
+    bool m_keep = false;
     int m_guard = -1; // the mapping's place among those whose faults are caught
     std::vector<std::uint8_t> m_read;
     std::optional<FileStamp> m_stamp;

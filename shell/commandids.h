@@ -29,6 +29,8 @@ inline constexpr int AddImages = 170;
 inline constexpr int FindDuplicates = 171;
 /// The Open Recent submenu of the Storage Box menu, after Open.
 inline constexpr int OpenRecent = 172;
+/// Disk | Open: the selected title's disk window, as a double-click or Enter opens it.
+inline constexpr int OpenDisk = 179;
 // The label designer's Cut, Copy and Paste, reached through the frame's accelerators.
 inline constexpr int Cut = 201;
 inline constexpr int Copy = 202;

@@ -238,6 +238,24 @@ void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& servic
                  Buttons::Ok, Icon::Information);
 }
 
+std::optional<std::string> diskToOpen(const BoxDocument& box, UserInterfacePort& port) {
+    if (box.titles().selected() < 0) {
+        port.message("Please Select Disk", "No Disk Selected");
+        return std::nullopt;
+    }
+    return box.titles().selectedTitle();
+}
+
+bool selectDisk(BoxDocument& box, const DiskRecord& disk) {
+    for (const auto& d : box.box().disks)
+        if (d.get() == &disk) {
+            box.titles().select(box.titles().indexOf(disk.title.view()));
+            box.view().titlesChanged();
+            return true;
+        }
+    return false;
+}
+
 void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& services) {
     if (box.titles().selected() < 0) {
         port.message("Please Select Disk", "No Disk Selected");

@@ -67,6 +67,12 @@ void manualUpdate(BoxDocument& box, UserInterfacePort& port, DiskServices& servi
 /// Auto Update: looks through every open box of the frame for the disk in the drive.
 void autoUpdate(FrameModel& frame, UserInterfacePort& port, DiskServices& services);
 void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& services);
+/// Disk | Open: the title whose disk window opens, or std::nullopt (and "Please Select
+/// Disk" / "No Disk Selected") when no title is selected.
+std::optional<std::string> diskToOpen(const BoxDocument& box, UserInterfacePort& port);
+/// Makes the disk's title the selected line of its box (a key of the disk's window then
+/// acts on that disk); false when the box no longer holds the record.
+bool selectDisk(BoxDocument& box, const DiskRecord& disk);
 
 /// A drive button (101 for A: to 104 for D:): adds from that drive to the active box, or
 /// says that no box is open.

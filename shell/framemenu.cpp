@@ -20,7 +20,8 @@ const std::vector<Menu>& frameMenu() {
           {cmd::FreeSpace, "Fr&ee Space", true},
           {cmd::Exit, "E&xit"}}},
         {"&Disk",
-         {{cmd::Add, "&Add...\tF2"},
+         {{cmd::OpenDisk, "&Open\tEnter"},
+          {cmd::Add, "&Add...\tF2"},
           {cmd::AddImages, "Add &Images..."},
           {cmd::Delete, "&Delete"},
           {cmd::ManualUpdate, "&Manual Update\tF4"},
@@ -92,6 +93,14 @@ std::string menuLabel(const MenuItem& item) {
     return label;
 }
 
+std::vector<Accelerator> diskWindowAccelerators() {
+    std::vector<Accelerator> keys;
+    for (const auto* table : {&frameAccelerators(), &desktopAccelerators()})
+        for (const Accelerator& a : *table)
+            if (isBoxCommand(a.command) || a.command == cmd::New) keys.push_back(a);
+    return keys;
+}
+
 bool isBoxCommand(int id) {
     switch (id) {
     case cmd::Save:
@@ -104,6 +113,7 @@ bool isBoxCommand(int id) {
     case cmd::FreeSpace:
     case cmd::ChangeTitle:
     case cmd::AutoUpdate:
+    case cmd::OpenDisk:
         return true;
     default:
         return false;
@@ -132,14 +142,14 @@ void applyMenuUpdate(MenuState& menu, const StorageBox& box) {
     menu.set(cmd::Save, !box.untitled);
     bool hasDisks = !box.disks.empty();
     for (int id : {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Delete,
-                   cmd::ManualUpdate, cmd::AutoUpdate, cmd::ChangeTitle})
+                   cmd::ManualUpdate, cmd::AutoUpdate, cmd::ChangeTitle, cmd::OpenDisk})
         menu.set(id, hasDisks);
 }
 
 void applyDeactivation(MenuState& menu) {
     for (int id :
          {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Save, cmd::SaveAs,
-          cmd::Add, cmd::AddImages, cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate})
+          cmd::Add, cmd::AddImages, cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate, cmd::OpenDisk})
         menu.set(id, false);
 }
 

@@ -53,6 +53,9 @@ std::string menuLabel(const MenuItem& item);
 
 /// Commands the frame hands to the active box window (and drops with no box open).
 bool isBoxCommand(int id);
+/// The keys that a disk window hands to the frame for its own box (F2 to F5, Ctrl+S, ...): a disk
+/// window is a window of its own, out of reach of the frame's accelerators.
+std::vector<Accelerator> diskWindowAccelerators();
 
 /// Enabled state of every item of menu 100; all enabled at start.
 class MenuState {

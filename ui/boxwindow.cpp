@@ -2,9 +2,12 @@
 #include "ui/boxwindow.h"
 
 #include "render/qtcharset.h"
+#include "shell/diskcommands.h"
+#include "ui/busycursor.h"
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiArea>
 
@@ -31,7 +34,9 @@ BoxWindow::BoxWindow(FrameModel& frame, const BoxCreation& creation, UserInterfa
     setWidget(m_list);
     connect(m_list, &QListWidget::currentRowChanged, this,
             [this](int row) { m_doc->titles().select(row); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { titleDoubleClicked(); });
+    // A double-click and Enter activate a title; Space opens it too.
+    connect(m_list, &QListWidget::itemActivated, this, [this] { titleDoubleClicked(); });
+    m_list->installEventFilter(this);
     m_doc->setView(this);
     captionChanged();
 }
@@ -92,6 +97,20 @@ void BoxWindow::titleDoubleClicked() {
     if (!title.empty()) openDiskWindow(title);
 }
 
+void BoxWindow::openSelectedDisk() {
+    if (auto title = diskToOpen(*m_doc, m_port)) openDiskWindow(*title);
+}
+
+bool BoxWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        titleDoubleClicked();
+        return true;
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
 QWidget* BoxWindow::openDiskWindow(const std::string& title) {
     const DiskRecord* disk = m_doc->box().findDiskExact(title);
     if (!disk) return nullptr;
@@ -100,8 +119,10 @@ QWidget* BoxWindow::openDiskWindow(const std::string& title) {
     QWidget* w = nullptr;
     for (const Child& c : m_children)
         if (c.window && c.kind == ChildKind::Disk && c.disk == disk) w = c.window;
-    if (!w && m_diskWindow && (w = m_diskWindow(*this, title)))
-        addChildWindow(w, ChildKind::Disk, disk);
+    if (!w && m_diskWindow) {
+        BusyCursor busy;
+        if ((w = m_diskWindow(*this, title))) addChildWindow(w, ChildKind::Disk, disk);
+    }
     if (!w) return nullptr;
     w->showNormal();
     w->raise();

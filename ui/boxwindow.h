@@ -40,6 +40,8 @@ public:
     /// disk), else a new one; shown normally and brought forward. nullptr when no disk has
     /// the title or no window can be made.
     QWidget* openDiskWindow(const std::string& title);
+    /// Disk | Open: the disk window of the selected title (a message when none is).
+    void openSelectedDisk();
 
     // BoxView
     void titlesChanged() override;
@@ -54,6 +56,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void titleDoubleClicked();

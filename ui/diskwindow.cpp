@@ -5,7 +5,9 @@
 #include "render/qtsurface.h"
 #include "shell/picturebuttons.h"
 #include "ui/boxwindow.h"
+#include "ui/framewindow.h"
 #include "ui/picturebuttons.h"
+#include "ui/windowkeys.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -16,6 +18,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,7 +46,19 @@ DiskWindow* DiskWindow::open(BoxWindow& owner, const std::string& title, UserInt
     DiskWindowModel model(owner.document().box(), title, frame);
     if (!model.valid()) return nullptr;
     if (model.message()) port.messageBox(*model.message());
-    return new DiskWindow(std::move(model), frame, port, owner.window());
+    auto* w = new DiskWindow(std::move(model), frame, port, owner.window());
+    w->m_owner = &owner;
+    // The frame's keys for its box reach the frame from here too, for this disk's box.
+    if (auto* frameWindow = qobject_cast<FrameWindow*>(owner.window()))
+        for (const Accelerator& a : diskWindowAccelerators()) {
+            auto* key = new QShortcut(keySequenceOf(a), w);
+            key->setContext(Qt::WindowShortcut);
+            connect(key, &QShortcut::activated, w, [w, frameWindow, id = a.command] {
+                if (w->m_owner && w->disk())
+                    frameWindow->commandForDisk(*w->m_owner, *w->disk(), id);
+            });
+        }
+    return w;
 }
 
 DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInterfacePort& port,
@@ -103,6 +118,7 @@ DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInter
     m_list->clearSelection();
     setTabOrder(m_icon, m_comment);
     setTabOrder(m_comment, m_list);
+    closeOnEscape(*this);
 }
 
 void DiskWindow::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -74,6 +75,7 @@ private:
     IconButton* m_icon;
     std::vector<QLabel*> m_texts;
     bool m_closed = false;
+    QPointer<BoxWindow> m_owner;
     bool m_fileInfoOpen = false;
     std::function<void(QDialog&)> m_onFileInfoShown;
 };

@@ -1,6 +1,9 @@
 // The duplicates window's tree, key choice and commands.
 #include "ui/duplicateswindow.h"
 
+#include "ui/busycursor.h"
+#include "ui/windowkeys.h"
+
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
@@ -182,6 +185,7 @@ DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
     : QWidget(&frame, Qt::Window), m_frame(frame), m_model(frame.model().system().dateOrder, this) {
     setObjectName("TDuplicatesWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(*this);
     setWindowIcon(QIcon(":/pictures/Found"));
     Rect r = searchWindowRect(frame.model().settings());
     resize(std::max(r.width(), 100), std::max(r.height(), 60));
@@ -232,9 +236,9 @@ DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
 }
 
 void DuplicatesWindow::find(DuplicateKey key) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Finding and laying out the tree both take their time on a large box.
+    BusyCursor busy;
     DuplicateRows rows = duplicatesOfOpenBoxes(m_frame.model(), key);
-    QApplication::restoreOverrideCursor();
     int files = static_cast<int>(rows.groups.size());
     m_model.setRows(std::move(rows));
     m_key->setCurrentIndex(m_key->findData(static_cast<int>(key)));

@@ -12,6 +12,7 @@
 #include "shell/statustexts.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
+#include "ui/busycursor.h"
 #include "ui/defdrivedialog.h"
 #include "ui/framestatusbar.h"
 #include "ui/helpwindow.h"
@@ -20,71 +21,26 @@
 #include "ui/reportwindow.h"
 #include "ui/screenmetrics.h"
 #include "ui/windowaccess.h"
+#include "ui/windowkeys.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QUrl>
 #include <filesystem>
 
 namespace floppex {
 
 namespace {
-
-QKeySequence keyOf(const Accelerator& a) {
-    int key = 0;
-    switch (a.key) {
-    case Key::F1:
-        key = Qt::Key_F1;
-        break;
-    case Key::F:
-        key = Qt::Key_F;
-        break;
-    case Key::N:
-        key = Qt::Key_N;
-        break;
-    case Key::O:
-        key = Qt::Key_O;
-        break;
-    case Key::P:
-        key = Qt::Key_P;
-        break;
-    case Key::Q:
-        key = Qt::Key_Q;
-        break;
-    case Key::S:
-        key = Qt::Key_S;
-        break;
-    case Key::F2:
-        key = Qt::Key_F2;
-        break;
-    case Key::F3:
-        key = Qt::Key_F3;
-        break;
-    case Key::F4:
-        key = Qt::Key_F4;
-        break;
-    case Key::F5:
-        key = Qt::Key_F5;
-        break;
-    case Key::Delete:
-        key = Qt::Key_Delete;
-        break;
-    case Key::Insert:
-        key = Qt::Key_Insert;
-        break;
-    }
-    if (a.modifier == Modifier::Shift)
-        key |= Qt::SHIFT;
-    else if (a.modifier == Modifier::Ctrl)
-        key |= Qt::CTRL;
-    return QKeySequence(key);
-}
 
 ScreenRect screenRect(const QRect& r) {
     return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -189,6 +145,7 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
             m_status->stepProgress(QString("Reading the disk: %1 entries").arg(entries));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
+    setAcceptDrops(true);
     buildMenu();
     buildAccelerators();
     // What the profile says, kept there, but shown on the screen whatever it says.
@@ -242,7 +199,7 @@ void FrameWindow::buildAccelerators() {
     std::vector<Accelerator> keys = frameAccelerators();
     keys.insert(keys.end(), desktopAccelerators().begin(), desktopAccelerators().end());
     for (const Accelerator& a : keys) {
-        auto* sc = new QShortcut(keyOf(a), this);
+        auto* sc = new QShortcut(keySequenceOf(a), this);
         sc->setContext(Qt::WindowShortcut);
         sc->setProperty("commandId", a.command);
         connect(sc, &QShortcut::activated, this, [this, id = a.command] {
@@ -365,6 +322,8 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
             }
         }
     }
+    // Reading the box and listing its titles.
+    BusyCursor busy;
     auto* w = new BoxWindow(m_model, c, m_port, m_windows.diskWindow);
     m_area->addSubWindow(w);
     if (!c.isNew) {
@@ -426,6 +385,31 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
     // The frame comes back where it was left, Save DeskTop or not.
     m_model.saveFramePlacement(frameRectForProfile());
     event->accept();
+}
+
+QStringList FrameWindow::droppedBoxes(const QMimeData* data) {
+    QStringList boxes;
+    if (!data || !data->hasUrls()) return boxes;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.endsWith(".box", Qt::CaseInsensitive) ||
+            path.endsWith(".dta", Qt::CaseInsensitive))
+            boxes << path;
+    }
+    return boxes;
+}
+
+void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedBoxes(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void FrameWindow::dropEvent(QDropEvent* event) {
+    const QStringList boxes = droppedBoxes(event->mimeData());
+    if (boxes.isEmpty()) return;
+    event->acceptProposedAction();
+    // Paths are the file system's names, in UTF-8.
+    for (const QString& path : boxes)
+        openBox(m_model.openedBox(path.toStdString()));
 }
 
 ScreenRect FrameWindow::frameRectForProfile() const {
@@ -493,13 +477,17 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     case cmd::FreeSpace:
         m_port.freeSpaceDialog(freeSpaceRequest(doc.box()));
         break;
+    case cmd::OpenDisk:
+        w->openSelectedDisk();
+        break;
     case cmd::Report:
         reportCommand(*w);
         break;
     default:
-        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
+        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end()) {
+            BusyCursor busy;
             h->second(*this, w);
-        else
+        } else
             m_port.message("This command comes with a later version of Floppex.", "Floppex",
                            Buttons::Ok, Icon::Information, Owner::Frame);
     }
@@ -511,7 +499,10 @@ void FrameWindow::reportCommand(BoxWindow& w) {
     const StorageBox& box = w.document().box();
     switch (choice->destination) {
     case ReportDestination::Screen:
-        if (m_windows.report) m_windows.report(w, choice->key);
+        if (m_windows.report) {
+            BusyCursor busy;
+            m_windows.report(w, choice->key);
+        }
         break;
     case ReportDestination::Printer:
         printBoxReport(box, choice->key, m_model, m_port, waitCursor());
@@ -520,6 +511,22 @@ void FrameWindow::reportCommand(BoxWindow& w) {
         runFileReport(box, choice->key, m_model.home(), m_model.system().dateOrder, m_port);
         break;
     }
+}
+
+void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
+    if (!boxWindows().contains(&box)) return;
+    if (m_current != &box) {
+        if (m_current) m_current->document().deactivate();
+        m_current = &box;
+    }
+    m_area->setActiveSubWindow(&box);
+    box.document().menuUpdate();
+    syncMenu();
+    // The box's commands act on the selected title: the disk whose window asked.
+    if (isBoxCommand(id)) selectDisk(box.document(), disk);
+    // An accelerator of a grayed item does nothing, as with the menu.
+    if (QAction* act = m_actions.value(id); act && !act->isEnabled()) return;
+    command(id);
 }
 
 void FrameWindow::command(int id) {
@@ -542,6 +549,7 @@ void FrameWindow::command(int id) {
     case cmd::Search:
         if (auto text = m_port.inputText(searchTextRequest())) {
             if (m_windows.search) {
+                BusyCursor busy;
                 m_windows.search(*this, *text);
             } else {
                 m_port.message("The search window comes with a later version of Floppex.",
@@ -581,8 +589,10 @@ void FrameWindow::command(int id) {
         closeAllBoxes();
         break;
     default:
-        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end())
+        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end()) {
+            BusyCursor busy;
             h->second(*this, activeBoxWindow());
+        }
     }
     syncMenu();
 }

@@ -21,6 +21,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMimeData;
 
 namespace floppex {
 
@@ -98,6 +99,9 @@ public:
     BoxWindow* openBox(const BoxCreation& creation);
     /// Runs a command by id, as the menu, an accelerator or a drive button would.
     void command(int id);
+    /// A key of a disk window (F2 to F5): its box becomes the active one with the disk's
+    /// title selected, then the command runs as from the frame.
+    void commandForDisk(BoxWindow& box, const DiskRecord& disk, int id);
 
     FrameModel& model() { return m_model; }
     UserInterfacePort& port() { return m_port; }
@@ -122,6 +126,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Storage boxes (.box) and Orbilog catalogues (.dta) dropped on the frame open.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -131,6 +138,8 @@ private:
     void rebuildWindowMenu();
     void rebuildRecentMenu();
     void openRecent(const std::string& path);
+    /// The local files of a drop that the frame opens: boxes and Orbilog catalogues.
+    static QStringList droppedBoxes(const QMimeData* data);
     /// The frame's rectangle in the form "X", "Y", "W", "H" keep it.
     ScreenRect frameRectForProfile() const;
     bool closeAllBoxes();

@@ -1,6 +1,8 @@
 // The help pages live in the program's resources under :/help.
 #include "ui/helpwindow.h"
 
+#include "ui/windowkeys.h"
+
 #include <QEvent>
 #include <QIcon>
 #include <QTextBrowser>
@@ -45,6 +47,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(bar);
     layout->addWidget(m_browser);
     resize(520, 420);
+    closeOnEscape(*this);
 }
 
 void HelpWindow::showPage(const QString& page, QWidget* over) {

@@ -5,6 +5,7 @@
 #include "render/qtcharset.h"
 #include "ui/arrowpair.h"
 #include "ui/boxwindow.h"
+#include "ui/busycursor.h"
 #include "ui/dialogbuttons.h"
 #include "ui/framewindow.h"
 #include "ui/labelpreview.h"
@@ -293,6 +294,7 @@ void LabelCentreDialog::closeOwned() {
 }
 
 void LabelCentreDialog::preview() {
+    BusyCursor busy;
     int dpiX = logicalDpiX(), dpiY = logicalDpiY();
     for (const LabelPreviewWindow& p : m_model->preview(dpiX, dpiY)) {
         auto* w = new PreviewWindow(p, m_model->renderContext(), this);

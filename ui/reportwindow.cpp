@@ -1,6 +1,8 @@
 // The report window's table and commands.
 #include "ui/reportwindow.h"
 
+#include "ui/windowkeys.h"
+
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
@@ -72,6 +74,7 @@ ReportWindow::ReportWindow(ReportWindowModel model, const StorageBox& box, Frame
       m_port(port), m_rows(m_model, frame.system().dateOrder, this) {
     setObjectName("TReportWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(*this);
     setWindowTitle(toQt(m_model.caption()));
     setWindowIcon(QIcon(":/pictures/Diskrpt"));
     Rect r = ReportWindowModel::place(frame.screen());

@@ -10,6 +10,7 @@
 #include "ui/diskwindow.h"
 #include "ui/framewindow.h"
 #include "ui/labelcentredialog.h"
+#include "ui/windowkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +127,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     auto enable = [this] { m_printLabels->setEnabled(m_view->selectionModel()->hasSelection()); };
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, enable);
     enable();
+    closeOnEscape(*this);
 }
 
 bool openDiskOfHit(FrameWindow& frame, const SearchResult& hit) {

@@ -13,7 +13,7 @@ namespace {
 QAccessibleInterface* windowInterface(const QString& className, QObject* object) {
     if (className == "floppex::DiskWindow" || className == "floppex::SearchWindow" ||
         className == "floppex::ReportWindow" || className == "floppex::PreviewWindow" ||
-        className == "floppex::DuplicatesWindow")
+        className == "floppex::DuplicatesWindow" || className == "floppex::HelpWindow")
         if (auto* w = qobject_cast<QWidget*>(object))
             return new QAccessibleWidget(w, QAccessible::Window);
     return nullptr;

@@ -222,7 +222,7 @@ struct Fixture {
         m.beginBox(box.path);
         for (const auto& d : box.disks) {
             if (!m.beginDisk(*d)) continue;
-            m.scan(d->files.items(), [&](std::size_t i) {
+            m.scan(d->files.items(), [&](std::size_t i, const EntryView&, const EntryView*) {
                 out.push_back(d->title.str().substr(0, 1) + "/" + d->files[int(i)].name.str());
                 return true;
             });
@@ -316,7 +316,8 @@ TEST(Query, TextsOfTheQueryAreMatchedAsStoredBytes) {
         m.beginBox(box.path);
         int n = 0;
         if (m.beginDisk(*box.disks[0]))
-            m.scan(box.disks[0]->files.items(), [&](std::size_t) { return ++n, true; });
+            m.scan(box.disks[0]->files.items(),
+                   [&](std::size_t, const EntryView&, const EntryView*) { return ++n, true; });
         return n;
     };
     EXPECT_EQ(count("résumé"), 1);
@@ -413,8 +414,12 @@ TEST(Query, AgreesWithSearchForFileAndOverStoredRecords) {
         m.beginBox("/b/x.box");
         ASSERT_TRUE(m.beginDisk(*d));
         std::vector<std::size_t> fromEntries, fromRecords;
-        m.scan(d->files.items(), [&](std::size_t i) { return fromEntries.push_back(i), true; });
-        m.scanRecords(records, [&](std::size_t i) { return fromRecords.push_back(i), true; });
+        m.scan(d->files.items(), [&](std::size_t i, const EntryView&, const EntryView*) {
+            return fromEntries.push_back(i), true;
+        });
+        m.scanRecords(records, [&](std::size_t i, const EntryView&, const EntryView*) {
+            return fromRecords.push_back(i), true;
+        });
         ASSERT_EQ(fromRecords, fromEntries) << q;
         queryHits += int(fromEntries.size());
     }

@@ -48,6 +48,20 @@ TEST(ReportRows, OneSortGivesTheOrderOfTheInsertionRule) {
             // Looks into the list now and then, so that later rows merge into sorted ones.
             if (i == 7 || i == 150 || i == 151) (void)list[0];
         }
+        // Where the order reads the entries alone, entries picked out give the same rows.
+        std::vector<const FileEntry*> entries;
+        for (const FileEntry& e : d->files)
+            entries.push_back(&e);
+        EXPECT_EQ(ordersByEntry(key), key != ReportSort::Extension && key != ReportSort::Disk);
+        if (ordersByEntry(key))
+            for (std::size_t count : {1u, 37u, 400u}) {
+                std::vector<const FileEntry*> head = leadingEntries(entries, key, count);
+                ASSERT_EQ(head.size(), count);
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ(head[i]->name.view().data(),
+                              rows[std::size_t(expected[i])].name.data())
+                        << "leading entries " << count << ", row " << i;
+            }
         for (const ReportRowList* l : {&list, &unlooked})
             for (std::size_t count : {1u, 5u, 37u, 100u}) {
                 std::vector<const ReportRow*> head = l->leading(count);

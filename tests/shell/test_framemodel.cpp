@@ -40,7 +40,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         {151, "&Save DeskTop", false},    {24337, "&Cascade\tShift+F5", false},
         {24338, "Close &all", false},     {141, "&Using Help", true},
         {142, "&About Floppex", false},   {170, "Add &Images...", false},
-        {171, "Find &Duplicates", false},
+        {171, "Find &Duplicates", false}, {179, "&Open\tEnter", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -55,10 +55,16 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
             ++items;
             separators += i.separatorAfter;
         }
-    EXPECT_EQ(items, 26);
+    EXPECT_EQ(items, 27);
     EXPECT_EQ(separators, 7);
     EXPECT_EQ(frameAccelerators().size(), 9u);
     EXPECT_EQ(frameAccelerators()[0].command, cmd::Add);
+    // A disk window hands F2 to F5 (and Ctrl+S, Ctrl+N, Ctrl+P) to the frame for its box.
+    std::vector<int> diskKeys;
+    for (const Accelerator& a : diskWindowAccelerators())
+        diskKeys.push_back(a.command);
+    EXPECT_EQ(diskKeys, (std::vector<int>{cmd::Add, cmd::New, cmd::ManualUpdate, cmd::AutoUpdate,
+                                          cmd::Save, cmd::New, cmd::PrintLabels}));
 }
 
 // The desktop's keys stand beside table 100, never on a key it uses, and the menus name

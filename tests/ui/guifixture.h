@@ -6,7 +6,9 @@
 #include "ui/boxwindow.h"
 #include "ui/framewindow.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,14 @@ inline void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+/// A double-click on a line of a view as a window system delivers it: a click, then the
+/// second press as a double-click.
+inline void doubleClick(QAbstractItemView* view, const QModelIndex& index) {
+    QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 /// The child of root whose "controlId" property is id, or nullptr.

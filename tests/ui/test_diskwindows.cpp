@@ -95,7 +95,7 @@ protected:
         auto items = list->findItems(title, Qt::MatchExactly);
         EXPECT_EQ(items.size(), 1);
         list->setCurrentItem(items[0]);
-        emit list->itemDoubleClicked(items[0]);
+        test::doubleClick(list, list->indexFromItem(items[0]));
         return topDiskWindow(title);
     }
     FrameFixture f;
@@ -143,6 +143,56 @@ TEST_F(DiskWindows, ADoubleClickedTitleOpensItsDiskWindowOnce) {
         windows += qobject_cast<DiskWindow*>(top) && top->isVisible();
     EXPECT_EQ(windows, 1);
     shoot(d, "disk-window");
+}
+
+// A disk is opened without the mouse: Enter or Space on its title, or Disk | Open; its
+// window takes F2 to F5 to its own box, and Escape closes it.
+TEST_F(DiskWindows, AKeyboardUserOpensAndClosesDiskWindows) {
+    QListWidget* list = box->titleList();
+    box->bringToFront();
+    list->setFocus();
+    list->setCurrentRow(0); // Games
+    QTest::keyClick(list, Qt::Key_Return);
+    QPointer<DiskWindow> games = topDiskWindow("Games");
+    ASSERT_FALSE(games.isNull());
+    games->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(games));
+    QTest::keyClick(games->fileList(), Qt::Key_Escape);
+    test::settle();
+    EXPECT_TRUE(games.isNull());
+
+    list->setCurrentRow(1); // Tools
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_NE(topDiskWindow("Tools"), nullptr);
+
+    list->setCurrentRow(0);
+    QAction* open = frame->action(cmd::OpenDisk);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), "&Open\tEnter");
+    EXPECT_TRUE(open->isEnabled());
+    open->trigger();
+    games = topDiskWindow("Games");
+    ASSERT_FALSE(games.isNull());
+
+    // Another box is the frame's active one; F4 in the Tools window updates Tools of its box.
+    frame->command(cmd::New);
+    ASSERT_NE(f.model->activeBox(), &box->document());
+    QPointer<DiskWindow> tools = topDiskWindow("Tools");
+    ASSERT_FALSE(tools.isNull());
+    tools->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tools));
+    f.port.shown.clear();
+    f.port.answers = {Answer::Cancel};
+    QTest::keyClick(tools->fileList(), Qt::Key_F4);
+    EXPECT_EQ(f.model->activeBox(), &box->document());
+    EXPECT_EQ(box->document().titles().selectedTitle(), "Tools");
+    EXPECT_FALSE(f.port.shown.empty()); // the update asked for its drive
+
+    // With no title selected, Disk | Open says so.
+    box->document().titles().select(-1);
+    f.port.shown.clear();
+    frame->command(cmd::OpenDisk);
+    EXPECT_EQ(f.port.lastText(), "Please Select Disk");
 }
 
 TEST_F(DiskWindows, ClosingKeepsTheEditedCommentAndAnIconChangeMarksTheBox) {
@@ -237,10 +287,7 @@ TEST_F(DiskWindows, OneDoubleClickOrEnterOpensFileInformationOnce) {
             QTest::mouseClick(findControl<QPushButton>(&dialog, leaveBy), Qt::LeftButton);
     });
     auto doubleClick = [&](int row) {
-        // As a window system delivers it: a click, then the second press as a double-click.
-        QPoint at = list->visualRect(list->model()->index(row, 0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        test::doubleClick(list, list->model()->index(row, 0));
         test::settle();
     };
     doubleClick(1); // Doom.exe
@@ -329,8 +376,13 @@ TEST_F(DiskWindows, SearchSaysWhatItFoundAndShowsCommentsWhole) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(none)->text(QAccessible::Description), nothing);
     EXPECT_EQ(frame->frameStatusBar()->message(), nothing);
     shoot(none, "search-nothing");
-    none->close();
+    // Escape closes a results window as it closes a dialog.
+    QPointer<SearchWindow> gone = none;
+    none->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(none));
+    QTest::keyClick(none->emptyNote(), Qt::Key_Escape);
     test::settle();
+    EXPECT_TRUE(gone.isNull());
 
     DiskRecord& games = *box->document().box().findDiskExact("Games");
     const std::string longComment = "The whole game with every level, forty c";

@@ -8,16 +8,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace floppex {
 namespace {
@@ -51,9 +55,8 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->title(), "&Storage Box");
     EXPECT_EQ(menus[3]->title(), "&Window");
-    EXPECT_EQ(menuLayout(menus[0]).join(" "),
-              "101 172 102 - 103 104 - 109 - 171 143 144 - 106");
-    EXPECT_EQ(menuLayout(menus[1]).join(" "), "107 170 108 110 153 152 - 105");
+    EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 172 102 - 103 104 - 109 - 171 143 144 - 106");
+    EXPECT_EQ(menuLayout(menus[1]).join(" "), "179 107 170 108 110 153 152 - 105");
     EXPECT_EQ(menuLayout(menus[2]).join(" "), "113 112 - 151");
     EXPECT_EQ(menuLayout(menus[3]).join(" "), "24337 24336 24335 24338");
     EXPECT_EQ(menuLayout(menus[4]).join(" "), "140 141 - 142");
@@ -233,6 +236,40 @@ TEST(FrameWindow, DesktopKeysOpenRecentAndThePlaceKeptOnExit) {
     EXPECT_EQ(written.getInt("Floppex", "H", 0), 450);
     EXPECT_EQ(written.getInt("Floppex", "X", -1), w.frameGeometry().x());
     EXPECT_EQ(written.value("Recent Boxes", "File1"), f.home.file("boxes/main.box"));
+}
+
+// Boxes and Orbilog catalogues dropped on the frame open, each in its window; other files
+// are not taken.
+TEST(FrameWindow, DroppedBoxesOpen) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"One"});
+    saveBoxWith(f.home.file("boxes/Two Disks.BOX"), {"Two", "Three"});
+    f.home.write("notes.txt", "x");
+    FrameWindow& w = f.frame();
+    auto drop = [&w](const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &dropped);
+        return dropped.isAccepted();
+    };
+    const QString boxes = QString::fromStdString(f.home.file("boxes"));
+    EXPECT_FALSE(drop({QString::fromStdString(f.home.file("notes.txt"))}));
+    EXPECT_TRUE(w.boxWindows().isEmpty());
+    EXPECT_TRUE(drop({boxes + "/main.box", QString::fromStdString(f.home.file("notes.txt")),
+                      boxes + "/Two Disks.BOX"}));
+    ASSERT_EQ(w.boxWindows().size(), 2);
+    EXPECT_EQ(w.boxWindows()[0]->windowTitle(), "main");
+    EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "Two Disks");
+    EXPECT_EQ(w.boxWindows()[1]->document().box().disks.size(), 2u);
+    EXPECT_EQ(f.model->recent().paths()[0], f.home.file("boxes/Two Disks.BOX"));
 }
 
 // Open of a box that a window shows already activates that window: two windows of one box
@@ -460,7 +497,7 @@ TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
     list->setCurrentRow(1);
     EXPECT_EQ(box->document().titles().selectedTitle(), "Disk 2");
     for (int i = 0; i < 2; ++i)
-        emit list->itemDoubleClicked(list->item(1));
+        test::doubleClick(list, list->model()->index(1, 0));
     EXPECT_EQ(made, 1);
     QPointer<QWidget> report = new QWidget(nullptr, Qt::Window);
     report->setAttribute(Qt::WA_DeleteOnClose);
@@ -475,6 +512,53 @@ TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_NE(top->windowTitle(), "Disk 2");
     EXPECT_EQ(list->count(), 1);
+}
+
+// Every window a command builds is built under the wait cursor; a question asked meanwhile
+// shows the arrow; afterwards the cursor is what it was.
+TEST(FrameWindow, WindowsAreBuiltUnderTheWaitCursor) {
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"Disk 1"});
+    auto shape = [] {
+        QCursor* c = QApplication::overrideCursor();
+        return c ? static_cast<int>(c->shape()) : -1;
+    };
+    std::map<std::string, int> seen;
+    int asked = -2;
+    f.windows.diskWindow = [&](BoxWindow&, const std::string&) -> QWidget* {
+        seen["disk"] = shape();
+        return nullptr;
+    };
+    f.windows.search = [&](FrameWindow&, const std::string&) { seen["search"] = shape(); };
+    f.windows.report = [&](BoxWindow&, ReportSort) { seen["report"] = shape(); };
+    f.windows.commands[cmd::FindDuplicates] = [&](FrameWindow&, BoxWindow*) {
+        seen["duplicates"] = shape();
+        QDialog question;
+        question.setModal(true);
+        question.show();
+        asked = shape();
+        question.hide();
+        seen["after the question"] = shape();
+    };
+    FrameWindow& w = f.frame();
+    BoxWindow* box = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(shape(), -1);
+    box->titleList()->setCurrentRow(0);
+    w.command(cmd::OpenDisk);
+    f.port.textAnswers = {"*.*"};
+    w.command(cmd::Search);
+    f.port.reportAnswers = {ReportDialogChoice{101, 106}}; // by disk, to the screen
+    w.command(cmd::Report);
+    w.command(cmd::FindDuplicates);
+    const int wait = Qt::WaitCursor;
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"disk", wait},
+                                                {"search", wait},
+                                                {"report", wait},
+                                                {"duplicates", wait},
+                                                {"after the question", wait}}));
+    EXPECT_EQ(asked, static_cast<int>(Qt::ArrowCursor));
+    EXPECT_EQ(shape(), -1);
 }
 
 TEST(FrameWindow, ScreenshotOfTheFrameWithTwoBoxes) {
