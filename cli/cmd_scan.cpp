@@ -91,6 +91,7 @@ struct ScanArgs {
     bool archives = false, noArchives = false;
     bool writeLabel = false;
     bool changes = false;
+    int codePage = 0;
 };
 
 ArchiveMode archiveMode(const Context& ctx, const ScanArgs& a) {
@@ -175,7 +176,7 @@ void runScan(Context& ctx, const ScanArgs& a) {
         box = std::move(whole);
         if (!addDisk(ctx, box, std::move(disk))) return;
     }
-    keepScanFacts(box, *box.disks.back(), *scan.report());
+    keepScanFacts(box, *box.disks.back(), *scan.report(), a.codePage);
     if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
     std::printf("Added disk \"%s\" (%d entries) to %s\n", shownText(title).c_str(), entries,
                 box.path.c_str());
@@ -233,6 +234,7 @@ void registerScan(CLI::App& app, Context& ctx) {
     cmd->add_option("--box", a->box, "storage box to append to (created when missing)")->required();
     auto* title = cmd->add_option("--title", a->title, "disk title (default: the proposal of Add)");
     addArchiveFlags(cmd, *a);
+    addCodePageOption(cmd, a->codePage);
     cmd->add_flag("--write-label", a->writeLabel,
                   "write the title to the disk as its volume label after adding it");
     addWaitOption(*cmd, ctx);

@@ -1,6 +1,7 @@
 // floppex-cli scan-images: every disk image under a folder catalogued into one box, read
 // by parallel workers and saved once.
 #include "catalogue/damage.h"
+#include "catalogue/sidecar.h"
 #include "cli/boxlock.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
@@ -24,6 +25,7 @@ struct ScanImagesArgs {
     std::string titleFrom = "name";
     int jobs = 0;
     bool archives = false, noArchives = false;
+    int codePage = 0;
 };
 
 // The moment every disk of the run is entered at. SOURCE_DATE_EPOCH, where set, fixes it,
@@ -90,6 +92,9 @@ void runScanImages(Context& ctx, const ScanImagesArgs& a) {
         read = readShelf(listing.files, options, progressOn(line));
     }
     ShelfAdded added = addShelfToBox(box, read);
+    if (a.codePage != 0)
+        for (int i = box.disks.size() - added.added(); i < box.disks.size(); ++i)
+            changeFacts(box, *box.disks[i]).codePage = a.codePage;
 
     // What each image's scan had to say, in file order.
     for (const ShelfImage& image : read.images) {
@@ -145,6 +150,7 @@ void registerScanImages(CLI::App& app, Context& ctx) {
     auto* off = cmd->add_flag("--no-archives", a->noArchives, "catalogue archives as plain files");
     on->excludes(off);
     addWaitOption(*cmd, ctx);
+    addCodePageOption(cmd, a->codePage);
     cmd->callback([&ctx, a] { runScanImages(ctx, *a); });
 }
 

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
         {"find", cli::registerFind},
         {"duplicates", cli::registerDuplicates},
         {"damaged", cli::registerDamaged},
+        {"codepage", cli::registerCodePage},
         {"report", cli::registerReport},
         {"free", cli::registerFree},
         {"labels", cli::registerLabels},

@@ -707,15 +707,17 @@ std::vector<DiskDamage> FatImageVolume::damage() {
     const Image& im = *m_image;
     const FatGeometry& g = im.g;
     const std::uint32_t bps = g.bytesPerSector;
-    // The bad sectors, in sectors of the boot sector's size, in the order of the disk.
-    std::map<std::uint64_t, DamageCause> bad;
+    // The bad sectors, in sectors of the boot sector's size, in the order of the disk; a
+    // sector both marked and filled counts once, by its mark.
+    std::vector<std::pair<std::uint64_t, DamageCause>> bad;
     for (std::size_t i = 0; i < im.states.size(); ++i) {
         if (im.states[i] == SectorState::Good) continue;
         const std::uint64_t first = std::uint64_t(i) * im.stateSectorSize / bps;
         const std::uint64_t last = (std::uint64_t(i + 1) * im.stateSectorSize - 1) / bps;
         for (std::uint64_t k = first; k <= last; ++k)
-            bad.emplace(k, causeOf(im.states[i]));
+            if (bad.empty() || bad.back().first < k) bad.push_back({k, causeOf(im.states[i])});
     }
+    const std::size_t marked = bad.size();
     const std::uint64_t diskSectors = g.totalSectors;
     constexpr std::uint64_t kChunkSectors = 256;
     std::vector<std::uint8_t> chunk;
@@ -726,9 +728,16 @@ std::vector<DiskDamage> FatImageVolume::damage() {
         for (std::uint64_t k = 0; (k + 1) * bps <= got; ++k) {
             const std::uint8_t* sector = chunk.data() + k * bps;
             if (sector[0] == '-' && isBadSectorFill(sector, bps))
-                bad.emplace(at + k, DamageCause::Fill);
+                bad.push_back({at + k, DamageCause::Fill});
         }
         if (got < chunk.size()) break;
+    }
+    if (marked != 0 && marked != bad.size()) {
+        std::stable_sort(bad.begin(), bad.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        bad.erase(std::unique(bad.begin(), bad.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  bad.end());
     }
     if (bad.empty()) return {};
 
