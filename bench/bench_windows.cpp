@@ -340,7 +340,7 @@ BENCHMARK(BM_DuplicatesWindowBesideCli)
     ->Arg(400)
     ->Arg(1000)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 // The report engine alone over the heavy box: its rows gathered (up to the list's limit,

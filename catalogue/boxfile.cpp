@@ -174,8 +174,7 @@ bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t
     disk.directories.clear();
     const std::size_t start = in.position() + bf::ListHeaderSize;
     ListHeader files;
-    if (!readList(in, files, bf::FileEntrySize) ||
-        !in.seek(in.position() - bf::ListHeaderSize))
+    if (!readList(in, files, bf::FileEntrySize) || !in.seek(in.position() - bf::ListHeaderSize))
         return false;
     if (!skipList(in, stype::File, bf::FileEntrySize)) return false;
     fileEntries =

@@ -170,7 +170,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> parseDate(std::string_view 
         message = "there is no month " + std::to_string(month);
         return std::nullopt;
     }
-    base += month * 100;
+    base += std::int64_t{month} * 100;
     if (v.size() == 7) return std::pair{base, base + 99};
     int day = number(8, 2);
     if (day < 0) {
@@ -525,7 +525,8 @@ bool globMatches(std::string_view text, std::string_view glob) {
 
 std::int64_t dateKey(PackedDateTime v) {
     std::uint32_t date = v >> 16;
-    return std::int64_t(1980 + (date >> 9)) * 10000 + ((date >> 5) & 0x0F) * 100 + (date & 0x1F);
+    return std::int64_t(1980 + (date >> 9)) * 10000 + std::int64_t((date >> 5) & 0x0F) * 100 +
+           (date & 0x1F);
 }
 
 } // namespace

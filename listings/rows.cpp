@@ -165,7 +165,10 @@ bool ordersByEntry(ReportSort key) {
 std::vector<const FileEntry*> leadingEntries(std::span<const FileEntry* const> entries,
                                              ReportSort key, std::size_t count) {
     count = std::min(count, entries.size());
-    if (key == ReportSort::Catalogue) return {entries.begin(), entries.begin() + count};
+    if (key == ReportSort::Catalogue) {
+        const auto head = entries.first(count);
+        return {head.begin(), head.end()};
+    }
     struct Keyed {
         std::uint64_t prefix;
         const FileEntry* entry;

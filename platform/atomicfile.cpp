@@ -147,7 +147,8 @@ Result<std::string> resolveWriteTarget(const std::string& path) {
         ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
         if (n < 0) return Status::failure(status::InitError, errorText(errno));
         std::string link(buf.data(), static_cast<std::size_t>(n));
-        current = !link.empty() && link[0] == '/' ? link : directoryOf(current) + "/" + link;
+        if (link.empty() || link[0] != '/') link = directoryOf(current).append("/").append(link);
+        current = std::move(link);
     }
     return Status::failure(status::InitError, errorText(ELOOP));
 }

@@ -188,7 +188,7 @@ Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
     if (c.failed() || boot.size() < kBootSectorMin)
         return Status::failure(status::ReadError, "too short for a boot sector");
 
-    auto bad = [](std::string why) {
+    auto bad = [](const std::string& why) {
         return Status::failure(status::ReadError, "not a FAT12/FAT16 volume: " + why);
     };
     // The larger FAT kinds are named as what they are: Floppex reads the kinds of floppies.

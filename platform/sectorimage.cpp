@@ -173,7 +173,7 @@ Result<SectorImage> readImageDisk(std::span<const std::uint8_t> file) {
                           : type == 3 || type == 4 ? SectorState::Deleted
                                                    : SectorState::Good;
             }
-            found.push_back(std::move(s));
+            found.push_back(s);
         }
     }
     return layOut(kind, found);
@@ -302,7 +302,7 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file) {
                 // TeleDisk left out what DOS called free: nothing of a file was lost.
                 s.held = FoundSector::Held::Fill;
             }
-            found.push_back(std::move(s));
+            found.push_back(s);
         }
     }
     return layOut(kind, found, arena);

@@ -1,8 +1,8 @@
 // Saving a box that only gained disks: the new disks go past the list and then the header,
 // in place; any other change writes the file anew. A writer killed at any moment leaves the
 // old box or the new one, whole.
-#include "catalogue/boxbytes.h"
 #include "catalogue/boxfile.h"
+#include "support/boxbytes.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Older boxes and Orbilog catalogues, built byte by byte, read through the box-file
 // recognition as a box window reads them.
-#include "catalogue/boxbytes.h"
 #include "catalogue/boxfile.h"
 #include "catalogue/import.h"
-#include "catalogue/importbytes.h"
+#include "support/boxbytes.h"
+#include "support/importbytes.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 

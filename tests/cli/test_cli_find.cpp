@@ -1,7 +1,7 @@
 // floppex-cli find as a user runs it: lines, CSV and JSON, --count, --limit and --sort, a
 // query that does not parse, boxes that cannot be read, older boxes.
 #include "catalogue/boxfile.h"
-#include "catalogue/importbytes.h"
+#include "support/importbytes.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // floppex-cli labels, align, report --pdf and render as a user runs them: the PDFs read
 // back with poppler's pdfinfo, pdftotext and pdftoppm, pixels checked where outlines are.
-#include "cli/printhome.h"
 #include "support/poppler.h"
+#include "support/printhome.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>

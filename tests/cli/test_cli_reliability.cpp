@@ -1,9 +1,9 @@
 // floppex-cli when things go wrong around it: a full disk, devices and links as targets,
 // read-only boxes, two programs on one box, the standard output failing, and the exit
 // code of each kind of failure.
-#include "catalogue/importbytes.h"
-#include "cli/printhome.h"
 #include "platform/atomicfile.h"
+#include "support/importbytes.h"
+#include "support/printhome.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>
@@ -283,15 +283,17 @@ TEST(CliBoxes, ReadOnlyBoxesAreReadAndNotWritten) {
     const auto before = TempDir::read(box);
     const std::string as =
         ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
-    const std::string home = " --home " + shellQuote(dir.path()) + " ";
+    const std::string cli = as + "CLI --home " + shellQuote(dir.path()) + " ";
+    const std::string onBox = " " + shellQuote(box);
     for (const char* reading : {"dump", "free", "report", "search a.txt"}) {
         SCOPED_TRACE(reading);
-        auto r = sh(as + "CLI" + home + reading + " " + shellQuote(box));
+        const std::string command = cli + reading;
+        auto r = sh(command + onBox);
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out, "");
     }
-    auto r = sh(as + "CLI" + home + "scan " + shellQuote(dir.file("disk")) + " --box " +
-                shellQuote(box) + " --title Two");
+    auto r = sh(cli + "scan " + shellQuote(dir.file("disk")) + " --box " + shellQuote(box) +
+                " --title Two");
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(r.err, "Error: Cannot save " + box + ": permission denied\n");
     EXPECT_EQ(r.out, "");

@@ -1,8 +1,8 @@
 // floppex-cli scan-images over folders of images made by mtools and dosfstools, and over
 // the real images of other projects, checked through dump --json and the box bytes.
 #include "platform/datetime.h"
-#include "platform/fatfixture.h"
 #include "support/clihome.h"
+#include "support/fatfixture.h"
 #include "support/strace.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The label centre model: opening, refresh and the grid, copies, the Label Type and Label
 // Design commands with their messages and loops, Print's arithmetic, OK and Cancel.
-#include "labels/labelbytes.h"
 #include "printing/labelcentre.h"
+#include "support/labelbytes.h"
 #include "support/labelsheet.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
@@ -86,7 +86,7 @@ void margins(SheetDesign& d) {
     d.setText(sheetid::TopSheet, "6");
 }
 
-void typeInto(SheetDesign& d, std::vector<std::pair<int, const char*>> fields) {
+void typeInto(SheetDesign& d, const std::vector<std::pair<int, const char*>>& fields) {
     for (const auto& [id, text] : fields)
         d.setText(id, text);
 }
@@ -239,6 +239,7 @@ TEST(LabelPrint, NewPageWhenTheNextCellIsTooLow) {
     // Page 297 mm: rows at y 10, 110, 210; 210 > 297 - 90 = 207 starts a new page.
     auto labels = layOutLabels(t, {5, 10, 1}, 1, 7, 297);
     std::vector<std::tuple<int, double, double>> got;
+    got.reserve(labels.size());
     for (const auto& l : labels)
         got.emplace_back(l.page, l.cell.x, l.cell.y);
     EXPECT_EQ(got, (std::vector<std::tuple<int, double, double>>{{0, 5, 10},

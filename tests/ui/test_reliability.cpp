@@ -1,8 +1,8 @@
 // The desktop program beside floppex-cli and against odd files: nothing another program
 // added is lost by a Save.
 #include "catalogue/boxfile.h"
-#include "platform/fatfixture.h"
 #include "shell/commandids.h"
+#include "support/fatfixture.h"
 #include "support/strace.h"
 #include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
