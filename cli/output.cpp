@@ -42,9 +42,12 @@ bool outputSparesInputs(Context& ctx, const std::string& out,
     for (const std::string& in : inputs) {
         const std::optional<FileStamp> input = fileStamp(in);
         if (!input || input->device != target->device || input->inode != target->inode) continue;
-        ctx.port.message("The output " + out + " is the same file as the input " + in +
-                             "; nothing was written",
-                         "Error");
+        std::string text = "The output ";
+        text += out;
+        text += " is the same file as the input ";
+        text += in;
+        text += "; nothing was written";
+        ctx.port.message(text, "Error");
         ctx.exitCode = kExitRefused;
         return false;
     }

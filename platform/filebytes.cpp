@@ -25,7 +25,7 @@ constexpr std::size_t kReleaseStep = std::size_t(4) << 20;
 // changed while it was read. A bus error anywhere else takes the course it took before.
 struct Guard {
     std::atomic<bool> used{false};
-    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uint8_t*> begin{nullptr};
     std::atomic<std::size_t> size{0};
     std::atomic<bool> faulted{false};
 };
@@ -38,11 +38,12 @@ void onBusError(int sig, siginfo_t* info, void* context) {
     // Only a fault the kernel raised has an address; a signal sent by kill() has none.
     const auto at = info->si_code > 0 ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
     for (Guard& g : g_guards) {
-        const std::uintptr_t begin = g.begin.load(std::memory_order_acquire);
+        std::uint8_t* begin = g.begin.load(std::memory_order_acquire);
         const std::size_t size = g.size.load(std::memory_order_acquire);
-        if (begin == 0 || at < begin || at - begin >= size) continue;
-        void* zeros = ::mmap(reinterpret_cast<void*>(begin), size, PROT_READ,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        const auto from = reinterpret_cast<std::uintptr_t>(begin);
+        if (!begin || at < from || at - from >= size) continue;
+        void* zeros =
+            ::mmap(begin, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros == MAP_FAILED) break;
         g.faulted.store(true, std::memory_order_release);
         return;
@@ -72,21 +73,21 @@ void installGuard() {
 
 // A place for a mapping among those guarded; -1 when every place is taken (the file is
 // then read instead).
-int guardMapping(const void* begin, std::size_t size) {
+int guardMapping(void* begin, std::size_t size) {
     std::call_once(g_installed, installGuard);
     for (int i = 0; i < kGuards; ++i) {
         bool expected = false;
         if (!g_guards[i].used.compare_exchange_strong(expected, true)) continue;
         g_guards[i].faulted.store(false);
         g_guards[i].size.store(size, std::memory_order_release);
-        g_guards[i].begin.store(reinterpret_cast<std::uintptr_t>(begin), std::memory_order_release);
+        g_guards[i].begin.store(static_cast<std::uint8_t*>(begin), std::memory_order_release);
         return i;
     }
     return -1;
 }
 
 void unguard(int i) {
-    g_guards[i].begin.store(0, std::memory_order_release);
+    g_guards[i].begin.store(nullptr, std::memory_order_release);
     g_guards[i].size.store(0, std::memory_order_release);
     g_guards[i].used.store(false, std::memory_order_release);
 }

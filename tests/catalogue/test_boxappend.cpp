@@ -366,7 +366,7 @@ TEST(BoxRead, ABoxCutShortWhileReadIsAnAccessError) {
     ASSERT_GT(std::filesystem::file_size(box.path), FileBytes::kReadBelow);
     InStream in = InStream::openFile(box.path);
     ASSERT_TRUE(in.ok());
-    ASSERT_EQ(::truncate(box.path.c_str(), 24 * 4096), 0); // at a page's end
+    ASSERT_EQ(::truncate(box.path.c_str(), off_t{24} * 4096), 0); // at a page's end
     DiskList disks(100, 50);
     EXPECT_EQ(readDiskList(in, disks), status::AccessError);
     EXPECT_TRUE(in.file().faulted());

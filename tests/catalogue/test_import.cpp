@@ -335,6 +335,8 @@ TEST(ImportOrbilog, WhatDoesNotFitIsCountedAndTold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<DtaRecord> records;
+        records.reserve(static_cast<std::size_t>(c.entriesOfFirst) +
+                        static_cast<std::size_t>(c.disks));
         for (int i = 0; i < c.entriesOfFirst; ++i)
             records.push_back({"F" + std::to_string(i), "\\", "First", "........", i, ""});
         for (int d = 1; d < c.disks; ++d)

@@ -182,6 +182,7 @@ TEST(CliOutput, LinksAnotherUserPlantedInASharedFolderAreNotFollowed) {
 TEST(CliOutput, AnImportThatDoesNotFitSaysWhatItLeftOut) {
     TempDir dir;
     std::vector<DtaRecord> records;
+    records.reserve(kMaxListItems + 10);
     for (int d = 0; d < kMaxListItems + 10; ++d)
         records.push_back({"A.TXT", "\\", "D" + std::to_string(d), "........", d, ""});
     const std::string dta = dir.write("big.dta", dtaFile(records, false));
@@ -359,10 +360,9 @@ TEST(CliBoxes, NoReaderHoldsAWriterHostageAndWaitingEnds) {
         SCOPED_TRACE(c.what);
         // The reader says it holds the lock, then holds it until this test lets it go.
         const std::string go = dir.file(std::string("go-") + c.title);
-        FILE* reader = ::popen((as + "flock -s " + shellQuote(c.held) +
-                                " -c 'echo held; while [ ! -e " + go + " ]; do sleep 0.05; done'")
-                                   .c_str(),
-                               "r");
+        std::string holder = as + "flock -s " + shellQuote(c.held);
+        holder += " -c 'echo held; while [ ! -e " + go + " ]; do sleep 0.05; done'";
+        FILE* reader = ::popen(holder.c_str(), "r");
         ASSERT_NE(reader, nullptr);
         char line[64] = {};
         ASSERT_NE(std::fgets(line, sizeof line, reader), nullptr);

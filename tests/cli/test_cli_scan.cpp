@@ -217,7 +217,8 @@ TEST(CliScan, ControlCharactersFromADiskReachNoTerminal) {
     // The names patched in the root directory (sector 19 of a 1.44 MB floppy).
     auto bytes = TempDir::read(image);
     auto patch = [&](const std::string& from, const std::string& to) {
-        for (std::size_t at = 19 * 512; at < 33 * 512; at += 32)
+        constexpr std::ptrdiff_t kSector = 512;
+        for (std::ptrdiff_t at = 19 * kSector; at < 33 * kSector; at += 32)
             if (std::string(bytes.begin() + at, bytes.begin() + at + 11) == from) {
                 std::copy(to.begin(), to.end(), bytes.begin() + at);
                 return true;
