@@ -161,7 +161,7 @@ bool BoxDiskReader::next(DiskRecord& disk, std::span<const std::uint8_t>& fileEn
     return readStoredDisk(m_in, disk, fileEntries);
 }
 
-bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t>& fileEntries) {
+bool readStoredDiskHeader(InStream& in, DiskRecord& disk) {
     if (!expectItem(in, stype::Disk)) return false;
     in.text(disk.title);
     in.text(disk.iconFile);
@@ -172,18 +172,29 @@ bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t
     disk.files.clear();
     disk.comments.clear();
     disk.directories.clear();
-    const std::size_t start = in.position() + bf::ListHeaderSize;
+    return in.ok();
+}
+
+bool readStoredDiskLists(InStream& in, DiskRecord& disk) {
+    disk.comments.clear();
+    disk.directories.clear();
+    return readTextList(in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) &&
+           readTextList(in, disk.directories, stype::Directory, bf::DirectorySize,
+                        &DirectoryRecord::path);
+}
+
+bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t>& fileEntries) {
+    if (!readStoredDiskHeader(in, disk)) return false;
+    // The list is read twice: its header for where the entries begin (a missing list is
+    // two bytes), then item by item for their type numbers.
+    const std::size_t listAt = in.position();
     ListHeader files;
-    if (!readList(in, files, bf::FileEntrySize) || !in.seek(in.position() - bf::ListHeaderSize))
-        return false;
-    if (!skipList(in, stype::File, bf::FileEntrySize)) return false;
+    if (!readList(in, files, bf::FileEntrySize)) return false;
+    const std::size_t start = in.position();
+    if (!in.seek(listAt) || !skipList(in, stype::File, bf::FileEntrySize)) return false;
     fileEntries =
         in.bytes().subspan(start, static_cast<std::size_t>(files.count) * bf::FileEntrySize);
-    if (!readTextList(in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) ||
-        !readTextList(in, disk.directories, stype::Directory, bf::DirectorySize,
-                      &DirectoryRecord::path))
-        return false;
-    return true;
+    return readStoredDiskLists(in, disk);
 }
 
 StoredDiskExtent storedDiskExtent(std::span<const std::uint8_t> bytes) {

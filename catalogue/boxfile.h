@@ -94,6 +94,10 @@ BoxFormat recogniseBoxBytes(std::span<const std::uint8_t> head);
 /// header, comments and directories into disk (whose file list is left empty), and the
 /// bytes of its file entries as stored, their type numbers checked.
 bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t>& fileEntries);
+/// The parts of it: the header (type number, title, icon, comment, free space and dates;
+/// the lists emptied), and the comment and directory lists that follow the file list.
+bool readStoredDiskHeader(InStream& in, DiskRecord& disk);
+bool readStoredDiskLists(InStream& in, DiskRecord& disk);
 
 /// Where a stored disk record ends, worked out from its type number and list headers alone.
 struct StoredDiskExtent {

@@ -20,8 +20,8 @@ _floppex_cli_folders() {
 
 _floppex_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="dump scan update scan-images label drives search find duplicates damaged codepage
-        report free labels labeldefs import align render"
+    local commands="dump scan update scan-images label drives search find index duplicates damaged
+        codepage report free labels labeldefs import align render"
     # The options that take the next word as their value.
     local valued=" --home --profile --box --title --title-from --jobs --wait --set --sort --out --pdf
         --printer -P --page --dpi --type --design --disk --first --copies --png --by --limit
@@ -79,7 +79,8 @@ _floppex_cli() {
     label) opts="--set --delete" ;;
     drives) opts="" ;;
     search) opts="" ;;
-    find) opts="--json --csv --count --limit --sort" ;;
+    find) opts="--json --csv --count --limit --sort --no-index" ;;
+    index) opts="--remove" ;;
     duplicates) opts="--by" ;;
     damaged) opts="" ;;
     codepage) opts="--disk" ;;
@@ -101,7 +102,7 @@ _floppex_cli() {
     dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:* | codepage:0)
         _floppex_cli_files "$box" ;;
     search:0 | find:0) ;; # the name pattern or comment text, the query
-    search:* | find:*) _floppex_cli_files "$box" ;;
+    search:* | find:* | index:*) _floppex_cli_files "$box" ;;
     scan:0 | label:0 | update:1) _floppex_cli_files "" ;; # a folder, an image or a letter
     scan-images:0) _floppex_cli_folders ;;
     import:0) _floppex_cli_files '*.[bBdD][oOtT][xXaA]' ;;
