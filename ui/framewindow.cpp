@@ -96,6 +96,8 @@ void DriveButtonBar::setLetters(const std::vector<char>& letters) {
         auto* button =
             new DriveButton(id, QPixmap(QString(":/pictures/%1_Button").arg(drive)), this);
         button->move(x, 5);
+        // The caption "Dummy" is never shown; a screen reader says the drive instead.
+        button->setAccessibleName(QString("Drive %1:").arg(drive));
         button->setToolTip(
             QString("Add the disk in drive %1: to the active storage box").arg(drive));
         connect(button, &QAbstractButton::clicked, this, [this, id] { emit drivePressed(id); });

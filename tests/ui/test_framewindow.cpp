@@ -8,6 +8,7 @@
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -452,6 +453,7 @@ TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
     DriveButton* b = w.driveBar()->buttons()[0];
     EXPECT_EQ(b->id(), 102);
     EXPECT_EQ(b->pos(), QPoint(20, 5));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name), "Drive B:");
 
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(f.port.lastText(), "Please open a Storage Box");
