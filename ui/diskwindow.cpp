@@ -1,6 +1,8 @@
 // The disk window's and the File Information dialog's widgets.
 #include "ui/diskwindow.h"
 
+#include "ui/reachable.h"
+
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
 #include "shell/picturebuttons.h"
@@ -67,6 +69,7 @@ DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInter
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_model(std::move(model)), m_frame(frame), m_port(port), m_entries(m_model, this) {
     setObjectName("TPopWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(toQt(m_model.caption()));
     setWindowIcon(QIcon(":/pictures/Disk"));

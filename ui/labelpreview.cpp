@@ -1,6 +1,8 @@
 // The preview window's picture, place and OK button.
 #include "ui/labelpreview.h"
 
+#include "ui/reachable.h"
+
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
 #include "ui/picturebuttons.h"
@@ -19,6 +21,7 @@ PreviewWindow::PreviewWindow(const LabelPreviewWindow& preview, const RenderCont
       m_disk(preview.disk), m_design(preview.design) {
     const PreviewGeometry& g = preview.geometry;
     setObjectName("TPreviewWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Label Preview");
     setAccessibleDescription("The label design " + toQt(preview.design->name.view()) +

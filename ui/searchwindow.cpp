@@ -1,6 +1,8 @@
 // The search results window's table, columns and commands.
 #include "ui/searchwindow.h"
 
+#include "ui/reachable.h"
+
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
@@ -73,6 +75,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     : QWidget(&frame, Qt::Window), m_frame(frame),
       m_model(std::move(outcome.results), frame.model().system().dateOrder, this) {
     setObjectName("TSearchWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(toQt(searchText));
     setWindowIcon(QIcon(":/pictures/Found"));
