@@ -1,5 +1,6 @@
 // The About box.
 #include "ui/aboutbox.h"
+#include "ui/dialogbuttons.h"
 
 #include "platform/notice.h"
 
@@ -41,6 +42,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     buttons->button(QDialogButtonBox::Ok)->setProperty("controlId", 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+    fixDialogSize(*this);
 }
 
 } // namespace floppex

@@ -88,6 +88,7 @@ QtDesignerDialogs::QtDesignerDialogs(QWidget* parent, UserInterfacePort& port,
     : m_parent(parent), m_port(port), m_help(std::move(help)) {}
 
 bool QtDesignerDialogs::run(QDialog& dialog) {
+    fixDialogSize(dialog);
     if (m_onShown) QTimer::singleShot(0, &dialog, [this, &dialog] { m_onShown(dialog); });
     return dialog.exec() == QDialog::Accepted;
 }

@@ -289,8 +289,9 @@ void LabelArea::objectsChanged() {
 
 DesignerWindow::DesignerWindow(LabelDesign& design, UserInterfacePort& port, DesignerSetup setup,
                                QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       m_design(design), m_dialogs(this, port, setup.help), m_help(setup.help) {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(labelAreaInterface); });

@@ -1,5 +1,6 @@
 // The Free Space dialog's widgets.
 #include "ui/freespacedialog.h"
+#include "ui/dialogbuttons.h"
 
 #include "render/qtcharset.h"
 
@@ -76,6 +77,7 @@ FreeSpaceDialog::FreeSpaceDialog(const FreeSpaceRequest& request, QWidget* paren
     layout->addWidget(m_list);
     layout->addWidget(buttons);
     resize(static_cast<int>(stops.back()) + 160, 260);
+    fixDialogSize(*this);
 }
 
 } // namespace floppex

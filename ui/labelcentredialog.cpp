@@ -186,6 +186,7 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
     });
     connect(m_designs, &QListWidget::currentRowChanged, this,
             [this](int row) { m_model->centre().selectDesign(row); });
+    fixDialogSize(*this);
 }
 
 LabelCentreDialog::~LabelCentreDialog() {

@@ -1,5 +1,6 @@
 // The port's Qt dialogs. Each exec() is short and keeps no widget pointer past it.
 #include "ui/qtport.h"
+#include "ui/dialogbuttons.h"
 
 #include "render/qtcharset.h"
 
@@ -20,12 +21,14 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace floppex {
@@ -109,8 +112,23 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
     layout->addWidget(prompt);
     layout->addWidget(edit);
     layout->addWidget(buttons);
+    fixDialogSize(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return fromQt(edit->text());
+}
+
+void fitFileDialogColumns(QFileDialog& dialog) {
+    // The detail view's size, type and date columns take the room their texts need ("12.4
+    // MiB" whole); the name column has the rest, and the dialog room enough for all four.
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
+    if (auto* view = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
 }
 
 std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
@@ -128,6 +146,7 @@ std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
     if (!setup.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     if (!start.fileName.empty()) dlg.selectFile(QString::fromStdString(start.fileName));
+    fitFileDialogColumns(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     // Host paths are kept whole: a path cut to fit a field would name another file.
     return dlg.selectedFiles().first().toStdString();

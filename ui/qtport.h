@@ -11,11 +11,15 @@
 #include <memory>
 #include <string_view>
 
+class QFileDialog;
 class QPrinter;
 
 class QDialog;
 
 namespace floppex {
+
+/// The file dialog's detail view with every column wide enough for its texts.
+void fitFileDialogColumns(QFileDialog& dialog);
 
 class QtPort : public UserInterfacePort {
 public:

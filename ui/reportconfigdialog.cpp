@@ -57,6 +57,7 @@ ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePor
 
     auto* buttons = addDialogButtons(*this);
     layout->addWidget(buttons);
+    fixDialogSize(*this);
 }
 
 QWidget* ReportConfigureDialog::control(int id) const {
