@@ -1,8 +1,8 @@
 // The About box.
 #include "ui/aboutbox.h"
-#include "ui/dialogbuttons.h"
 
 #include "platform/notice.h"
+#include "ui/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

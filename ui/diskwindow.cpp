@@ -1,7 +1,7 @@
 // The disk window's and the File Information dialog's widgets.
 #include "ui/diskwindow.h"
-#include "ui/dialogbuttons.h"
 
+#include "ui/dialogbuttons.h"
 #include "ui/reachable.h"
 
 #include "render/qtcharset.h"

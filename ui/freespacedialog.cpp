@@ -1,8 +1,8 @@
 // The Free Space dialog's widgets.
 #include "ui/freespacedialog.h"
-#include "ui/dialogbuttons.h"
 
 #include "render/qtcharset.h"
+#include "ui/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QListView>

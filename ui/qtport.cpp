@@ -1,14 +1,15 @@
 // The port's Qt dialogs. Each exec() is short and keeps no widget pointer past it.
 #include "ui/qtport.h"
-#include "ui/dialogbuttons.h"
 
 #include "render/qtcharset.h"
+#include "render/qtsurface.h"
 
 #include "platform/charset.h"
 #include "platform/filedialogs.h"
 #include "render/qtprinterdevice.h"
 #include "ui/adddiskdialog.h"
 #include "ui/changelistdialog.h"
+#include "ui/dialogbuttons.h"
 #include "ui/freespacedialog.h"
 #include "ui/reportdialog.h"
 #include "ui/shelfdialogs.h"
@@ -191,8 +192,21 @@ void QtPort::addHelpButton(QDialog& dialog, int context) const {
     });
 }
 
+QString dialogFamilyFor(const std::string& faceName) {
+    return toQt(familyForFace(faceName, 0));
+}
+
+std::string faceNameFromDialog(const std::string& faceName, const QString& chosenFamily) {
+    // The records name fonts as they always have ("Tms Rmn", "Courier"); a size or style
+    // chosen on the family they are drawn with keeps that name.
+    if (chosenFamily.compare(dialogFamilyFor(faceName), Qt::CaseInsensitive) == 0) return faceName;
+    return fromQt(chosenFamily);
+}
+
 std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
-    QFont font(toQt(r.faceName));
+    // The dialog starts on the family the face is drawn with, so that its lists, its
+    // sample and its style show the current font.
+    QFont font(dialogFamilyFor(r.faceName));
     font.setPointSizeF(r.pointTenths / 10.0);
     font.setWeight(static_cast<QFont::Weight>(qBound(1, r.weight, 1000)));
     font.setItalic(r.italic);
@@ -209,10 +223,16 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
             if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();
     }
     if (r.flags & fontflag::ShowHelp) addHelpButton(dlg, r.helpContext);
-    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    QFont f = dlg.selectedFont();
+    dlg.setCurrentFont(font);
+    if (m_fontFor) {
+        dlg.show();
+        if (!m_fontFor(dlg)) return std::nullopt;
+    } else if (dlg.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    QFont f = dlg.currentFont();
     FontAnswer a;
-    a.faceName = fromQt(f.family());
+    a.faceName = faceNameFromDialog(r.faceName, f.family());
     a.pointTenths = static_cast<int>(f.pointSizeF() * 10 + 0.5);
     a.weight = f.weight();
     a.italic = f.italic();

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,58 @@ TEST(Resources, EveryNamedPictureLoadsAtItsSize) {
     }
     painter.end();
     EXPECT_TRUE(sheet.save(QString(FLOPPEX_SCREENSHOT_DIR) + "/pictures.png"));
+}
+
+// The font dialog starts on the current font (the family it is drawn with, its style and
+// size), shows a sample, and a change of the size alone keeps the record's face name.
+TEST(FontDialog, StartsOnTheCurrentFontAndASizeChangeKeepsTheFace) {
+    QtPort port;
+    struct Case {
+        const char* face;
+        const char* family;
+        int weight;
+        bool italic;
+    } cases[] = {{"Tms Rmn", "Liberation Serif", 400, false},
+                 {"Courier", "Liberation Mono", 700, false},
+                 {"helv", "Liberation Sans", 400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        FontRequest r;
+        r.flags = fontflag::PrinterFonts;
+        r.faceName = c.face;
+        r.pointTenths = 120;
+        r.weight = c.weight;
+        r.italic = c.italic;
+        QString shownFamily, sample;
+        int shownSize = 0, shownWeight = 0;
+        bool shownItalic = false;
+        port.setFontDialogForTests([&](QFontDialog& d) {
+            test::settle();
+            shownFamily = d.currentFont().family();
+            shownSize = d.currentFont().pointSize();
+            shownWeight = d.currentFont().weight();
+            shownItalic = d.currentFont().italic();
+            if (auto* edit = d.findChild<QLineEdit*>("qt_fontDialog_sampleEdit"))
+                sample = edit->text();
+            QFont bigger = d.currentFont();
+            bigger.setPointSize(14);
+            d.setCurrentFont(bigger);
+            return true;
+        });
+        auto answer = port.chooseFont(r);
+        EXPECT_EQ(shownFamily, c.family);
+        EXPECT_EQ(shownSize, 12);
+        EXPECT_EQ(shownWeight, c.weight);
+        EXPECT_EQ(shownItalic, c.italic);
+        EXPECT_FALSE(sample.isEmpty());
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->faceName, c.face);
+        EXPECT_EQ(answer->pointTenths, 140);
+        EXPECT_EQ(answer->weight, c.weight);
+    }
+    // Another family chosen is the new face.
+    EXPECT_EQ(faceNameFromDialog("Tms Rmn", "Liberation Sans"), "Liberation Sans");
+    EXPECT_EQ(faceNameFromDialog("Tms Rmn", "liberation serif"), "Tms Rmn");
 }
 
 // Fixed-size dialogs ask the window manager for no minimise or maximise button, keep their
