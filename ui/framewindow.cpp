@@ -54,6 +54,8 @@ constexpr int kBarHeight = 30;
 DriveButton::DriveButton(int id, const QPixmap& bitmap, QWidget* parent)
     : QAbstractButton(parent), m_id(id), m_bitmap(bitmapFromImage(bitmap.toImage())) {
     setText("Dummy");
+    // The caption is never shown; a screen reader reads the drive.
+    setAccessibleName(QString("Drive %1:").arg(QChar('A' + (id - cmd::DriveButtonA))));
     setProperty("controlId", id);
     setFixedSize(m_bitmap.width + 2, m_bitmap.height + 2);
     setFocusPolicy(Qt::NoFocus);

@@ -24,6 +24,8 @@ PreviewWindow::PreviewWindow(const LabelPreviewWindow& preview, const RenderCont
     keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Label Preview");
+    // Several previews share the caption; a screen reader tells them by their disk.
+    setAccessibleName("Label Preview of " + toQt(preview.disk->title.view()));
     setAccessibleDescription("The label design " + toQt(preview.design->name.view()) +
                              " for the disk " + toQt(preview.disk->title.view()));
     setFixedSize(g.width, g.height);

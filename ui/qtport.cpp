@@ -103,6 +103,10 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
     prompt->setProperty("controlId", 100);
     auto* edit = new QLineEdit(toQt(r.initial), &dlg);
     edit->setProperty("controlId", 101);
+    // A dialog without a caption (Search For File) is named by its prompt.
+    dlg.setAccessibleName(toQt(r.caption.empty() ? r.prompt : r.caption));
+    edit->setAccessibleName(toQt(r.prompt));
+    prompt->setBuddy(edit);
     edit->setMaxLength(r.size > 1 ? static_cast<int>(r.size - 1) : 0);
     edit->selectAll();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
