@@ -137,6 +137,22 @@ void BM_LoadRealisticBox(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadRealisticBox)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The read that adding a disk makes: every disk's header, every record's type number
+// checked, no entry kept.
+void BM_LoadRealisticBoxHeaders(benchmark::State& state) {
+    const std::string& path = realisticBoxPath();
+    for (auto _ : state) {
+        StorageBox box;
+        box.path = path;
+        BoxReadOptions o{"/tmp"};
+        o.depth = ReadDepth::Headers;
+        if (!readBoxFile(box, o).ok()) state.SkipWithError("box did not load");
+        benchmark::DoNotOptimize(box.disks.size());
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_LoadRealisticBoxHeaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SaveBox(benchmark::State& state) {
     auto box = makeBox(1000, 1000);
     std::string path = boxPath() + ".save";

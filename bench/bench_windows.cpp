@@ -7,6 +7,7 @@
 #include "catalogue/records.h"
 #include "catalogue/stream.h"
 #include "floorrounds.h"
+#include "printing/reports.h"
 #include "shell/diskcommands.h"
 #include "support/scriptedport.h"
 #include "ui/boxwindow.h"
@@ -14,6 +15,7 @@
 #include "ui/duplicateswindow.h"
 #include "ui/framewindow.h"
 #include "ui/programwindows.h"
+#include "ui/reportwindow.h"
 #include "ui/searchwindow.h"
 
 #include <QApplication>
@@ -30,6 +32,22 @@
 using namespace floppex;
 
 namespace {
+
+// A frame of its own over one new box, headless.
+struct FrameWithBox {
+    Profile profile;
+    FrameModel model{"/tmp", profile};
+    test::ScriptedPort port;
+    DiskServices services;
+    std::unique_ptr<FrameWindow> frame;
+    BoxWindow* box = nullptr;
+
+    FrameWithBox() {
+        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
+                                              programWindows(port));
+        box = frame->openBox(model.newBox());
+    }
+};
 
 // The program's frame over one box of two disks: 16,380 entries hit by *.TXT, and a disk
 // of a million-entry box's size in its other entries, all in memory.
@@ -167,17 +185,8 @@ BENCHMARK(BM_DiskWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(
 
 // A frame of its own over one box of 100 disks of 1,000 files, named from a pool of 20,000:
 // about 20,000 files on five disks each.
-struct ShelfProgram {
-    Profile profile;
-    FrameModel model{"/tmp", profile};
-    test::ScriptedPort port;
-    DiskServices services;
-    std::unique_ptr<FrameWindow> frame;
-
+struct ShelfProgram : FrameWithBox {
     ShelfProgram() {
-        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
-                                              programWindows(port));
-        BoxWindow* box = frame->openBox(model.newBox());
         for (int d = 0; d < 100; ++d) {
             auto disk = DiskRecord::create("Disk " + std::to_string(d + 1), "/tmp");
             int root = disk->directoryIndexFor("\\");
@@ -242,18 +251,10 @@ BENCHMARK(BM_DuplicatesWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Itera
 // A frame over one box of N copies of a disk of 1,000 files in 40 folders: every file is on
 // every disk, so each of the 1,000 files has N places. Beside the window, floppex-cli
 // duplicates of the same box saved to a file, as a whole process writing to a file.
-struct CopiesProgram {
-    Profile profile;
-    FrameModel model{"/tmp", profile};
-    test::ScriptedPort port;
-    DiskServices services;
-    std::unique_ptr<FrameWindow> frame;
+struct CopiesProgram : FrameWithBox {
     std::string boxPath;
 
     explicit CopiesProgram(int copies) {
-        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
-                                              programWindows(port));
-        BoxWindow* box = frame->openBox(model.newBox());
         StorageBox& b = box->document().box();
         for (int d = 0; d < copies; ++d) {
             char title[16];
@@ -337,8 +338,52 @@ BENCHMARK(BM_DuplicatesWindowBesideCli)
     ->Arg(400)
     ->Arg(1000)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
+
+// The report engine alone over the heavy box: its rows gathered (up to the list's limit,
+// where the box has more) and sorted by name.
+void BM_ReportEngine(benchmark::State& state) {
+    CopiesProgram& p = copiesProgram(1000);
+    std::vector<double> times;
+    for (auto _ : state) {
+        double ms = timed([&] {
+            auto rows = ReportRowList::forDestination(ReportDestination::Screen, ReportSort::Name);
+            (void)collectReportRows(p.box->document().box(), rows, p.port);
+            benchmark::DoNotOptimize(&rows[0]);
+        });
+        times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    engineMedian()["report"] = times[times.size() / 2];
+}
+BENCHMARK(BM_ReportEngine)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Report to the screen, to the window's first painted frame.
+void BM_ReportWindowToFirstFrame(benchmark::State& state) {
+    CopiesProgram& p = copiesProgram(1000);
+    std::vector<double> times;
+    for (auto _ : state) {
+        ReportWindow* w = nullptr;
+        double ms = timed([&] {
+            w = ReportWindow::open(*p.box, ReportSort::Name, p.port);
+            w->repaint();
+            w->view()->viewport()->repaint();
+        });
+        times.push_back(ms);
+        state.PauseTiming();
+        const bool full = w->view()->model()->rowCount() == kMaxListItems;
+        closeAndSettle(w);
+        state.ResumeTiming();
+        if (!full) {
+            state.SkipWithError("not a full report");
+            break;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) reportRatio(state, "report", times[times.size() / 2]);
+}
+BENCHMARK(BM_ReportWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

@@ -35,6 +35,12 @@ const DiskFacts* factsOf(const StorageBox& box, const DiskRecord& disk);
 /// it outlasts a change of the record by a program that does not know the sidecar.
 int codePageOf(const StorageBox& box, const DiskRecord& disk);
 
+/// The code page a disk's names are read in: its own, else fallback.
+inline int effectiveCodePage(const StorageBox& box, const DiskRecord& disk, int fallback) {
+    const int own = codePageOf(box, disk);
+    return own != 0 ? own : fallback;
+}
+
 /// The facts of a disk to change: marked changed, taken over from the sidecar or new,
 /// and stamped with the record's dates and entry count.
 DiskFacts& changeFacts(StorageBox& box, const DiskRecord& disk);

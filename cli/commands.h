@@ -6,6 +6,14 @@
 
 namespace floppex::cli {
 
+/// --codepage N of the commands that read disks.
+inline void addCodePageOption(CLI::App* cmd, int& codePage) {
+    cmd->add_option("--codepage", codePage,
+                    "the code page of the disk's names, label and descriptions (437, 850, 852, "
+                    "866, 932 or 1252); default: CodePage of the profile, else 1252")
+        ->check(CLI::IsMember({437, 850, 852, 866, 932, 1252}));
+}
+
 void registerDump(CLI::App& app, Context& ctx);
 void registerScan(CLI::App& app, Context& ctx); // scan and update
 void registerScanImages(CLI::App& app, Context& ctx);
@@ -13,8 +21,10 @@ void registerLabel(CLI::App& app, Context& ctx);
 void registerDrives(CLI::App& app, Context& ctx);
 void registerSearch(CLI::App& app, Context& ctx);
 void registerFind(CLI::App& app, Context& ctx);
+void registerIndex(CLI::App& app, Context& ctx);
 void registerDuplicates(CLI::App& app, Context& ctx);
 void registerDamaged(CLI::App& app, Context& ctx);
+void registerCodePage(CLI::App& app, Context& ctx);
 void registerReport(CLI::App& app, Context& ctx);
 void registerFree(CLI::App& app, Context& ctx);
 void registerLabels(CLI::App& app, Context& ctx);

@@ -20,11 +20,12 @@ _floppex_cli_folders() {
 
 _floppex_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="dump scan update scan-images label drives search find duplicates damaged report free
-        labels labeldefs import align render"
+    local commands="dump scan update scan-images label drives search find index duplicates damaged
+        codepage report free labels labeldefs import align render"
     # The options that take the next word as their value.
-    local valued=" --home --profile --box --title --title-from --jobs --set --sort --out --pdf
-        --printer -P --page --dpi --type --design --disk --first --copies --png --by --limit "
+    local valued=" --home --profile --box --title --title-from --jobs --wait --set --sort --out --pdf
+        --printer -P --page --dpi --type --design --disk --first --copies --png --by --limit
+        --codepage "
     local box='*.[bB][oO][xX]'
     COMPREPLY=()
 
@@ -36,11 +37,12 @@ _floppex_cli() {
     --by) COMPREPLY=($(compgen -W "name name+size name+size+date" -- "$cur")); return ;;
     --title-from) COMPREPLY=($(compgen -W "name label" -- "$cur")); return ;;
     --page) COMPREPLY=($(compgen -W "a4 letter" -- "$cur")); return ;;
+    --codepage) COMPREPLY=($(compgen -W "437 850 852 866 932 1252" -- "$cur")); return ;;
     --printer | -P)
         COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
         return
         ;;
-    --title | --jobs | --set | --dpi | --type | --design | --disk | --first | --copies | --limit)
+    --title | --jobs | --wait | --set | --dpi | --type | --design | --disk | --first | --copies | --limit)
         return ;;
     esac
 
@@ -71,15 +73,17 @@ _floppex_cli() {
     local opts=""
     case $cmd in
     dump) opts="--json" ;;
-    scan) opts="--box --title --archives --no-archives --write-label" ;;
-    update) opts="--title --archives --no-archives --changes" ;;
-    scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives" ;;
+    scan) opts="--box --title --archives --no-archives --codepage --write-label --wait" ;;
+    update) opts="--title --archives --no-archives --changes --wait" ;;
+    scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives --codepage --wait" ;;
     label) opts="--set --delete" ;;
     drives) opts="" ;;
     search) opts="" ;;
-    find) opts="--json --csv --count --limit --sort" ;;
+    find) opts="--json --csv --count --limit --sort --no-index" ;;
+    index) opts="--remove" ;;
     duplicates) opts="--by" ;;
     damaged) opts="" ;;
+    codepage) opts="--disk" ;;
     report) opts="--sort --out --pdf --printer --page --dpi" ;;
     free) opts="" ;;
     labels) opts="--type --design --disk --first --copies --pdf --printer --page --dpi" ;;
@@ -95,10 +99,10 @@ _floppex_cli() {
     fi
 
     case $cmd:$positional in
-    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:*)
+    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:* | codepage:0)
         _floppex_cli_files "$box" ;;
     search:0 | find:0) ;; # the name pattern or comment text, the query
-    search:* | find:*) _floppex_cli_files "$box" ;;
+    search:* | find:* | index:*) _floppex_cli_files "$box" ;;
     scan:0 | label:0 | update:1) _floppex_cli_files "" ;; # a folder, an image or a letter
     scan-images:0) _floppex_cli_folders ;;
     import:0) _floppex_cli_files '*.[bBdD][oOtT][xXaA]' ;;

@@ -21,12 +21,13 @@ void walk(floppex::Volume& v, const std::string& path, int depth) {
     v.list(path, entries);
     char buf[4096];
     // The scanner opens a few files a directory (descriptions, pictures, archives); opening
-    // every one of a directory thousands of entries long would time the fuzzer out.
-    int opened = 0;
+    // or entering every one of a directory thousands of entries long would time the fuzzer
+    // out without reaching anything new.
+    int opened = 0, entered = 0;
     for (const auto& e : entries) {
         if (e.attribute & floppex::attr::Directory) {
-            if (depth < 4) walk(v, path + e.name + "\\", depth + 1);
-        } else if (++opened > 64) {
+            if (depth < 4 && ++entered <= 16) walk(v, path + e.name + "\\", depth + 1);
+        } else if (++opened > 16) {
             continue;
         } else if (auto f = v.open(path, e.name)) {
             for (std::uint64_t at = 0; at < f->size() && f->readAt(at, buf, sizeof buf) > 0;)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <vector>
 
 namespace floppex {
@@ -24,7 +25,7 @@ constexpr std::size_t kIcoEntryOffset = 6;
 constexpr std::size_t kIcoEntrySize = 16;
 constexpr std::size_t kIcoImageOffsetInEntry = 12;
 constexpr std::size_t kDibHeaderSize = 40;
-constexpr std::size_t kPaletteSize = 16 * 4;
+constexpr std::size_t kPaletteSize = std::size_t{16} * 4;
 constexpr int kIconSide = 32;
 constexpr std::size_t kPixelBytes = kIconSide * kIconSide / 2; // width x 32 / 2
 
@@ -157,17 +158,36 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
         FontScope font(s, o.font.logFont);
         BackgroundColourScope bk(s, kWhite);
 
-        bool tree = fileRectSort(opt.sortKind) == ReportSort::Catalogue;
-        ReportRowList rows(fileRectSort(opt.sortKind), 50, 10, 72, ctx.memoryProbe);
+        const ReportSort key = fileRectSort(opt.sortKind);
+        bool tree = key == ReportSort::Catalogue;
+        // A label shows the head of a long listing, so only the rows drawn are made and put
+        // in order, a few columns' worth at a time. Where the order reads the entries alone
+        // they are gathered as they are; otherwise as rows, as a report gathers them.
+        const bool byEntry = ordersByEntry(key);
+        std::vector<const FileEntry*> listed;
+        RowBudget budget(50, 10, 72, ctx.memoryProbe);
+        ReportRowList rows(key, 50, 10, 72, ctx.memoryProbe);
         for (const FileEntry& e : disk.files) {
             if (e.isDirectory() && !tree && opt.includeSubdirs == 0) continue;
             if (e.isArchiveMember() && opt.includeArchives == 0) continue;
-            const int count = rows.size();
-            if (rows.tryInsert(ReportRow::make(disk, e)) != InsertOutcome::Inserted) {
+            const int count = byEntry ? static_cast<int>(listed.size()) : rows.size();
+            InsertOutcome o = InsertOutcome::Inserted;
+            if (!byEntry) {
+                o = rows.tryInsert(ReportRow::make(disk, e));
+            } else if (o = budget.check(count); o == InsertOutcome::Inserted) {
+                try {
+                    listed.push_back(&e);
+                    budget.added(count);
+                } catch (const std::bad_alloc&) {
+                    o = InsertOutcome::RefusedMemory;
+                }
+            }
+            if (o != InsertOutcome::Inserted) {
                 ctx.port.messageBox(rowRefusalMessage(count));
                 break; // the entries gathered so far are drawn
             }
         }
+        const int total = byEntry ? static_cast<int>(listed.size()) : rows.size();
 
         // Only the kinds within the column count are used; a count of 0 lists nothing.
         int columns = std::min<int>(opt.columnCount, static_cast<int>(opt.columns.size()) - 1);
@@ -177,27 +197,37 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
         const int listingGap = referencePixels(5, o.mapping.scaleX);
         int perColumn = h > 0 ? (d.y2 - d.y1) / h : 0;
         if (columns > 0 && perColumn > 0) {
-            // A label shows the head of a long listing: only the rows drawn are put in order,
-            // a few columns' worth at a time.
             std::vector<const ReportRow*> ordered;
+            std::vector<ReportRow> made;
             auto rowAt = [&](int i) -> const ReportRow& {
                 const auto at = static_cast<std::size_t>(i);
-                if (at >= ordered.size())
-                    ordered = rows.leading(
-                        std::max(2 * ordered.size(), static_cast<std::size_t>(4 * perColumn)));
+                if (at >= ordered.size()) {
+                    const std::size_t more =
+                        std::max(2 * ordered.size(), static_cast<std::size_t>(4 * perColumn));
+                    if (byEntry) {
+                        made.clear();
+                        for (const FileEntry* e : leadingEntries(listed, key, more))
+                            made.push_back(ReportRow::make(disk, *e));
+                        ordered.clear();
+                        for (const ReportRow& r : made)
+                            ordered.push_back(&r);
+                    } else {
+                        ordered = rows.leading(more);
+                    }
+                }
                 return *ordered[at];
             };
             int x = d.x1;
             int next = 0;
             std::vector<std::string> kept;
-            kept.reserve(static_cast<std::size_t>(std::min(perColumn, rows.size())));
+            kept.reserve(static_cast<std::size_t>(std::min(perColumn, total)));
             // A column whose stops reach the right edge is not drawn, and none after it can
             // be: measuring stops there, whatever the disk still holds.
             bool pastEdge = false;
-            while (next < rows.size() && x < d.x2 && !pastEdge) {
+            while (next < total && x < d.x2 && !pastEdge) {
                 std::array<int, 6> t{};
                 kept.clear();
-                for (int k = 0; k < perColumn && next < rows.size() && !pastEdge; ++k, ++next) {
+                for (int k = 0; k < perColumn && next < total && !pastEdge; ++k, ++next) {
                     const ReportRow& r = rowAt(next);
                     std::string row = tree ? std::string(std::min<int>(r.depth, 65), ' ') : "";
                     if (r.attribute & attr::Directory) {
@@ -210,8 +240,8 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                             std::string text = columnText(opt.columns[static_cast<std::size_t>(i)],
                                                           r, ctx.dateOrder);
                             t[0] = x;
-                            t[static_cast<std::size_t>(i + 1)] = std::max(
-                                t[static_cast<std::size_t>(i + 1)],
+                            t[static_cast<std::size_t>(i) + 1] = std::max(
+                                t[static_cast<std::size_t>(i) + 1],
                                 t[static_cast<std::size_t>(i)] + gap + s.textExtent(text).width);
                             row += text;
                             row += '\t';
@@ -266,7 +296,7 @@ std::optional<Bitmap> decodePicture(std::span<const std::uint8_t> picture) {
     Bitmap b;
     b.width = kIconSide;
     b.height = kIconSide;
-    b.pixels.resize(kIconSide * kIconSide);
+    b.pixels.resize(std::size_t{kIconSide} * kIconSide);
     constexpr std::size_t stride = kIconSide / 2;
     for (int y = 0; y < kIconSide; ++y) {
         // Rows are stored from the bottom up.
@@ -274,7 +304,8 @@ std::optional<Bitmap> decodePicture(std::span<const std::uint8_t> picture) {
         for (int x = 0; x < kIconSide; ++x) {
             std::uint8_t byte = row[x / 2];
             std::uint8_t index = (x % 2 == 0) ? byte >> 4 : byte & 0x0F;
-            b.pixels[static_cast<std::size_t>(y * kIconSide + x)] = colours[index];
+            b.pixels[static_cast<std::size_t>(y) * kIconSide + static_cast<std::size_t>(x)] =
+                colours[index];
         }
     }
     return b;

@@ -2,6 +2,7 @@
 #include "listings/rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -39,6 +40,37 @@ std::uint64_t upperPrefix(std::string_view text) {
     return v;
 }
 
+// A size orders as a signed number; a date as compareDates has it: year, month and day,
+// the time of day left out.
+std::uint64_t sizePrefix(std::int32_t size) {
+    return static_cast<std::uint32_t>(size) ^ 0x80000000u;
+}
+std::uint64_t datePrefix(PackedDateTime date) {
+    const std::uint32_t d = date >> 16;
+    return ((d >> 9) << 16) | (((d >> 5) & 0x0F) << 8) | (d & 0x1F);
+}
+
+// upperPrefix of a stored name: its first eight bytes at once (a name field holds 13),
+// cut at its end and upper-cased eight letters at a time.
+std::uint64_t namePrefix(const EntryName& name) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    std::uint64_t x;
+    std::memcpy(&x, name.raw(), sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    // The bytes from the first zero on are not the name's (a zero byte shows first in zero's
+    // lowest set high bit; marks above it may be wrong, and are cut off with it).
+    if (const std::uint64_t zero = (x - kOnes) & ~x & kHigh) {
+        const int first = std::countr_zero(zero) / 8;
+        x = first == 0 ? 0 : x & (~std::uint64_t(0) >> (64 - 8 * first));
+    }
+    // a to z only: seven bits at least 'a' and at most 'z', the eighth clear.
+    const std::uint64_t low7 = x & ~kHigh;
+    const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
+    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+    x -= ((fromA & ~pastZ & ~x & kHigh) >> 2); // 0x80 >> 2 is the 0x20 between the cases
+    return __builtin_bswap64(x);               // byte 0 the most significant
+}
+
 std::string_view beforeLastTab(std::string_view text) {
     std::size_t t = text.rfind('\t');
     return t == std::string_view::npos ? text : text.substr(0, t);
@@ -55,12 +87,9 @@ std::uint64_t sortPrefix(const ReportRow& r, ReportSort key) {
     case ReportSort::Extension:
         return upperPrefix(beforeLastTab(r.extensionSortText.view()));
     case ReportSort::Size:
-        return static_cast<std::uint32_t>(r.size) ^ 0x80000000u;
-    case ReportSort::Date: {
-        // compareDates: year, month and day, the time of day left out.
-        const std::uint32_t d = r.dateTime >> 16;
-        return ((d >> 9) << 16) | (((d >> 5) & 0x0F) << 8) | (d & 0x1F);
-    }
+        return sizePrefix(r.size);
+    case ReportSort::Date:
+        return datePrefix(r.dateTime);
     case ReportSort::Disk:
         return upperPrefix(beforeLastTab(r.diskSortText.view()));
     }
@@ -123,10 +152,77 @@ MessageRequest rowRefusalMessage(int count) {
     return {kPartialReportText, kRowMemoryCaption, Buttons::Ok, Icon::None, Owner::None};
 }
 
+RowBudget::RowBudget(int capacity, int growth, std::size_t bytesPerRow, RowMemoryProbe probe)
+    : m_capacity(capacity), m_growth(growth), m_bytesPerRow(bytesPerRow),
+      m_probe(std::move(probe)) {}
+
+InsertOutcome RowBudget::check(int count) const {
+    if (count >= m_capacity && m_probe &&
+        !m_probe(static_cast<std::size_t>(m_capacity + m_growth) * m_bytesPerRow))
+        return InsertOutcome::RefusedMemory;
+    if (count >= kMaxListItems) return InsertOutcome::RefusedLimit;
+    return InsertOutcome::Inserted;
+}
+
+void RowBudget::added(int count) {
+    // The capacity is bookkeeping for the memory test; the storage grows geometrically.
+    if (count >= m_capacity) m_capacity += m_growth;
+}
+
+bool ordersByEntry(ReportSort key) {
+    return key == ReportSort::Catalogue || key == ReportSort::Name || key == ReportSort::Size ||
+           key == ReportSort::Date;
+}
+
+std::vector<const FileEntry*> leadingEntries(std::span<const FileEntry* const> entries,
+                                             ReportSort key, std::size_t count) {
+    count = std::min(count, entries.size());
+    if (key == ReportSort::Catalogue) {
+        const auto head = entries.first(count);
+        return {head.begin(), head.end()};
+    }
+    struct Keyed {
+        std::uint64_t prefix;
+        const FileEntry* entry;
+        std::size_t arrival;
+    };
+    auto less = [key](const Keyed& a, const Keyed& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        // Only names run on past their prefix: a size or a date is all there in it.
+        if (key == ReportSort::Name)
+            if (int c = compareIgnoreCase(a.entry->name.view(), b.entry->name.view())) return c < 0;
+        return a.arrival > b.arrival;
+    };
+    // The count smallest kept in a heap whose top is the largest of them: most entries are
+    // turned away by one comparison of prefixes.
+    std::vector<Keyed> heap;
+    heap.reserve(count);
+    for (std::size_t i = 0; i < entries.size() && count > 0; ++i) {
+        const FileEntry& e = *entries[i];
+        const std::uint64_t prefix = key == ReportSort::Name   ? namePrefix(e.name)
+                                     : key == ReportSort::Size ? sizePrefix(e.size)
+                                                               : datePrefix(e.dateTime);
+        const Keyed k{prefix, &e, i};
+        if (heap.size() < count) {
+            heap.push_back(k);
+            std::push_heap(heap.begin(), heap.end(), less);
+        } else if (less(k, heap.front())) {
+            std::pop_heap(heap.begin(), heap.end(), less);
+            heap.back() = k;
+            std::push_heap(heap.begin(), heap.end(), less);
+        }
+    }
+    std::sort_heap(heap.begin(), heap.end(), less);
+    std::vector<const FileEntry*> out;
+    out.reserve(heap.size());
+    for (const Keyed& k : heap)
+        out.push_back(k.entry);
+    return out;
+}
+
 ReportRowList::ReportRowList(ReportSort key, int capacity, int growth, std::size_t bytesPerRow,
                              RowMemoryProbe probe)
-    : m_key(key), m_capacity(capacity), m_growth(growth), m_bytesPerRow(bytesPerRow),
-      m_probe(std::move(probe)) {
+    : m_key(key), m_budget(capacity, growth, bytesPerRow, std::move(probe)) {
     m_order.reserve(static_cast<std::size_t>(capacity > 0 ? capacity : 0));
 }
 
@@ -204,11 +300,7 @@ std::vector<const ReportRow*> ReportRowList::leading(std::size_t count) const {
 
 InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
     const int count = size();
-    const bool full = count >= m_capacity;
-    if (full && m_probe &&
-        !m_probe(static_cast<std::size_t>(m_capacity + m_growth) * m_bytesPerRow))
-        return InsertOutcome::RefusedMemory;
-    if (count >= kMaxListItems) return InsertOutcome::RefusedLimit;
+    if (InsertOutcome o = m_budget.check(count); o != InsertOutcome::Inserted) return o;
     try {
         const std::size_t at = m_order.size() % kBlockRows;
         if (at == 0) {
@@ -220,11 +312,10 @@ InsertOutcome ReportRowList::tryInsert(const ReportRow& row) {
         ReportRow& stored = m_blocks.back()[at];
         stored = row;
         m_order.push_back(&stored);
-        // The capacity is bookkeeping for the memory test; the storage grows geometrically.
-        if (full) m_capacity += m_growth;
     } catch (const std::bad_alloc&) {
         return InsertOutcome::RefusedMemory;
     }
+    m_budget.added(count);
     return InsertOutcome::Inserted;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,33 @@ inline constexpr const char* kRowMemoryCaption = "Windows is out of memory";
 /// window, OK).
 MessageRequest rowRefusalMessage(int count);
 
+/// The bounded insert's account alone, for a list that keeps its rows elsewhere: the
+/// capacity grows by its step as rows go past it, after asking the probe for the grown
+/// capacity's bytes.
+class RowBudget {
+public:
+    RowBudget(int capacity, int growth, std::size_t bytesPerRow, RowMemoryProbe probe = {});
+    /// Whether a row may join a list of count rows.
+    [[nodiscard]] InsertOutcome check(int count) const;
+    /// A row joined a list of count rows.
+    void added(int count);
+    int capacity() const { return m_capacity; }
+
+private:
+    int m_capacity;
+    int m_growth;
+    std::size_t m_bytesPerRow;
+    RowMemoryProbe m_probe;
+};
+
+/// Whether compareRows by key reads nothing but an entry's own name, size and date, so that
+/// entries can be put in order before any row is made of them.
+bool ordersByEntry(ReportSort key);
+/// The first count of entries in the order a ReportRowList by key (one that ordersByEntry)
+/// holds their rows when they are inserted as given: the later first among equals.
+std::vector<const FileEntry*> leadingEntries(std::span<const FileEntry* const> entries,
+                                             ReportSort key, std::size_t count);
+
 /// Rows ordered by one key. An insert goes before all rows of an equal key, so among
 /// equal keys the row inserted later comes first; Catalogue order appends.
 class ReportRowList {
@@ -95,7 +123,7 @@ public:
     ReportSort key() const { return m_key; }
     int size() const { return static_cast<int>(m_order.size()); }
     bool empty() const { return m_order.empty(); }
-    int capacity() const { return m_capacity; }
+    int capacity() const { return m_budget.capacity(); }
     const ReportRow& operator[](int i) const {
         settle();
         return *m_order[static_cast<std::size_t>(i)];
@@ -135,10 +163,7 @@ private:
     void settle() const;
 
     ReportSort m_key;
-    int m_capacity;
-    int m_growth;
-    std::size_t m_bytesPerRow;
-    RowMemoryProbe m_probe;
+    RowBudget m_budget;
     // Stable addresses in blocks of kBlockRows (a deque's blocks hold three rows, and made a
     // heap allocation every third row); m_order holds the sorted view.
     static constexpr std::size_t kBlockRows = 256;

@@ -188,7 +188,7 @@ Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
     if (c.failed() || boot.size() < kBootSectorMin)
         return Status::failure(status::ReadError, "too short for a boot sector");
 
-    auto bad = [](std::string why) {
+    auto bad = [](const std::string& why) {
         return Status::failure(status::ReadError, "not a FAT12/FAT16 volume: " + why);
     };
     // The larger FAT kinds are named as what they are: Floppex reads the kinds of floppies.
@@ -441,7 +441,7 @@ struct FatImageVolume::Image {
 
     // A write goes to the image only while the path still names the file that was read.
     UniqueFd openForWrite(LabelResult& failure) const {
-        UniqueFd w(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        UniqueFd w(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (!w) {
             failure = errno == EACCES || errno == EROFS || errno == EPERM
                           ? LabelResult::WriteProtected
@@ -506,13 +506,18 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     };
     auto image = std::make_shared<Image>();
     image->path = path;
-    image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: a FIFO put where an image was listed would hold the open
+    // (and the box lock of the command) until someone writes to it. What was opened is
+    // looked at through its descriptor; only a file or a block device is read.
+    image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!image->fd) return failure(status::InitError, errnoText());
     const int fd = image->fd.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0) return failure(status::InitError, errnoText());
     auto size = imageSizeOf(fd, st);
-    if (!size) return failure(status::InitError, "not a disk image file");
+    if (!size)
+        return failure(status::InitError, S_ISFIFO(st.st_mode) ? "a FIFO, not a disk image file"
+                                                               : "not a disk image file");
     image->device = st.st_dev;
     image->inode = st.st_ino;
 
@@ -702,15 +707,17 @@ std::vector<DiskDamage> FatImageVolume::damage() {
     const Image& im = *m_image;
     const FatGeometry& g = im.g;
     const std::uint32_t bps = g.bytesPerSector;
-    // The bad sectors, in sectors of the boot sector's size, in the order of the disk.
-    std::map<std::uint64_t, DamageCause> bad;
+    // The bad sectors, in sectors of the boot sector's size, in the order of the disk; a
+    // sector both marked and filled counts once, by its mark.
+    std::vector<std::pair<std::uint64_t, DamageCause>> bad;
     for (std::size_t i = 0; i < im.states.size(); ++i) {
         if (im.states[i] == SectorState::Good) continue;
         const std::uint64_t first = std::uint64_t(i) * im.stateSectorSize / bps;
         const std::uint64_t last = (std::uint64_t(i + 1) * im.stateSectorSize - 1) / bps;
         for (std::uint64_t k = first; k <= last; ++k)
-            bad.emplace(k, causeOf(im.states[i]));
+            if (bad.empty() || bad.back().first < k) bad.push_back({k, causeOf(im.states[i])});
     }
+    const std::size_t marked = bad.size();
     const std::uint64_t diskSectors = g.totalSectors;
     constexpr std::uint64_t kChunkSectors = 256;
     std::vector<std::uint8_t> chunk;
@@ -721,9 +728,16 @@ std::vector<DiskDamage> FatImageVolume::damage() {
         for (std::uint64_t k = 0; (k + 1) * bps <= got; ++k) {
             const std::uint8_t* sector = chunk.data() + k * bps;
             if (sector[0] == '-' && isBadSectorFill(sector, bps))
-                bad.emplace(at + k, DamageCause::Fill);
+                bad.push_back({at + k, DamageCause::Fill});
         }
         if (got < chunk.size()) break;
+    }
+    if (marked != 0 && marked != bad.size()) {
+        std::stable_sort(bad.begin(), bad.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        bad.erase(std::unique(bad.begin(), bad.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  bad.end());
     }
     if (bad.empty()) return {};
 

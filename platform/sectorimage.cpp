@@ -22,7 +22,15 @@ struct FoundSector {
     std::uint32_t id = 0;
     std::uint32_t size = 0;
     SectorState state = SectorState::Good;
-    std::vector<std::uint8_t> data; // empty when the dump holds none
+    // Where the sector's bytes are: nowhere (the dump holds none), in the container file,
+    // in the reader's arena of unpacked bytes, or one byte that fills the sector. No sector
+    // has bytes of its own: a disk has thousands of them.
+    enum class Held : std::uint8_t { None, File, Arena, Fill };
+    Held held = Held::None;
+    const std::uint8_t* file = nullptr;
+    std::size_t arenaAt = 0;
+    std::uint8_t fill = 0;
+    bool hasData() const { return held != Held::None; }
 };
 
 std::string trackName(std::uint32_t cylinder, std::uint32_t head) {
@@ -38,7 +46,8 @@ Status broken(ContainerKind kind, const std::string& why) {
 // The geometry is what most sectors say: their size, the lowest sector number, the most
 // sectors a track numbers from it, the heads and the cylinders seen. Sectors of another
 // size or numbered far beyond (copy-protection marks) have no place in a raw image.
-Result<SectorImage> layOut(ContainerKind kind, std::vector<FoundSector>& found,
+Result<SectorImage> layOut(ContainerKind kind, const std::vector<FoundSector>& found,
+                           const std::vector<std::uint8_t>& arena = {},
                            std::uint32_t minCylinders = 0) {
     std::map<std::uint32_t, std::size_t> sizes;
     for (const FoundSector& s : found)
@@ -69,21 +78,34 @@ Result<SectorImage> layOut(ContainerKind kind, std::vector<FoundSector>& found,
     image.bytes.assign(static_cast<std::size_t>(sectorCount * size), 0);
     image.states.assign(static_cast<std::size_t>(sectorCount), SectorState::Missing);
     std::vector<bool> placed(image.states.size(), false);
-    for (FoundSector& s : found) {
+    for (const FoundSector& s : found) {
         if (s.size != size || s.id - base >= perTrack) continue;
         std::size_t index = (std::size_t(s.cylinder) * heads + s.head) * perTrack + (s.id - base);
         // A sector dumped twice keeps its first copy that was read well.
-        if (placed[index] && !(image.states[index] != SectorState::Good && !s.data.empty() &&
+        if (placed[index] && !(image.states[index] != SectorState::Good && s.hasData() &&
                                s.state == SectorState::Good))
             continue;
-        if (s.data.empty()) {
+        if (!s.hasData()) {
             if (!placed[index]) image.states[index] = SectorState::Missing;
             placed[index] = true;
             continue;
         }
         placed[index] = true;
         image.states[index] = s.state;
-        std::memcpy(image.bytes.data() + index * size, s.data.data(), size);
+        std::uint8_t* to = image.bytes.data() + index * size;
+        switch (s.held) {
+        case FoundSector::Held::File:
+            std::memcpy(to, s.file, size);
+            break;
+        case FoundSector::Held::Arena:
+            std::memcpy(to, arena.data() + s.arenaAt, size);
+            break;
+        case FoundSector::Held::Fill:
+            std::memset(to, s.fill, size);
+            break;
+        case FoundSector::Held::None:
+            break;
+        }
     }
     return image;
 }
@@ -137,10 +159,13 @@ Result<SectorImage> readImageDisk(std::span<const std::uint8_t> file) {
                 const bool filled = type % 2 == 0;
                 const std::uint8_t* data = c.take(filled ? 1 : s.size);
                 if (!data) return broken(kind, track + " cut short");
-                if (filled)
-                    s.data.assign(s.size, data[0]);
-                else
-                    s.data.assign(data, data + s.size);
+                if (filled) {
+                    s.held = FoundSector::Held::Fill;
+                    s.fill = data[0];
+                } else {
+                    s.held = FoundSector::Held::File;
+                    s.file = data;
+                }
                 bytesFound += s.size;
                 if (bytesFound > kMaxDiskBytes)
                     return broken(kind, "larger than any floppy at " + track);
@@ -148,7 +173,7 @@ Result<SectorImage> readImageDisk(std::span<const std::uint8_t> file) {
                           : type == 3 || type == 4 ? SectorState::Deleted
                                                    : SectorState::Good;
             }
-            found.push_back(std::move(s));
+            found.push_back(s);
         }
     }
     return layOut(kind, found);
@@ -158,7 +183,9 @@ Result<SectorImage> readImageDisk(std::span<const std::uint8_t> file) {
 
 // Encoding 2: blocks of a type byte and a count; type 0 is count literal bytes, type n a
 // pattern of 2^n bytes repeated count times.
+// Appends size bytes to out.
 bool unpackRuns(ByteCursor& c, std::vector<std::uint8_t>& out, std::size_t size) {
+    size += out.size();
     while (out.size() < size) {
         const std::uint8_t type = c.u8();
         const std::uint32_t count = c.u8();
@@ -206,6 +233,7 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file) {
         if (!c.skip(kTdCommentHeaderSize - 4 + length)) return broken(kind, "comment cut short");
     }
     std::vector<FoundSector> found;
+    std::vector<std::uint8_t> arena; // the sectors stored as patterns and runs, unpacked
     std::uint64_t bytesFound = 0;
     for (;;) {
         if (c.remaining() == 0) break; // some writers leave out the end mark
@@ -239,24 +267,29 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file) {
                 ByteCursor d(std::span(block, length));
                 const std::uint8_t encoding = d.u8();
                 bool ok = true;
+                const std::size_t at = arena.size();
                 if (encoding == kTdStored) {
-                    const std::uint8_t* p = d.take(s.size);
-                    ok = p != nullptr;
-                    if (ok) s.data.assign(p, p + s.size);
+                    s.file = d.take(s.size);
+                    s.held = FoundSector::Held::File;
+                    ok = s.file != nullptr;
                 } else if (encoding == kTdPattern) {
                     const std::uint32_t repeat = d.u16();
                     const std::uint8_t a = d.u8(), b = d.u8();
                     ok = !d.failed() && repeat * 2 == s.size;
                     for (std::uint32_t k = 0; ok && k < repeat; ++k) {
-                        s.data.push_back(a);
-                        s.data.push_back(b);
+                        arena.push_back(a);
+                        arena.push_back(b);
                     }
                 } else if (encoding == kTdRuns) {
-                    ok = unpackRuns(d, s.data, s.size);
+                    ok = unpackRuns(d, arena, s.size) && arena.size() - at == s.size;
                 } else {
                     return broken(kind, track + " has data encoding " + std::to_string(encoding));
                 }
-                if (!ok || s.data.size() != s.size)
+                if (encoding != kTdStored) {
+                    s.held = FoundSector::Held::Arena;
+                    s.arenaAt = at;
+                }
+                if (!ok)
                     return broken(kind, track + " sector " + std::to_string(s.id) +
                                             " does not unpack to its size");
                 bytesFound += s.size;
@@ -267,12 +300,12 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file) {
                                                : SectorState::Good;
             } else if (flags & kTdUnallocated) {
                 // TeleDisk left out what DOS called free: nothing of a file was lost.
-                s.data.assign(s.size, 0);
+                s.held = FoundSector::Held::Fill;
             }
-            found.push_back(std::move(s));
+            found.push_back(s);
         }
     }
-    return layOut(kind, found);
+    return layOut(kind, found, arena);
 }
 
 // --- CopyQM -----------------------------------------------------------------------------
@@ -329,26 +362,16 @@ Result<SectorImage> readCopyQm(std::span<const std::uint8_t> file) {
         const auto at = static_cast<std::uint32_t>(data.size() / trackBytes);
         return broken(kind, trackName(at / heads, at % heads) + " cut short");
     }
-    // The cylinders beyond those stored held nothing DOS had used; CopyQM leaves them out.
-    std::vector<FoundSector> found;
-    for (std::uint32_t cyl = 0; cyl < allCylinders; ++cyl)
-        for (std::uint32_t hd = 0; hd < heads; ++hd)
-            for (std::uint32_t sec = 0; sec < perTrack; ++sec) {
-                FoundSector s;
-                s.cylinder = cyl;
-                s.head = hd;
-                s.id = static_cast<std::uint32_t>(base + 1) + sec;
-                s.size = size;
-                const std::uint64_t at =
-                    ((std::uint64_t(cyl) * heads + hd) * perTrack + sec) * size;
-                if (at < data.size())
-                    s.data.assign(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                  data.begin() + static_cast<std::ptrdiff_t>(at + size));
-                else
-                    s.data.assign(size, 0);
-                found.push_back(std::move(s));
-            }
-    return layOut(kind, found);
+    // The sectors are stored in the order of a raw image already. The cylinders beyond those
+    // stored held nothing DOS had used; CopyQM leaves them out.
+    (void)base;
+    SectorImage image;
+    image.kind = kind;
+    image.sectorSize = size;
+    image.bytes = std::move(data);
+    image.bytes.resize(static_cast<std::size_t>(total), 0);
+    image.states.assign(static_cast<std::size_t>(total / size), SectorState::Good);
+    return image;
 }
 
 } // namespace

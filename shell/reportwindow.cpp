@@ -7,6 +7,8 @@
 #include "printing/reports.h"
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 namespace floppex {
 
@@ -79,11 +81,23 @@ ReportWindowModel::ReportWindowModel(const StorageBox& box, ReportSort key,
     // Every entry met is measured, those of size 0 too; the titles over all disks.
     std::array<int, 5>& w = m_layout.widths;
     const CharWidths& font = screen.font;
+    // A width is the sum of its characters' widths, so a size is measured from its digits
+    // and each day and time of day once, however many entries share it.
+    const int bytesWidth = font.width(sizeText(0)) - font.width("0");
+    std::vector<bool> dayMeasured(1 << 16), timeMeasured(1 << 16);
     collectReportRows(box, m_rows, port, [&](const DiskRecord&, const FileEntry& e) {
         w[0] = std::max(w[0], font.width(e.name.view()));
-        w[1] = std::max(w[1], font.width(sizeText(e.size)));
-        w[2] = std::max(w[2], font.width(dateText(e.dateTime, order)));
-        w[3] = std::max(w[3], font.width(timeText(e.dateTime)));
+        char digits[16];
+        const char* end = std::to_chars(digits, digits + sizeof digits, e.size).ptr;
+        w[1] = std::max(w[1], font.width(std::string_view(digits, end)) + bytesWidth);
+        if (!dayMeasured[e.dateTime >> 16]) {
+            dayMeasured[e.dateTime >> 16] = true;
+            w[2] = std::max(w[2], font.width(dateText(e.dateTime, order)));
+        }
+        if (!timeMeasured[e.dateTime & 0xFFFF]) {
+            timeMeasured[e.dateTime & 0xFFFF] = true;
+            w[3] = std::max(w[3], font.width(timeText(e.dateTime)));
+        }
     });
     for (const auto& d : box.disks)
         w[4] = std::max(w[4], font.width(d->title.view()));

@@ -92,7 +92,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     m_layout = searchLayout(m_model.results(), frame.model().system().dateOrder,
                             frame.model().screen().font);
     for (int c = 0; c + 1 < kSearchColumns; ++c)
-        m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c + 1)] -
+        m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c) + 1] -
                                                m_layout.positions[static_cast<std::size_t>(c)]);
     // Comments are shown whole: the window scrolls sideways to them.
     m_view->setTextElideMode(Qt::ElideNone);

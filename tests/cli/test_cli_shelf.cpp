@@ -1,7 +1,7 @@
 // floppex-cli over a preservationist's shelf: sector containers made by dsktrans from mtools
 // images read wherever a raw image is, and what the commands say of broken ones.
-#include "platform/fatfixture.h"
 #include "support/clihome.h"
+#include "support/fatfixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -171,4 +171,44 @@ TEST(CliShelf, DamagedFilesAndTheMembersOfADamagedArchiveAreNamed) {
               std::string::npos)
         << listed.out;
     EXPECT_EQ(listed.err, "1 of 1 disks damaged\n");
+}
+
+TEST(CliShelf, NamesAreShownInTheDisksCodePageAndTheBoxStaysAsItWas) {
+    REQUIRE_FAT_TOOLS();
+    Shelf s;
+    // mtools writes short names in code page 850: É is 0x90.
+    std::string img = s.dir.file("cafe.img");
+    ASSERT_EQ(mtool(img, "mformat", "-C -f 1440 ::").code, 0);
+    ASSERT_EQ(shell("LC_ALL=C.UTF-8 MTOOLS_SKIP_CHECK=1 mcopy -i " + shellQuote(img) + " " +
+                    shellQuote(s.dir.write("x.txt", "x")) + " '::CAF\xC3\x89.TXT'")
+                  .code,
+              0);
+    std::string box = s.dir.file("c.box");
+    auto name = [&] { return s.disks(box)[0]["files"][0]["name"].get<std::string>(); };
+    ASSERT_EQ(s.run("scan " + shellQuote(img) + " --box " + shellQuote(box) + " --title Cafe").code,
+              0);
+    EXPECT_EQ(name(), "Caf\xEF\xBF\xBD.txt"); // as the box's own 1252 shows it
+    const std::string before = bytesOf(box);
+
+    auto set = s.run("codepage " + shellQuote(box) + " --disk cafe 850");
+    EXPECT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(set.out, "Cafe\t850 (DOS, Western Europe)\n");
+    EXPECT_EQ(name(), "Caf\xC3\x89.txt");
+    EXPECT_EQ(s.disks(box)[0]["codepage"], 850);
+    EXPECT_EQ(bytesOf(box), before);
+
+    auto refused = s.run("codepage " + shellQuote(box) + " --disk Cafe 1251");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(s.run("codepage " + shellQuote(box) + " --disk Nobody 850").code, 1);
+
+    // The profile's choice is every other disk's; scan --codepage gives one its own.
+    std::ofstream(s.profile, std::ios::app) << "CodePage=437\n";
+    ASSERT_EQ(s.run("scan " + shellQuote(img) + " --box " + shellQuote(box) +
+                    " --title Other --codepage 1252")
+                  .code,
+              0);
+    auto d = s.disks(box);
+    EXPECT_EQ(d[1]["files"][0]["name"], "Caf\xEF\xBF\xBD.txt");
+    EXPECT_EQ(s.run("codepage " + shellQuote(box) + " --disk Other").out,
+              "Other\t1252 (Windows, Western)\n");
 }

@@ -48,6 +48,20 @@ TEST(ReportRows, OneSortGivesTheOrderOfTheInsertionRule) {
             // Looks into the list now and then, so that later rows merge into sorted ones.
             if (i == 7 || i == 150 || i == 151) (void)list[0];
         }
+        // Where the order reads the entries alone, entries picked out give the same rows.
+        std::vector<const FileEntry*> entries;
+        for (const FileEntry& e : d->files)
+            entries.push_back(&e);
+        EXPECT_EQ(ordersByEntry(key), key != ReportSort::Extension && key != ReportSort::Disk);
+        if (ordersByEntry(key))
+            for (std::size_t count : {1u, 37u, 400u}) {
+                std::vector<const FileEntry*> head = leadingEntries(entries, key, count);
+                ASSERT_EQ(head.size(), count);
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ(head[i]->name.view().data(),
+                              rows[std::size_t(expected[i])].name.data())
+                        << "leading entries " << count << ", row " << i;
+            }
         for (const ReportRowList* l : {&list, &unlooked})
             for (std::size_t count : {1u, 5u, 37u, 100u}) {
                 std::vector<const ReportRow*> head = l->leading(count);
@@ -61,6 +75,41 @@ TEST(ReportRows, OneSortGivesTheOrderOfTheInsertionRule) {
             ASSERT_EQ(list[i].name.data(), rows[std::size_t(expected[std::size_t(i)])].name.data())
                 << "row " << i;
     }
+}
+
+} // namespace
+} // namespace floppex
+
+namespace floppex {
+namespace {
+
+// Names at the edges of letter case and of a name's length order among entries as they do
+// among rows: only a to z fold, bytes past ASCII and the neighbours of the letters keep.
+TEST(ReportRows, LeadingEntriesOrderNamesAtTheEdgesOfCaseAndLength) {
+    auto d = DiskRecord::create("D", "/h");
+    const char* names[] = {"a",        "A",       "`X",       "@X",         "[X",
+                           "{X",       "zZ",      "ZZ9",      "\xE1x",      "\xC1x",
+                           "ABCDEFGH", "abcdefg", "abcdefgh", "ABCDEFGHIJ", "abcdefghi.x",
+                           "b",        "",        "~",        "Ab.c",       "aB.C"};
+    std::vector<const FileEntry*> entries;
+    for (const char* n : names) {
+        FileEntry e;
+        e.name = n; // as stored, letter case kept
+        d->files.append(e);
+    }
+    for (const FileEntry& e : d->files)
+        entries.push_back(&e);
+    std::vector<std::size_t> expected(entries.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = i;
+    std::sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        int c = compareIgnoreCase(entries[a]->name.view(), entries[b]->name.view());
+        return c != 0 ? c < 0 : a > b;
+    });
+    std::vector<const FileEntry*> head = leadingEntries(entries, ReportSort::Name, entries.size());
+    ASSERT_EQ(head.size(), entries.size());
+    for (std::size_t i = 0; i < head.size(); ++i)
+        EXPECT_EQ(head[i], entries[expected[i]]) << "row " << i << ": " << head[i]->name.view();
 }
 
 } // namespace

@@ -29,6 +29,7 @@ std::unique_ptr<DiskRecord> sampleDisk() {
 
 std::vector<std::string> names(const DiskRecord& d, const std::vector<int>& order) {
     std::vector<std::string> out;
+    out.reserve(order.size());
     for (int i : order)
         out.push_back(d.files[i].name.str() + "#" + std::to_string(i));
     return out;

@@ -22,14 +22,14 @@ protected:
     }
     std::unique_ptr<BoxDocument>
     open(const std::string& path,
-         std::vector<std::pair<std::string, std::vector<std::string>>> disks) {
+         const std::vector<std::pair<std::string, std::vector<std::string>>>& disks) {
         BoxCreation c;
         c.path = path;
         c.captionName = path;
         auto doc = std::make_unique<BoxDocument>(*frame, c);
-        for (auto& [title, files] : disks) {
+        for (const auto& [title, files] : disks) {
             auto d = DiskRecord::create(title, "/h");
-            for (auto& f : files)
+            for (const auto& f : files)
                 d->files.append(
                     FileEntry::make(0x20, packDateTime(1994, 12, 21, 14, 5), 1234, f, 1, -1, -1));
             doc->box().disks.append(std::move(d));

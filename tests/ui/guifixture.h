@@ -43,7 +43,7 @@ public:
         std::filesystem::create_directories(home.file("boxes"));
         profile = std::make_unique<Profile>(home.file("win.ini"));
     }
-    FrameWindow& frame(std::vector<char> removable = {}) {
+    FrameWindow& frame(const std::vector<char>& removable = {}) {
         if (!m_frame) {
             model = std::make_unique<FrameModel>(home.path(), *profile);
             services = standardDiskServices(*model);

@@ -1,7 +1,7 @@
 // The frame window with its menus, accelerators, box windows, desktop and drive buttons.
 #include "catalogue/boxfile.h"
-#include "catalogue/importbytes.h"
 #include "platform/drives.h"
+#include "support/importbytes.h"
 #include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
@@ -38,7 +38,7 @@ QStringList menuLayout(QMenu* menu) {
     return items;
 }
 
-void saveBoxWith(const std::string& path, std::vector<std::string> titles) {
+void saveBoxWith(const std::string& path, const std::vector<std::string>& titles) {
     test::ScriptedPort port;
     StorageBox box;
     box.path = path;

@@ -1,12 +1,12 @@
 // The label windows headless: the label centre of Print Labels with its ids, lists, grid
 // and copies, its previews, Sheet Design read in millimetres and inches, closing with the
 // box window, search hits as the chosen disks, and a GUI print to PDF beside floppex-cli's.
-#include "cli/printhome.h"
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
 #include "shell/reportwindow.h"
 #include "shell/searchwindow.h"
 #include "support/poppler.h"
+#include "support/printhome.h"
 #include "support/printqueue.h"
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
@@ -100,7 +100,7 @@ void click(QWidget* w) {
 }
 
 /// Acts on the modal dialog that the next call opens, once its event loop runs.
-void onModal(std::function<void(QWidget*)> act, int tries = 1000) {
+void onModal(const std::function<void(QWidget*)>& act, int tries = 1000) {
     QMetaObject::invokeMethod(
         qApp,
         [act, tries] {
@@ -575,6 +575,16 @@ protected:
         });
         f.port.printDevices.push_back(qt.choosePrinter({}));
     }
+    /// The labels of disk Work and the report by name, as floppex-cli prints them.
+    void printWithCli(const std::string& labels, const std::string& report) const {
+        auto r = test::runCli(cliArgs("labels " + test::shellQuote(boxPath) +
+                                      " --type 'Sheet 3x6' --design Standard --disk Work --pdf " +
+                                      test::shellQuote(labels)));
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = test::runCli(cliArgs("report " + test::shellQuote(boxPath) + " --sort name --pdf " +
+                                 test::shellQuote(report)));
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
     std::string cliArgs(const std::string& command) const {
         return "--home " + test::shellQuote(f.home.path()) + " --profile " +
                test::shellQuote(f.home.file("cli.ini")) + " " + command + " --page a4 --dpi 300";
@@ -636,7 +646,9 @@ TEST_F(LabelPrinting, PrintToPdfGivesWhatFloppexCliGives) {
 /// Both PDFs hold the same words, of the same sizes (within 4 per cent) and at the same
 /// places (within 1 per cent: the report rounds its columns to whole millimetres and its
 /// lines to whole pixels, which drift apart by a pixel in a page), with a point of slack.
-void expectSameWords(const std::string& printed, const std::string& cli) {
+/// Without samePlaces only the words and their sizes count: a report printed on a printer
+/// with margins begins at its printable area.
+void expectSameWords(const std::string& printed, const std::string& cli, bool samePlaces = true) {
     auto got = test::pdfWords(printed), want = test::pdfWords(cli);
     ASSERT_FALSE(want.empty());
     ASSERT_EQ(got.size(), want.size());
@@ -646,6 +658,7 @@ void expectSameWords(const std::string& printed, const std::string& cli) {
         EXPECT_EQ(g.text, w.text);
         EXPECT_NEAR(g.height(), w.height(), 0.04 * w.height() + 0.5);
         EXPECT_NEAR(g.width(), w.width(), 0.04 * w.width() + 0.5);
+        if (!samePlaces) continue;
         EXPECT_NEAR(g.xMin, w.xMin, 0.01 * w.xMin + 1);
         EXPECT_NEAR(g.yMin, w.yMin, 0.01 * w.yMin + 1);
     }
@@ -658,13 +671,7 @@ TEST_F(LabelPrinting, ReportsAndLabelsPrintAtTheirSizeAtEveryResolution) {
     if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils missing";
     const std::string cliLabels = f.home.file("cli-labels.pdf");
     const std::string cliReport = f.home.file("cli-report.pdf");
-    auto r = test::runCli(cliArgs("labels " + test::shellQuote(boxPath) +
-                                  " --type 'Sheet 3x6' --design Standard --disk Work --pdf " +
-                                  test::shellQuote(cliLabels)));
-    ASSERT_EQ(r.code, 0) << r.err;
-    r = test::runCli(cliArgs("report " + test::shellQuote(boxPath) + " --sort name --pdf " +
-                             test::shellQuote(cliReport)));
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_NO_FATAL_FAILURE(printWithCli(cliLabels, cliReport));
     for (int dpi : {300, 1200}) {
         SCOPED_TRACE(dpi);
         LabelCentreDialog* c = printLabels();
@@ -698,13 +705,7 @@ TEST_F(LabelPrinting, PrintsOnTheDefaultCupsQueue) {
     if (!test::havePoppler()) GTEST_SKIP() << "not installed: poppler-utils";
     const std::string cliLabels = f.home.file("cli-labels.pdf");
     const std::string cliReport = f.home.file("cli-report.pdf");
-    auto r = test::runCli(cliArgs("labels " + test::shellQuote(boxPath) +
-                                  " --type 'Sheet 3x6' --design Standard --disk Work --pdf " +
-                                  test::shellQuote(cliLabels)));
-    ASSERT_EQ(r.code, 0) << r.err;
-    r = test::runCli(cliArgs("report " + test::shellQuote(boxPath) + " --sort name --pdf " +
-                             test::shellQuote(cliReport)));
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_NO_FATAL_FAILURE(printWithCli(cliLabels, cliReport));
     // The print dialog as the user leaves it: on the printer it offers first.
     std::string offered;
     auto asOffered = [&offered](QPrinter& p) {
@@ -730,18 +731,9 @@ TEST_F(LabelPrinting, PrintsOnTheDefaultCupsQueue) {
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(test::pdfField(labels, "Title"), "Floppex Labels");
     EXPECT_EQ(test::pdfField(report, "Title"), "Floppex Report");
-    for (auto [spooled, cli] : {std::pair{labels, cliLabels}, std::pair{report, cliReport}}) {
-        SCOPED_TRACE(spooled);
-        auto got = test::pdfWords(spooled), want = test::pdfWords(cli);
-        ASSERT_FALSE(want.empty());
-        ASSERT_EQ(got.size(), want.size());
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            SCOPED_TRACE(want[i].text);
-            EXPECT_EQ(got[i].text, want[i].text);
-            EXPECT_NEAR(got[i].height(), want[i].height(), 0.04 * want[i].height() + 0.5);
-            EXPECT_NEAR(got[i].width(), want[i].width(), 0.04 * want[i].width() + 0.5);
-        }
-    }
+    // Labels stand where they stand on the sheet, whatever the printer's margins.
+    expectSameWords(labels, cliLabels);
+    expectSameWords(report, cliReport, false);
 }
 
 TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
@@ -820,7 +812,7 @@ TEST_F(LabelPrinting, ADesignDrawnInTheDesignerIsSavedAndPrinted) {
         QTest::mouseMove(canvas, to);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
     };
-    auto answer = [&](std::function<void(QDialog&)> act) {
+    auto answer = [&](const std::function<void(QDialog&)>& act) {
         d->dialogs().setOnShown([act](QWidget& w) {
             auto& dialog = static_cast<QDialog&>(w);
             act(dialog);

@@ -1,0 +1,157 @@
+// Code page conversions through the C library's iconv, one converter of each direction and
+// code page kept for each thread.
+#include "platform/codepage.h"
+
+#include "platform/charset.h"
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+#include <map>
+#include <memory>
+
+namespace floppex {
+
+namespace {
+
+constexpr std::array<int, 6> kCodePages = {437, 850, 852, 866, 932, 1252};
+
+const char* iconvName(int codePage) {
+    switch (codePage) {
+    case 437:
+        return "CP437";
+    case 850:
+        return "CP850";
+    case 852:
+        return "CP852";
+    case 866:
+        return "CP866";
+    case 932:
+        return "CP932";
+    default:
+        return "CP1252";
+    }
+}
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    // iconv_open() says it failed with (iconv_t)-1, so that value must be formed.
+    bool ok() const {
+        return m_cd != reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
+    }
+
+    // Converts in; an input sequence it cannot take is skipped (one byte, or one UTF-8
+    // character) and stands as bad in the output.
+    std::string run(std::string_view in, std::string_view bad, bool utf8Input) {
+        std::string out;
+        out.reserve(in.size() * 2);
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in.data());
+        std::size_t left = in.size();
+        char buffer[256];
+        while (left > 0) {
+            char* dst = buffer;
+            std::size_t room = sizeof buffer;
+            std::size_t r = iconv(m_cd, &src, &left, &dst, &room);
+            out.append(buffer, static_cast<std::size_t>(dst - buffer));
+            if (r != static_cast<std::size_t>(-1)) continue;
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL: a sequence the code page lacks, or one cut off at the end.
+            std::size_t skip = 1;
+            if (utf8Input) {
+                const auto lead = static_cast<unsigned char>(*src);
+                skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+                if (skip > left) skip = left;
+            }
+            out += bad;
+            src += skip;
+            left -= skip;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Converter& converter(int codePage, bool toUtf8) {
+    thread_local std::map<std::pair<int, bool>, std::unique_ptr<Converter>> converters;
+    auto& c = converters[{codePage, toUtf8}];
+    if (!c)
+        c = toUtf8 ? std::make_unique<Converter>("UTF-8", iconvName(codePage))
+                   : std::make_unique<Converter>(iconvName(codePage), "UTF-8");
+    return *c;
+}
+
+bool isBoxCodePage(int codePage) {
+    return codePage == 0 || codePage == kBoxCodePage || !isKnownCodePage(codePage);
+}
+
+} // namespace
+
+std::span<const int> knownCodePages() {
+    return kCodePages;
+}
+
+bool isKnownCodePage(int codePage) {
+    for (int c : kCodePages)
+        if (c == codePage) return true;
+    return false;
+}
+
+std::string codePageTitle(int codePage) {
+    switch (codePage) {
+    case 437:
+        return "437 (DOS, United States)";
+    case 850:
+        return "850 (DOS, Western Europe)";
+    case 852:
+        return "852 (DOS, Central Europe)";
+    case 866:
+        return "866 (DOS, Cyrillic)";
+    case 932:
+        return "932 (Shift-JIS, Japanese)";
+    case 1252:
+        return "1252 (Windows, Western)";
+    default:
+        return std::to_string(codePage);
+    }
+}
+
+int defaultCodePage(const Profile& profile) {
+    const int chosen = profile.getInt("Floppex", "CodePage", kBoxCodePage);
+    return isKnownCodePage(chosen) ? chosen : kBoxCodePage;
+}
+
+std::string codePageToUtf8(std::string_view bytes, int codePage) {
+    if (isBoxCodePage(codePage)) return cp1252ToUtf8(bytes);
+    Converter& c = converter(codePage, true);
+    if (!c.ok()) return cp1252ToUtf8(bytes);
+    return c.run(bytes, "\xEF\xBF\xBD", false);
+}
+
+std::string utf8ToCodePage(std::string_view utf8, int codePage, char replacement) {
+    if (isBoxCodePage(codePage)) return utf8ToCp1252(utf8, replacement);
+    Converter& c = converter(codePage, false);
+    if (!c.ok()) return utf8ToCp1252(utf8, replacement);
+    return c.run(utf8, std::string_view(&replacement, 1), true);
+}
+
+std::string codePageToCp1252(std::string_view bytes, int codePage) {
+    if (isBoxCodePage(codePage)) return std::string(bytes);
+    return utf8ToCp1252(codePageToUtf8(bytes, codePage));
+}
+
+std::string cp1252ToCodePage(std::string_view text, int codePage) {
+    if (isBoxCodePage(codePage)) return std::string(text);
+    return utf8ToCodePage(cp1252ToUtf8(text), codePage);
+}
+
+} // namespace floppex
