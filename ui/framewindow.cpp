@@ -5,6 +5,7 @@
 #include "printing/reports.h"
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
+#include "shell/boxdrop.h"
 #include "shell/diskwindow.h"
 #include "shell/drivebuttondraw.h"
 #include "shell/reportwindow.h"
@@ -356,6 +357,9 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
         w->document().menuUpdate();
     }
     connect(w, &BoxWindow::closed, this, [this] { syncMenu(); });
+    connect(w, &BoxWindow::pathsDropped, this, [this, guard](const QStringList& paths) {
+        if (guard) dropOnBox(*guard, paths);
+    });
     connect(w, &QObject::destroyed, this, [this] { syncMenu(); });
     syncMenu();
     return w;
@@ -389,13 +393,8 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
 
 QStringList FrameWindow::droppedBoxes(const QMimeData* data) {
     QStringList boxes;
-    if (!data || !data->hasUrls()) return boxes;
-    for (const QUrl& url : data->urls()) {
-        const QString path = url.toLocalFile();
-        if (path.endsWith(".box", Qt::CaseInsensitive) ||
-            path.endsWith(".dta", Qt::CaseInsensitive))
-            boxes << path;
-    }
+    for (const DroppedPath& d : sortDrop(droppedPaths(data)))
+        if (d.kind == DropKind::Box) boxes << QString::fromStdString(d.path);
     return boxes;
 }
 
@@ -410,6 +409,20 @@ void FrameWindow::dropEvent(QDropEvent* event) {
     // Paths are the file system's names, in UTF-8.
     for (const QString& path : boxes)
         openBox(m_model.openedBox(path.toStdString()));
+}
+
+void FrameWindow::dropOnBox(BoxWindow& box, const QStringList& paths) {
+    std::vector<std::string> list;
+    for (const QString& p : paths)
+        list.push_back(p.toStdString());
+    const std::vector<DroppedPath> dropped = sortDrop(list);
+    // The disks go to the box they were dropped on, which becomes the active one; the boxes
+    // of the drop open after them.
+    makeActive(box);
+    addDroppedDisks(box.document(), dropped, m_port, m_services);
+    syncMenu();
+    for (const DroppedPath& d : dropped)
+        if (d.kind == DropKind::Box) openBox(m_model.openedBox(d.path));
 }
 
 ScreenRect FrameWindow::frameRectForProfile() const {
@@ -513,8 +526,7 @@ void FrameWindow::reportCommand(BoxWindow& w) {
     }
 }
 
-void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
-    if (!boxWindows().contains(&box)) return;
+void FrameWindow::makeActive(BoxWindow& box) {
     if (m_current != &box) {
         if (m_current) m_current->document().deactivate();
         m_current = &box;
@@ -522,6 +534,11 @@ void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id)
     m_area->setActiveSubWindow(&box);
     box.document().menuUpdate();
     syncMenu();
+}
+
+void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
+    if (!boxWindows().contains(&box)) return;
+    makeActive(box);
     // The box's commands act on the selected title: the disk whose window asked.
     if (isBoxCommand(id)) selectDisk(box.document(), disk);
     // An accelerator of a grayed item does nothing, as with the menu.
