@@ -80,6 +80,7 @@ QMimeData* SearchResultsModel::mimeData(const QModelIndexList& indexes) const {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<const SearchResult*> hits;
+    hits.reserve(rows.size());
     for (int r : rows)
         hits.push_back(&m_results[static_cast<std::size_t>(r)]);
     if (hits.empty()) return nullptr;

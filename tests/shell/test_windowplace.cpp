@@ -35,12 +35,12 @@ TEST(WindowPlace, NewBoxWindowsCascadeInsideTheDocumentArea) {
     const Size area{578, 300}; // a 600 x 400 frame's document area
     // 420 x 260 leaves room for one step of 24 down (40 / 24) before starting again.
     std::vector<Rect> places;
+    places.reserve(4);
     for (int open = 0; open < 4; ++open)
         places.push_back(boxWindowPlace(fresh, area, open, 24));
-    EXPECT_EQ(places, (std::vector<Rect>{{0, 0, 420, 260},
-                                         {24, 24, 444, 284},
-                                         {0, 0, 420, 260},
-                                         {24, 24, 444, 284}}));
+    EXPECT_EQ(places,
+              (std::vector<Rect>{
+                  {0, 0, 420, 260}, {24, 24, 444, 284}, {0, 0, 420, 260}, {24, 24, 444, 284}}));
     for (const Rect& r : places) {
         EXPECT_LE(r.right, area.width);
         EXPECT_LE(r.bottom, area.height);

@@ -285,7 +285,7 @@ TEST(FileDialogs, ColumnsAreWideEnoughForTheirTexts) {
     test::TempDir dir;
     {
         std::ofstream big(dir.file("a-rather-long-box-name-for-the-list.box"), std::ios::binary);
-        big.seekp(12 * 1024 * 1024);
+        big.seekp(std::streamoff{12} * 1024 * 1024);
         big.put('\0');
     }
     QFileDialog dialog(nullptr, "Open File", QString::fromStdString(dir.path()));
