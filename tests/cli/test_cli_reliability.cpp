@@ -42,18 +42,21 @@ TEST(CliOutput, AFailedWriteKeepsTheOldFileAndExits3) {
         const char* what;
         std::string command; // OUT stands for the target
         const char* err;
-    } cases[] = {
-        {"labels", "labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT",
-         "The PDF file OUT could not be written: file too large"},
-        {"align", "align --type 'Sheet 3x6' --pdf OUT",
-         "The PDF file OUT could not be written: file too large"},
-        {"report --pdf", "report " + q + " --pdf OUT",
-         "The PDF file OUT could not be written: file too large"},
-        {"render", "render " + q + " --design Standard --disk Games --png OUT",
-         "The PNG file OUT could not be written: file too large"},
+    };
+    std::vector<Case> cases = {
         {"report --out", "report " + q + " --out OUT", "Cannot write OUT: file too large"},
         {"import", "import " + q + " --force --out OUT", "Cannot save OUT: file too large"},
     };
+    if (kCliDraws)
+        cases.insert(cases.end(),
+                     {{"labels", "labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT",
+                       "The PDF file OUT could not be written: file too large"},
+                      {"align", "align --type 'Sheet 3x6' --pdf OUT",
+                       "The PDF file OUT could not be written: file too large"},
+                      {"report --pdf", "report " + q + " --pdf OUT",
+                       "The PDF file OUT could not be written: file too large"},
+                      {"render", "render " + q + " --design Standard --disk Games --png OUT",
+                       "The PNG file OUT could not be written: file too large"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string out = h.home.write("old.out", "the old file");
@@ -84,9 +87,11 @@ TEST(CliOutput, DevicesAndTheStandardOutput) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, sh("CLI " + h.args("report " + q)).out);
     EXPECT_NE(r.out.find("\"Games\""), std::string::npos) << r.out;
-    r = sh("CLI " + h.args("render " + q + " --design Standard --disk Games --png -"));
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out.substr(1, 3), "PNG");
+    if (kCliDraws) {
+        r = sh("CLI " + h.args("render " + q + " --design Standard --disk Games --png -"));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.substr(1, 3), "PNG");
+    }
     r = sh("CLI " + h.args("import " + q + " --out -"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, text(TempDir::read(h.box)));
@@ -96,10 +101,12 @@ TEST(CliOutput, DevicesAndTheStandardOutput) {
         device = h.home.file("null");
         ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     }
-    for (const std::string& command :
-         {"report " + q + " --out " + shellQuote(device),
-          "import " + q + " --force --out " + shellQuote(device),
-          "render " + q + " --design Standard --disk Games --png " + shellQuote(device)}) {
+    std::vector<std::string> intoDevice = {"report " + q + " --out " + shellQuote(device),
+                                           "import " + q + " --force --out " + shellQuote(device)};
+    if (kCliDraws)
+        intoDevice.push_back("render " + q + " --design Standard --disk Games --png " +
+                             shellQuote(device));
+    for (const std::string& command : intoDevice) {
         SCOPED_TRACE(command);
         r = sh("CLI " + h.args(command));
         EXPECT_EQ(r.code, 0) << r.err;
@@ -263,16 +270,19 @@ TEST(CliExitCodes, EachKindOfFailureHasItsCode) {
     }
     // A damaged label.typ is damaged input to every command that reads it.
     h.home.write("label.typ", "not a label file");
-    for (const std::string& command :
-         {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf " +
-              shellQuote(h.home.file("l.pdf")),
-          "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf")),
-          std::string("labeldefs")}) {
+    std::vector<std::string> readingTypes = {"labeldefs"};
+    if (kCliDraws)
+        readingTypes.insert(readingTypes.end(),
+                            {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf " +
+                                 shellQuote(h.home.file("l.pdf")),
+                             "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf"))});
+    for (const std::string& command : readingTypes) {
         SCOPED_TRACE(command);
         auto r = runCli(h.args(command));
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_NE(r.err.find("label.typ"), std::string::npos) << r.err;
     }
+    if (!kCliDraws) return;
     h.home.write("label.des", "not a design file");
     auto r = runCli(h.args("render " + q + " --design Standard --disk Games --png " +
                            shellQuote(h.home.file("r.png"))));

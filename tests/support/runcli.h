@@ -8,7 +8,15 @@
 #include <string>
 #include <sys/wait.h>
 
+#ifndef FLOPPEX_CLI_DRAWS
+#define FLOPPEX_CLI_DRAWS 1
+#endif
+
 namespace floppex::test {
+
+/// Whether floppex-cli-print stands beside floppex-cli, so that the commands that draw
+/// (labels, align, render, report --pdf) run; a build without Qt has only the others.
+inline constexpr bool kCliDraws = FLOPPEX_CLI_DRAWS;
 
 struct CliResult {
     int code = -1;
