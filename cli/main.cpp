@@ -68,23 +68,15 @@ int run(int argc, char** argv) {
     // line that names none or an unknown one: building all of them is most of a start.
     using Register = void (*)(CLI::App&, cli::Context&);
     static constexpr std::pair<std::string_view, Register> kCommands[] = {
-        {"dump", cli::registerDump},
-        {"scan", cli::registerScan},
-        {"update", cli::registerScan},
-        {"scan-images", cli::registerScanImages},
-        {"label", cli::registerLabel},
-        {"drives", cli::registerDrives},
-        {"search", cli::registerSearch},
-        {"find", cli::registerFind},
-        {"duplicates", cli::registerDuplicates},
-        {"damaged", cli::registerDamaged},
-        {"codepage", cli::registerCodePage},
-        {"report", cli::registerReport},
-        {"free", cli::registerFree},
-        {"labels", cli::registerLabels},
-        {"labeldefs", cli::registerLabeldefs},
-        {"import", cli::registerImport},
-        {"align", cli::registerAlign},
+        {"dump", cli::registerDump},       {"scan", cli::registerScan},
+        {"update", cli::registerScan},     {"scan-images", cli::registerScanImages},
+        {"label", cli::registerLabel},     {"drives", cli::registerDrives},
+        {"search", cli::registerSearch},   {"find", cli::registerFind},
+        {"index", cli::registerIndex},     {"duplicates", cli::registerDuplicates},
+        {"damaged", cli::registerDamaged}, {"codepage", cli::registerCodePage},
+        {"report", cli::registerReport},   {"free", cli::registerFree},
+        {"labels", cli::registerLabels},   {"labeldefs", cli::registerLabeldefs},
+        {"import", cli::registerImport},   {"align", cli::registerAlign},
         {"render", cli::registerRender},
     };
     const std::string_view named = commandNamed(argc, argv);

@@ -441,7 +441,7 @@ struct FatImageVolume::Image {
 
     // A write goes to the image only while the path still names the file that was read.
     UniqueFd openForWrite(LabelResult& failure) const {
-        UniqueFd w(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        UniqueFd w(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (!w) {
             failure = errno == EACCES || errno == EROFS || errno == EPERM
                           ? LabelResult::WriteProtected
@@ -506,13 +506,18 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     };
     auto image = std::make_shared<Image>();
     image->path = path;
-    image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: a FIFO put where an image was listed would hold the open
+    // (and the box lock of the command) until someone writes to it. What was opened is
+    // looked at through its descriptor; only a file or a block device is read.
+    image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!image->fd) return failure(status::InitError, errnoText());
     const int fd = image->fd.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0) return failure(status::InitError, errnoText());
     auto size = imageSizeOf(fd, st);
-    if (!size) return failure(status::InitError, "not a disk image file");
+    if (!size)
+        return failure(status::InitError, S_ISFIFO(st.st_mode) ? "a FIFO, not a disk image file"
+                                                               : "not a disk image file");
     image->device = st.st_dev;
     image->inode = st.st_ino;
 

@@ -14,8 +14,11 @@ std::string plural(int n, const char* one, const char* many) {
 }
 } // namespace
 
-std::string savedStatus(std::string_view boxPath) {
-    return "Saved " + fileNameOf(boxPath);
+std::string savedStatus(std::string_view boxPath, int disksTakenIn) {
+    std::string s = "Saved " + fileNameOf(boxPath);
+    if (disksTakenIn > 0)
+        s += " with " + plural(disksTakenIn, "disk", "disks") + " another program added";
+    return s;
 }
 
 std::string addedStatus(std::string_view title, int entries) {

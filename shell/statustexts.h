@@ -10,8 +10,9 @@
 
 namespace floppex {
 
-/// "Saved main.box".
-std::string savedStatus(std::string_view boxPath);
+/// "Saved main.box", or "Saved main.box with 2 disks another program added" when the save
+/// took in disks another program had appended to the file.
+std::string savedStatus(std::string_view boxPath, int disksTakenIn = 0);
 /// "Added disk Games: 120 entries".
 std::string addedStatus(std::string_view title, int entries);
 /// "Deleted disk Games".

@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
 #include <filesystem>
@@ -147,9 +148,15 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     setAcceptDrops(true);
     buildMenu();
     buildAccelerators();
+    // What the profile says, kept there, but shown on the screen whatever it says.
     const FrameSettings& s = m_model.settings();
-    move(s.x, s.y);
-    resize(s.w, s.h);
+    QScreen* screen = QGuiApplication::screenAt(QPoint(s.x, s.y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, s.w, s.h);
+    const FramePlacement p = frameOnScreen(
+        {s.x, s.y, s.w, s.h}, {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    move(p.x, p.y);
+    resize(p.w, p.h);
     syncMenu();
 }
 
@@ -444,7 +451,7 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     BoxDocument& doc = w->document();
     switch (id) {
     case cmd::Save:
-        if (doc.save(m_port)) m_model.showStatus(savedStatus(doc.box().path));
+        if (doc.save(m_port)) m_model.showStatus(savedStatus(doc.box().path, doc.disksTakenIn()));
         break;
     case cmd::SaveAs:
         if (doc.saveAs(m_port)) {
