@@ -46,22 +46,20 @@ TEST(CliOutput, AFailedWriteKeepsTheOldFileAndExits3) {
         const char* what;
         std::string command; // OUT stands for the target
         const char* err;
-    };
-    std::vector<Case> cases = {
+    } cases[] = {
+        {"labels", "labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT",
+         "The PDF file OUT could not be written: file too large"},
+        {"align", "align --type 'Sheet 3x6' --pdf OUT",
+         "The PDF file OUT could not be written: file too large"},
+        {"report --pdf", "report " + q + " --pdf OUT",
+         "The PDF file OUT could not be written: file too large"},
+        {"render", "render " + q + " --design Standard --disk Games --png OUT",
+         "The PNG file OUT could not be written: file too large"},
         {"report --out", "report " + q + " --out OUT", "Cannot write OUT: file too large"},
         {"import", "import " + q + " --force --out OUT", "Cannot save OUT: file too large"},
     };
-    if (kCliDraws)
-        cases.insert(cases.end(),
-                     {{"labels", "labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT",
-                       "The PDF file OUT could not be written: file too large"},
-                      {"align", "align --type 'Sheet 3x6' --pdf OUT",
-                       "The PDF file OUT could not be written: file too large"},
-                      {"report --pdf", "report " + q + " --pdf OUT",
-                       "The PDF file OUT could not be written: file too large"},
-                      {"render", "render " + q + " --design Standard --disk Games --png OUT",
-                       "The PNG file OUT could not be written: file too large"}});
     for (const auto& c : cases) {
+        if (!cliRuns(c.command)) continue;
         SCOPED_TRACE(c.what);
         const std::string out = h.home.write("old.out", "the old file");
         std::string command = c.command;
@@ -105,6 +103,7 @@ TEST(CliOutput, AnOutputThatIsAnInputIsRefused) {
     };
     const auto box = TempDir::read(h.box), labels = TempDir::read(des), types = TempDir::read(typ);
     for (const auto& c : cases) {
+        if (!cliRuns(c.command)) continue;
         std::string command = c.command;
         command.replace(command.find("OUT"), 3, shellQuote(c.out));
         SCOPED_TRACE(command);
@@ -156,6 +155,7 @@ TEST(CliOutput, LinksAnotherUserPlantedInASharedFolderAreNotFollowed) {
         ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
         for (const auto& k : commands) {
+            if (!cliRuns(k.args)) continue;
             SCOPED_TRACE(k.args);
             h.home.write("victim/report", "the victim's file");
             const std::string link = shared + "/out";
@@ -221,12 +221,11 @@ TEST(CliOutput, DevicesAndTheStandardOutput) {
         device = h.home.file("null");
         ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     }
-    std::vector<std::string> intoDevice = {"report " + q + " --out " + shellQuote(device),
-                                           "import " + q + " --force --out " + shellQuote(device)};
-    if (kCliDraws)
-        intoDevice.push_back("render " + q + " --design Standard --disk Games --png " +
-                             shellQuote(device));
-    for (const std::string& command : intoDevice) {
+    for (const std::string& command :
+         {"report " + q + " --out " + shellQuote(device),
+          "import " + q + " --force --out " + shellQuote(device),
+          "render " + q + " --design Standard --disk Games --png " + shellQuote(device)}) {
+        if (!cliRuns(command)) continue;
         SCOPED_TRACE(command);
         r = sh("CLI " + h.args(command));
         EXPECT_EQ(r.code, 0) << r.err;
@@ -499,13 +498,12 @@ TEST(CliExitCodes, EachKindOfFailureHasItsCode) {
     }
     // A damaged label.typ is damaged input to every command that reads it.
     h.home.write("label.typ", "not a label file");
-    std::vector<std::string> readingTypes = {"labeldefs"};
-    if (kCliDraws)
-        readingTypes.insert(readingTypes.end(),
-                            {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf " +
-                                 shellQuote(h.home.file("l.pdf")),
-                             "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf"))});
-    for (const std::string& command : readingTypes) {
+    for (const std::string& command :
+         {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf " +
+              shellQuote(h.home.file("l.pdf")),
+          "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf")),
+          std::string("labeldefs")}) {
+        if (!cliRuns(command)) continue;
         SCOPED_TRACE(command);
         auto r = runCli(h.args(command));
         EXPECT_EQ(r.code, 2) << r.err;
