@@ -23,7 +23,7 @@ _floppex_cli() {
     local commands="dump scan update scan-images label drives search find index duplicates damaged
         codepage report free labels labeldefs import align render"
     # The options that take the next word as their value.
-    local valued=" --home --profile --box --title --title-from --jobs --set --sort --out --pdf
+    local valued=" --home --profile --box --title --title-from --jobs --wait --set --sort --out --pdf
         --printer -P --page --dpi --type --design --disk --first --copies --png --by --limit
         --codepage "
     local box='*.[bB][oO][xX]'
@@ -42,7 +42,7 @@ _floppex_cli() {
         COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
         return
         ;;
-    --title | --jobs | --set | --dpi | --type | --design | --disk | --first | --copies | --limit)
+    --title | --jobs | --wait | --set | --dpi | --type | --design | --disk | --first | --copies | --limit)
         return ;;
     esac
 
@@ -73,9 +73,9 @@ _floppex_cli() {
     local opts=""
     case $cmd in
     dump) opts="--json" ;;
-    scan) opts="--box --title --archives --no-archives --codepage --write-label" ;;
-    update) opts="--title --archives --no-archives --changes" ;;
-    scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives --codepage" ;;
+    scan) opts="--box --title --archives --no-archives --codepage --write-label --wait" ;;
+    update) opts="--title --archives --no-archives --changes --wait" ;;
+    scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives --codepage --wait" ;;
     label) opts="--set --delete" ;;
     drives) opts="" ;;
     search) opts="" ;;

@@ -4,6 +4,7 @@
 #include "catalogue/boxfile.h"
 #include "catalogue/boxformat.h"
 #include "listings/textforms.h"
+#include "platform/charset.h"
 
 #include <bit>
 #include <cstddef>
@@ -408,7 +409,7 @@ std::string searchLine(const SearchResult& r, DateOrder order) {
     std::string line;
     for (int c = 0; c < kSearchColumns; ++c) {
         if (c) line += '\t';
-        line += searchCell(r, c, order);
+        appendEscapedControls(line, searchCell(r, c, order)); // the line goes to terminals
     }
     return line;
 }

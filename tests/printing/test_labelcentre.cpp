@@ -338,6 +338,38 @@ TEST(LabelCentre, ATypeWithoutPositionsIsNotPrinted) {
     EXPECT_TRUE(isPrintable(zero));
 }
 
+// A design larger than any sheet (a hostile label.des or label.typ) is neither printed,
+// previewed nor opened in the designer, whose window would take its size.
+TEST(LabelCentre, ADesignLargerThanAnySheetIsRefused) {
+    Fixture f;
+    const std::string want = "The label design \"Huge\" is 14883 x 11839 mm, larger than "
+                             "any sheet of labels (at most 356 mm a side)";
+    LabelType& t = f.c().types()[0];
+    t.h = 14883;
+    t.w = 11839;
+    auto huge = std::make_unique<LabelDesign>("Huge", t.h, t.w);
+    f.c().designs().insert(huge);
+    f.c().selectType(0);
+    const int line = f.c().designNames().indexOf("Huge");
+    ASSERT_GE(line, 0);
+    f.c().selectDesign(line);
+    f.c().selectDisk(0, true);
+    EXPECT_FALSE(f.c().print());
+    EXPECT_FALSE(f.c().preview());
+    f.port.textAnswers = {"Other"};
+    f.c().newDesign();
+    EXPECT_TRUE(f.designerOpened.empty());
+    ASSERT_EQ(f.port.shown.size(), 3u);
+    EXPECT_EQ(f.port.shown[0].text, want);
+    EXPECT_EQ(f.port.shown[1].text, want);
+    EXPECT_EQ(f.port.shown[2].text, "The label design \"Other\" is 14883 x 11839 mm, larger "
+                                    "than any sheet of labels (at most 356 mm a side)");
+    LabelDesign none("None", 0, 50);
+    EXPECT_EQ(designSizeProblem(none), "The label design \"None\" is 0 x 50 mm, no label at all");
+    LabelDesign legal("Legal", 356, 216);
+    EXPECT_EQ(designSizeProblem(legal), "");
+}
+
 TEST(LabelTypeMenu, NewAddsTheTypeWhetherOkOrCancel) {
     Fixture f;
     f.sheetScripts.push_back([](SheetDesign& d) {

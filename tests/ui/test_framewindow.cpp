@@ -1,10 +1,12 @@
 // The frame window with its menus, accelerators, box windows, desktop and drive buttons.
 #include "catalogue/boxfile.h"
 #include "platform/drives.h"
+#include "support/fatfixture.h"
 #include "support/importbytes.h"
 #include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
+#include "ui/reachable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +17,10 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
-#include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -249,20 +250,7 @@ TEST(FrameWindow, DroppedBoxesOpen) {
     saveBoxWith(f.home.file("boxes/Two Disks.BOX"), {"Two", "Three"});
     f.home.write("notes.txt", "x");
     FrameWindow& w = f.frame();
-    auto drop = [&w](const QStringList& paths) {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString& p : paths)
-            urls << QUrl::fromLocalFile(p);
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(&w, &enter);
-        if (!enter.isAccepted()) return false;
-        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&w, &dropped);
-        return dropped.isAccepted();
-    };
+    auto drop = [&w](const QStringList& paths) { return test::dropFiles(&w, paths); };
     const QString boxes = QString::fromStdString(f.home.file("boxes"));
     EXPECT_FALSE(drop({QString::fromStdString(f.home.file("notes.txt"))}));
     EXPECT_TRUE(w.boxWindows().isEmpty());
@@ -273,6 +261,56 @@ TEST(FrameWindow, DroppedBoxesOpen) {
     EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "Two Disks");
     EXPECT_EQ(w.boxWindows()[1]->document().box().disks.size(), 2u);
     EXPECT_EQ(f.model->recent().paths()[0], f.home.file("boxes/Two Disks.BOX"));
+}
+
+// A folder and a disk image dropped on a box window (on its title list, as a user aims) go
+// through Add's dialog into that box, which becomes the active one; a folder of images
+// asks first; boxes dropped there open; a drop of nothing usable is not taken.
+TEST(FrameWindow, FoldersAndImagesDroppedOnABoxWindowAreAddedToIt) {
+    REQUIRE_FAT_TOOLS();
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"One"});
+    saveBoxWith(f.home.file("boxes/two.box"), {"Two"});
+    f.home.write("drop/Letters/DEAR.TXT", "x");
+    f.home.write("drop/notes.txt", "x");
+    const std::string image = f.home.file("drop/disk07.img");
+    ASSERT_EQ(test::mtool(image, "mformat", "-C -f 720 ::").code, 0);
+    std::filesystem::create_directories(f.home.file("drop/shelf"));
+    ASSERT_EQ(test::mtool(f.home.file("drop/shelf/a.img"), "mformat", "-C -f 360 ::").code, 0);
+    FrameWindow& w = f.frame();
+    BoxWindow* main = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+    w.openBox(f.model->openedBox(f.home.file("boxes/two.box")));
+    ASSERT_NE(main, nullptr);
+    QWidget* target = main->titleList()->viewport();
+    const QString drop = QString::fromStdString(f.home.file("drop"));
+
+    EXPECT_FALSE(test::dropFiles(target, {drop + "/notes.txt", "https://example.org/a.img"}));
+    f.port.addDiskAnswers = {AddDiskAnswer{"Letters", true, false, true},
+                             AddDiskAnswer{"Disk 7", true, false, true}};
+    EXPECT_TRUE(test::dropFiles(target, {drop + "/Letters", drop + "/disk07.img"}));
+    // The questions come once the drop is over.
+    EXPECT_TRUE(f.port.addDiskRequests.empty());
+    test::settle();
+    ASSERT_EQ(f.port.addDiskRequests.size(), 2u);
+    EXPECT_EQ(f.port.addDiskRequests[0].rootEntries, std::vector<std::string>{"dear.txt"});
+    EXPECT_EQ(f.model->activeBox(), &main->document());
+    QStringList titles;
+    for (int i = 0; i < main->titleList()->count(); ++i)
+        titles << main->titleList()->item(i)->text();
+    EXPECT_EQ(titles, QStringList({"Disk 7", "Letters", "One"}));
+    EXPECT_EQ(w.boxWindows()[1]->document().box().disks.size(), 1);
+    EXPECT_TRUE(w.action(cmd::Save)->isEnabled());
+
+    f.port.answers = {Answer::Yes};
+    saveBoxWith(f.home.file("drop/three.box"), {"Three"});
+    EXPECT_TRUE(test::dropFiles(target, {drop + "/shelf", drop + "/three.box"}));
+    test::settle();
+    ASSERT_EQ(f.port.shown.size(), 1u);
+    EXPECT_EQ(f.port.shown[0].caption, "Add Images");
+    EXPECT_EQ(main->document().box().disks.size(), 4);
+    EXPECT_NE(main->document().box().findDiskExact("a"), nullptr);
+    ASSERT_EQ(w.boxWindows().size(), 3);
+    EXPECT_EQ(w.boxWindows()[2]->windowTitle(), "three");
 }
 
 // Open of a box that a window shows already activates that window: two windows of one box
@@ -519,6 +557,33 @@ TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
 
 // Every window a command builds is built under the wait cursor; a question asked meanwhile
 // shows the arrow; afterwards the cursor is what it was.
+// New box windows stay inside the document area, however many F3 makes; a window of its
+// own moved off the screen as it appears comes back where its caption can be reached.
+TEST(FrameWindow, NewWindowsStayWhereTheirCaptionsCanBeReached) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect area = w.documentArea()->viewport()->rect();
+    for (int i = 0; i < 6; ++i) {
+        w.command(cmd::New);
+        BoxWindow* box = w.activeBoxWindow();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(area.contains(box->geometry())) << i << ": " << box->x() << "," << box->y();
+    }
+
+    auto* own = new QWidget(&w, Qt::Window);
+    own->setAttribute(Qt::WA_DeleteOnClose);
+    keepOnScreen(*own);
+    own->resize(300, 200);
+    own->show();
+    own->move(-40, -30); // as a window manager may place a frame asked for at (0, 0)
+    test::settle();
+    const QRect screen = own->screen()->availableGeometry();
+    EXPECT_EQ(own->frameGeometry().topLeft(), screen.topLeft());
+    own->close();
+}
+
 TEST(FrameWindow, WindowsAreBuiltUnderTheWaitCursor) {
     FrameFixture f;
     saveBoxWith(f.home.file("boxes/main.box"), {"Disk 1"});
