@@ -61,14 +61,16 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     QList<QMenu*> menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->menu()) menus << a->menu();
-    ASSERT_EQ(menus.size(), 5);
+    ASSERT_EQ(menus.size(), 6);
     EXPECT_EQ(menus[0]->title(), "&Storage Box");
-    EXPECT_EQ(menus[3]->title(), "&Window");
+    EXPECT_EQ(menus[1]->title(), "&Edit");
+    EXPECT_EQ(menus[4]->title(), "&Window");
     EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 172 102 - 103 104 - 109 - 171 143 144 - 106");
-    EXPECT_EQ(menuLayout(menus[1]).join(" "), "179 107 170 108 110 153 152 - 105");
-    EXPECT_EQ(menuLayout(menus[2]).join(" "), "113 112 - 151");
-    EXPECT_EQ(menuLayout(menus[3]).join(" "), "24337 24336 24335 24338");
-    EXPECT_EQ(menuLayout(menus[4]).join(" "), "140 141 - 142");
+    EXPECT_EQ(menuLayout(menus[1]).join(" "), "190");
+    EXPECT_EQ(menuLayout(menus[2]).join(" "), "179 107 170 108 110 153 152 - 105");
+    EXPECT_EQ(menuLayout(menus[3]).join(" "), "113 112 - 151");
+    EXPECT_EQ(menuLayout(menus[4]).join(" "), "24337 24336 24335 24338");
+    EXPECT_EQ(menuLayout(menus[5]).join(" "), "140 141 - 142");
     for (const Menu& m : frameMenu())
         for (const MenuItem& item : m.items) {
             QAction* a = w.action(item.id);
@@ -80,9 +82,10 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     for (QShortcut* s : w.findChildren<QShortcut*>())
         keys << s->key().toString() + "=" + QString::number(s->property("commandId").toInt());
     keys.sort();
-    EXPECT_EQ(keys.join(" "), "Ctrl+F=109 Ctrl+Ins=203 Ctrl+N=102 Ctrl+O=101 Ctrl+P=105 "
-                              "Ctrl+Q=106 Ctrl+S=103 F1=140 F2=107 F3=102 F4=110 F5=153 "
-                              "Shift+Del=201 Shift+F4=24336 Shift+F5=24337 Shift+Ins=202");
+    EXPECT_EQ(keys.join(" "), "Ctrl+F=190 Ctrl+Ins=203 Ctrl+N=102 Ctrl+O=101 Ctrl+P=105 "
+                              "Ctrl+Q=106 Ctrl+S=103 Ctrl+Shift+F=109 F1=140 F2=107 F3=102 "
+                              "F4=110 F5=153 Shift+Del=201 Shift+F4=24336 Shift+F5=24337 "
+                              "Shift+Ins=202");
 }
 
 TEST(FrameWindow, GrayingFollowsTheActiveBox) {
