@@ -15,9 +15,11 @@ struct Cli : CliHome {
     std::string box = dir.file("b.box");
 };
 
-// Every entry of the tree written at one moment, so that only sizes tell the readings apart.
+// Every entry of the tree written at one fixed moment, the same for both readings, so that
+// only sizes tell them apart (a moment taken from the clock twice may fall either side of a
+// two-second DOS step).
 void sameTimes(const std::string& root) {
-    auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    static const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
         std::filesystem::last_write_time(e.path(), when);
 }
