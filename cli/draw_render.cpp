@@ -54,8 +54,8 @@ void drawRender(const RenderOptions& o, Context& ctx) {
         return;
     }
     ensureGuiApplication();
-    int w = std::max(1, static_cast<int>(std::lround(design->width * scale)));
-    int h = std::max(1, static_cast<int>(std::lround(design->height * scale)));
+    const Size size = labelPictureSize(*design, scale);
+    const int w = size.width, h = size.height;
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     const int dotsPerMetre = static_cast<int>(std::lround(1000.0 * pixelsPerMillimetre(o.dpi)));

@@ -736,6 +736,42 @@ TEST_F(LabelPrinting, PrintsOnTheDefaultCupsQueue) {
     expectSameWords(report, cliReport, false);
 }
 
+// The preview draws what prints: its label is the picture floppex-cli render makes at
+// 300 dpi, pixel for pixel, file listing included, shown at the screen's size.
+TEST_F(LabelPrinting, ThePreviewShowsWhatPrints) {
+    LabelCentreDialog* c = printLabels();
+    ASSERT_NE(c, nullptr);
+    selectLine(c->diskList(), "Work");
+    click(findControl<QPushButton>(c, centreid::Preview));
+    ASSERT_EQ(c->previews().size(), 1);
+    PreviewWindow* p = c->previews().first();
+    const std::string png = f.home.file("work.png");
+    auto r = test::runCli("--home " + test::shellQuote(f.home.path()) + " --profile " +
+                          test::shellQuote(f.home.file("cli.ini")) + " render " +
+                          test::shellQuote(boxPath) + " --design Standard --disk Work --png " +
+                          test::shellQuote(png) + " --dpi 300");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QImage printed =
+        QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    QImage shown = p->labelPicture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), printed.size());
+    int apart = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            apart += shown.pixel(x, y) != printed.pixel(x, y);
+    EXPECT_EQ(apart, 0);
+    // The file box (4 to 60 mm across, 16.5 to 35.5 down) holds the listing on screen too.
+    PreviewGeometry g = previewGeometry(64, 38, c->logicalDpiX(), c->logicalDpiY());
+    QImage window = p->grab().toImage();
+    int ink = 0;
+    for (int y = g.label.top + static_cast<int>(17 * g.scaleY);
+         y < g.label.top + static_cast<int>(35 * g.scaleY); ++y)
+        for (int x = g.label.left + static_cast<int>(5 * g.scaleX);
+             x < g.label.left + static_cast<int>(59 * g.scaleX); ++x)
+            ink += window.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(ink, 100);
+}
+
 TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
     if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils missing";
     LabelCentreDialog* c = printLabels();
