@@ -8,6 +8,7 @@
 #include "listings/textforms.h"
 #include "platform/atomicfile.h"
 #include "platform/charset.h"
+#include "printing/starterlabels.h"
 #include "render/qtsurface.h"
 
 #include <QBuffer>
@@ -26,6 +27,7 @@ void drawRender(const RenderOptions& o, Context& ctx) {
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelDesignList designs;
+    installStarterLabels(ctx.home);
     LabelFileRead read = loadLabelDesigns(ctx.home, designs);
     if (!read.ok()) {
         std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.status.reason).c_str());

@@ -10,12 +10,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace floppex {
 
@@ -342,19 +340,10 @@ std::string installDefaultIcon(const std::string& homeDir) {
             return it->path().string();
     fs::create_directories(dir, ec);
     const std::string target = (dir / kDefaultIconName).string();
-    // Written beside it, then linked into place: a link never replaces a file that came
-    // meanwhile, so an icon of the user's stays whatever happens.
-    std::string temp = (dir / ".none.ico.XXXXXX").string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return {};
-    ::fchmod(fd, newFileMode());
-    const std::vector<std::uint8_t> bytes = defaultIconFile();
-    bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                   ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    const bool placed = written && (::link(temp.c_str(), target.c_str()) == 0 || errno == EEXIST);
-    ::unlink(temp.c_str());
-    return placed ? target : std::string();
+    // Never over a file of that name, whatever came meanwhile: an icon of the user's stays.
+    const Status written = writeNewFileAtomically(target, defaultIconFile());
+    struct stat st {};
+    return written.ok() || ::lstat(target.c_str(), &st) == 0 ? target : std::string();
 }
 
 } // namespace floppex
