@@ -738,6 +738,44 @@ TEST_F(LabelPrinting, PrintsOnTheDefaultCupsQueue) {
 
 // The preview draws what prints: its label is the picture floppex-cli render makes at
 // 300 dpi, pixel for pixel, file listing included, shown at the screen's size.
+// A new home prints a sheet of labels with nothing drawn first: Print Labels offers the
+// starter sheets and designs, and Print fills the chosen disk's label.
+TEST(StarterLabelsOnScreen, ANewHomePrintsLabelsAtOnce) {
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    FrameFixture f;
+    DiskList disks(100, 50);
+    disks.append(test::sampleDisk("Holidays"));
+    const std::string boxPath = f.home.write("boxes/new.box", encodeDiskList(disks));
+    f.windows = programWindows(f.port);
+    FrameWindow& frame = f.frame();
+    ASSERT_NE(frame.openBox(f.model->openedBox(boxPath)), nullptr);
+    frame.command(cmd::PrintLabels);
+    auto centres = visibleTopLevels<LabelCentreDialog>();
+    ASSERT_EQ(centres.size(), 1);
+    LabelCentreDialog* c = centres[0];
+    EXPECT_EQ(lines(c->typeList()).size(), 7);
+    EXPECT_EQ(lines(c->typeList(), true), QStringList{"3.5in disk 70mm A4"});
+    EXPECT_EQ(lines(c->designList()),
+              (QStringList{"Title 70x70", "Title, date 70x70", "Title, files 70x70"}));
+    selectLine(c->diskList(), "Holidays");
+    selectLine(c->designList(), "Title, date 70x70");
+    const std::string pdf = f.home.file("labels.pdf");
+    QtPort qt;
+    qt.setPrintDialogForTests([pdf](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setFullPage(true);
+        return true;
+    });
+    f.port.printDevices.push_back(qt.choosePrinter({}));
+    click(findControl<QPushButton>(c, centreid::Print));
+    EXPECT_TRUE(f.port.shown.empty()) << f.port.lastText();
+    EXPECT_NE(test::pdfText(pdf).find("Holidays"), std::string::npos) << test::pdfText(pdf);
+    c->reject();
+    settle();
+}
+
 TEST_F(LabelPrinting, ThePreviewShowsWhatPrints) {
     LabelCentreDialog* c = printLabels();
     ASSERT_NE(c, nullptr);
