@@ -32,8 +32,9 @@ constexpr std::size_t kDibHeaderSize = 40;
 constexpr std::size_t kDibColoursUsedOffset = 32;
 constexpr std::size_t kPaletteSize = 16 * 4;
 constexpr int kIconSide = 32;
-constexpr std::size_t kPixelBytes = kIconSide * kIconSide / 2; // width x 32 / 2
-constexpr std::size_t kMaskBytes = kIconSide * 4;              // 32 rows of 32 bits
+constexpr std::size_t kIconPixels = std::size_t{kIconSide} * kIconSide;
+constexpr std::size_t kPixelBytes = kIconPixels / 2;           // width x 32 / 2
+constexpr std::size_t kMaskBytes = std::size_t{kIconSide} * 4; // 32 rows of 32 bits
 // The 16-colour picture: header, palette, pixels.
 constexpr std::size_t kPictureBytes = kDibHeaderSize + kPaletteSize + kPixelBytes;
 // A 32-bit image of an icon file is at most this many pixels a side.
@@ -209,8 +210,8 @@ constexpr std::uint8_t kVgaPalette[16][3] = {
     {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
     {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
-std::array<std::uint8_t, kIconSide * kIconSide> defaultIconPixels() {
-    std::array<std::uint8_t, kIconSide * kIconSide> px{};
+std::array<std::uint8_t, kIconPixels> defaultIconPixels() {
+    std::array<std::uint8_t, kIconPixels> px{};
     auto fill = [&px](int x0, int y0, int x1, int y1, std::uint8_t c) {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)

@@ -189,7 +189,7 @@ std::vector<std::uint8_t> pngFile(int w, int h) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w / 2; ++x) {
-            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * w + x) * 4)];
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
             p[1] = 255;
             p[3] = 255;
         }
