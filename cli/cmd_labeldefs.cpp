@@ -6,6 +6,7 @@
 #include "listings/textforms.h"
 #include "platform/charset.h"
 #include "printing/labeltypes.h"
+#include "printing/starterlabels.h"
 
 #include <cmath>
 #include <cstdio>
@@ -136,6 +137,7 @@ void registerLabeldefs(CLI::App& app, Context& ctx) {
     cmd->callback([&ctx, json] {
         LabelTypeList types;
         LabelDesignList designs;
+        installStarterLabels(ctx.home); // a new home lists the sheets and designs it starts with
         LabelFileRead t = loadLabelTypes(ctx.home, types);
         LabelFileRead d = loadLabelDesigns(ctx.home, designs);
         bool bad = false;

@@ -7,6 +7,7 @@
 #include "platform/charset.h"
 #include "printing/alignment.h"
 #include "printing/labelprint.h"
+#include "printing/starterlabels.h"
 
 #include <cstdio>
 #include <memory>
@@ -117,6 +118,7 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
 void drawAlign(const AlignOptions& o, Context& ctx) {
     if (!outputSparesInputs(ctx, o.pdf.pdf, {labelTypePath(ctx.home), ctx.profile.path()})) return;
     LabelTypeList types;
+    installStarterLabels(ctx.home);
     LabelFileRead read = loadLabelTypes(ctx.home, types);
     if (!read.ok()) {
         std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.status.reason).c_str());

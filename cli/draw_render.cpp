@@ -8,6 +8,7 @@
 #include "listings/textforms.h"
 #include "platform/atomicfile.h"
 #include "platform/charset.h"
+#include "printing/starterlabels.h"
 #include "render/qtsurface.h"
 
 #include <QBuffer>
@@ -26,6 +27,7 @@ void drawRender(const RenderOptions& o, Context& ctx) {
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelDesignList designs;
+    installStarterLabels(ctx.home);
     LabelFileRead read = loadLabelDesigns(ctx.home, designs);
     if (!read.ok()) {
         std::fprintf(stderr, "%s\n", cp1252ToUtf8(read.status.reason).c_str());
@@ -54,8 +56,8 @@ void drawRender(const RenderOptions& o, Context& ctx) {
         return;
     }
     ensureGuiApplication();
-    int w = std::max(1, static_cast<int>(std::lround(design->width * scale)));
-    int h = std::max(1, static_cast<int>(std::lround(design->height * scale)));
+    const Size size = labelPictureSize(*design, scale);
+    const int w = size.width, h = size.height;
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     const int dotsPerMetre = static_cast<int>(std::lround(1000.0 * pixelsPerMillimetre(o.dpi)));

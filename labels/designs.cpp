@@ -472,6 +472,11 @@ std::string pictureSizeProblem(const LabelDesign& d, double pixelsPerMm, int dpi
            " dpi, more than 100 megapixels; choose a lower --dpi";
 }
 
+Size labelPictureSize(const LabelDesign& d, double pixelsPerMm) {
+    return {std::max(1, static_cast<int>(std::lround(d.width * pixelsPerMm))),
+            std::max(1, static_cast<int>(std::lround(d.height * pixelsPerMm)))};
+}
+
 std::string labelDesignPath(const std::string& homeDir) {
     return homeDir + "/" + kLabelDesignFile;
 }

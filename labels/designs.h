@@ -9,6 +9,7 @@
 #include "platform/atomicfile.h"
 #include "platform/fixedtext.h"
 #include "platform/logfont.h"
+#include "platform/surface.h"
 
 #include <array>
 #include <cstdint>
@@ -306,6 +307,9 @@ std::string designSizeProblem(const LabelDesign& d);
 /// The same for a picture of the design at pixelsPerMm (dpi for the message): its size
 /// first, then more pixels than kMostPicturePixels.
 std::string pictureSizeProblem(const LabelDesign& d, double pixelsPerMm, int dpi);
+/// The size of a picture of the design at pixelsPerMm: its millimetres rounded to whole
+/// pixels, at least one.
+Size labelPictureSize(const LabelDesign& d, double pixelsPerMm);
 
 inline constexpr const char* kLabelDesignFile = "label.des";
 std::string labelDesignPath(const std::string& homeDir);

@@ -1,7 +1,6 @@
 // Drawing each kind of design object for a disk.
 #include "labels/render.h"
 
-#include "catalogue/iconpath.h"
 #include "listings/textforms.h"
 #include "platform/bytes.h"
 #include "platform/units.h"
@@ -9,25 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <vector>
 
 namespace floppex {
 namespace {
-
-// The .ico layout read here: a 6-byte directory header (type at offset 2), 16-byte
-// entries from offset 6 with the image's file offset at entry bytes 12..15; at that
-// offset a 40-byte bitmap header, a 16-colour palette of 4-byte entries, then pixels.
-constexpr std::size_t kIcoTypeOffset = 2;
-constexpr std::size_t kIcoEntryOffset = 6;
-constexpr std::size_t kIcoEntrySize = 16;
-constexpr std::size_t kIcoImageOffsetInEntry = 12;
-constexpr std::size_t kDibHeaderSize = 40;
-constexpr std::size_t kPaletteSize = std::size_t{16} * 4;
-constexpr int kIconSide = 32;
-constexpr std::size_t kPixelBytes = kIconSide * kIconSide / 2; // width x 32 / 2
 
 Colour drawingColour(const DesignObject& o) {
     return o.blank ? kWhite : Colour(o.colour);
@@ -92,9 +77,7 @@ void drawGraphic(GraphicObject& o, Surface& s, const DiskRecord& disk, const Ren
         s.rectangle(dest);
         return;
     }
-    std::string path = resolveIconPath(disk.iconFile.view(), ctx.homeDir);
-    if (path.empty()) return;
-    auto image = readIconImage(path);
+    auto image = diskIconPicture(disk.iconFile.view(), ctx.homeDir);
     if (!image) return; // an unreadable icon leaves the rectangle untouched
     o.bitmap = std::make_shared<Bitmap>(std::move(*image));
     s.stretchBitmap(*std::static_pointer_cast<Bitmap>(o.bitmap), dest);
@@ -269,85 +252,6 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
 }
 
 } // namespace
-
-namespace {
-
-// The picture at the image offset: header, palette, pixels (kPictureBytes in all).
-constexpr std::size_t kPictureBytes = kDibHeaderSize + kPaletteSize + kPixelBytes;
-
-std::optional<Bitmap> decodePicture(std::span<const std::uint8_t> picture) {
-    if (picture.size() < kPictureBytes) return std::nullopt;
-    const std::uint8_t* header = picture.data();
-    const std::uint8_t* palette = header + kDibHeaderSize;
-    const std::uint8_t* pixels = palette + kPaletteSize;
-    ByteCursor h(std::span<const std::uint8_t>(header, kDibHeaderSize));
-    std::uint32_t headerSize = h.u32();
-    std::int32_t width = h.i32();
-    h.i32(); // the height counts the mask too; the colour part is 32 rows
-    std::uint16_t planes = h.u16();
-    std::uint16_t bits = h.u16();
-    std::uint32_t compression = h.u32();
-    if (headerSize != kDibHeaderSize || width != kIconSide || planes != 1 || bits != 4 ||
-        compression != 0)
-        return std::nullopt; // only 16-colour 32 x 32 pictures are drawn
-    std::array<Colour, 16> colours{};
-    for (std::size_t i = 0; i < 16; ++i) // blue, green, red, reserved
-        colours[i] = rgbColour(palette[4 * i + 2], palette[4 * i + 1], palette[4 * i]);
-    Bitmap b;
-    b.width = kIconSide;
-    b.height = kIconSide;
-    b.pixels.resize(std::size_t{kIconSide} * kIconSide);
-    constexpr std::size_t stride = kIconSide / 2;
-    for (int y = 0; y < kIconSide; ++y) {
-        // Rows are stored from the bottom up.
-        const std::uint8_t* row = pixels + static_cast<std::size_t>(kIconSide - 1 - y) * stride;
-        for (int x = 0; x < kIconSide; ++x) {
-            std::uint8_t byte = row[x / 2];
-            std::uint8_t index = (x % 2 == 0) ? byte >> 4 : byte & 0x0F;
-            b.pixels[static_cast<std::size_t>(y) * kIconSide + static_cast<std::size_t>(x)] =
-                colours[index];
-        }
-    }
-    return b;
-}
-
-/// The image offset of an icon file's first image, from the first bytes of the file.
-std::optional<std::uint32_t> imageOffset(std::span<const std::uint8_t> head) {
-    ByteCursor c(head);
-    if (!c.seek(kIcoTypeOffset) || c.u8() != 1) return std::nullopt;
-    c.seek(kIcoEntryOffset + kIcoImageOffsetInEntry);
-    std::uint32_t at = c.u32();
-    if (!c.ok()) return std::nullopt;
-    return at;
-}
-
-} // namespace
-
-std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file) {
-    auto at = imageOffset(file);
-    if (!at || *at > file.size() || file.size() - *at < kPictureBytes) return std::nullopt;
-    return decodePicture(file.subspan(*at, kPictureBytes));
-}
-
-std::optional<Bitmap> readIconImage(const std::string& path) {
-    // The path comes from a box file: a device or a pipe named there must not block a print.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::array<std::uint8_t, kIcoEntryOffset + kIcoEntrySize> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size())))
-        return std::nullopt;
-    auto at = imageOffset(head);
-    if (!at) return std::nullopt;
-    // Only the picture is read, wherever the directory says it is.
-    std::array<std::uint8_t, kPictureBytes> picture{};
-    in.seekg(static_cast<std::streamoff>(*at));
-    if (!in || !in.read(reinterpret_cast<char*>(picture.data()),
-                        static_cast<std::streamsize>(picture.size())))
-        return std::nullopt;
-    return decodePicture(picture);
-}
 
 std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, DateOrder dateOrder) {
     switch (item) {

@@ -4,6 +4,7 @@
 
 #include "catalogue/records.h"
 #include "labels/designs.h"
+#include "labels/icons.h"
 #include "listings/rows.h"
 #include "platform/surface.h"
 #include "platform/systemsettings.h"
@@ -25,14 +26,6 @@ struct RenderContext {
     std::string homeDir;
     RowMemoryProbe memoryProbe = {};
 };
-
-/// The picture of a 32 x 32 icon of 16 colours (4 bits per pixel), from the bytes of an
-/// .ico file: the first image of the directory, its colour part; the transparency mask is
-/// not used, so transparent areas show the colour stored for them. Any other file, or one
-/// that ends early, gives std::nullopt.
-std::optional<Bitmap> decodeIconImage(std::span<const std::uint8_t> file);
-/// Reads only the bytes the picture needs; std::nullopt when the file cannot be read.
-std::optional<Bitmap> readIconImage(const std::string& path);
 
 /// The text a TextObject prints for a disk.
 std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, DateOrder dateOrder);

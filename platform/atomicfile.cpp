@@ -96,6 +96,18 @@ void removeStaleTemporaries(const std::string& target) {
 
 namespace {
 
+// Renames temp to target; without replace only where target is not, by a rename that
+// refuses an existing name, or on a file system without one by a link, which does too.
+int placeTemporary(const std::string& temp, const std::string& target, bool replace) {
+    if (replace) return ::rename(temp.c_str(), target.c_str());
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::link(temp.c_str(), target.c_str()) != 0) return -1;
+    ::unlink(temp.c_str());
+    return 0;
+}
+
 // Gives the unnamed temporary a name beside the target, for the rename. Linking by the
 // descriptor needs a privilege a user lacks; its /proc path does not.
 bool nameUnnamed(int fd, const std::string& target, std::string& name, int& err) {
@@ -248,7 +260,7 @@ void DirectorySyncs::flush() {
     m_dirs.clear();
 }
 
-Status AtomicFileWriter::commit(DirectorySyncs* later) {
+Status AtomicFileWriter::commit(Replace replace, DirectorySyncs* later) {
     if (m_fd < 0) return {status::AccessError, "file not open"};
     // The data must be on the disk before the rename makes it the file; a device or a
     // pipe may not be able to say so.
@@ -258,6 +270,11 @@ Status AtomicFileWriter::commit(DirectorySyncs* later) {
         return {writeErrorStatus(err), errorText(err)};
     }
     if (m_mode == Mode::InPlace) {
+        // A device or a pipe is written into where it is: it is a file that exists.
+        if (replace == Replace::No) {
+            abort();
+            return {status::AccessError, errorText(EEXIST)};
+        }
         int fd = std::exchange(m_fd, -1);
         if (::close(fd) != 0) return {writeErrorStatus(errno), errorText(errno)};
         return {};
@@ -277,7 +294,7 @@ Status AtomicFileWriter::commit(DirectorySyncs* later) {
         m_hold.reset();
         return {writeErrorStatus(err), errorText(err)};
     }
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    if (placeTemporary(m_temp, m_target, replace == Replace::Yes) != 0) {
         int err = errno;
         ::unlink(m_temp.c_str());
         m_hold.reset();
@@ -298,6 +315,15 @@ Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t
     if (auto r = w.open(path); !r.ok()) return r;
     if (auto r = w.write(bytes); !r.ok()) return r;
     return w.commit(later);
+}
+
+Status writeNewFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return {status::AccessError, errorText(EEXIST)};
+    AtomicFileWriter w;
+    if (auto r = w.open(path); !r.ok()) return r;
+    if (auto r = w.write(bytes); !r.ok()) return r;
+    return w.commit(AtomicFileWriter::Replace::No);
 }
 
 std::size_t preadFully(int fd, std::uint64_t offset, void* buffer, std::size_t n) {

@@ -39,6 +39,11 @@ private:
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                            DirectorySyncs* later = nullptr);
 
+/// The same for a file that must not exist yet: it is put in place only where no file of
+/// its name is, so one that exists, or appears meanwhile, is never replaced (then the
+/// status is AccessError with the reason of EEXIST, "file exists").
+Status writeNewFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
 /// Where a write to path lands: a symbolic link is followed to its target (a dangling
 /// link's target is what gets created); a loop of links is an error, and so is a link that
 /// another user made in a sticky folder everyone may write (kForeignLinkReason), unless the
@@ -61,7 +66,11 @@ public:
 
     Status open(const std::string& path);
     Status write(std::span<const std::uint8_t> bytes);
-    Status commit(DirectorySyncs* later = nullptr);
+    /// Puts the file in place; with Replace::No only where no file of its name is.
+    enum class Replace { Yes, No };
+    /// With later, the rename's folder is left to later's flush instead of synced at once.
+    Status commit(Replace replace = Replace::Yes, DirectorySyncs* later = nullptr);
+    Status commit(DirectorySyncs* later) { return commit(Replace::Yes, later); }
     void abort();
 
 private:

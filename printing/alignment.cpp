@@ -64,20 +64,20 @@ PreviewGeometry previewGeometry(int w, int h, int logPixelsX, int logPixelsY) {
 
 namespace floppex {
 
-void mapPreview(LabelDesign& design, const PreviewGeometry& g) {
-    design.mapToDevice(
-        {g.scaleX, g.scaleY, static_cast<double>(g.label.left), static_cast<double>(g.label.top)});
+void mapPreview(LabelDesign& design) {
+    design.mapToDevice({kPreviewPixelsPerMm, kPreviewPixelsPerMm, 0, 0});
 }
 
-void paintPreview(Surface& surface, const PreviewGeometry& g, LabelDesign& design,
-                  const DiskRecord& disk, const RenderContext& ctx) {
+void paintPreview(Surface& picture, LabelDesign& design, const DiskRecord& disk,
+                  const RenderContext& ctx) {
+    const Size size = labelPictureSize(design, kPreviewPixelsPerMm);
     {
-        PenScope pen(surface, {PenStyle::Solid, 1, kBlack});
-        BrushScope brush(surface, Brush::solid(kWhite));
-        surface.rectangle(g.label);
+        PenScope pen(picture, {PenStyle::Null, 1, kWhite});
+        BrushScope brush(picture, Brush::solid(kWhite));
+        picture.rectangle({0, 0, size.width, size.height});
     }
     for (auto& o : design.objects)
-        drawObject(*o, surface, disk, ctx);
+        drawObject(*o, picture, disk, ctx);
 }
 
 } // namespace floppex

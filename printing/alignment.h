@@ -3,6 +3,7 @@
 #pragma once
 
 #include "labels/render.h"
+#include "platform/units.h"
 #include "printing/labeltypes.h"
 #include "printing/printjob.h"
 
@@ -38,12 +39,17 @@ struct PreviewGeometry {
 /// per inch; the design is mapped with (scale, label top-left).
 PreviewGeometry previewGeometry(int w, int h, int logPixelsX, int logPixelsY);
 
-/// Maps the design's objects for the preview, once, when the window is made: the screen
-/// scale, with the label rectangle's top-left as origin.
-void mapPreview(LabelDesign& design, const PreviewGeometry& g);
-/// Paints a preview: the label rectangle, black one-pixel outline, white inside, then every
-/// object drawn for the disk with the mapping mapPreview gave it.
-void paintPreview(Surface& surface, const PreviewGeometry& g, LabelDesign& design,
-                  const DiskRecord& disk, const RenderContext& ctx);
+/// The preview draws its label as a 300-dpi page prints it, into a picture that the window
+/// shows at the screen's size: what the preview shows is what prints (a listing column
+/// that fits on paper is listed, one that does not is left out, as on paper).
+inline constexpr double kPreviewPixelsPerMm = kReferencePixelsPerMm;
+
+/// Maps the design's objects for the preview's picture, once, when the window is made:
+/// kPreviewPixelsPerMm, with the picture's corner as origin.
+void mapPreview(LabelDesign& design);
+/// Paints the preview's picture of the label: white, then every object drawn for the disk
+/// with the mapping mapPreview gave it.
+void paintPreview(Surface& picture, LabelDesign& design, const DiskRecord& disk,
+                  const RenderContext& ctx);
 
 } // namespace floppex

@@ -2,6 +2,8 @@
 // and Label Design commands, Print's arithmetic, OK and Cancel.
 #include "printing/labelcentre.h"
 
+#include "printing/starterlabels.h"
+
 #include "listings/textforms.h"
 #include "platform/systemsettings.h"
 
@@ -168,6 +170,8 @@ LabelCentre::LabelCentre(const DiskList& disks, std::string homeDir, Profile& pr
 void LabelCentre::open() {
     m_typeList = LabelTypeList();
     m_designList = LabelDesignList();
+    // A new home starts with sheets and designs to print on at once.
+    installStarterLabels(m_home);
     LabelFileRead types = loadLabelTypes(m_home, m_typeList);
     m_typesUnreadable = !types.ok();
     if (m_typesUnreadable) m_port.message(types.status.reason, "Error", Buttons::Ok, Icon::Stop);

@@ -123,9 +123,6 @@ def icon(kind):
         p.rect(2, 8, 25, 27, "w"); p.frame(2, 8, 25, 27, "k")
         p.line(5, 12, 20, 12, "b"); p.frame(5, 15, 14, 24, "e")
         p.line(29, 2, 16, 22, "y"); p.line(30, 3, 17, 23, "y"); p.line(31, 4, 18, 24, "k")
-    elif kind == "none":
-        p.rect(2, 2, 29, 29, "w"); p.frame(2, 2, 29, 29, "d")
-        p.line(6, 6, 25, 25, "r"); p.line(25, 6, 6, 25, "r")
     return p
 
 
@@ -278,7 +275,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for letter in "ABCD":
         drive_button(letter).save(letter + "_Button")
-    for kind in ("Floppex1", "File", "Disk", "Found", "Diskrpt", "Design", "none"):
+    for kind in ("Floppex1", "File", "Disk", "Found", "Diskrpt", "Design"):
         icon(kind).save(kind)
     background().save("FLOPPEXPIC")
     for name in ("Select", "Line", "Text", "Graphic", "FileBox", "Border", "Color", "Help"):

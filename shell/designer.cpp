@@ -2,7 +2,6 @@
 // undo, and the picture of the window.
 #include "shell/designer.h"
 
-#include "catalogue/iconpath.h"
 #include "platform/units.h"
 
 #include <algorithm>
@@ -68,8 +67,6 @@ Designer::Designer(LabelDesign& design, int ppiX, int ppiY, std::string homeDir,
     m_mapping = {sx, sy, static_cast<double>(m_label.left), static_cast<double>(m_label.top)};
     m_windowSize = {roundInt((design.width + 30) * sx + 72),
                     std::max(roundInt((design.height + 20) * sy + 40), 316)};
-    const std::string icon = resolveIconPath(m_sample->iconFile.view(), m_home);
-    m_samplePicture = !icon.empty() && readIconImage(icon).has_value();
     mapObjects();
 }
 
@@ -401,17 +398,6 @@ void Designer::paint(Surface& s) {
     s.setClipRect(m_label);
     for (const auto& o : m_design.objects)
         if (!(grabbed && o.get() == m_selection)) drawObject(*o, s, *m_sample, ctx);
-    if (!m_samplePicture) {
-        // The sample disk has no picture to show (its default icon file is not there): a
-        // picture's place is outlined, so that it can be seen and taken.
-        PenScope pen(s, {PenStyle::Dot, 1, kPanelShade});
-        BrushScope brush(s, Brush::null());
-        for (const auto& o : m_design.objects)
-            if (o->kind() == DesignKind::Graphic && !(grabbed && o.get() == m_selection)) {
-                const DeviceRect& r = o->device;
-                s.rectangle({r.x1, r.y1, r.x2, r.y2});
-            }
-    }
     s.setClipRect(noted);
     if (m_selection && !grabbed) {
         PenScope pen(s, {PenStyle::Solid, 1, kBlack});

@@ -147,7 +147,6 @@ private:
     UserInterfacePort& m_port;
     DesignerDialogs& m_dialogs;
     std::unique_ptr<DiskRecord> m_sample;
-    bool m_samplePicture = false; // the sample disk's icon can be drawn
 
     int m_tool = designerid::Select;
     bool m_dragging = false;

@@ -1,9 +1,7 @@
 // The faces of the tool and icon buttons.
 #include "shell/picturebuttons.h"
 
-#include "catalogue/iconpath.h"
 #include "labels/render.h"
-#include "platform/asciicase.h"
 
 namespace floppex {
 
@@ -42,14 +40,10 @@ void drawIconButton(Surface& s, const std::optional<Bitmap>& picture, const Rect
         copyPicture(s, *picture, r.left + 1, r.top + 1, 30, 30);
 }
 
-std::optional<Bitmap> iconButtonPicture(std::string_view stored, std::string_view homeDir,
-                                        const Bitmap& builtInNone) {
-    // After the last separator; a name without one is whole (npos + 1 wraps to 0).
-    std::string_view name = stored.substr(stored.find_last_of("\\/") + 1);
-    if (equalsIgnoreCase(name, "none.ico")) return builtInNone;
-    std::string path = resolveIconPath(stored, homeDir);
-    if (path.empty()) return std::nullopt;
-    return readIconImage(path);
+std::optional<Bitmap> iconButtonPicture(std::string_view stored, const std::string& homeDir) {
+    auto picture = diskIconPicture(stored, homeDir);
+    if (!picture) return std::nullopt;
+    return iconOfSide(*picture, 32);
 }
 
 } // namespace floppex

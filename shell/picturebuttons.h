@@ -25,11 +25,10 @@ void drawToolButton(Surface& s, const Bitmap& normal, const Bitmap& pressed, con
 void drawIconButton(Surface& s, const std::optional<Bitmap>& picture, const Rect& r,
                     const ButtonDrawRequest& request);
 
-/// The picture an icon button shows for a stored icon file: the built-in picture when the
-/// file's name is "none.ico" (letter case aside; the default icon of every new disk),
-/// else the picture read from the file, found as labels find it; none when it cannot be
-/// read.
-std::optional<Bitmap> iconButtonPicture(std::string_view storedIconFile, std::string_view homeDir,
-                                        const Bitmap& builtInNone);
+/// The picture an icon button shows for a stored icon file, 32 x 32: the disk's icon as
+/// labels print it (the default icon none.ico of every new disk included); none when it
+/// cannot be read.
+std::optional<Bitmap> iconButtonPicture(std::string_view storedIconFile,
+                                        const std::string& homeDir);
 
 } // namespace floppex

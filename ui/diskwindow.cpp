@@ -160,8 +160,7 @@ void DiskWindow::paintEvent(QPaintEvent*) {
 }
 
 void DiskWindow::showIcon() {
-    m_icon->setPicture(iconButtonPicture(m_model.disk()->iconFile.view(), m_frame.home(),
-                                         pictureResource("none")));
+    m_icon->setPicture(iconButtonPicture(m_model.disk()->iconFile.view(), m_frame.home()));
 }
 
 void DiskWindow::chooseIcon() {

@@ -38,16 +38,29 @@ PreviewWindow::PreviewWindow(const LabelPreviewWindow& preview, const RenderCont
     // Drawn once into a picture of the window: later paints neither map the objects
     // again (a print in between maps them to the printer) nor show the file rectangle's
     // limit message a second time.
+    // The label is drawn as a 300-dpi page prints it, then shown at the screen's size.
+    const Size size = labelPictureSize(*preview.design, kPreviewPixelsPerMm);
+    m_picture = QImage(size.width, size.height, QImage::Format_RGB32);
+    m_picture.fill(Qt::white);
+    const int dotsPerMetre = static_cast<int>(std::lround(kPreviewPixelsPerMm * 1000));
+    m_picture.setDotsPerMeterX(dotsPerMetre);
+    m_picture.setDotsPerMeterY(dotsPerMetre);
+    {
+        QPainter painter(&m_picture);
+        QtSurface surface(painter, m_picture.size());
+        mapPreview(*preview.design);
+        paintPreview(surface, *preview.design, *preview.disk, ctx);
+    }
     m_label = QImage(g.width, g.height, QImage::Format_ARGB32_Premultiplied);
     m_label.fill(Qt::transparent);
-    const int dotsPerMetre = static_cast<int>(std::lround(g.scaleX * 1000));
-    m_label.setDotsPerMeterX(dotsPerMetre);
-    m_label.setDotsPerMeterY(static_cast<int>(std::lround(g.scaleY * 1000)));
     {
         QPainter painter(&m_label);
-        QtSurface surface(painter, m_label.size());
-        mapPreview(*preview.design, g);
-        paintPreview(surface, g, *preview.design, *preview.disk, ctx);
+        const QRect place(g.label.left, g.label.top, g.label.width(), g.label.height());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(place, m_picture);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(place.adjusted(0, 0, -1, -1));
     }
 
     m_ok = new ToolButton(100, "OK", "OK", this);

@@ -43,11 +43,14 @@ TEST(CliLabeldefs, JsonOfTheTypesAndDesigns) {
 }
 
 TEST(CliLabeldefs, TextFormAndMissingFiles) {
+    // A new home gets the starter sheets and designs the first time it is looked at.
     TempDir home;
-    auto empty = runCli("--home " + shellQuote(home.path()) + " labeldefs --json");
-    ASSERT_EQ(empty.code, 0) << empty.err;
-    EXPECT_EQ(nlohmann::json::parse(empty.out),
-              nlohmann::json::parse(R"({"types":[],"designs":[]})"));
+    auto fresh = runCli("--home " + shellQuote(home.path()) + " labeldefs --json");
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    auto listed = nlohmann::json::parse(fresh.out);
+    EXPECT_EQ(listed["types"].size(), 7u);
+    EXPECT_EQ(listed["designs"].size(), 18u);
+    EXPECT_EQ(listed["types"][0]["name"], "3.5in disk 70mm A4");
 
     home.write("label.typ", twoTypeFile());
     home.write("label.des", twoDesignFile());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +128,62 @@ TEST(CliPrint, AlignmentSheetOutlines) {
     EXPECT_TRUE(g.dark(400, 177));
     EXPECT_TRUE(g.dark(400, 2539));
     EXPECT_TRUE(g.white(400, 2539 + 472)); // no seventh row
+}
+
+// A new home prints labels with nothing drawn first: the starter sheets and designs. Each
+// sheet's alignment sheet has every outline on the paper, clear of its edges.
+TEST(CliPrint, ANewHomePrintsOnTheStarterSheets) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    TempDir home;
+    DiskList disks(100, 50);
+    for (const char* title : {"Games", "Letters"}) {
+        auto d = sampleDisk(title);
+        disks.append(std::move(d));
+    }
+    const std::string box = home.write("boxes/b.box", encodeDiskList(disks));
+    const std::string args = "--home " + shellQuote(home.path()) + " --profile " +
+                             shellQuote(home.file("win.ini")) + " ";
+    const struct {
+        const char* type;
+        const char* page;
+        const char* design;
+        const char* shows; // a text of a label of the design
+    } sheets[] = {
+        {"3.5in disk 70mm A4", "a4", "Title, date 70x70", "Games"},
+        {"3.5in disk 70mm Ltr", "letter", "Title 70x70", "Letters"},
+        {"A4 63.5x38.1mm 21", "a4", "Title, files 63x38", "Readme.txt"},
+        {"A4 99.1x38.1mm 14", "a4", "Title, date 99x38", "Games"},
+        {"A4 99.1x67.7mm 8", "a4", "Title, files 99x67", "Main.c"},
+        {"Letter 2.625x1in 30", "letter", "Title, date 66x25", "Games"},
+        {"Letter 4x2in 10", "letter", "Title, files 101x50", "Readme.txt"},
+    };
+    for (const auto& s : sheets) {
+        SCOPED_TRACE(s.type);
+        const std::string align = home.file("align.pdf"), labels = home.file("labels.pdf");
+        auto r = runCli(args + "align --type " + shellQuote(s.type) + " --page " + s.page +
+                        " --pdf " + shellQuote(align));
+        ASSERT_EQ(r.code, 0) << r.err;
+        Grey g = rasterise(align, home);
+        ASSERT_FALSE(g.pixels.empty());
+        int left = g.width, top = g.height, right = -1, bottom = -1;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.dark(x, y)) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "no outline";
+        EXPECT_GT(left, 5); // 300 dpi: more than half a millimetre from every edge
+        EXPECT_GT(top, 5);
+        EXPECT_LT(right, g.width - 6);
+        EXPECT_LT(bottom, g.height - 6);
+
+        r = runCli(args + "labels " + shellQuote(box) + " --type " + shellQuote(s.type) +
+                   " --design " + shellQuote(s.design) + " --page " + s.page + " --pdf " +
+                   shellQuote(labels));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(pdfText(labels).find(s.shows), std::string::npos) << pdfText(labels);
+    }
 }
 
 TEST(CliPrint, ReportPdfWithHeaderAndRows) {

@@ -6,7 +6,9 @@
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/stat.h>
 
@@ -180,6 +182,93 @@ TEST(RenderGraphic, SixteenColourIconStretchedToTheRectangle) {
     f.disk->iconFile = "C:\\FLOPPEX\\ICONS\\DISK.ICO";
     drawObject(g, f.surface, *f.disk, f.ctx);
     EXPECT_EQ(f.surface.callsOf(Kind::StretchBitmap).size(), 2u);
+}
+
+// A PNG file of w x h pixels: the left half opaque green, the right half transparent.
+std::vector<std::uint8_t> pngFile(int w, int h) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[1] = 255;
+            p[3] = 255;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr));
+    std::vector<std::uint8_t> out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr));
+    out.resize(size);
+    return out;
+}
+
+// Icon files of today: 32-bit pictures and PNG images, laid over the white of a label.
+TEST(RenderGraphic, ThirtyTwoBitAndPngIconsAreRead) {
+    auto argb = decodeIconImage(test::iconFile32(48, 48));
+    ASSERT_TRUE(argb);
+    EXPECT_EQ(argb->width, 48);
+    EXPECT_EQ(argb->height, 48);
+    EXPECT_EQ(argb->at(0, 0), rgbColour(255, 0, 0));                // top: opaque red
+    EXPECT_EQ(argb->at(47, 47), rgbColour(127, 127, 255));          // bottom: half blue on white
+    auto opaque = decodeIconImage(test::iconFile32(16, 16, false)); // no alpha: as stored
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(opaque->at(0, 15), rgbColour(0, 0, 255));
+
+    auto png = decodeIconImage(test::pngIconFile(pngFile(256, 256)));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 256);
+    EXPECT_EQ(png->at(0, 0), rgbColour(0, 255, 0));
+    EXPECT_EQ(png->at(255, 255), rgbColour(255, 255, 255)); // transparent: white
+
+    // Damaged ones give no picture: a cut PNG, a 32-bit image cut short, too large a side.
+    auto cutPng = test::pngIconFile(pngFile(64, 64));
+    cutPng.resize(cutPng.size() / 2);
+    auto cut32 = test::iconFile32(32, 32);
+    cut32.resize(22 + 40 + 100);
+    for (const auto& bad : {cutPng, cut32, test::pngIconFile(pngFile(kLargestIconSide + 1, 2))})
+        EXPECT_FALSE(decodeIconImage(bad));
+    test::TempDir d;
+    auto read = readIconImage(d.write("big.ico", test::pngIconFile(pngFile(128, 128))));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width, 128);
+}
+
+// The default icon of every new disk is shipped: into a home without one the first time
+// a label draws it, never over an icon of the user's of that name.
+TEST(RenderGraphic, TheDefaultIconIsShippedAndNeverReplacesTheUsers) {
+    auto file = defaultIconFile();
+    auto picture = decodeIconImage(file);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 32);
+    EXPECT_EQ(picture->pixels, defaultIconPicture().pixels);
+    EXPECT_NE(picture->at(16, 20), picture->at(16, 5)); // a label below a shutter
+
+    Fixture f;
+    f.disk->iconFile = "C:\\FLOPPEX\\ICONS\\NONE.ICO";
+    GraphicObject g({0, 0}, {0, 0});
+    g.corner2 = {10, 10};
+    g.mapToDevice({k300, k300, 0, 0});
+    drawObject(g, f.surface, *f.disk, f.ctx);
+    auto drawn = f.surface.callsOf(Kind::StretchBitmap);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].bitmap.pixels, defaultIconPicture().pixels);
+    EXPECT_EQ(test::TempDir::read(f.home.file("icons/none.ico")), file);
+
+    test::TempDir mine;
+    mine.write("icons/None.ico", test::iconFile());
+    EXPECT_EQ(installDefaultIcon(mine.path()), mine.file("icons/None.ico"));
+    EXPECT_EQ(test::TempDir::read(mine.file("icons/None.ico")), test::iconFile());
+    EXPECT_FALSE(std::filesystem::exists(mine.file("icons/none.ico")));
+    // A home that cannot be written still prints the default picture.
+    f.disk->iconFile = "none.ico";
+    RenderContext readOnly{f.port, DateOrder::MonthFirst, "/proc/no-such-home"};
+    RecordingSurface s;
+    drawObject(g, s, *f.disk, readOnly);
+    ASSERT_EQ(s.callsOf(Kind::StretchBitmap).size(), 1u);
 }
 
 TEST(RenderGraphic, OtherFilesGiveNoPictureAndBlankPaintsWhite) {

@@ -74,29 +74,31 @@ TEST(PreviewGeometry, WindowAndLabelRectangleAtNinetySixDpi) {
     EXPECT_EQ(previewGeometry(50, 5, 96, 96).height, 156); // 149 raised to the minimum
 }
 
-TEST(PreviewGeometry, MappedOnceThenPaintedInsideItsOutline) {
-    PreviewGeometry g = previewGeometry(50, 30, 96, 96);
+// The preview draws its label as a 300-dpi page prints it: mapped once, painted white with
+// the objects at the print reference's pixels.
+TEST(PreviewGeometry, MappedOnceAtThePrintResolutionThenPaintedOnWhite) {
     LabelDesign design("Disk", 30, 50);
     auto line = std::make_unique<LineObject>(DevicePoint{0, 0}, DevicePoint{0, 0}, 0);
     line->corner1 = {0, 0};
     line->corner2 = {50, 30};
     design.objects.append(std::move(line));
-    mapPreview(design, g);
-    EXPECT_EQ(design.objects[0]->device, (DeviceRect{38, 30, 227, 143}));
+    EXPECT_EQ(labelPictureSize(design, kPreviewPixelsPerMm), (Size{591, 354}));
+    EXPECT_EQ(labelPictureSize(design, 96 / 25.4), (Size{189, 113}));
+    mapPreview(design);
+    EXPECT_EQ(design.objects[0]->device, (DeviceRect{0, 0, 591, 354}));
     test::ScriptedPort port;
     RenderContext ctx{port, DateOrder::MonthFirst, ""};
     auto disk = test::sampleDisk();
     RecordingSurface s;
-    paintPreview(s, g, design, *disk, ctx);
-    paintPreview(s, g, design, *disk, ctx); // a repaint draws the same, without mapping
+    paintPreview(s, design, *disk, ctx);
+    paintPreview(s, design, *disk, ctx); // a repaint draws the same, without mapping
     auto rects = s.callsOf(RecordedCall::Kind::Rectangle);
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[0].rect, (Rect{38, 30, 227, 143}));
-    EXPECT_EQ(rects[0].state.pen, (Pen{PenStyle::Solid, 1, kBlack}));
+    EXPECT_EQ(rects[0].rect, (Rect{0, 0, 591, 354}));
     EXPECT_EQ(rects[0].state.brush, Brush::solid(kWhite));
     auto lines = s.callsOf(RecordedCall::Kind::Line);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].points, (std::vector<Point>{{38, 30}, {227, 143}}));
+    EXPECT_EQ(lines[1].points, (std::vector<Point>{{0, 0}, {591, 354}}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The label centre model: opening, refresh and the grid, copies, the Label Type and Label
 // Design commands with their messages and loops, Print's arithmetic, OK and Cancel.
 #include "printing/labelcentre.h"
+#include "printing/starterlabels.h"
 #include "support/labelbytes.h"
 #include "support/labelsheet.h"
 #include "support/scriptedport.h"
@@ -114,9 +115,13 @@ TEST(LabelCentre, OpensWithTheFilesAndTheDefaultType) {
     EXPECT_EQ(beyond.c().typeNames().selected(), -1);
     EXPECT_TRUE(beyond.c().designNames().empty());
 
-    Fixture none("", false);
-    EXPECT_TRUE(none.c().typeNames().empty());
-    EXPECT_TRUE(none.port.shown.empty()); // missing files are empty lists
+    // A new home starts with the starter sheets and designs, the first sheet chosen.
+    Fixture fresh("", false);
+    EXPECT_EQ(fresh.c().typeNames().size(), starterLabelTypes().size());
+    EXPECT_EQ(fresh.c().typeNames()[fresh.c().typeNames().selected()], "3.5in disk 70mm A4");
+    EXPECT_EQ(fresh.c().designNames().items(),
+              (std::vector<std::string>{"Title 70x70", "Title, date 70x70", "Title, files 70x70"}));
+    EXPECT_TRUE(fresh.port.shown.empty());
 }
 
 TEST(LabelCentre, SelectingATypeRefreshesGridAndDesigns) {

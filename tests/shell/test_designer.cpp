@@ -1,6 +1,7 @@
 // The label designer driven by mouse paths and keys, headless: what each path selects,
 // makes, moves or resizes, the clipboard and its graying, undo, the edit dialogs' rules,
 // and what the window draws.
+#include "labels/icons.h"
 #include "shell/designer.h"
 
 #include "support/labelfixtures.h"
@@ -430,26 +431,16 @@ TEST(Designer, WhatTheWindowDraws) {
     EXPECT_EQ(f.object(0).device, (DeviceRect{150, 50, 210, 90}));
 }
 
-TEST(Designer, APictureIsOutlinedWhileTheSampleDiskHasNoIconToShow) {
+// The sample disk shows the default icon of a new disk, which a home without one gets.
+TEST(Designer, APictureShowsTheSampleDisksDefaultIcon) {
     Fixture f;
     f.drag(designerid::Graphic, {140, 50}, {180, 90});
-    auto outlines = [](Designer& d) {
-        RecordingSurface s;
-        d.paint(s);
-        std::vector<Rect> dotted;
-        for (const auto& c : s.callsOf(Kind::Rectangle))
-            if (c.state.pen.style == PenStyle::Dot) dotted.push_back(c.rect);
-        return std::pair{dotted, s.callsOf(Kind::StretchBitmap).size()};
-    };
-    auto [dotted, pictures] = outlines(f.d);
-    EXPECT_EQ(dotted, (std::vector<Rect>{{140, 50, 180, 90}}));
-    EXPECT_EQ(pictures, 0u);
-    // With the default icon in place the picture shows instead.
-    f.home.write("icons/none.ico", test::iconFile());
-    Designer withIcon{f.design, 96, 96, f.home.path(), DateOrder::MonthFirst, f.port, f.dialogs};
-    auto [none, drawn] = outlines(withIcon);
-    EXPECT_TRUE(none.empty());
-    EXPECT_EQ(drawn, 1u);
+    RecordingSurface s;
+    f.d.paint(s);
+    auto pictures = s.callsOf(Kind::StretchBitmap);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].rect, (Rect{140, 50, 180, 90}));
+    EXPECT_EQ(pictures[0].bitmap.pixels, defaultIconPicture().pixels);
 }
 
 TEST(DesignDialogs, LineAndBorderRadioRules) {

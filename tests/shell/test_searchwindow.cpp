@@ -1,11 +1,14 @@
 // Search For File over the open boxes, the results window's measured columns, the way
 // back from a hit to its disk, and the picture buttons' faces.
+#include "labels/icons.h"
 #include "shell/picturebuttons.h"
 #include "shell/searchwindow.h"
 
+#include "support/labelfixtures.h"
 #include "support/recordingsurface.h"
 #include "support/tempdir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace floppex {
@@ -162,14 +165,25 @@ TEST(PictureButtons, TheIconButtonShowsThirtyOrTwentyEightPixelsOfItsPicture) {
     EXPECT_EQ(down.calls()[0].rect, (Rect{13, 23, 41, 51}));
     EXPECT_TRUE(none.calls().empty()); // an unreadable icon file: an empty face
 
+    // The default icon of a new disk is shipped into the home the first time it is shown,
+    // and an icon of the user's of that name is shown instead of it, never replaced.
     TempDir home;
-    Bitmap builtIn = filled(32, 32, 9);
-    auto shown = iconButtonPicture("C:\\FLOPPEX\\ICONS\\NONE.ICO", home.path(), builtIn);
+    auto shown = iconButtonPicture("C:\\FLOPPEX\\ICONS\\NONE.ICO", home.path());
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->pixels[0], static_cast<Colour>(9));
-    EXPECT_FALSE(iconButtonPicture(home.path() + "/icons/missing.ico", home.path(), builtIn));
+    EXPECT_EQ(shown->width, 32);
+    EXPECT_EQ(shown->pixels, defaultIconPicture().pixels);
+    EXPECT_EQ(TempDir::read(home.file("icons/none.ico")), defaultIconFile());
+    EXPECT_FALSE(iconButtonPicture(home.path() + "/icons/missing.ico", home.path()));
     home.write("icons/bad.ico", "not an icon");
-    EXPECT_FALSE(iconButtonPicture(home.path() + "/icons/bad.ico", home.path(), builtIn));
+    EXPECT_FALSE(iconButtonPicture(home.path() + "/icons/bad.ico", home.path()));
+    // A large picture is made the button's 32 x 32.
+    TempDir other;
+    other.write("icons/NONE.ICO", test::iconFile32(64, 64));
+    auto big = iconButtonPicture("none.ico", other.path());
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->width, 32);
+    EXPECT_EQ(big->height, 32);
+    EXPECT_FALSE(std::filesystem::exists(other.file("icons/none.ico"))); // theirs is kept
 }
 
 } // namespace

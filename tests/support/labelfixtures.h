@@ -57,4 +57,39 @@ inline std::vector<std::uint8_t> iconFile(std::uint16_t bitsPerPixel = 4) {
     return b.fill(128).b; // the mask, not used
 }
 
+/// A 32-bit icon file of w x h pixels (w and h at most 255): the top half opaque red, the
+/// bottom half blue at half opacity; alpha false leaves every alpha byte 0.
+inline std::vector<std::uint8_t> iconFile32(int w, int h, bool alpha = true) {
+    const std::uint32_t mask = static_cast<std::uint32_t>((w + 31) / 32 * 4 * h);
+    const std::uint32_t bytes = 40 + static_cast<std::uint32_t>(w * h * 4) + mask;
+    LeBytes b;
+    b.u16(0).u16(1).u16(1);
+    b.bytes({static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(h), 0, 0});
+    b.u16(1).u16(32).u32(bytes).u32(22);
+    b.u32(40).u32(static_cast<std::uint32_t>(w)).u32(static_cast<std::uint32_t>(2 * h));
+    b.u16(1).u16(32).u32(0).u32(bytes - 40);
+    b.u32(0).u32(0).u32(0).u32(0);
+    for (int stored = 0; stored < h; ++stored) { // bottom row first
+        const bool top = stored >= h / 2;
+        for (int x = 0; x < w; ++x) {
+            if (top)
+                b.bytes({0, 0, 255, static_cast<std::uint8_t>(alpha ? 255 : 0)});
+            else
+                b.bytes({255, 0, 0, static_cast<std::uint8_t>(alpha ? 128 : 0)});
+        }
+    }
+    return b.fill(mask).b;
+}
+
+/// An icon file whose one image is a PNG file (of pngBytes).
+inline std::vector<std::uint8_t> pngIconFile(const std::vector<std::uint8_t>& pngBytes) {
+    LeBytes b;
+    b.u16(0).u16(1).u16(1);
+    b.bytes({0, 0, 0, 0}); // 256 x 256
+    b.u16(1).u16(32).u32(static_cast<std::uint32_t>(pngBytes.size())).u32(22);
+    std::vector<std::uint8_t> out = b.b;
+    out.insert(out.end(), pngBytes.begin(), pngBytes.end());
+    return out;
+}
+
 } // namespace floppex::test

@@ -2,6 +2,7 @@
 // Free Space and the search results, with their ids, captions and geometry, driven as a
 // user drives them through the scripted port.
 #include "catalogue/boxfile.h"
+#include "labels/icons.h"
 #include "render/qtsurface.h"
 #include "shell/commandids.h"
 #include "ui/diskwindow.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace floppex {
@@ -128,7 +130,10 @@ TEST_F(DiskWindows, ADoubleClickedTitleOpensItsDiskWindowOnce) {
     auto* icon = findControl<IconButton>(d, diskwinid::IconButton);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->geometry(), QRect(65, 5, 32, 32));
-    EXPECT_TRUE(icon->picture()); // none.ico: the built-in picture
+    // none.ico, the default of a new disk: the floppy the program ships, put into the home.
+    ASSERT_TRUE(icon->picture());
+    EXPECT_EQ(icon->picture()->pixels, defaultIconPicture().pixels);
+    EXPECT_TRUE(std::filesystem::exists(f.home.file("icons/none.ico")));
 
     // The texts over the picture, readable as they are painted.
     QStringList painted;

@@ -736,6 +736,80 @@ TEST_F(LabelPrinting, PrintsOnTheDefaultCupsQueue) {
     expectSameWords(report, cliReport, false);
 }
 
+// The preview draws what prints: its label is the picture floppex-cli render makes at
+// 300 dpi, pixel for pixel, file listing included, shown at the screen's size.
+// A new home prints a sheet of labels with nothing drawn first: Print Labels offers the
+// starter sheets and designs, and Print fills the chosen disk's label.
+TEST(StarterLabelsOnScreen, ANewHomePrintsLabelsAtOnce) {
+    if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    FrameFixture f;
+    DiskList disks(100, 50);
+    disks.append(test::sampleDisk("Holidays"));
+    const std::string boxPath = f.home.write("boxes/new.box", encodeDiskList(disks));
+    f.windows = programWindows(f.port);
+    FrameWindow& frame = f.frame();
+    ASSERT_NE(frame.openBox(f.model->openedBox(boxPath)), nullptr);
+    frame.command(cmd::PrintLabels);
+    auto centres = visibleTopLevels<LabelCentreDialog>();
+    ASSERT_EQ(centres.size(), 1);
+    LabelCentreDialog* c = centres[0];
+    EXPECT_EQ(lines(c->typeList()).size(), 7);
+    EXPECT_EQ(lines(c->typeList(), true), QStringList{"3.5in disk 70mm A4"});
+    EXPECT_EQ(lines(c->designList()),
+              (QStringList{"Title 70x70", "Title, date 70x70", "Title, files 70x70"}));
+    selectLine(c->diskList(), "Holidays");
+    selectLine(c->designList(), "Title, date 70x70");
+    const std::string pdf = f.home.file("labels.pdf");
+    QtPort qt;
+    qt.setPrintDialogForTests([pdf](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setFullPage(true);
+        return true;
+    });
+    f.port.printDevices.push_back(qt.choosePrinter({}));
+    click(findControl<QPushButton>(c, centreid::Print));
+    EXPECT_TRUE(f.port.shown.empty()) << f.port.lastText();
+    EXPECT_NE(test::pdfText(pdf).find("Holidays"), std::string::npos) << test::pdfText(pdf);
+    c->reject();
+    settle();
+}
+
+TEST_F(LabelPrinting, ThePreviewShowsWhatPrints) {
+    LabelCentreDialog* c = printLabels();
+    ASSERT_NE(c, nullptr);
+    selectLine(c->diskList(), "Work");
+    click(findControl<QPushButton>(c, centreid::Preview));
+    ASSERT_EQ(c->previews().size(), 1);
+    PreviewWindow* p = c->previews().first();
+    const std::string png = f.home.file("work.png");
+    auto r = test::runCli("--home " + test::shellQuote(f.home.path()) + " --profile " +
+                          test::shellQuote(f.home.file("cli.ini")) + " render " +
+                          test::shellQuote(boxPath) + " --design Standard --disk Work --png " +
+                          test::shellQuote(png) + " --dpi 300");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QImage printed =
+        QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    QImage shown = p->labelPicture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), printed.size());
+    int apart = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            apart += shown.pixel(x, y) != printed.pixel(x, y);
+    EXPECT_EQ(apart, 0);
+    // The file box (4 to 60 mm across, 16.5 to 35.5 down) holds the listing on screen too.
+    PreviewGeometry g = previewGeometry(64, 38, c->logicalDpiX(), c->logicalDpiY());
+    QImage window = p->grab().toImage();
+    int ink = 0;
+    for (int y = g.label.top + static_cast<int>(17 * g.scaleY);
+         y < g.label.top + static_cast<int>(35 * g.scaleY); ++y)
+        for (int x = g.label.left + static_cast<int>(5 * g.scaleX);
+             x < g.label.left + static_cast<int>(59 * g.scaleX); ++x)
+            ink += window.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(ink, 100);
+}
+
 TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
     if (!test::havePoppler()) GTEST_SKIP() << "poppler-utils missing";
     LabelCentreDialog* c = printLabels();
