@@ -497,6 +497,12 @@ TEST(FramePlacement, TheFrameOpensOnTheAvailableScreen) {
         EXPECT_EQ(std::tie(p.x, p.y, p.w, p.h),
                   std::tie(c.shown.x, c.shown.y, c.shown.w, c.shown.h));
     }
+    // The window manager's frame counts: the decorated window fits, its corner where the
+    // profile puts it when there is room.
+    FramePlacement framed = frameOnScreen({0, 0, 32767, 32767}, screen, {4, 24, 4, 4});
+    EXPECT_EQ(std::tie(framed.x, framed.y, framed.w, framed.h), std::make_tuple(0, 30, 1912, 1022));
+    FramePlacement kept = frameOnScreen({100, 100, 600, 400}, screen, {4, 24, 4, 4});
+    EXPECT_EQ(std::tie(kept.x, kept.y, kept.w, kept.h), std::make_tuple(100, 100, 600, 400));
     // A screen smaller than the least size gets a frame of its size.
     FramePlacement tiny = frameOnScreen({0, 0, 600, 400}, {0, 0, 160, 120});
     EXPECT_EQ(std::tie(tiny.w, tiny.h), std::make_tuple(160, 120));
