@@ -143,6 +143,14 @@ protected:
         doc->setUp(port);
         return doc;
     }
+    /// boxes/main.box saved with one disk, "One".
+    StorageBox savedMainBox() {
+        StorageBox saved;
+        saved.path = home.file("boxes/main.box");
+        saved.disks.append(DiskRecord::create("One", home.path()));
+        EXPECT_TRUE(saveBox(saved).ok());
+        return saved;
+    }
     std::unique_ptr<BoxDocument> boxWithDisk(const std::string& name, const std::string& title) {
         auto doc =
             std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("boxes/" + name)));
@@ -355,10 +363,7 @@ TEST_F(FrameTest, AnUnreadableBoxIsSavedOnlyThroughSaveAs) {
 // A box changed on disk since it was read (floppex-cli added a disk) is not overwritten
 // without asking: Cancel keeps the file, Save As writes elsewhere, Overwrite writes.
 TEST_F(FrameTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
-    StorageBox saved;
-    saved.path = home.file("boxes/main.box");
-    saved.disks.append(DiskRecord::create("One", home.path()));
-    ASSERT_TRUE(saveBox(saved).ok());
+    StorageBox saved = savedMainBox();
     auto doc = open(frame->openedBox(saved.path));
     ASSERT_EQ(doc->box().disks.size(), 1);
     // Unchanged on disk: no question.
@@ -405,10 +410,7 @@ TEST_F(FrameTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
 // count not yet), on a file system whose times cannot tell the count's write: Save takes
 // the disk in, lists it, and appends the window's own after it, without a question.
 TEST_F(FrameTest, SaveKeepsADiskAnotherProgramAppendedMeanwhile) {
-    StorageBox saved;
-    saved.path = home.file("boxes/main.box");
-    saved.disks.append(DiskRecord::create("One", home.path()));
-    ASSERT_TRUE(saveBox(saved).ok());
+    StorageBox saved = savedMainBox();
     const auto oneDisk = TempDir::read(saved.path);
     saved.disks.append(DiskRecord::create("CLI1", home.path()));
     ASSERT_TRUE(saveBox(saved).ok());
@@ -447,10 +449,7 @@ TEST_F(FrameTest, SaveKeepsADiskAnotherProgramAppendedMeanwhile) {
 // A Save that failed on a full disk (here a file-size limit) leaves the box as it was, so
 // the next Save does not take the program's own failed write for another program's.
 TEST_F(FrameTest, SaveAfterAFailedSaveAsksNothing) {
-    StorageBox saved;
-    saved.path = home.file("boxes/main.box");
-    saved.disks.append(DiskRecord::create("One", home.path()));
-    ASSERT_TRUE(saveBox(saved).ok());
+    StorageBox saved = savedMainBox();
     auto doc = open(frame->openedBox(saved.path));
     doc->box().disks.append(DiskRecord::create("Two", home.path()));
     doc->box().clean = false;
