@@ -500,6 +500,28 @@ private:
 
 } // namespace
 
+bool looksLikeDiskImage(std::span<const std::uint8_t> start, std::uint64_t fileSize) {
+    if (recogniseForeignImage(start.first(std::min(start.size(), kForeignImageSniffBytes)),
+                              fileSize) ||
+        sectorContainerKind(start))
+        return true;
+    if (parseFatBootSector(start.first(std::min(start.size(), kBootSectorMin)), fileSize))
+        return true;
+    return start.size() >= kBootSectorMin + 3 &&
+           dos1FloppyGeometry(fileSize, start.subspan(kBootSectorMin, 3)).has_value();
+}
+
+bool looksLikeDiskImage(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0) return false;
+    auto size = imageSizeOf(fd.get(), st);
+    if (!size) return false;
+    std::uint8_t start[kDiskImageSniffBytes] = {};
+    const std::size_t n = preadFully(fd.get(), 0, start, sizeof start);
+    return looksLikeDiskImage(std::span<const std::uint8_t>(start, n), *size);
+}
+
 Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& path) {
     auto failure = [&path](int code, const std::string& why) {
         return Status::failure(code, path + ": " + why);

@@ -1,6 +1,9 @@
 // The disk window's and the File Information dialog's widgets.
 #include "ui/diskwindow.h"
 
+#include "ui/dialogbuttons.h"
+#include "ui/reachable.h"
+
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
 #include "shell/picturebuttons.h"
@@ -16,11 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace floppex {
 
@@ -39,6 +44,26 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
     return toQt(m_model.lineText(index.row()));
+}
+
+Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractListModel::flags(index);
+    return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+}
+
+QStringList EntryListModel::mimeTypes() const {
+    return {"text/plain"};
+}
+
+QMimeData* EntryListModel::mimeData(const QModelIndexList& indexes) const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : indexes)
+        if (i.isValid()) rows.push_back(i.row());
+    if (rows.empty()) return nullptr;
+    std::sort(rows.begin(), rows.end());
+    auto* data = new QMimeData;
+    data->setText(toQt(m_model.dragText(rows)));
+    return data;
 }
 
 DiskWindow* DiskWindow::open(BoxWindow& owner, const std::string& title, UserInterfacePort& port) {
@@ -63,10 +88,12 @@ DiskWindow* DiskWindow::open(BoxWindow& owner, const std::string& title, UserInt
 
 DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInterfacePort& port,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       m_model(std::move(model)), m_frame(frame), m_port(port), m_entries(m_model, this) {
     setObjectName("TPopWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(toQt(m_model.caption()));
     setWindowIcon(QIcon(":/pictures/Disk"));
@@ -108,6 +135,9 @@ DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInter
     m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setModel(&m_entries);
+    m_list->setDragEnabled(true);
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
+    m_list->setDefaultDropAction(Qt::CopyAction);
     m_list->setGeometry(qtRect(m_model.fileListRect()));
     // A double-click and Enter both activate a line; a double-click also reports itself as
     // such, so only the activation opens the dialog.
@@ -228,6 +258,7 @@ FileInfoDialog::FileInfoDialog(FileInfoModel& model, QWidget* parent)
     });
     showEntry();
     field(fileinfoid::Comment)->setFocus();
+    fixDialogSize(*this);
 }
 
 QLineEdit* FileInfoDialog::field(int id) const {

@@ -5,11 +5,14 @@
 #include "printing/reports.h"
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
+#include "shell/boxdrop.h"
 #include "shell/diskwindow.h"
 #include "shell/drivebuttondraw.h"
+#include "shell/drivechanges.h"
 #include "shell/reportwindow.h"
 #include "shell/searchwindow.h"
 #include "shell/statustexts.h"
+#include "shell/windowplace.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
 #include "ui/busycursor.h"
@@ -36,6 +39,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSocketNotifier>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -49,14 +54,14 @@ ScreenRect screenRect(const QRect& r) {
 }
 
 constexpr int kBarHeight = 30;
-// A box window opened without a size of its own.
-constexpr QSize kDefaultBoxSize(420, 260);
 
 } // namespace
 
 DriveButton::DriveButton(int id, const QPixmap& bitmap, QWidget* parent)
     : QAbstractButton(parent), m_id(id), m_bitmap(bitmapFromImage(bitmap.toImage())) {
     setText("Dummy");
+    // The caption is never shown; a screen reader reads the drive.
+    setAccessibleName(QString("Drive %1:").arg(QChar('A' + (id - cmd::DriveButtonA))));
     setProperty("controlId", id);
     setFixedSize(m_bitmap.width + 2, m_bitmap.height + 2);
     setFocusPolicy(Qt::NoFocus);
@@ -75,6 +80,16 @@ void DriveButton::paintEvent(QPaintEvent*) {
 DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent)
     : QWidget(parent) {
     setObjectName("DriveButtonBar");
+    setLetters(letters);
+}
+
+void DriveButtonBar::setLetters(const std::vector<char>& letters) {
+    // A button may be the one whose click runs the Add that is waiting for its dialog.
+    for (DriveButton* b : m_buttons) {
+        b->hide();
+        b->deleteLater();
+    }
+    m_buttons.clear();
     int x = 20;
     for (char drive : {'A', 'B', 'C', 'D'}) {
         bool present = false;
@@ -85,9 +100,12 @@ DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent
         auto* button =
             new DriveButton(id, QPixmap(QString(":/pictures/%1_Button").arg(drive)), this);
         button->move(x, 5);
+        // The caption "Dummy" is never shown; a screen reader says the drive instead.
+        button->setAccessibleName(QString("Drive %1:").arg(drive));
         button->setToolTip(
             QString("Add the disk in drive %1: to the active storage box").arg(drive));
         connect(button, &QAbstractButton::clicked, this, [this, id] { emit drivePressed(id); });
+        button->show();
         m_buttons.append(button);
         x += 64;
     }
@@ -104,7 +122,8 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
                          const std::vector<char>& removableDrives, WindowFactories windows,
                          QWidget* parent)
     : QMainWindow(parent), m_model(model), m_port(port), m_services(services),
-      m_windows(std::move(windows)), m_systemDrives(removableDrives) {
+      m_windows(std::move(windows)), m_systemDrives(removableDrives),
+      m_buttonLetters(removableDrives) {
     setObjectName("TMyMDIWindow");
     setWindowTitle("Floppex");
     setWindowIcon(QIcon(":/pictures/Floppex1"));
@@ -346,18 +365,16 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
     }
     // Reading the box and listing its titles.
     BusyCursor busy;
+    const int open = static_cast<int>(boxWindows().size());
     auto* w = new BoxWindow(m_model, c, m_port, m_windows.diskWindow);
     m_area->addSubWindow(w);
-    if (!c.isNew) {
-        if (c.placement.w > 0 && c.placement.h > 0)
-            w->setGeometry(c.placement.x, c.placement.y, c.placement.w, c.placement.h);
-        else {
-            w->resize(kDefaultBoxSize);
-            w->move(c.placement.x, c.placement.y);
-        }
-    } else {
-        w->resize(kDefaultBoxSize);
-    }
+    // Before the frame is laid out its document area has no size of its own to keep to.
+    const QSize viewport = m_area->viewport()->size();
+    const Size area =
+        m_area->isVisible() ? Size{viewport.width(), viewport.height()} : Size{1 << 15, 1 << 15};
+    const Rect place = boxWindowPlace(
+        c, area, open, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
+    w->setGeometry(place.left, place.top, place.width(), place.height());
     QPointer<BoxWindow> guard(w);
     if (!w->document().setUp(m_port)) {
         // A corrupted file: the window goes without a question.
@@ -378,9 +395,40 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
         w->document().menuUpdate();
     }
     connect(w, &BoxWindow::closed, this, [this] { syncMenu(); });
+    connect(w, &BoxWindow::pathsDropped, this, [this, guard](const QStringList& paths) {
+        if (guard) dropOnBox(*guard, paths);
+    });
     connect(w, &QObject::destroyed, this, [this] { syncMenu(); });
     syncMenu();
     return w;
+}
+
+void FrameWindow::showDrives(DriveTable drives) {
+    const DriveLetters letters = driveLetters(drives);
+    if (letters.buttons != m_buttonLetters) {
+        m_bar->setLetters(letters.buttons);
+        m_buttonLetters = letters.buttons;
+    }
+    m_systemDrives = letters.all;
+    if (m_drives) {
+        const std::string status = driveChangeStatus(*m_drives, drives);
+        if (!status.empty()) m_model.showStatus(status);
+    }
+    m_drives = std::move(drives);
+}
+
+void FrameWindow::watchMedia(SystemPaths paths) {
+    m_mediaPaths = std::move(paths);
+    showDrives(DriveTable::build(m_model.profile(), m_mediaPaths));
+    m_mountWatch = std::make_unique<MountWatch>(m_mediaPaths.mountInfo);
+    delete m_mountNotifier;
+    m_mountNotifier = nullptr;
+    if (!m_mountWatch->valid()) return;
+    // The event loop waits on the table for its change mark: nothing is read until a file
+    // system is mounted or unmounted.
+    m_mountNotifier = new QSocketNotifier(m_mountWatch->fd(), QSocketNotifier::Exception, this);
+    connect(m_mountNotifier, &QSocketNotifier::activated, this,
+            [this] { showDrives(DriveTable::build(m_model.profile(), m_mediaPaths)); });
 }
 
 void FrameWindow::startUp() {
@@ -411,13 +459,8 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
 
 QStringList FrameWindow::droppedBoxes(const QMimeData* data) {
     QStringList boxes;
-    if (!data || !data->hasUrls()) return boxes;
-    for (const QUrl& url : data->urls()) {
-        const QString path = url.toLocalFile();
-        if (path.endsWith(".box", Qt::CaseInsensitive) ||
-            path.endsWith(".dta", Qt::CaseInsensitive))
-            boxes << path;
-    }
+    for (const DroppedPath& d : sortDrop(droppedPaths(data)))
+        if (d.kind == DropKind::Box) boxes << QString::fromStdString(d.path);
     return boxes;
 }
 
@@ -432,6 +475,20 @@ void FrameWindow::dropEvent(QDropEvent* event) {
     // Paths are the file system's names, in UTF-8.
     for (const QString& path : boxes)
         openBox(m_model.openedBox(path.toStdString()));
+}
+
+void FrameWindow::dropOnBox(BoxWindow& box, const QStringList& paths) {
+    std::vector<std::string> list;
+    for (const QString& p : paths)
+        list.push_back(p.toStdString());
+    const std::vector<DroppedPath> dropped = sortDrop(list);
+    // The disks go to the box they were dropped on, which becomes the active one; the boxes
+    // of the drop open after them.
+    makeActive(box);
+    addDroppedDisks(box.document(), dropped, m_port, m_services);
+    syncMenu();
+    for (const DroppedPath& d : dropped)
+        if (d.kind == DropKind::Box) openBox(m_model.openedBox(d.path));
 }
 
 ScreenRect FrameWindow::frameRectForProfile() const {
@@ -535,8 +592,7 @@ void FrameWindow::reportCommand(BoxWindow& w) {
     }
 }
 
-void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
-    if (!boxWindows().contains(&box)) return;
+void FrameWindow::makeActive(BoxWindow& box) {
     if (m_current != &box) {
         if (m_current) m_current->document().deactivate();
         m_current = &box;
@@ -544,6 +600,11 @@ void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id)
     m_area->setActiveSubWindow(&box);
     box.document().menuUpdate();
     syncMenu();
+}
+
+void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
+    if (!boxWindows().contains(&box)) return;
+    makeActive(box);
     // The box's commands act on the selected title: the disk whose window asked.
     if (isBoxCommand(id)) selectDisk(box.document(), disk);
     // An accelerator of a grayed item does nothing, as with the menu.

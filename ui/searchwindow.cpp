@@ -1,6 +1,8 @@
 // The search results window's table, columns and commands.
 #include "ui/searchwindow.h"
 
+#include "ui/reachable.h"
+
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
@@ -15,10 +17,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,6 +63,32 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
     return QString(kColumnNames[section]);
 }
 
+Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+}
+
+QStringList SearchResultsModel::mimeTypes() const {
+    return {"text/plain"};
+}
+
+QMimeData* SearchResultsModel::mimeData(const QModelIndexList& indexes) const {
+    if (!m_frame) return nullptr;
+    std::vector<int> rows;
+    for (const QModelIndex& i : indexes)
+        if (i.isValid()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty()) return nullptr;
+    std::vector<const SearchResult*> hits;
+    hits.reserve(rows.size());
+    for (int r : rows)
+        hits.push_back(&m_results[static_cast<std::size_t>(r)]);
+    auto* data = new QMimeData;
+    data->setText(toQt(draggedHitsText(*m_frame, hits)));
+    return data;
+}
+
 SearchWindow* SearchWindow::open(FrameWindow& frame, const std::string& searchText,
                                  UserInterfacePort& port) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -73,6 +105,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     : QWidget(&frame, Qt::Window), m_frame(frame),
       m_model(std::move(outcome.results), frame.model().system().dateOrder, this) {
     setObjectName("TSearchWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(toQt(searchText));
     setWindowIcon(QIcon(":/pictures/Found"));
@@ -83,6 +116,10 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
 
     m_view = rowsView(this, "results", "Search results");
     m_view->setModel(&m_model);
+    m_model.setFrame(&frame.model());
+    m_view->setDragEnabled(true);
+    m_view->setDragDropMode(QAbstractItemView::DragOnly);
+    m_view->setDefaultDropAction(Qt::CopyAction);
     m_layout = searchLayout(m_model.results(), frame.model().system().dateOrder,
                             frame.model().screen().font);
     for (int c = 0; c + 1 < kSearchColumns; ++c)
@@ -121,13 +158,54 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     // Labels for the disks the hits were found on, from the context menu (or its key).
     m_printLabels = new QAction("&Print Labels...", this);
     m_printLabels->setProperty("commandId", cmd::PrintLabels);
-    m_view->addAction(m_printLabels);
-    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A menu of the window's own, so that a screen reader finds it in the window while it
+    // is open; the mouse, the Menu key and Shift+F10 open it.
+    m_menu = new QMenu(this);
+    m_menu->setObjectName("hitMenu");
+    m_menu->setAccessibleName("Search results");
+    m_menu->addAction(m_printLabels);
+    m_view->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_view);
+    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] { openContextMenu(); });
     connect(m_printLabels, &QAction::triggered, this, &SearchWindow::printLabels);
     auto enable = [this] { m_printLabels->setEnabled(m_view->selectionModel()->hasSelection()); };
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, enable);
     enable();
     closeOnEscape(*this);
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_view || watched == m_view->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        if (e->reason() == QContextMenuEvent::Keyboard)
+            openContextMenu();
+        else
+            openContextMenu(e->globalPos());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchWindow::openContextMenu(std::optional<QPoint> at) {
+    // From the keyboard the menu opens at the current hit with its first item active, so
+    // that Return runs it.
+    const bool keyboard = !at;
+    if (keyboard) {
+        QRect current = m_view->visualRect(m_view->currentIndex());
+        at = m_view->viewport()->mapToGlobal(current.isValid() ? current.bottomLeft()
+                                                               : QPoint(0, 0));
+    }
+    m_menu->popup(*at);
+    if (keyboard)
+        for (QAction* a : m_menu->actions())
+            if (a->isEnabled() && !a->isSeparator()) {
+                m_menu->setActiveAction(a);
+                break;
+            }
 }
 
 bool openDiskOfHit(FrameWindow& frame, const SearchResult& hit) {

@@ -129,6 +129,33 @@ TEST_F(DiskWindowTest, AChosenIconBecomesTheDisksAndMarksTheBoxChanged) {
     EXPECT_TRUE(box.hasUnsavedChanges());
 }
 
+// A file dragged out carries the disk's title where DOS has the drive, then its path; a
+// member of an archive goes through the archive it follows.
+TEST(DiskWindow, DraggedFilesCarryTheTitleAndTheirPath) {
+    auto d = sampleDisk();
+    int dos = d->directoryIndexFor("\\DOS\\");
+    d->files.append(FileEntry::make(0x20, 0, 9, "PACK.ZIP", 2, dos, -1));
+    d->files.append(FileEntry::make(0x20 | attr::ArchiveMember, 0, 9, "INSIDE.TXT", 0, 0, -1));
+    d->files.append(FileEntry::make(0x20, 0, 9, "LOOSE.TXT", 0, -1, -1)); // no folder kept
+    const std::pair<int, const char*> cases[] = {
+        {0, "Sample:\\Readme.txt"},      {3, "Sample:\\Dos"},
+        {4, "Sample:\\DOS\\Readme.txt"}, {7, "Sample:\\DOS\\Pack.zip\\Inside.txt"},
+        {8, "Sample:\\Loose.txt"},       {99, "Sample:"},
+    };
+    for (const auto& [entry, text] : cases) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(draggedFileText(*d, entry), text);
+    }
+    StorageBox box;
+    box.disks.append(std::move(d));
+    Profile profile;
+    FrameModel frame("/home/me", profile);
+    DiskWindowModel m(box, "Sample", frame);
+    // Lines of the window in its order (as catalogued here), one a line; no line past the end.
+    const int rows[] = {4, 0, 42};
+    EXPECT_EQ(m.dragText(rows), "Sample:\\DOS\\Readme.txt\nSample:\\Readme.txt");
+}
+
 TEST(DiskWindow, OnlyLinesOfAFileNameOpenFileInformation) {
     EXPECT_EQ(DiskWindowModel::fileInfoName("Autoexec.bat"), "Autoexec.bat"); // 12 characters
     EXPECT_FALSE(DiskWindowModel::fileInfoName("Autoexec.bat1"));

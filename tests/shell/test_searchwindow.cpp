@@ -108,6 +108,15 @@ TEST_F(SearchTest, HitsAsTheLinesOfTheCommandLine) {
               "second.box\tPkzip.exe\t1234 Bytes\t21 Dec 1994\t2:05 pm\tTools\t\n");
 }
 
+TEST_F(SearchTest, DraggedHitsCarryTheirPathsWhileTheirBoxIsOpen) {
+    SearchOutcome o = searchOpenBoxes(*frame, "*.exe");
+    std::vector<const SearchResult*> hits = {&o.results[0], &o.results[1]};
+    EXPECT_EQ(draggedHitsText(*frame, hits), "Games:\\Doom.exe\nTools:\\Pkzip.exe");
+    // A hit whose box is closed keeps its disk's title and its name.
+    second.reset();
+    EXPECT_EQ(draggedHitsText(*frame, hits), "Games:\\Doom.exe\nTools:Pkzip.exe");
+}
+
 Bitmap filled(int w, int h, Colour c) {
     return {w, h, std::vector<Colour>(static_cast<std::size_t>(w) * h, c)};
 }

@@ -8,7 +8,11 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -35,6 +39,23 @@ template <class T = QWidget> T* findControl(QObject* root, int id) {
     for (T* w : root->findChildren<T*>())
         if (w->property("controlId").toInt() == id) return w;
     return nullptr;
+}
+
+/// A drop of local files on target as a file manager makes it: the drag enters, and only
+/// when target takes it, the drop. Whether the drop was taken.
+inline bool dropFiles(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << (p.contains("://") ? QUrl(p) : QUrl::fromLocalFile(p));
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted();
 }
 
 class FrameFixture {
