@@ -498,7 +498,7 @@ namespace {
 // Streams the list to a temporary file beside path and renames it over path; the mark of
 // the file written, when it can be taken (a failed write keeps the mark it had).
 Status writeBoxFile(const std::string& path, const DiskList& disks,
-                    std::optional<BoxFileMark>& mark) {
+                    std::optional<BoxFileMark>& mark, DirectorySyncs* later) {
     OutStream out;
     out.beginFile(path);
     if (out.ok()) {
@@ -507,7 +507,7 @@ Status writeBoxFile(const std::string& path, const DiskList& disks,
             writeDiskRecord(out, *d);
     }
     const std::size_t listEnd = out.size();
-    Status s = out.commit();
+    Status s = out.commit({}, later);
     // A failed write left the file as it was, and the mark with it.
     if (!s.ok()) return s;
     mark.reset();
@@ -745,7 +745,9 @@ Status saveBox(StorageBox& box) {
     std::optional<Status> appended = appendNewDisks(box);
     if (!appended && box.headersOnly)
         return Status::failure(status::AccessError, kHeadersOnlyReason);
-    Status s = appended ? *appended : writeBoxFile(box.path, box.disks, box.fileMark);
+    // The new names of the box and of its sidecar are made durable together.
+    DirectorySyncs names;
+    Status s = appended ? *appended : writeBoxFile(box.path, box.disks, box.fileMark, &names);
     if (!s.ok()) return s;
     box.markAllSaved();
     box.clean = true;
@@ -755,13 +757,15 @@ Status saveBox(StorageBox& box) {
         if (Result<std::string> target = resolveWriteTarget(box.path))
             removeStaleTemporaries(*target);
     // The box is what counts; a sidecar that cannot be written is told, not a failed save.
-    (void)syncSidecar(box);
+    (void)syncSidecar(box, &names);
+    names.flush();
     return s;
 }
 
 Status saveBoxAs(StorageBox& box, const std::string& newPath) {
     if (box.headersOnly) return Status::failure(status::AccessError, kHeadersOnlyReason);
-    Status s = writeBoxFile(newPath, box.disks, box.fileMark);
+    DirectorySyncs names;
+    Status s = writeBoxFile(newPath, box.disks, box.fileMark, &names);
     if (!s.ok()) return s;
     box.clean = true;
     box.markAllSaved();
@@ -774,7 +778,8 @@ Status saveBoxAs(StorageBox& box, const std::string& newPath) {
             kept.changed = true;
             kept.storedKey.clear();
         }
-    (void)syncSidecar(box);
+    (void)syncSidecar(box, &names);
+    names.flush();
     return s;
 }
 

@@ -1,13 +1,17 @@
 // The sidecar database: three tables keyed by the disk's title key, read whole when a box
-// opens, written in one transaction after each save.
+// opens, changed in one transaction after each save and written back as a whole new file.
 #include "catalogue/sidecar.h"
+
+#include "platform/atomicfile.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace floppex {
 
@@ -113,31 +117,17 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Opens the database; with create, makes it and its tables when missing.
-Status openDb(const std::string& path, bool create, Db& d) {
-    int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(path.c_str(), &d.db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+// Opens the sidecar for reading.
+Status openDb(const std::string& path, Db& d) {
+    if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
         return Status::failure(status::InitError, path + ": " + d.error());
     sqlite3_busy_timeout(d.db, 5000);
-    // A write-ahead log keeps every transaction whole without waiting for the disk at each
-    // one; the box file beside it is what is made durable at once.
-    if (create)
-        sqlite3_exec(d.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                     nullptr);
-    if (create && sqlite3_exec(d.db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return Status::failure(status::WriteError, path + ": " + d.error());
     Statement v(d.db, "SELECT version FROM floppex_sidecar");
     if (!v) return Status::failure(status::ReadError, path + ": not a Floppex sidecar");
-    if (v.row()) {
-        if (v.number(0) > kVersion)
-            return Status::failure(status::ReadError, path +
-                                                          ": written by a newer Floppex (version " +
-                                                          std::to_string(v.number(0)) + ")");
-    } else if (create) {
-        Statement put(d.db, "INSERT INTO floppex_sidecar(version) VALUES (?)");
-        put.integer(1, kVersion);
-        if (!put.run()) return Status::failure(status::WriteError, path + ": " + d.error());
-    }
+    if (v.row() && v.number(0) > kVersion)
+        return Status::failure(status::ReadError, path + ": written by a newer Floppex (version " +
+                                                      std::to_string(v.number(0)) + ")");
     return {};
 }
 
@@ -217,7 +207,7 @@ void loadSidecar(StorageBox& box) {
     const std::string path = sidecarPath(box.path);
     if (!exists(path)) return;
     Db d;
-    if (Status s = openDb(path, false, d); !s.ok()) {
+    if (Status s = openDb(path, d); !s.ok()) {
         box.sidecarProblem = s.reason;
         return;
     }
@@ -270,7 +260,94 @@ void loadSidecar(StorageBox& box) {
                                             static_cast<std::uint64_t>(cq.number(3))});
 }
 
-Status syncSidecar(StorageBox& box) {
+namespace {
+
+// The stored database whole, in memory, to be changed there and written back in one piece.
+// A write-ahead log or a rollback journal beside it (left by an earlier Floppex, or by one
+// that stopped part way) is applied by SQLite first; the copy is a plain database file.
+Status loadStored(const std::string& path, Db& d, bool& hadLog) {
+    hadLog = exists(path + "-wal") || exists(path + "-journal");
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = nullptr;
+    if (hadLog) {
+        Db file;
+        if (sqlite3_open_v2(path.c_str(), &file.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            return Status::failure(status::InitError, path + ": " + file.error());
+        sqlite3_busy_timeout(file.db, 5000);
+        bytes = sqlite3_serialize(file.db, "main", &size, 0);
+        if (!bytes) return Status::failure(status::ReadError, path + ": " + file.error());
+    } else {
+        Result<std::vector<std::uint8_t>> read = readFileBytes(path);
+        if (!read) return Status::failure(status::ReadError, path + ": " + read.status.reason);
+        size = static_cast<sqlite3_int64>(read->size());
+        bytes = static_cast<unsigned char*>(sqlite3_malloc64(read->empty() ? 1 : read->size()));
+        if (!bytes) return Status::failure(status::ReadError, path + ": out of memory");
+        std::copy(read->begin(), read->end(), bytes);
+    }
+    // A database kept in write-ahead mode says so at bytes 18 and 19; in memory it is kept
+    // in the plain mode, as the file written from it will be.
+    if (size >= 20 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
+    if (sqlite3_open_v2(":memory:", &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_free(bytes);
+        return Status::failure(status::InitError, path + ": " + d.error());
+    }
+    if (sqlite3_deserialize(d.db, "main", bytes, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) !=
+        SQLITE_OK)
+        return Status::failure(status::ReadError, path + ": " + d.error());
+    return {};
+}
+
+// The tables of a new sidecar, or the version check of one read; a newer Floppex's sidecar
+// is left alone.
+Status prepareSchema(const std::string& path, Db& d) {
+    if (sqlite3_exec(d.db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Status::failure(status::ReadError,
+                               path + ": not a Floppex sidecar (" + d.error() + ")");
+    Statement v(d.db, "SELECT version FROM floppex_sidecar");
+    if (!v) return Status::failure(status::ReadError, path + ": not a Floppex sidecar");
+    if (v.row()) {
+        if (v.number(0) > kVersion)
+            return Status::failure(status::ReadError, path +
+                                                          ": written by a newer Floppex (version " +
+                                                          std::to_string(v.number(0)) + ")");
+        return {};
+    }
+    Statement put(d.db, "INSERT INTO floppex_sidecar(version) VALUES (?)");
+    put.integer(1, kVersion);
+    if (!put.run()) return Status::failure(status::WriteError, path + ": " + d.error());
+    return {};
+}
+
+// Writes the database in memory over the sidecar as one new file, or removes the sidecar
+// when it keeps no disk's facts; the log files an earlier writer left go with the old file.
+Status storeWhole(const std::string& path, Db& d, DirectorySyncs* later) {
+    Statement count(d.db, "SELECT count(*) FROM disk");
+    const bool empty = count && count.row() && count.number(0) == 0;
+    Status s;
+    if (empty) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return Status::failure(status::AccessError, path + ": " + errorText(errno));
+    } else {
+        sqlite3_int64 size = 0;
+        unsigned char* bytes = sqlite3_serialize(d.db, "main", &size, 0);
+        if (!bytes) return Status::failure(status::WriteError, path + ": " + d.error());
+        s = writeFileAtomically(
+            path, std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)), later);
+        sqlite3_free(bytes);
+        if (!s.ok()) s.reason = path + ": " + s.reason;
+    }
+    if (s.ok())
+        for (const char* end : {"-wal", "-shm", "-journal"})
+            ::unlink((path + end).c_str());
+    return s;
+}
+
+} // namespace
+
+Status syncSidecar(StorageBox& box, DirectorySyncs* later) {
     const std::string path = sidecarPath(box.path);
     // Which facts go where: the disks of the box as saved, under their titles now.
     std::set<std::string> keys;
@@ -285,11 +362,21 @@ Status syncSidecar(StorageBox& box) {
     const bool present = exists(path);
     if (!present && !anyChange) return {};
 
+    // The whole database is changed in memory and written back as one new file: a save
+    // then waits for the disk once for it, and no journal or log is ever left beside it.
     Db d;
-    if (Status s = openDb(path, true, d); !s.ok()) {
-        box.sidecarProblem = s.reason;
-        return s;
+    bool hadLog = false;
+    Status opened = present ? loadStored(path, d, hadLog) : Status{};
+    if (opened.ok() && !present &&
+        sqlite3_open_v2(":memory:", &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK)
+        opened = Status::failure(status::InitError, path + ": " + d.error());
+    if (opened.ok()) opened = prepareSchema(path, d);
+    if (!opened.ok()) {
+        box.sidecarProblem = opened.reason;
+        return opened;
     }
+    const int changesBefore = sqlite3_total_changes(d.db);
     auto fail = [&]() {
         Status s = Status::failure(status::WriteError, path + ": " + d.error());
         sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -373,6 +460,13 @@ Status syncSidecar(StorageBox& box) {
         }
     }
     if (sqlite3_exec(d.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    // A sidecar that holds what it held already is not written again.
+    if (!present || hadLog || sqlite3_total_changes(d.db) != changesBefore) {
+        if (Status s = storeWhole(path, d, later); !s.ok()) {
+            box.sidecarProblem = s.reason;
+            return s;
+        }
+    }
     for (const auto& disk : box.disks)
         if (auto it = box.facts.find(disk->serial); it != box.facts.end()) {
             it->second.changed = false;

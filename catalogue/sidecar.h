@@ -5,6 +5,7 @@
 #pragma once
 
 #include "catalogue/records.h"
+#include "platform/atomicfile.h"
 #include "platform/result.h"
 
 #include <string>
@@ -24,9 +25,11 @@ void loadSidecar(StorageBox& box);
 
 /// Brings the sidecar beside box.path in step with the box as it was just saved, in one
 /// transaction: the changed facts written, retitled disks moved, deleted disks' facts
-/// removed. Creates the sidecar only when there is something to keep. On failure the
-/// sidecar stays as it was and the reason is returned (and left in box.sidecarProblem).
-Status syncSidecar(StorageBox& box);
+/// removed. The sidecar is replaced whole, as the box is (its folder synced now, or through
+/// later); it is created only when there is something to keep and removed when it keeps
+/// nothing. On failure the sidecar stays as it was and the reason is returned (and left in
+/// box.sidecarProblem).
+Status syncSidecar(StorageBox& box, DirectorySyncs* later = nullptr);
 
 /// The facts of a disk of the box that still describe its record, or nullptr.
 const DiskFacts* factsOf(const StorageBox& box, const DiskRecord& disk);

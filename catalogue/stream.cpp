@@ -128,14 +128,14 @@ void OutStream::flushChunk() {
     }
 }
 
-Status OutStream::commit(const std::string& path) {
+Status OutStream::commit(const std::string& path, DirectorySyncs* later) {
     if (m_file && ok() && !m_out.buffer().empty()) flushChunk();
     if (!ok()) {
         if (m_file) m_file->abort();
         m_file.reset();
         return {m_status, m_reason};
     }
-    Status r = m_file ? m_file->commit() : writeFileAtomically(path, m_out.buffer());
+    Status r = m_file ? m_file->commit(later) : writeFileAtomically(path, m_out.buffer(), later);
     m_file.reset();
     if (!r.ok()) {
         fail(r.code);

@@ -155,9 +155,10 @@ public:
     /// as they are written. Sets status -2 when the file cannot be made.
     void beginFile(const std::string& path);
     /// Finishes: writes what is left, flushes and renames over the target (the file
-    /// written by beginFile, or path for a stream collected in memory). The stream's
-    /// status with the system's reason; a failed stream writes nothing.
-    Status commit(const std::string& path = {});
+    /// written by beginFile, or path for a stream collected in memory); the folder's sync
+    /// goes to later when given. The stream's status with the system's reason; a failed
+    /// stream writes nothing.
+    Status commit(const std::string& path = {}, DirectorySyncs* later = nullptr);
 
 private:
     static constexpr std::size_t kChunk = 1 << 20;

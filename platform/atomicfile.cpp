@@ -3,6 +3,7 @@
 
 #include "platform/uniquefd.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -236,7 +237,18 @@ Status AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-Status AtomicFileWriter::commit() {
+void DirectorySyncs::add(const std::string& dir) {
+    if (std::find(m_dirs.begin(), m_dirs.end(), dir) == m_dirs.end()) m_dirs.push_back(dir);
+}
+
+void DirectorySyncs::flush() {
+    for (const std::string& dir : m_dirs)
+        if (UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd)
+            ::fsync(fd.get());
+    m_dirs.clear();
+}
+
+Status AtomicFileWriter::commit(DirectorySyncs* later) {
     if (m_fd < 0) return {status::AccessError, "file not open"};
     // The data must be on the disk before the rename makes it the file; a device or a
     // pipe may not be able to say so.
@@ -273,17 +285,19 @@ Status AtomicFileWriter::commit() {
     }
     m_temp.clear();
     m_hold.reset();
-    if (UniqueFd dir(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
-        ::fsync(dir.get());
+    DirectorySyncs now;
+    (later ? *later : now).add(m_dir);
+    now.flush();
     removeStaleTemporaries(m_target);
     return {};
 }
 
-Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                           DirectorySyncs* later) {
     AtomicFileWriter w;
     if (auto r = w.open(path); !r.ok()) return r;
     if (auto r = w.write(bytes); !r.ok()) return r;
-    return w.commit();
+    return w.commit(later);
 }
 
 std::size_t preadFully(int fd, std::uint64_t offset, void* buffer, std::size_t n) {

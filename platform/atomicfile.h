@@ -15,10 +15,29 @@
 
 namespace floppex {
 
+/// Folders whose new names are made durable together: a save that renames several files
+/// into one folder (a box and its sidecar) waits for the disk once for all of them.
+/// flush() syncs each folder once; the destructor flushes what is left.
+class DirectorySyncs {
+public:
+    DirectorySyncs() = default;
+    ~DirectorySyncs() { flush(); }
+    DirectorySyncs(const DirectorySyncs&) = delete;
+    DirectorySyncs& operator=(const DirectorySyncs&) = delete;
+
+    void add(const std::string& dir);
+    void flush();
+
+private:
+    std::vector<std::string> m_dirs;
+};
+
 /// The status codes of a write: InitError (the file cannot be made), WriteError (the disk is
 /// full), AccessError (any other failure); the reason is the system's explanation, in lower
-/// case ("read-only file system", "permission denied").
-Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+/// case ("read-only file system", "permission denied"). With later, the rename's folder is
+/// left to later's flush instead of being synced at once.
+Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                           DirectorySyncs* later = nullptr);
 
 /// Where a write to path lands: a symbolic link is followed to its target (a dangling
 /// link's target is what gets created); a loop of links is an error, and so is a link that
@@ -29,7 +48,8 @@ inline constexpr const char* kForeignLinkReason =
     "it is a link that another user made in a shared folder, which is not followed";
 
 /// The same in pieces: open() makes the temporary file, write() appends, commit() flushes
-/// and renames it over the target; a writer destroyed without commit() leaves no trace.
+/// and renames it over the target (syncing its folder now, or through later); a writer
+/// destroyed without commit() leaves no trace.
 /// A target that exists and is not a regular file (a device, a FIFO) is written in place,
 /// never replaced; a directory, or a file without write permission, is refused.
 class AtomicFileWriter {
@@ -41,7 +61,7 @@ public:
 
     Status open(const std::string& path);
     Status write(std::span<const std::uint8_t> bytes);
-    Status commit();
+    Status commit(DirectorySyncs* later = nullptr);
     void abort();
 
 private:

@@ -1,6 +1,6 @@
 // The sidecar beside a box: facts kept through save and open, following retitles, leaving
-// with deleted disks, set aside when another program changed the disk, and never touching
-// the box file's bytes.
+// with deleted disks, set aside when another program changed the disk, never touching the
+// box file's bytes, and always one plain file.
 #include "catalogue/boxfile.h"
 #include "catalogue/sidecar.h"
 #include "support/tempdir.h"
@@ -9,6 +9,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace floppex;
 using namespace floppex::test;
@@ -62,6 +64,32 @@ DiskFacts sample() {
     f.datFile = "tosec.dat";
     f.verifyNote = "CAF\x90.TXT differs";
     return f;
+}
+
+// Whatever SQLite may keep beside a database: none of it stays beside a box.
+bool anythingBeside(const std::string& sidecar) {
+    for (const char* end : {"-wal", "-shm", "-journal"})
+        if (std::filesystem::exists(sidecar + end)) return true;
+    return false;
+}
+
+std::uint64_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Runs sql on the sidecar as a writer in write-ahead mode that stopped before folding its
+// log into the database, as an earlier Floppex could leave it.
+void leaveInLog(const std::string& sidecar, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(sidecar.c_str(), &db), SQLITE_OK);
+    int off = 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &off);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 } // namespace
@@ -158,4 +186,66 @@ TEST(Sidecar, SaveAsCarriesEveryFactToTheNewSidecar) {
     StorageBox copy = s.open();
     ASSERT_NE(factsOf(copy, *copy.disks[0]), nullptr);
     EXPECT_EQ(factsOf(copy, *copy.disks[0])->sha1, std::string(40, 'b'));
+}
+
+TEST(Sidecar, IsOnePlainFileWrittenOnlyWhenItChangesAndRemovedWhenEmpty) {
+    Shelf s;
+    const std::string meta = sidecarPath(s.path);
+    StorageBox box = s.make({"One", "Two"});
+    changeFacts(box, *box.disks[0]) = sample();
+    ASSERT_TRUE(saveBox(box).ok());
+    ASSERT_TRUE(std::filesystem::exists(meta));
+    EXPECT_FALSE(anythingBeside(meta));
+
+    // A save that leaves every fact as it was does not write the sidecar again.
+    StorageBox again = s.open();
+    const std::uint64_t before = inodeOf(meta);
+    again.disks.append(DiskRecord::create("Three", s.dir.path()));
+    again.clean = false;
+    ASSERT_TRUE(saveBox(again).ok());
+    EXPECT_EQ(inodeOf(meta), before);
+    // One that changes a fact replaces it whole, and keeps the others.
+    changeFacts(again, *again.disks[1]).codePage = 437;
+    again.clean = false;
+    ASSERT_TRUE(saveBox(again).ok());
+    EXPECT_NE(inodeOf(meta), before);
+    EXPECT_FALSE(anythingBeside(meta));
+    StorageBox third = s.open();
+    ASSERT_NE(factsOf(third, *third.disks[0]), nullptr);
+    EXPECT_EQ(factsOf(third, *third.disks[0])->sha1, std::string(40, 'b'));
+    EXPECT_EQ(codePageOf(third, *third.disks[1]), 437);
+
+    // With the last disk that had facts gone, nothing is left to keep.
+    third.disks.removeAt(1);
+    third.disks.removeAt(0);
+    third.clean = false;
+    ASSERT_TRUE(saveBox(third).ok());
+    EXPECT_FALSE(std::filesystem::exists(meta));
+    EXPECT_EQ(s.open().disks.size(), 1);
+}
+
+TEST(Sidecar, AWriteAheadLogLeftBesideItIsTakenInAndGone) {
+    Shelf s;
+    const std::string meta = sidecarPath(s.path);
+    StorageBox box = s.make({"One", "Two"});
+    changeFacts(box, *box.disks[0]) = sample();
+    ASSERT_TRUE(saveBox(box).ok());
+    leaveInLog(meta, "UPDATE disk SET code_page = 866 WHERE key = 'ONE'");
+    ASSERT_TRUE(std::filesystem::exists(meta + "-wal"));
+
+    StorageBox opened = s.open();
+    EXPECT_EQ(codePageOf(opened, *opened.disks[0]), 866);
+    changeFacts(opened, *opened.disks[1]).codePage = 437;
+    opened.clean = false;
+    ASSERT_TRUE(saveBox(opened).ok());
+    EXPECT_FALSE(anythingBeside(meta));
+    // What the log held is in the file itself now, which is no longer in write-ahead mode.
+    std::string bytes = bytesOf(meta);
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(bytes[18], 1);
+    StorageBox after = s.open();
+    EXPECT_EQ(codePageOf(after, *after.disks[0]), 866);
+    EXPECT_EQ(codePageOf(after, *after.disks[1]), 437);
+    ASSERT_NE(factsOf(after, *after.disks[0]), nullptr);
+    EXPECT_EQ(factsOf(after, *after.disks[0])->damage, sample().damage);
 }
