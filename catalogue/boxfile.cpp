@@ -616,6 +616,18 @@ std::optional<Status> appendNewDisks(StorageBox& box) {
     h.i16(static_cast<std::int16_t>(box.disks.capacity()));
     h.i16(static_cast<std::int16_t>(box.disks.growth()));
 
+    // The mark follows the file: the disks it now lists, the stamp it now has.
+    auto takeAppended = [&] {
+        mark.listEnd += added.bytes().size();
+        mark.keep(box.disks);
+    };
+    auto restamp = [&] {
+        if (auto stamp = fileStamp(fd))
+            mark.stamp = *stamp;
+        else
+            box.fileMark.reset();
+    };
+
     bool headerWritten = false;
     int err = 0;
     if (!writeAllAt(fd, added.bytes(), mark.listEnd) || ::fsync(fd) != 0) {
@@ -649,26 +661,15 @@ std::optional<Status> appendNewDisks(StorageBox& box) {
                              "): " + stateAfterFailedRestore(fd, kept, box.disks.size());
             std::int16_t count = -1;
             std::uint8_t now[6];
-            if (storedHeader(fd, count, now) && count == box.disks.size()) {
-                // The file lists the new disks: the mark follows it, and the box, still
-                // unsaved, is written anew by the next save.
-                mark.listEnd += added.bytes().size();
-                mark.keep(box.disks);
-            }
+            // The file lists the new disks: the mark follows it, and the box, still
+            // unsaved, is written anew by the next save.
+            if (storedHeader(fd, count, now) && count == box.disks.size()) takeAppended();
         }
-        if (auto stamp = fileStamp(fd))
-            mark.stamp = *stamp;
-        else
-            box.fileMark.reset();
+        restamp();
         return failed;
     }
-
-    mark.listEnd += added.bytes().size();
-    mark.keep(box.disks);
-    if (auto stamp = fileStamp(fd))
-        mark.stamp = *stamp;
-    else
-        box.fileMark.reset();
+    takeAppended();
+    restamp();
     return Status{};
 }
 

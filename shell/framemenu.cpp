@@ -159,15 +159,19 @@ FramePlacement framePlacementToSave(const ScreenRect& f) {
     return {std::max(0, f.left), std::max(0, f.top), f.right - f.left, f.bottom - f.top};
 }
 
-FramePlacement frameOnScreen(const FramePlacement& stored, const ScreenRect& available) {
+FramePlacement frameOnScreen(const FramePlacement& stored, const ScreenRect& available,
+                             const FrameMargins& m) {
     constexpr int kMinW = 200, kMinH = 150;
-    const int availW = std::max(1, available.right - available.left);
-    const int availH = std::max(1, available.bottom - available.top);
+    const int outerW = m.left + m.right, outerH = m.top + m.bottom;
+    const int availW = std::max(1, available.right - available.left - outerW);
+    const int availH = std::max(1, available.bottom - available.top - outerH);
     FramePlacement p;
     p.w = std::clamp(stored.w, std::min(kMinW, availW), availW);
     p.h = std::clamp(stored.h, std::min(kMinH, availH), availH);
-    p.x = std::clamp(stored.x, available.left, available.right - p.w);
-    p.y = std::clamp(stored.y, available.top, available.bottom - p.h);
+    p.x = std::clamp(stored.x, available.left,
+                     std::max(available.left, available.right - p.w - outerW));
+    p.y = std::clamp(stored.y, available.top,
+                     std::max(available.top, available.bottom - p.h - outerH));
     return p;
 }
 

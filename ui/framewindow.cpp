@@ -38,8 +38,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 
@@ -167,16 +169,36 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     setAcceptDrops(true);
     buildMenu();
     buildAccelerators();
-    // What the profile says, kept there, but shown on the screen whatever it says.
+    placeOnScreen({});
+    syncMenu();
+}
+
+// What the profile says, kept there, but shown on the screen whatever it says; the window
+// manager's frame is known once the window is shown, and taken into account then.
+void FrameWindow::placeOnScreen(const FrameMargins& margins) {
     const FrameSettings& s = m_model.settings();
     QScreen* screen = QGuiApplication::screenAt(QPoint(s.x, s.y));
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, s.w, s.h);
-    const FramePlacement p = frameOnScreen(
-        {s.x, s.y, s.w, s.h}, {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    const FramePlacement p =
+        frameOnScreen({s.x, s.y, s.w, s.h},
+                      {area.left(), area.top(), area.right() + 1, area.bottom() + 1}, margins);
     move(p.x, p.y);
     resize(p.w, p.h);
-    syncMenu();
+}
+
+void FrameWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_placedWithFrame) return;
+    // Once the window manager has put its frame around the window.
+    QTimer::singleShot(200, this, [this] {
+        if (m_placedWithFrame || !isVisible() || isMaximized() || isFullScreen()) return;
+        m_placedWithFrame = true;
+        const QRect outer = frameGeometry(), inner = geometry();
+        const FrameMargins margins{inner.left() - outer.left(), inner.top() - outer.top(),
+                                   outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+        if (margins.left || margins.top || margins.right || margins.bottom) placeOnScreen(margins);
+    });
 }
 
 FrameWindow::~FrameWindow() {

@@ -140,12 +140,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     /// Storage boxes (.box) and Orbilog catalogues (.dta) dropped on the frame open.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeOnScreen(const FrameMargins& margins);
+    bool m_placedWithFrame = false;
     void buildMenu();
     void buildAccelerators();
     void subWindowActivated(QMdiSubWindow* window);

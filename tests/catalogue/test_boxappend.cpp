@@ -60,6 +60,14 @@ private:
     int m_fd;
 };
 
+// Saves a box that only gained disks: written in place, the bytes those of a whole save.
+void expectSavedInPlace(StorageBox& box) {
+    HeldFile held(box.path);
+    ASSERT_TRUE(saveBox(box).ok());
+    EXPECT_TRUE(held.writtenInPlace());
+    EXPECT_EQ(TempDir::read(box.path), encodeDiskList(box.disks));
+}
+
 TEST(BoxAppend, OnlyNewDisksAreWrittenInPlaceAndTheBytesAreThoseOfAWholeSave) {
     struct Case {
         const char* name;
@@ -114,11 +122,8 @@ TEST(BoxAppend, OnlyNewDisksAreWrittenInPlaceAndTheBytesAreThoseOfAWholeSave) {
         EXPECT_FALSE(opened.hasUnsavedChanges());
         EXPECT_EQ(TempDir::read(box.path), encodeDiskList(opened.disks));
         // The next addition appends again, to the file as it now is.
-        HeldFile saved(box.path);
         opened.disks.append(numberedDisk(200));
-        ASSERT_TRUE(saveBox(opened).ok());
-        EXPECT_TRUE(saved.writtenInPlace());
-        EXPECT_EQ(TempDir::read(box.path), encodeDiskList(opened.disks));
+        expectSavedInPlace(opened);
     }
 }
 
@@ -248,10 +253,8 @@ TEST(BoxAppend, DisksAppendedByAnotherProgramAreFoundAndKept) {
     EXPECT_EQ(opened.disks[2]->title.view(), "Disk 3");
     EXPECT_EQ(opened.disks[3]->title.view(), "Disk 4");
     EXPECT_EQ(checkBoxFile(opened).change, BoxFileChange::None);
-    HeldFile held(path);
     ASSERT_TRUE(canAppendNewDisks(opened));
-    ASSERT_TRUE(saveBox(opened).ok());
-    EXPECT_TRUE(held.writtenInPlace());
+    expectSavedInPlace(opened);
     DiskList expected(100, 50);
     for (int n : {1, 2, 3, 4})
         expected.append(numberedDisk(n));
@@ -343,10 +346,7 @@ TEST(BoxAppend, AFailedAppendPutsTheFileBackAsItWas) {
     EXPECT_EQ(TempDir::read(box.path), before);
     EXPECT_EQ(fileStamp(box.path), stamp);
     EXPECT_EQ(checkBoxFile(box).change, BoxFileChange::None);
-    HeldFile held(box.path);
-    ASSERT_TRUE(saveBox(box).ok());
-    EXPECT_TRUE(held.writtenInPlace());
-    EXPECT_EQ(TempDir::read(box.path), encodeDiskList(box.disks));
+    expectSavedInPlace(box);
 }
 
 // A box cut short while it is read (mapped, as large boxes are) is an access error of the

@@ -140,6 +140,14 @@ protected:
         doc->setUp(port);
         return doc;
     }
+    /// boxes/main.box saved with one disk, "One".
+    StorageBox savedMainBox() {
+        StorageBox saved;
+        saved.path = home.file("boxes/main.box");
+        saved.disks.append(DiskRecord::create("One", home.path()));
+        EXPECT_TRUE(saveBox(saved).ok());
+        return saved;
+    }
     std::unique_ptr<BoxDocument> boxWithDisk(const std::string& name, const std::string& title) {
         auto doc =
             std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("boxes/" + name)));
@@ -352,10 +360,7 @@ TEST_F(FrameTest, AnUnreadableBoxIsSavedOnlyThroughSaveAs) {
 // A box changed on disk since it was read (floppex-cli added a disk) is not overwritten
 // without asking: Cancel keeps the file, Save As writes elsewhere, Overwrite writes.
 TEST_F(FrameTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
-    StorageBox saved;
-    saved.path = home.file("boxes/main.box");
-    saved.disks.append(DiskRecord::create("One", home.path()));
-    ASSERT_TRUE(saveBox(saved).ok());
+    StorageBox saved = savedMainBox();
     auto doc = open(frame->openedBox(saved.path));
     ASSERT_EQ(doc->box().disks.size(), 1);
     // Unchanged on disk: no question.
@@ -402,10 +407,7 @@ TEST_F(FrameTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
 // count not yet), on a file system whose times cannot tell the count's write: Save takes
 // the disk in, lists it, and appends the window's own after it, without a question.
 TEST_F(FrameTest, SaveKeepsADiskAnotherProgramAppendedMeanwhile) {
-    StorageBox saved;
-    saved.path = home.file("boxes/main.box");
-    saved.disks.append(DiskRecord::create("One", home.path()));
-    ASSERT_TRUE(saveBox(saved).ok());
+    StorageBox saved = savedMainBox();
     const auto oneDisk = TempDir::read(saved.path);
     saved.disks.append(DiskRecord::create("CLI1", home.path()));
     ASSERT_TRUE(saveBox(saved).ok());
@@ -444,10 +446,7 @@ TEST_F(FrameTest, SaveKeepsADiskAnotherProgramAppendedMeanwhile) {
 // A Save that failed on a full disk (here a file-size limit) leaves the box as it was, so
 // the next Save does not take the program's own failed write for another program's.
 TEST_F(FrameTest, SaveAfterAFailedSaveAsksNothing) {
-    StorageBox saved;
-    saved.path = home.file("boxes/main.box");
-    saved.disks.append(DiskRecord::create("One", home.path()));
-    ASSERT_TRUE(saveBox(saved).ok());
+    StorageBox saved = savedMainBox();
     auto doc = open(frame->openedBox(saved.path));
     doc->box().disks.append(DiskRecord::create("Two", home.path()));
     doc->box().clean = false;
@@ -494,6 +493,12 @@ TEST(FramePlacement, TheFrameOpensOnTheAvailableScreen) {
         EXPECT_EQ(std::tie(p.x, p.y, p.w, p.h),
                   std::tie(c.shown.x, c.shown.y, c.shown.w, c.shown.h));
     }
+    // The window manager's frame counts: the decorated window fits, its corner where the
+    // profile puts it when there is room.
+    FramePlacement framed = frameOnScreen({0, 0, 32767, 32767}, screen, {4, 24, 4, 4});
+    EXPECT_EQ(std::tie(framed.x, framed.y, framed.w, framed.h), std::make_tuple(0, 30, 1912, 1022));
+    FramePlacement kept = frameOnScreen({100, 100, 600, 400}, screen, {4, 24, 4, 4});
+    EXPECT_EQ(std::tie(kept.x, kept.y, kept.w, kept.h), std::make_tuple(100, 100, 600, 400));
     // A screen smaller than the least size gets a frame of its size.
     FramePlacement tiny = frameOnScreen({0, 0, 600, 400}, {0, 0, 160, 120});
     EXPECT_EQ(std::tie(tiny.w, tiny.h), std::make_tuple(160, 120));

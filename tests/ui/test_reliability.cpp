@@ -140,5 +140,36 @@ TEST(Reliability, AFrameFromAnOddProfileOpensOnTheScreen) {
     EXPECT_EQ(f.profile->value("Floppex", "W"), "32767");
 }
 
+// The desktop program opening a box that is cut short while it reads it (stopped right
+// after it mapped the box): it says the file is damaged and goes on, where a bus error
+// killed it with the unsaved disks of its other windows.
+TEST(Reliability, ABoxCutShortWhileTheProgramOpensItKillsNothing) {
+    if (!test::haveStrace()) GTEST_SKIP() << "strace missing";
+    test::TempDir home;
+    for (int i = 0; i < 3000; ++i)
+        home.write("disk/F" + std::to_string(i) + ".TXT", "x");
+    const std::string box = home.file("boxes/big.box");
+    std::filesystem::create_directories(home.file("boxes"));
+    for (int n = 0; n < 20; ++n)
+        ASSERT_EQ(std::system(
+                      (test::shellQuote(FLOPPEX_CLI) + " --home " + test::shellQuote(home.path()) +
+                       " scan " + test::shellQuote(home.file("disk")) + " --box " +
+                       test::shellQuote(box) + " --title D" + std::to_string(n) + " >/dev/null")
+                          .c_str()),
+                  0);
+    ASSERT_GT(std::filesystem::file_size(box), FileBytes::kReadBelow);
+    const std::string profile = home.write("win.ini", "[Floppex]\n");
+    test::StoppedCommand app("-P " + test::shellQuote(box) + " env QT_QPA_PLATFORM=offscreen " +
+                                 test::shellQuote(FLOPPEX_APP) + " --home " +
+                                 test::shellQuote(home.path()) + " --profile " +
+                                 test::shellQuote(profile) + " " + test::shellQuote(box),
+                             "mmap:signal=SIGSTOP:when=1");
+    ASSERT_TRUE(app.waitStopped());
+    ASSERT_EQ(::truncate(box.c_str(), 40960), 0);
+    // Still running after a few seconds: its message waits for an answer.
+    test::CliResult r = app.resume(std::chrono::seconds(3));
+    EXPECT_EQ(r.code, -2) << "it ended: " << r.err;
+}
+
 } // namespace
 } // namespace floppex
