@@ -10,6 +10,7 @@
 #include "ui/boxwindow.h"
 #include "ui/framewindow.h"
 #include "ui/picturebuttons.h"
+#include "ui/rowsview.h"
 #include "ui/windowkeys.h"
 
 #include <QCloseEvent>
@@ -19,13 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace floppex {
 
@@ -56,14 +55,7 @@ QStringList EntryListModel::mimeTypes() const {
 }
 
 QMimeData* EntryListModel::mimeData(const QModelIndexList& indexes) const {
-    std::vector<int> rows;
-    for (const QModelIndex& i : indexes)
-        if (i.isValid()) rows.push_back(i.row());
-    if (rows.empty()) return nullptr;
-    std::sort(rows.begin(), rows.end());
-    auto* data = new QMimeData;
-    data->setText(toQt(m_model.dragText(rows)));
-    return data;
+    return plainTextDrag(toQt(m_model.dragText(draggedRows(indexes))));
 }
 
 DiskWindow* DiskWindow::open(BoxWindow& owner, const std::string& title, UserInterfacePort& port) {
@@ -135,9 +127,7 @@ DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInter
     m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setModel(&m_entries);
-    m_list->setDragEnabled(true);
-    m_list->setDragDropMode(QAbstractItemView::DragOnly);
-    m_list->setDefaultDropAction(Qt::CopyAction);
+    dragRowsOut(m_list);
     m_list->setGeometry(qtRect(m_model.fileListRect()));
     // A double-click and Enter both activate a line; a double-click also reports itself as
     // such, so only the activation opens the dialog.

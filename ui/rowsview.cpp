@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace floppex {
 
@@ -22,6 +23,29 @@ QTreeView* rowsView(QWidget* parent, const QString& objectName, const QString& a
     view->header()->hide();
     view->header()->setStretchLastSection(true);
     return view;
+}
+
+void dragRowsOut(QAbstractItemView* view) {
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragOnly);
+    view->setDefaultDropAction(Qt::CopyAction);
+}
+
+std::vector<int> draggedRows(const QModelIndexList& indexes) {
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(indexes.size()));
+    for (const QModelIndex& i : indexes)
+        if (i.isValid()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QMimeData* plainTextDrag(const QString& text) {
+    if (text.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 namespace {

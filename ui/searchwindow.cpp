@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -74,19 +73,12 @@ QStringList SearchResultsModel::mimeTypes() const {
 
 QMimeData* SearchResultsModel::mimeData(const QModelIndexList& indexes) const {
     if (!m_frame) return nullptr;
-    std::vector<int> rows;
-    for (const QModelIndex& i : indexes)
-        if (i.isValid()) rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.empty()) return nullptr;
+    const std::vector<int> rows = draggedRows(indexes);
     std::vector<const SearchResult*> hits;
     hits.reserve(rows.size());
     for (int r : rows)
         hits.push_back(&m_results[static_cast<std::size_t>(r)]);
-    auto* data = new QMimeData;
-    data->setText(toQt(draggedHitsText(*m_frame, hits)));
-    return data;
+    return plainTextDrag(toQt(draggedHitsText(*m_frame, hits)));
 }
 
 SearchWindow* SearchWindow::open(FrameWindow& frame, const std::string& searchText,
@@ -117,9 +109,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     m_view = rowsView(this, "results", "Search results");
     m_view->setModel(&m_model);
     m_model.setFrame(&frame.model());
-    m_view->setDragEnabled(true);
-    m_view->setDragDropMode(QAbstractItemView::DragOnly);
-    m_view->setDefaultDropAction(Qt::CopyAction);
+    dragRowsOut(m_view);
     m_layout = searchLayout(m_model.results(), frame.model().system().dateOrder,
                             frame.model().screen().font);
     for (int c = 0; c + 1 < kSearchColumns; ++c)
