@@ -8,6 +8,7 @@
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
 #include "shell/labelcentredialog.h"
+#include "shell/listcopy.h"
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
 #include "ui/framewindow.h"
@@ -250,7 +251,12 @@ void SearchWindow::printLabels() {
 }
 
 void SearchWindow::copySelection() {
-    std::vector<const SearchResult*> hits = selectedHits();
+    std::vector<int> selected;
+    for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
+        selected.push_back(i.row());
+    std::vector<const SearchResult*> hits;
+    for (int row : rowsToCopy(ListWindow::SearchResults, std::move(selected), m_model.rowCount()))
+        hits.push_back(&m_model.results()[static_cast<std::size_t>(row)]);
     if (hits.empty()) return;
     QApplication::clipboard()->setText(
         toQt(searchResultsText(hits, m_frame.model().system().dateOrder)));
