@@ -236,16 +236,7 @@ std::vector<const SearchResult*> SearchWindow::selectedHits() const {
 }
 
 void SearchWindow::printLabels() {
-    std::vector<const SearchResult*> hits = selectedHits();
-    if (hits.empty()) return;
-    std::vector<LabelDisks> groups = labelDisksOfHits(m_frame.model(), hits);
-    if (groups.empty()) {
-        m_frame.port().message("The disks of the chosen files are no longer in an open "
-                               "storage box.",
-                               "Print Labels", Buttons::Ok, Icon::Information);
-        return;
-    }
-    for (const LabelDisks& g : groups)
+    for (const LabelDisks& g : labelDisksToPrint(m_frame.model(), selectedHits(), m_frame.port()))
         if (BoxWindow* box = m_frame.boxWindowOf(g.box))
             LabelCentreDialog::open(m_frame, *box, g.titles);
 }
