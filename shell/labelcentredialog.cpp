@@ -40,6 +40,16 @@ std::vector<LabelDisks> labelDisksOfHits(const FrameModel& frame,
     return out;
 }
 
+std::vector<LabelDisks> labelDisksToPrint(const FrameModel& frame,
+                                          std::span<const SearchResult* const> hits,
+                                          UserInterfacePort& port) {
+    std::vector<LabelDisks> groups = labelDisksOfHits(frame, hits);
+    if (groups.empty() && !hits.empty())
+        port.message("The disks of the chosen files are no longer in an open storage box.",
+                     "Print Labels", Buttons::Ok, Icon::Information);
+    return groups;
+}
+
 LabelCentreHooks LabelCentreDialogModel::withTest(LabelCentreHooks hooks,
                                                   LabelCentreDialogModel& self) {
     if (!hooks.printAlignment)

@@ -38,6 +38,11 @@ struct LabelDisks {
 /// box is closed, or whose disk is no longer in it under that title, is passed over.
 std::vector<LabelDisks> labelDisksOfHits(const FrameModel& frame,
                                          std::span<const SearchResult* const> hits);
+/// Print Labels of the chosen search hits: labelDisksOfHits, and when hits were chosen but
+/// none of their disks is in an open box any more, the port says so.
+std::vector<LabelDisks> labelDisksToPrint(const FrameModel& frame,
+                                          std::span<const SearchResult* const> hits,
+                                          UserInterfacePort& port);
 
 /// A preview window to open: the disk and design it shows and where its parts go.
 struct LabelPreviewWindow {

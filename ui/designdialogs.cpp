@@ -31,14 +31,15 @@ void checkOnly(QButtonGroup* group, int id) {
 }
 
 /// The face and size fields with the Fonts button; the fields show the font's face and
-/// point size again after a font was chosen.
+/// point size again after a font was chosen. The file rectangle's dialog has the same row,
+/// under the same ids as the disk info dialog's.
 void fontRow(QDialog& dialog, QBoxLayout& into, TextFontFields& fields,
              const std::function<bool()>& choose, bool editable) {
     auto* form = new QFormLayout;
     auto* face = new QLineEdit(toQt(fields.face()), &dialog);
-    face->setProperty("controlId", 157);
+    face->setProperty("controlId", diskinfoid::Face);
     auto* size = new QLineEdit(toQt(fields.size()), &dialog);
-    size->setProperty("controlId", 159);
+    size->setProperty("controlId", diskinfoid::Size);
     for (QLineEdit* e : {face, size})
         e->setReadOnly(!editable);
     form->addRow("&Face", face);
@@ -46,7 +47,7 @@ void fontRow(QDialog& dialog, QBoxLayout& into, TextFontFields& fields,
     auto* row = new QHBoxLayout;
     row->addLayout(form);
     auto* fonts = new QPushButton("F&onts...", &dialog);
-    fonts->setProperty("controlId", 158);
+    fonts->setProperty("controlId", diskinfoid::Fonts);
     fonts->setAutoDefault(false);
     QObject::connect(fonts, &QPushButton::clicked, &dialog, [&fields, face, size, choose] {
         if (!choose()) return;
@@ -99,12 +100,16 @@ bool QtDesignerDialogs::editLine(LineObject& line) {
     QDialog dialog(m_parent);
     QVBoxLayout* layout = dialogLayout(dialog, "LineEdit", "Line Characteristics");
     auto* row = new QHBoxLayout;
-    QButtonGroup* styles =
-        addRadioGroup(dialog, *row, "Style",
-                      {{162, "&Solid"}, {163, "&Dashed"}, {164, "D&otted"}, {165, "Dash-Do&t"}}, 0,
-                      lineeditid::FirstStylePicture, 1180);
+    QButtonGroup* styles = addRadioGroup(dialog, *row, "Style",
+                                         {{lineeditid::FirstStyle, "&Solid"},
+                                          {lineeditid::FirstStyle + 1, "&Dashed"},
+                                          {lineeditid::FirstStyle + 2, "D&otted"},
+                                          {lineeditid::LastStyle, "Dash-Do&t"}},
+                                         0, lineeditid::FirstStylePicture, 1180);
     QButtonGroup* widths = addRadioGroup(dialog, *row, "Width",
-                                         {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
+                                         {{lineeditid::Normal, "&Normal"},
+                                          {lineeditid::Wide, "&Wide"},
+                                          {lineeditid::ExtraWide, "&XTra Wide"}});
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(dialog));
     auto show = [&] {
@@ -126,15 +131,17 @@ bool QtDesignerDialogs::editBorder(BorderObject& border) {
     QVBoxLayout* layout = dialogLayout(dialog, "BorderEdit", "Border Characteristics");
     auto* row = new QHBoxLayout;
     QButtonGroup* styles = addRadioGroup(dialog, *row, "Style",
-                                         {{180, "&Horizontal"},
-                                          {181, "&Vertical"},
-                                          {182, "&Forward Diagonal"},
-                                          {183, "&Backward Diagonal"},
-                                          {184, "&Cross"},
-                                          {185, "Diagonal C&ross"}},
+                                         {{borderid::FirstStyle, "&Horizontal"},
+                                          {borderid::FirstStyle + 1, "&Vertical"},
+                                          {borderid::FirstStyle + 2, "&Forward Diagonal"},
+                                          {borderid::FirstStyle + 3, "&Backward Diagonal"},
+                                          {borderid::FirstStyle + 4, "&Cross"},
+                                          {borderid::LastStyle, "Diagonal C&ross"}},
                                          0, borderid::FirstStylePicture, 1400);
     QButtonGroup* widths = addRadioGroup(dialog, *row, "Width",
-                                         {{170, "&Normal"}, {171, "&Wide"}, {172, "&XTra Wide"}});
+                                         {{borderid::Normal, "&Normal"},
+                                          {borderid::Wide, "&Wide"},
+                                          {borderid::ExtraWide, "&XTra Wide"}});
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(dialog));
     checkOnly(styles, model.checkedStyle());
@@ -150,11 +157,11 @@ bool QtDesignerDialogs::editText(TextObject& text) {
     QVBoxLayout* layout = dialogLayout(dialog, "DiskInfo", "Disk Info Text");
     auto* row = new QHBoxLayout;
     QButtonGroup* items = addRadioGroup(dialog, *row, "Disk Information",
-                                        {{102, "&Title"},
-                                         {103, "Disk &Comments"},
-                                         {104, "Free S&pace"},
-                                         {105, "&Entry Date"},
-                                         {106, "&Update Date"}});
+                                        {{diskinfoid::FirstItem, "&Title"},
+                                         {diskinfoid::FirstItem + 1, "Disk &Comments"},
+                                         {diskinfoid::FirstItem + 2, "Free S&pace"},
+                                         {diskinfoid::FirstItem + 3, "&Entry Date"},
+                                         {diskinfoid::LastItem, "&Update Date"}});
     layout->addLayout(row);
     fontRow(
         dialog, *layout, model.font(), [&] { return model.chooseFont(); }, false);

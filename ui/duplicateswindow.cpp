@@ -9,6 +9,7 @@
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
+#include "shell/listcopy.h"
 #include "shell/statustexts.h"
 #include "ui/framewindow.h"
 #include "ui/searchwindow.h"
@@ -264,14 +265,16 @@ bool DuplicatesWindow::openPlace(const QModelIndex& index) {
 }
 
 void DuplicatesWindow::copySelection() {
-    QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
     // In the order the tree shows them: a file's row before its places.
     auto order = [](const QModelIndex& i) {
         return i.parent().isValid() ? std::pair(i.parent().row(), i.row() + 1)
                                     : std::pair(i.row(), 0);
     };
-    std::sort(rows.begin(), rows.end(),
-              [&](const QModelIndex& a, const QModelIndex& b) { return order(a) < order(b); });
+    const std::vector<QModelIndex> rows = rowsToCopy(
+        ListWindow::Duplicates, std::vector<QModelIndex>(selected.begin(), selected.end()),
+        [] { return std::vector<QModelIndex>{}; },
+        [&](const QModelIndex& a, const QModelIndex& b) { return order(a) < order(b); });
     std::string text;
     for (const QModelIndex& i : rows)
         text += m_model.lineAt(i) + '\n';

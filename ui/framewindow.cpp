@@ -90,12 +90,9 @@ void DriveButtonBar::setLetters(const std::vector<char>& letters) {
         b->deleteLater();
     }
     m_buttons.clear();
+    // The drive table gives the removable drives among A: to D:, in order.
     int x = 20;
-    for (char drive : {'A', 'B', 'C', 'D'}) {
-        bool present = false;
-        for (char c : letters)
-            present = present || asciiUpper(c) == drive;
-        if (!present) continue;
+    for (char drive : letters) {
         int id = cmd::DriveButtonA + (drive - 'A');
         auto* button =
             new DriveButton(id, QPixmap(QString(":/pictures/%1_Button").arg(drive)), this);
@@ -124,6 +121,8 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     : QMainWindow(parent), m_model(model), m_port(port), m_services(services),
       m_windows(std::move(windows)), m_systemDrives(removableDrives),
       m_buttonLetters(removableDrives) {
+    // Every command has its window: the frame offers none that opens nothing.
+    if (!m_windows.complete()) qFatal("FrameWindow made without all of its window factories");
     setObjectName("TMyMDIWindow");
     setWindowTitle("Floppex");
     setWindowIcon(QIcon(":/pictures/Floppex1"));
@@ -562,14 +561,15 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     case cmd::Report:
         reportCommand(*w);
         break;
-    default:
-        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end()) {
-            BusyCursor busy;
-            h->second(*this, w);
-        } else
-            m_port.message("This command comes with a later version of Floppex.", "Floppex",
-                           Buttons::Ok, Icon::Information, Owner::Frame);
+    case cmd::PrintLabels:
+        inOwnWindow(m_windows.printLabels, w);
+        break;
     }
+}
+
+void FrameWindow::inOwnWindow(const WindowFactories::CommandHandler& handler, BoxWindow* active) {
+    BusyCursor busy;
+    handler(*this, active);
 }
 
 void FrameWindow::reportCommand(BoxWindow& w) {
@@ -577,12 +577,11 @@ void FrameWindow::reportCommand(BoxWindow& w) {
     if (!choice) return;
     const StorageBox& box = w.document().box();
     switch (choice->destination) {
-    case ReportDestination::Screen:
-        if (m_windows.report) {
-            BusyCursor busy;
-            m_windows.report(w, choice->key);
-        }
+    case ReportDestination::Screen: {
+        BusyCursor busy;
+        m_windows.report(w, choice->key);
         break;
+    }
     case ReportDestination::Printer:
         printBoxReport(box, choice->key, m_model, m_port, waitCursor());
         break;
@@ -631,13 +630,8 @@ void FrameWindow::command(int id) {
         break;
     case cmd::Search:
         if (auto text = m_port.inputText(searchTextRequest())) {
-            if (m_windows.search) {
-                BusyCursor busy;
-                m_windows.search(*this, *text);
-            } else {
-                m_port.message("The search window comes with a later version of Floppex.",
-                               "Floppex", Buttons::Ok, Icon::Information, Owner::Frame);
-            }
+            BusyCursor busy;
+            m_windows.search(*this, *text);
         }
         break;
     case cmd::DiskDrive:
@@ -671,11 +665,15 @@ void FrameWindow::command(int id) {
     case cmd::CloseAll:
         closeAllBoxes();
         break;
-    default:
-        if (auto h = m_windows.commands.find(id); h != m_windows.commands.end()) {
-            BusyCursor busy;
-            h->second(*this, activeBoxWindow());
-        }
+    case cmd::AddImages:
+        inOwnWindow(m_windows.addImages, activeBoxWindow());
+        break;
+    case cmd::Find:
+        inOwnWindow(m_windows.find, activeBoxWindow());
+        break;
+    case cmd::FindDuplicates:
+        inOwnWindow(m_windows.findDuplicates, activeBoxWindow());
+        break;
     }
     syncMenu();
 }

@@ -88,8 +88,15 @@ struct WindowFactories {
     /// A screen report of a box window's box, sorted by key.
     std::function<void(BoxWindow&, ReportSort key)> report;
     SearchHandler search;
-    std::map<int, CommandHandler> commands;
     DesignerFactory labelDesigner;
+    /// The commands carried out in windows of their own; active is the active box window.
+    CommandHandler printLabels, addImages, find, findDuplicates;
+
+    /// Whether every factory is there: a frame is made only with all of them.
+    bool complete() const {
+        return diskWindow && report && search && labelDesigner && printLabels && addImages &&
+               find && findDuplicates;
+    }
 };
 
 class FrameWindow : public QMainWindow {
@@ -97,7 +104,7 @@ class FrameWindow : public QMainWindow {
 public:
     /// removableDrives: the drive letters the drive layer reports as removable.
     FrameWindow(FrameModel& model, UserInterfacePort& port, DiskServices& services,
-                const std::vector<char>& removableDrives, WindowFactories windows = {},
+                const std::vector<char>& removableDrives, WindowFactories windows,
                 QWidget* parent = nullptr);
     ~FrameWindow() override;
 
@@ -167,6 +174,8 @@ private:
     bool closeAllBoxes();
     void boxCommand(int id, BoxWindow* box);
     void reportCommand(BoxWindow& box);
+    /// Runs a command carried out in a window of its own, under the wait cursor.
+    void inOwnWindow(const WindowFactories::CommandHandler& handler, BoxWindow* active);
     void layoutChildren();
 
     FrameModel& m_model;

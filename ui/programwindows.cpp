@@ -23,7 +23,7 @@ WindowFactories programWindows(UserInterfacePort& port) {
         SearchWindow::open(frame, text, port);
     };
     w.report = [&port](BoxWindow& box, ReportSort key) { ReportWindow::open(box, key, port); };
-    w.commands[cmd::PrintLabels] = [](FrameWindow& frame, BoxWindow* box) {
+    w.printLabels = [](FrameWindow& frame, BoxWindow* box) {
         if (box) LabelCentreDialog::open(frame, *box);
     };
     // The designer of a design the label centre made or changed: the centre's child, so it
@@ -38,11 +38,11 @@ WindowFactories programWindows(UserInterfacePort& port) {
         designer->setChangeListener([&centre] { centre.model().centre().designEdited(); });
         return designer;
     };
-    w.commands[cmd::AddImages] = [&port](FrameWindow&, BoxWindow* active) {
+    w.addImages = [&port](FrameWindow&, BoxWindow* active) {
         if (active) addImages(active->document(), port);
     };
-    w.commands[cmd::Find] = [](FrameWindow& frame, BoxWindow*) { FindBar::open(frame); };
-    w.commands[cmd::FindDuplicates] = [](FrameWindow& frame, BoxWindow*) {
+    w.find = [](FrameWindow& frame, BoxWindow*) { FindBar::open(frame); };
+    w.findDuplicates = [](FrameWindow& frame, BoxWindow*) {
         if (!frame.model().openBoxes().empty()) DuplicatesWindow::open(frame);
     };
     return w;

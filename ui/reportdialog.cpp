@@ -1,6 +1,7 @@
 // The Report dialog's widgets.
 #include "ui/reportdialog.h"
 
+#include "shell/reportwindow.h"
 #include "ui/dialogbuttons.h"
 
 #include <QButtonGroup>
@@ -16,13 +17,17 @@ ReportDialog::ReportDialog(const ReportDialogChoice& choice, QWidget* parent) : 
     setWindowTitle("Storage Box Reports");
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    m_type = addRadioGroup(
-        *this, *row, "Type Report",
-        {{101, "&Disk"}, {102, "&Name"}, {103, "&Extension"}, {104, "&Size"}, {105, "D&ate"}},
-        choice.typeButton);
-    m_destination = addRadioGroup(*this, *row, "Destination",
-                                  {{106, "S&creen"}, {107, "&Printer"}, {108, "&File"}},
-                                  choice.destinationButton);
+    m_type = addRadioGroup(*this, *row, "Type Report",
+                           {{reportid::Disk, "&Disk"},
+                            {reportid::Name, "&Name"},
+                            {reportid::Extension, "&Extension"},
+                            {reportid::Size, "&Size"},
+                            {reportid::Date, "D&ate"}},
+                           choice.typeButton);
+    m_destination = addRadioGroup(
+        *this, *row, "Destination",
+        {{reportid::Screen, "S&creen"}, {reportid::Printer, "&Printer"}, {reportid::File, "&File"}},
+        choice.destinationButton);
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(*this));
     fixDialogSize(*this);

@@ -8,6 +8,7 @@
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
+#include "shell/listcopy.h"
 #include "ui/boxwindow.h"
 
 #include <QApplication>
@@ -106,13 +107,11 @@ ReportWindow::ReportWindow(ReportWindowModel model, const StorageBox& box, Frame
 }
 
 void ReportWindow::copySelection() {
-    std::vector<int> rows;
+    std::vector<int> selected;
     for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
-        rows.push_back(i.row());
-    if (rows.empty())
-        for (int r = 0; r < m_model.rows().size(); ++r)
-            rows.push_back(r);
-    std::sort(rows.begin(), rows.end());
+        selected.push_back(i.row());
+    const std::vector<int> rows =
+        rowsToCopy(ListWindow::Report, std::move(selected), m_model.rows().size());
     QApplication::clipboard()->setText(toQt(m_model.csvLines(rows, m_frame.system().dateOrder)));
 }
 

@@ -8,6 +8,7 @@
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
 #include "shell/labelcentredialog.h"
+#include "shell/listcopy.h"
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
 #include "ui/framewindow.h"
@@ -225,22 +226,18 @@ std::vector<const SearchResult*> SearchWindow::selectedHits() const {
 }
 
 void SearchWindow::printLabels() {
-    std::vector<const SearchResult*> hits = selectedHits();
-    if (hits.empty()) return;
-    std::vector<LabelDisks> groups = labelDisksOfHits(m_frame.model(), hits);
-    if (groups.empty()) {
-        m_frame.port().message("The disks of the chosen files are no longer in an open "
-                               "storage box.",
-                               "Print Labels", Buttons::Ok, Icon::Information);
-        return;
-    }
-    for (const LabelDisks& g : groups)
+    for (const LabelDisks& g : labelDisksToPrint(m_frame.model(), selectedHits(), m_frame.port()))
         if (BoxWindow* box = m_frame.boxWindowOf(g.box))
             LabelCentreDialog::open(m_frame, *box, g.titles);
 }
 
 void SearchWindow::copySelection() {
-    std::vector<const SearchResult*> hits = selectedHits();
+    std::vector<int> selected;
+    for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
+        selected.push_back(i.row());
+    std::vector<const SearchResult*> hits;
+    for (int row : rowsToCopy(ListWindow::SearchResults, std::move(selected), m_model.rowCount()))
+        hits.push_back(&m_model.results()[static_cast<std::size_t>(row)]);
     if (hits.empty()) return;
     QApplication::clipboard()->setText(
         toQt(searchResultsText(hits, m_frame.model().system().dateOrder)));

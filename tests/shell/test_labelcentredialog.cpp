@@ -219,7 +219,7 @@ TEST(LabelCentreDialog, GridBoxesAreNamedByRowAndColumn) {
     EXPECT_EQ(gridBoxPlace(140), GridBoxPlace{});
 }
 
-TEST(LabelCentreDialog, TheDisksOfSearchHitsByBoxEachOnce) {
+TEST(LabelCentreDialog, TheDisksOfSearchHitsByBoxEachOnceOrWhyThereAreNone) {
     Profile profile;
     FrameModel frame("/home/me", profile);
     auto open = [&](const char* path, std::initializer_list<const char*> titles) {
@@ -244,12 +244,23 @@ TEST(LabelCentreDialog, TheDisksOfSearchHitsByBoxEachOnce) {
     std::vector<const SearchResult*> chosen;
     for (const auto& h : hits)
         chosen.push_back(&h);
-    auto groups = labelDisksOfHits(frame, chosen);
+    ScriptedPort port;
+    auto groups = labelDisksToPrint(frame, chosen, port);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].box, two.get());
     EXPECT_EQ(groups[0].titles, (std::vector<std::string>{"Games"}));
     EXPECT_EQ(groups[1].box, one.get());
     EXPECT_EQ(groups[1].titles, (std::vector<std::string>{"Tools", "Games"}));
+    EXPECT_TRUE(port.shown.empty());
+    // Hits whose disks are all gone are refused with the reason; no hit, no word.
+    const std::vector<const SearchResult*> gone = {&hits[4], &hits[5]};
+    EXPECT_TRUE(labelDisksToPrint(frame, gone, port).empty());
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text,
+              "The disks of the chosen files are no longer in an open storage box.");
+    EXPECT_EQ(port.shown[0].caption, "Print Labels");
+    EXPECT_TRUE(labelDisksToPrint(frame, {}, port).empty());
+    EXPECT_EQ(port.shown.size(), 1u);
 }
 
 } // namespace

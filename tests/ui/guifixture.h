@@ -5,6 +5,7 @@
 #include "support/tempdir.h"
 #include "ui/boxwindow.h"
 #include "ui/framewindow.h"
+#include "ui/programwindows.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ inline bool dropFiles(QWidget* target, const QStringList& paths) {
 
 class FrameFixture {
 public:
-    FrameFixture() {
+    FrameFixture() : windows(programWindows(port)) {
         std::filesystem::create_directories(home.file("boxes"));
         profile = std::make_unique<Profile>(home.file("win.ini"));
     }
@@ -83,7 +84,8 @@ public:
     std::unique_ptr<FrameModel> model;
     ScriptedPort port;
     DiskServices services;
-    /// The windows of the frame's commands; set before frame() is first called.
+    /// The windows of the frame's commands, the program's unless a test puts its own in
+    /// before frame() is first called.
     WindowFactories windows;
 
 private:

@@ -664,7 +664,7 @@ TEST(FrameWindow, WindowsAreBuiltUnderTheWaitCursor) {
     };
     f.windows.search = [&](FrameWindow&, const std::string&) { seen["search"] = shape(); };
     f.windows.report = [&](BoxWindow&, ReportSort) { seen["report"] = shape(); };
-    f.windows.commands[cmd::FindDuplicates] = [&](FrameWindow&, BoxWindow*) {
+    f.windows.findDuplicates = [&](FrameWindow&, BoxWindow*) {
         seen["duplicates"] = shape();
         QDialog question;
         question.setModal(true);
