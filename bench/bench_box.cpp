@@ -5,6 +5,7 @@
 // Compare with load-floor read -p and load-floor gen for the same record counts in the same
 // run (bench/cli-paths does).
 #include "catalogue/boxfile.h"
+#include "listings/boxindex.h"
 #include "platform/filebytes.h"
 
 #include <benchmark/benchmark.h>
@@ -136,6 +137,25 @@ void BM_LoadRealisticBox(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 BENCHMARK(BM_LoadRealisticBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Building the box's index for find, beside its load: its size against the box's too.
+void BM_IndexRealisticBox(benchmark::State& state) {
+    const std::string& path = realisticBoxPath();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        Result<std::vector<std::uint8_t>> index = indexBytesOf(path);
+        if (!index) {
+            state.SkipWithError("no index");
+            break;
+        }
+        bytes = index->size();
+        benchmark::DoNotOptimize(index->data());
+    }
+    state.counters["index_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["index_to_box"] =
+        static_cast<double>(bytes) / static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_IndexRealisticBox)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The read that adding a disk makes: every disk's header, every record's type number
 // checked, no entry kept.

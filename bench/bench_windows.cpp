@@ -13,12 +13,14 @@
 #include "ui/boxwindow.h"
 #include "ui/diskwindow.h"
 #include "ui/duplicateswindow.h"
+#include "ui/findbar.h"
 #include "ui/framewindow.h"
 #include "ui/programwindows.h"
 #include "ui/reportwindow.h"
 #include "ui/searchwindow.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QTreeView>
@@ -384,6 +386,94 @@ void BM_ReportWindowToFirstFrame(benchmark::State& state) {
     if (!times.empty()) reportRatio(state, "report", times[times.size() / 2]);
 }
 BENCHMARK(BM_ReportWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The frame over the heavy box (FLOPPEX_HEAVY_BOX, as bench/cli-paths makes it; else 1,000
+// disks of 1,073 entries made here), read as Open reads it.
+struct HeavyProgram {
+    Profile profile;
+    FrameModel model{"/tmp", profile};
+    test::ScriptedPort port;
+    DiskServices services;
+    std::unique_ptr<FrameWindow> frame;
+    std::size_t entries = 0;
+
+    HeavyProgram() {
+        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
+                                              programWindows(port));
+        std::string path;
+        if (const char* given = std::getenv("FLOPPEX_HEAVY_BOX"); given && *given) path = given;
+        BoxWindow* box = path.empty() ? frame->openBox(model.newBox())
+                                      : frame->openBox(model.openedBox(path));
+        StorageBox& b = box->document().box();
+        if (path.empty()) {
+            static const char* exts[] = {"TXT", "EXE", "ZIP", "DOC", "GIF", "DAT"};
+            for (int d = 0; d < 1000; ++d) {
+                char title[16];
+                std::snprintf(title, sizeof title, "Disk %04d", d + 1);
+                auto disk = DiskRecord::create(title, "/tmp");
+                const int c = disk->addComment("Readme notes " + std::to_string(d % 50));
+                for (int f = 0; f < 1073; ++f)
+                    disk->files.append(FileEntry::make(
+                        0x20, packDateTime(1985 + f % 30, 1 + f % 12, 1), 100 + f * 37,
+                        "F" + std::to_string(f * 7919 % 9973) + "." + exts[f % 6], 1, -1,
+                        f % 24 ? -1 : c));
+                b.disks.append(std::move(disk));
+            }
+            box->document().rebuildTitles();
+        }
+        for (const auto& d : b.disks)
+            entries += std::size_t(d->files.size());
+        frame->resize(1000, 800);
+        frame->show();
+    }
+};
+
+HeavyProgram& heavyProgram() {
+    static HeavyProgram* p = new HeavyProgram;
+    return *p;
+}
+
+// Typing a query into the find bar, a key at a time: each key's run over every entry of the
+// heavy box and the repaint of the rows shown. Reports the median and the slowest key.
+void findBarTyping(benchmark::State& state, const QString& query) {
+    HeavyProgram& p = heavyProgram();
+    FindBar* bar = FindBar::open(*p.frame);
+    std::vector<double> keys;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar->queryField()->clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (int n = 1; n <= query.size(); ++n) {
+            keys.push_back(timed([&] {
+                bar->queryField()->setText(query.left(n));
+                bar->view()->viewport()->repaint();
+            }));
+        }
+        rows = std::size_t(bar->view()->model()->rowCount());
+    }
+    std::sort(keys.begin(), keys.end());
+    state.counters["entries"] = double(p.entries);
+    state.counters["rows"] = double(rows);
+    state.counters["key_ms_median"] = keys[keys.size() / 2];
+    state.counters["key_ms_max"] = keys.back();
+}
+
+void BM_FindBarTypingName(benchmark::State& state) {
+    findBarTyping(state, "readme.txt");
+}
+BENCHMARK(BM_FindBarTypingName)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FindBarTypingPattern(benchmark::State& state) {
+    findBarTyping(state, "*.TXT");
+}
+BENCHMARK(BM_FindBarTypingPattern)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FindBarTypingQuery(benchmark::State& state) {
+    findBarTyping(state, "ext:zip size:>10K -disk:0001");
+}
+BENCHMARK(BM_FindBarTypingQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

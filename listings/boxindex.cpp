@@ -9,7 +9,8 @@
 //   path      the box's absolute path
 //   disks     per disk: its offset and size in the box file, its first entry's number
 //             (entries are numbered across the box in search order), its number of
-//             entries and the end of its title in the titles that follow the table
+//             entries, the end of its title in the titles that follow the table, its
+//             numbers of comments and directories and where their lists begin in the record
 //   names     the distinct names as stored, in the order of their extension (from the last
 //             period, upper case), then upper-case name, then stored bytes; each with the
 //             numbers of the entries that have it
@@ -17,6 +18,10 @@
 //   comments  the distinct comment texts as stored, each with the entries that have it
 //   trigrams  every three upper-case characters that occur in a comment, with the
 //             comments they occur in
+//   folders   the distinct directory paths (a text table without postings)
+//   disk folders, disk comments
+//             each disk's directory list and comment list as the numbers of their texts
+//             among the folders and the comments, disk after disk
 // A text table is: count, then count ends of the texts, count ends of the postings, the
 // texts, the postings; a posting list is its length and the gaps between its ascending
 // numbers, as 7-bit varints.
@@ -35,10 +40,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace floppex {
 namespace {
@@ -46,19 +53,22 @@ namespace {
 namespace bf = boxformat;
 
 constexpr char kMagic[8] = {'F', 'L', 'P', 'X', 'I', 'D', 'X', '1'};
-constexpr std::uint32_t kVersion = 1;
-constexpr int kSections = 6;
+constexpr std::uint32_t kVersion = 3;
+constexpr int kSections = 9;
 enum Section {
     PathSection,
     DiskSection,
     NameSection,
     BucketSection,
     CommentSection,
-    TrigramSection
+    TrigramSection,
+    FolderSection,
+    DiskFolderSection,
+    DiskCommentSection
 };
 constexpr std::size_t kSectionTable = 96;
 constexpr std::size_t kHeaderSize = kSectionTable + std::size_t{kSections} * 16;
-constexpr std::size_t kDiskRow = 24;
+constexpr std::size_t kDiskRow = 36;
 
 // ---- Small byte helpers -------------------------------------------------------------
 
@@ -143,8 +153,17 @@ public:
             block(m_block);
             m_held = 0;
         }
-        for (; at + 32 <= bytes.size(); at += 32)
-            block(bytes.data() + at);
+        // The lanes in registers over the run of whole blocks.
+        std::uint64_t l0 = m_lanes[0], l1 = m_lanes[1], l2 = m_lanes[2], l3 = m_lanes[3];
+        for (; at + 32 <= bytes.size(); at += 32) {
+            std::uint64_t w[4];
+            std::memcpy(w, bytes.data() + at, 32);
+            l0 = std::rotl((l0 ^ w[0]) * kPrime, 27);
+            l1 = std::rotl((l1 ^ w[1]) * kPrime, 27);
+            l2 = std::rotl((l2 ^ w[2]) * kPrime, 27);
+            l3 = std::rotl((l3 ^ w[3]) * kPrime, 27);
+        }
+        m_lanes = {l0, l1, l2, l3};
         while (at < bytes.size())
             m_block[m_held++] = bytes[at++];
         m_length += bytes.size();
@@ -226,13 +245,31 @@ struct NameKey {
             ++n;
         return {reinterpret_cast<const char*>(bytes.data()), n};
     }
-    bool operator==(const NameKey&) const = default;
+    bool operator==(const NameKey& o) const {
+        std::uint64_t a[2], b[2];
+        std::memcpy(a, bytes.data(), 16);
+        std::memcpy(b, o.bytes.data(), 16);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+    }
 };
 
 NameKey nameKeyOf(const unsigned char* field) {
+    // Two words of the field, the bytes from the first zero (or from the 13th) cleared: no
+    // branch a byte, since names end anywhere.
+    std::uint64_t w[2];
+    std::memcpy(w, field, 16);
+    w[1] &= 0xFFFFFFFFull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    auto zeros = [](std::uint64_t x) { return ~(((x & ~highs) + ~highs) | x) & highs; };
+    std::uint64_t z0 = zeros(w[0]), z1 = zeros(w[1]) | (std::uint64_t(0x80) << 32);
+    const int end = z0 ? std::countr_zero(z0) >> 3 : 8 + (std::countr_zero(z1) >> 3);
+    auto keep = [](int n) {
+        return n >= 8 ? ~std::uint64_t(0) : n <= 0 ? 0 : (std::uint64_t(1) << (8 * n)) - 1;
+    };
+    w[0] &= keep(end);
+    w[1] &= keep(end - 8);
     NameKey k;
-    for (std::size_t i = 0; i < 12 && field[i]; ++i)
-        k.bytes[i] = field[i];
+    std::memcpy(k.bytes.data(), w, 16);
     return k;
 }
 
@@ -301,10 +338,6 @@ struct NameHash {
     }
 };
 
-struct TextHash {
-    std::size_t operator()(const std::string& s) const { return std::hash<std::string>{}(s); }
-};
-
 // ---- The opened index ------------------------------------------------------------------
 
 struct DiskRow {
@@ -313,7 +346,37 @@ struct DiskRow {
     std::uint32_t firstEntry = 0;
     std::uint32_t entries = 0;
     std::string_view title;
+    /// The comment and directory lists: their counts, and where they begin in the record.
+    std::uint16_t comments = 0, directories = 0;
+    std::uint32_t commentsAt = 0, directoriesAt = 0;
+    /// Where its lists' numbers begin among the disk comments and disk folders.
+    std::uint32_t commentFirst = 0, directoryFirst = 0;
 };
+
+// Where a stored disk record's comment and directory lists begin, and their counts (the
+// record checked whole before).
+void listsOf(std::span<const std::uint8_t> record, DiskRow& row) {
+    auto u16at = [&record](std::size_t at) {
+        return static_cast<std::uint16_t>(record[at] | record[at + 1] << 8);
+    };
+    std::size_t at = bf::DiskFixedSize;
+    std::uint16_t counts[3] = {};
+    std::size_t starts[3] = {};
+    const std::size_t sizes[3] = {bf::FileEntrySize, bf::CommentSize, bf::DirectorySize};
+    for (int l = 0; l < 3; ++l) {
+        starts[l] = at;
+        if (u16at(at) == stype::None) {
+            at += 2;
+            continue;
+        }
+        counts[l] = u16at(at + 2);
+        at += bf::ListHeaderSize + std::size_t(counts[l]) * sizes[l];
+    }
+    row.comments = counts[1];
+    row.directories = counts[2];
+    row.commentsAt = std::uint32_t(starts[1]);
+    row.directoriesAt = std::uint32_t(starts[2]);
+}
 
 // A text table: count, text ends, postings ends, texts, postings.
 class TextTable {
@@ -389,8 +452,25 @@ public:
         if (std::string_view(reinterpret_cast<const char*>(path.data()), path.size()) != boxPath)
             return false;
         if (!readDisks(sections[DiskSection]) || !names.read(sections[NameSection]) ||
-            !comments.read(sections[CommentSection]) || !trigrams.read(sections[TrigramSection]))
+            !comments.read(sections[CommentSection]) || !trigrams.read(sections[TrigramSection]) ||
+            !folders.read(sections[FolderSection]))
             return false;
+        // Each disk's lists as numbers of texts, every number one of a text.
+        std::uint64_t folderCount = 0, commentCount = 0;
+        for (DiskRow& d : disks) {
+            d.directoryFirst = std::uint32_t(folderCount);
+            d.commentFirst = std::uint32_t(commentCount);
+            folderCount += d.directories;
+            commentCount += d.comments;
+        }
+        diskFolders = sections[DiskFolderSection];
+        diskComments = sections[DiskCommentSection];
+        if (diskFolders.size() != folderCount * 4 || diskComments.size() != commentCount * 4)
+            return false;
+        for (std::size_t i = 0; i < diskFolders.size(); i += 4)
+            if (get32(diskFolders.data() + i) >= folders.count()) return false;
+        for (std::size_t i = 0; i < diskComments.size(); i += 4)
+            if (get32(diskComments.data() + i) >= comments.count()) return false;
         const auto buckets = sections[BucketSection];
         if (buckets.size() % 4) return false;
         for (std::size_t i = 0; i < buckets.size(); i += 4) {
@@ -413,7 +493,18 @@ public:
     std::uint32_t diskCount = 0;
     std::uint32_t entryCount = 0;
     std::vector<DiskRow> disks;
-    TextTable names, comments, trigrams;
+    TextTable names, comments, trigrams, folders;
+    std::span<const std::uint8_t> diskFolders, diskComments;
+
+    /// The text of a disk's comment or directory by its index in the disk's list.
+    std::string_view commentOf(const DiskRow& d, int c) const {
+        return comments.text(
+            get32(diskComments.data() + 4 * (std::size_t(d.commentFirst) + std::size_t(c))));
+    }
+    std::string_view folderOf(const DiskRow& d, int v) const {
+        return folders.text(
+            get32(diskFolders.data() + 4 * (std::size_t(d.directoryFirst) + std::size_t(v))));
+    }
     std::vector<std::uint32_t> bucketStarts;
 
 private:
@@ -431,13 +522,25 @@ private:
             d.firstEntry = get32(r + 12);
             d.entries = get32(r + 16);
             const std::uint32_t titleEnd = get32(r + 20);
+            d.comments = std::uint16_t(r[24] | r[25] << 8);
+            d.directories = std::uint16_t(r[26] | r[27] << 8);
+            d.commentsAt = get32(r + 28);
+            d.directoriesAt = get32(r + 32);
             // A disk with entries has its file list stored whole; the lists are at least a
             // missing object each.
             const std::uint64_t least = d.entries ? bf::DiskFixedSize + bf::ListHeaderSize +
                                                         std::uint64_t(d.entries) * bf::FileEntrySize
                                                   : bf::DiskFixedSize + 6;
             if (d.fileOffset != end || d.firstEntry != entries || d.entries > kMaxListItems ||
-                titleEnd < titleFrom || titleEnd > titleRoom || d.size < least)
+                titleEnd < titleFrom || titleEnd > titleRoom || d.size < least ||
+                d.comments > kMaxListItems || d.directories > kMaxListItems ||
+                d.commentsAt < bf::DiskFixedSize || d.directoriesAt < d.commentsAt ||
+                std::uint64_t(d.commentsAt) + bf::ListHeaderSize +
+                        std::uint64_t(d.comments) * bf::CommentSize >
+                    d.directoriesAt ||
+                std::uint64_t(d.directoriesAt) + bf::ListHeaderSize +
+                        std::uint64_t(d.directories) * bf::DirectorySize >
+                    d.size)
                 return false;
             d.title = {reinterpret_cast<const char*>(titles) + titleFrom, titleEnd - titleFrom};
             titleFrom = titleEnd;
@@ -473,8 +576,7 @@ public:
     // Takes over what an index holds (for the disks appended since to be added).
     bool take(const OpenIndex& old) {
         for (const DiskRow& d : old.disks)
-            m_disks.push_back(
-                {d.fileOffset, d.size, d.firstEntry, d.entries, std::string(d.title)});
+            m_disks.push_back({d, std::string(d.title)});
         m_entries = old.entryCount;
         m_entryName.assign(m_entries, ~std::uint32_t(0));
         for (std::uint32_t i = 0; i < old.names.count(); ++i) {
@@ -493,16 +595,23 @@ public:
         for (std::uint32_t e : m_entryName)
             if (e == ~std::uint32_t(0)) return false;
         for (std::uint32_t i = 0; i < old.comments.count(); ++i) {
-            std::string text(old.comments.text(i));
             bool added = false;
-            std::uint32_t id = m_commentIds.idOf(text, std::uint32_t(m_comments.size()), added);
+            std::uint32_t id = commentId(old.comments.text(i), added);
             if (!added) return false;
-            m_comments.push_back(std::move(text));
             if (!readPostings(old.comments.postings(i), m_entries, [&](std::uint32_t e) {
                     m_commented.push_back({id, e});
                 }))
                 return false;
         }
+        for (std::uint32_t i = 0; i < old.folders.count(); ++i) {
+            bool added = false;
+            folderId(old.folders.text(i), added);
+            if (!added) return false;
+        }
+        for (std::size_t i = 0; i < old.diskFolders.size(); i += 4)
+            m_diskFolderIds.push_back(get32(old.diskFolders.data() + i));
+        for (std::size_t i = 0; i < old.diskComments.size(); i += 4)
+            m_diskCommentIds.push_back(get32(old.diskComments.data() + i));
         // The pairs in entry order, as adding disks makes them.
         std::sort(m_commented.begin(), m_commented.end(),
                   [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -510,19 +619,27 @@ public:
     }
 
     // A disk as stored: its place in the file, its comments and its entries' records.
-    void addDisk(const StoredDiskSpan& span, const DiskRecord& disk,
-                 std::span<const std::uint8_t> records) {
+    void addDisk(const StoredDiskSpan& span, std::span<const std::uint8_t> bytes,
+                 const DiskRecord& disk, std::span<const std::uint8_t> records) {
         const std::uint32_t count = std::uint32_t(records.size() / bf::FileEntrySize);
-        m_disks.push_back(
-            {span.fileOffset, std::uint32_t(span.size), m_entries, count, disk.title.str()});
+        DiskRow row;
+        row.fileOffset = span.fileOffset;
+        row.size = std::uint32_t(span.size);
+        row.firstEntry = m_entries;
+        row.entries = count;
+        listsOf(bytes, row);
+        m_disks.push_back({row, disk.title.str()});
         // The disk's comments by their index in its list.
         m_diskComments.clear();
         for (const CommentRecord& c : disk.comments) {
-            std::string text(c.text.view());
             bool added = false;
-            std::uint32_t id = m_commentIds.idOf(text, std::uint32_t(m_comments.size()), added);
-            if (added) m_comments.push_back(std::move(text));
+            std::uint32_t id = commentId(c.text.view(), added);
             m_diskComments.push_back(id);
+            m_diskCommentIds.push_back(id);
+        }
+        for (const DirectoryRecord& r : disk.directories) {
+            bool added = false;
+            m_diskFolderIds.push_back(folderId(r.path.view(), added));
         }
         for (std::uint32_t i = 0; i < count; ++i) {
             EntryView e = EntryView::ofRecord(records.data() + std::size_t(i) * bf::FileEntrySize);
@@ -540,7 +657,10 @@ public:
     std::vector<std::uint8_t> encode(const std::string& boxPath, const BoxStamp& stamp,
                                      std::uint64_t listEnd, std::uint64_t prefixHash) const {
         std::vector<std::uint8_t> out;
-        out.reserve(kHeaderSize + boxPath.size() + 64 * m_disks.size() + 4096);
+        // Room for what the index holds of each disk and each entry, guessed from their
+        // numbers, so that it grows seldom.
+        out.reserve(kHeaderSize + boxPath.size() + 512 * m_disks.size() +
+                    3 * std::size_t(m_entries) + 4096);
         out.resize(kHeaderSize);
         std::uint64_t at[kSections] = {}, size[kSections] = {};
         auto section = [&](int s, auto&& write) {
@@ -554,12 +674,15 @@ public:
         section(DiskSection, [&] {
             std::string titles;
             for (const Disk& d : m_disks) {
-                put64(out, d.fileOffset);
-                put32(out, d.size);
-                put32(out, d.firstEntry);
-                put32(out, d.entries);
+                put64(out, d.row.fileOffset);
+                put32(out, d.row.size);
+                put32(out, d.row.firstEntry);
+                put32(out, d.row.entries);
                 titles += d.title;
                 put32(out, std::uint32_t(titles.size()));
+                put32(out, std::uint32_t(d.row.comments) | std::uint32_t(d.row.directories) << 16);
+                put32(out, d.row.commentsAt);
+                put32(out, d.row.directoriesAt);
             }
             out.insert(out.end(), titles.begin(), titles.end());
         });
@@ -634,6 +757,19 @@ public:
             std::vector<std::span<const std::uint32_t>> lists(ids.begin(), ids.end());
             writeTable(out, texts, lists);
         });
+        section(FolderSection, [&] {
+            std::vector<std::string_view> texts(m_folders.begin(), m_folders.end());
+            std::vector<std::span<const std::uint32_t>> lists(texts.size());
+            writeTable(out, texts, lists);
+        });
+        section(DiskFolderSection, [&] {
+            for (std::uint32_t id : m_diskFolderIds)
+                put32(out, id);
+        });
+        section(DiskCommentSection, [&] {
+            for (std::uint32_t id : m_diskCommentIds)
+                put32(out, id);
+        });
 
         std::memcpy(out.data(), kMagic, 8);
         out[8] = std::uint8_t(kVersion);
@@ -653,32 +789,42 @@ public:
         return out;
     }
 
+    // Room for about this many entries.
+    void expect(std::uint64_t entries) {
+        m_entryName.reserve(std::size_t(std::min<std::uint64_t>(entries, 1u << 26)));
+    }
     int disks() const { return int(m_disks.size()); }
     std::uint32_t entries() const { return m_entries; }
 
 private:
     struct Disk {
-        std::uint64_t fileOffset;
-        std::uint32_t size, firstEntry, entries;
+        DiskRow row;
         std::string title;
     };
 
+    // Written in place: the count and the two tables of ends first, filled in as the texts
+    // and then the postings follow them.
     static void writeTable(std::vector<std::uint8_t>& out,
                            const std::vector<std::string_view>& texts,
                            const std::vector<std::span<const std::uint32_t>>& lists) {
-        std::vector<std::uint8_t> textBlob, postBlob;
-        put32(out, std::uint32_t(texts.size()));
-        std::vector<std::uint32_t> postEnds;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            textBlob.insert(textBlob.end(), texts[i].begin(), texts[i].end());
-            put32(out, std::uint32_t(textBlob.size()));
-            putPostings(postBlob, lists[i]);
-            postEnds.push_back(std::uint32_t(postBlob.size()));
+        const std::size_t n = texts.size();
+        put32(out, std::uint32_t(n));
+        const std::size_t ends = out.size();
+        out.resize(ends + 8 * n);
+        const std::size_t textsAt = out.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            out.insert(out.end(), texts[i].begin(), texts[i].end());
+            setU32(out, ends + 4 * i, std::uint32_t(out.size() - textsAt));
         }
-        for (std::uint32_t e : postEnds)
-            put32(out, e);
-        out.insert(out.end(), textBlob.begin(), textBlob.end());
-        out.insert(out.end(), postBlob.begin(), postBlob.end());
+        const std::size_t postsAt = out.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            putPostings(out, lists[i]);
+            setU32(out, ends + 4 * (n + i), std::uint32_t(out.size() - postsAt));
+        }
+    }
+    static void setU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i)
+            out[at + i] = std::uint8_t(v >> (8 * i));
     }
 
     std::vector<Disk> m_disks;
@@ -686,8 +832,36 @@ private:
     IdTable<NameKey, NameHash> m_nameIds;
     std::vector<NameKey> m_names;
     std::vector<std::uint32_t> m_entryName;
-    IdTable<std::string, TextHash> m_commentIds;
-    std::vector<std::string> m_comments;
+    // The number of a comment text, a new one when it was not met before.
+    std::uint32_t commentId(std::string_view text, bool& added) {
+        if (auto it = m_commentIds.find(text); it != m_commentIds.end()) {
+            added = false;
+            return it->second;
+        }
+        // The key is the text kept here: a deque keeps its texts in place.
+        added = true;
+        const auto id = std::uint32_t(m_comments.size());
+        m_comments.emplace_back(text);
+        m_commentIds.emplace(m_comments.back(), id);
+        return id;
+    }
+
+    std::unordered_map<std::string_view, std::uint32_t> m_commentIds;
+    std::deque<std::string> m_comments;
+    std::uint32_t folderId(std::string_view text, bool& added) {
+        if (auto it = m_folderIds.find(text); it != m_folderIds.end()) {
+            added = false;
+            return it->second;
+        }
+        added = true;
+        const auto id = std::uint32_t(m_folders.size());
+        m_folders.emplace_back(text);
+        m_folderIds.emplace(m_folders.back(), id);
+        return id;
+    }
+    std::unordered_map<std::string_view, std::uint32_t> m_folderIds;
+    std::deque<std::string> m_folders;
+    std::vector<std::uint32_t> m_diskFolderIds, m_diskCommentIds;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_commented; // comment, entry
     std::vector<std::uint32_t> m_diskComments;
 };
@@ -706,7 +880,7 @@ Status addDisks(BoxPieceReader& reader, IndexBuilder& builder, Hasher& hasher,
             if (!readStoredDisk(in, disk, records))
                 return Status::failure(status::ReadError,
                                        "the box is damaged in disk " + std::to_string(s.index + 1));
-            builder.addDisk(s, disk, records);
+            builder.addDisk(s, batch.bytes.span().subspan(s.offset, s.size), disk, records);
             hasher.add(batch.bytes.span().subspan(s.offset, s.size));
             listEnd = s.fileOffset + s.size;
         }
@@ -756,6 +930,7 @@ Result<Made> makeIndex(const std::string& boxPath, const std::optional<OpenIndex
         return made;
     }
     IndexBuilder builder;
+    builder.expect(reader.fileSize() / bf::FileEntrySize);
     Hasher hasher;
     std::uint64_t listEnd = bf::ListHeaderSize;
     int kept = 0;
@@ -1070,7 +1245,8 @@ bool readBox(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t n) {
 } // namespace
 
 IndexFind findWithIndex(const std::string& boxPath, const std::string& indexPath,
-                        const Query& query, const QueryMatcher& prototype, FileFindWork& work) {
+                        const Query& query, const QueryMatcher& prototype, FileFindWork& work,
+                        IndexUse use) {
     std::optional<OpenIndex> index = openIndex(indexPath, boxPath);
     if (!index) return IndexFind::NotUsable;
     const std::string path = absolutePath(boxPath);
@@ -1079,6 +1255,27 @@ IndexFind findWithIndex(const std::string& boxPath, const std::string& indexPath
     Candidates candidates(*index, boxNameOf(path));
     std::optional<EntrySet> set = candidates.of(query);
     if (!set) return IndexFind::NotUsable;
+    // Disks with many candidates are read whole: when those make up much of the box, the
+    // scan, which reads it in threads, is the quicker way to the same hits.
+    if (use == IndexUse::WhenQuicker) {
+        std::uint64_t wholeBytes = 0;
+        std::size_t at = 0, inDisk = 0;
+        auto close = [&] {
+            if (inDisk > 4) wholeBytes += index->disks[at].size;
+            inDisk = 0;
+        };
+        set->forEach([&](std::uint32_t e) {
+            if (e >= index->disks[at].firstEntry + index->disks[at].entries) {
+                close();
+                while (at + 1 < index->disks.size() &&
+                       e >= index->disks[at].firstEntry + index->disks[at].entries)
+                    ++at;
+            }
+            ++inDisk;
+        });
+        close();
+        if (wholeBytes > index->listEnd / 3) return IndexFind::NotUsable;
+    }
 
     // The candidates disk by disk, read from the box and matched as the scan matches them.
     QueryMatcher matcher(prototype);
@@ -1094,75 +1291,111 @@ IndexFind findWithIndex(const std::string& boxPath, const std::string& indexPath
     std::vector<std::uint32_t> inDisk;
     std::size_t d = 0;
     bool failed = false;
+    // A record of the box: its type number checked, its bytes into to.
+    auto readRecord = [&](std::uint64_t at, std::size_t size, std::uint16_t type,
+                          std::uint8_t* to) {
+        return readBox(fd.get(), at, to, size) && (to[0] | to[1] << 8) == type;
+    };
     auto searchDisk = [&]() {
         const DiskRow& row = index->disks[d];
-        // The comment and directory lists follow the entries; the title is the index's.
-        const std::uint64_t listsAt = row.fileOffset + bf::DiskFixedSize + bf::ListHeaderSize +
-                                      std::uint64_t(row.entries) * bf::FileEntrySize;
+        const std::uint64_t entriesAt = row.fileOffset + bf::DiskFixedSize + bf::ListHeaderSize;
+        // Many hits of a disk: the disk read whole; a few: their entries, and of the disk's
+        // comments and folders only those they name.
         const bool whole = inDisk.size() > 4;
-        const std::uint64_t from = whole ? row.fileOffset : listsAt;
-        bytes.resize(std::size_t(row.fileOffset + row.size - from));
-        if (!readBox(fd.get(), from, bytes.data(), bytes.size())) return false;
         std::span<const std::uint8_t> records;
+        std::vector<std::array<std::uint8_t, bf::FileEntrySize>> own(inDisk.size());
+        std::vector<std::optional<EntryView>> archives(inDisk.size());
+        std::vector<std::array<std::uint8_t, bf::FileEntrySize>> archiveRecords(inDisk.size());
         if (whole) {
-            InStream in(bytes);
+            bytes.resize(row.size);
+            if (!readBox(fd.get(), row.fileOffset, bytes.data(), bytes.size())) return false;
+            InStream in{std::span<const std::uint8_t>(bytes)};
             if (!readStoredDisk(in, disk, records)) return false;
         } else {
-            InStream in{std::span<const std::uint8_t>(bytes)};
-            if (!readStoredDiskLists(in, disk)) return false;
-            // The header is not read: the title is the index's, the rest is left empty.
             disk.title = std::string(row.title);
             disk.comment = std::string_view();
             disk.iconFile = std::string_view();
             disk.freeSpace = 0;
             disk.entryDate = disk.updateDate = 0;
+            disk.files.clear();
+            int comments = 0, directories = 0;
+            for (std::size_t k = 0; k < inDisk.size(); ++k) {
+                const std::uint32_t i = inDisk[k] - row.firstEntry;
+                if (!readRecord(entriesAt + std::uint64_t(i) * bf::FileEntrySize, bf::FileEntrySize,
+                                stype::File, own[k].data()))
+                    return false;
+                const EntryView e = EntryView::ofRecord(own[k].data());
+                // A member's archive: the last entry before it that is no member (its record
+                // kept beside the entry's, which its view points into).
+                if (e.isArchiveMember()) {
+                    std::uint8_t window[32 * bf::FileEntrySize];
+                    for (std::uint32_t end = i; end > 0 && !archives[k];) {
+                        const std::uint32_t from = end > 32 ? end - 32 : 0;
+                        if (!readBox(fd.get(), entriesAt + std::uint64_t(from) * bf::FileEntrySize,
+                                     window, std::size_t(end - from) * bf::FileEntrySize))
+                            return false;
+                        for (std::uint32_t j = end; j-- > from;) {
+                            const std::uint8_t* r =
+                                window + std::size_t(j - from) * bf::FileEntrySize;
+                            if (!EntryView::ofRecord(r).isArchiveMember()) {
+                                std::memcpy(archiveRecords[k].data(), r, bf::FileEntrySize);
+                                archives[k] = EntryView::ofRecord(archiveRecords[k].data());
+                                break;
+                            }
+                        }
+                        end = from;
+                    }
+                }
+                auto note = [&](int comment, int directory) {
+                    if (comment >= 0 && comment < row.comments)
+                        comments = std::max(comments, comment + 1);
+                    if (directory >= 0 && directory < row.directories)
+                        directories = std::max(directories, directory + 1);
+                };
+                note(e.commentIndex, e.directoryIndex);
+                if (archives[k]) note(-1, archives[k]->directoryIndex);
+            }
+            disk.comments.items().resize(std::size_t(comments));
+            disk.directories.items().resize(std::size_t(directories));
+            std::vector<bool> commentRead(static_cast<std::size_t>(comments));
+            std::vector<bool> directoryRead(static_cast<std::size_t>(directories));
+            // The texts the entries name, from the index: the disk's lists need not be read.
+            auto readComment = [&](int c) {
+                if (c < 0 || c >= comments || commentRead[std::size_t(c)]) return true;
+                disk.comments[c].text = index->commentOf(row, c);
+                commentRead[std::size_t(c)] = true;
+                return true;
+            };
+            auto readDirectory = [&](int v) {
+                if (v < 0 || v >= directories || directoryRead[std::size_t(v)]) return true;
+                disk.directories[v].path = index->folderOf(row, v);
+                directoryRead[std::size_t(v)] = true;
+                return true;
+            };
+            for (std::size_t k = 0; k < inDisk.size(); ++k) {
+                const EntryView e = EntryView::ofRecord(own[k].data());
+                if (!readComment(e.commentIndex) || !readDirectory(e.directoryIndex) ||
+                    (archives[k] && !readDirectory(archives[k]->directoryIndex)))
+                    return false;
+            }
         }
         if (!matcher.beginDisk(disk)) return true;
         hit.diskIndex = int(d);
-        std::uint8_t one[bf::FileEntrySize];
-        std::vector<std::uint8_t> before;
-        for (std::uint32_t e : inDisk) {
-            const std::uint32_t i = e - row.firstEntry;
-            const std::uint8_t* record;
-            if (whole) {
-                record = records.data() + std::size_t(i) * bf::FileEntrySize;
-            } else {
-                if (!readBox(fd.get(),
-                             row.fileOffset + bf::DiskFixedSize + bf::ListHeaderSize +
-                                 std::uint64_t(i) * bf::FileEntrySize,
-                             one, sizeof one))
-                    return false;
-                record = one;
-            }
-            const EntryView entry = EntryView::ofRecord(record);
-            // A member's archive: the last entry before it that is no member.
-            std::optional<EntryView> archive;
-            if (entry.isArchiveMember()) {
-                if (whole) {
-                    for (std::uint32_t k = i; k-- > 0;) {
-                        EntryView a = EntryView::ofRecord(records.data() +
-                                                          std::size_t(k) * bf::FileEntrySize);
-                        if (!a.isArchiveMember()) {
-                            archive = a;
-                            break;
-                        }
-                    }
-                } else {
-                    before.resize(std::size_t(i) * bf::FileEntrySize);
-                    if (!readBox(fd.get(), row.fileOffset + bf::DiskFixedSize + bf::ListHeaderSize,
-                                 before.data(), before.size()))
-                        return false;
-                    for (std::uint32_t k = i; k-- > 0;) {
-                        EntryView a =
-                            EntryView::ofRecord(before.data() + std::size_t(k) * bf::FileEntrySize);
-                        if (!a.isArchiveMember()) {
-                            archive = a;
-                            break;
-                        }
+        for (std::size_t k = 0; k < inDisk.size(); ++k) {
+            const std::uint32_t i = inDisk[k] - row.firstEntry;
+            const EntryView entry =
+                whole ? EntryView::ofRecord(records.data() + std::size_t(i) * bf::FileEntrySize)
+                      : EntryView::ofRecord(own[k].data());
+            if (whole && entry.isArchiveMember())
+                for (std::uint32_t j = i; j-- > 0;) {
+                    EntryView a =
+                        EntryView::ofRecord(records.data() + std::size_t(j) * bf::FileEntrySize);
+                    if (!a.isArchiveMember()) {
+                        archives[k] = a;
+                        break;
                     }
                 }
-            }
-            const EntryView* of = archive ? &*archive : nullptr;
+            const EntryView* of = archives[k] ? &*archives[k] : nullptr;
             if (!matcher.matches(entry, of)) continue;
             hit.entryIndex = int(i);
             hit.entry = entry;

@@ -47,9 +47,14 @@ enum class IndexFind {
                ///< the hits before were delivered
 };
 
+/// When the index is used: whenever it narrows the query, or only when reading what it
+/// points at is quicker than scanning the box (NotUsable otherwise).
+enum class IndexUse { Always, WhenQuicker };
+
 /// Finds in the box at boxPath through its index at indexPath. The hits reach work.deliver
 /// in batches, in search order, as findInBoxFileParallel gives them.
 IndexFind findWithIndex(const std::string& boxPath, const std::string& indexPath,
-                        const Query& query, const QueryMatcher& matcher, FileFindWork& work);
+                        const Query& query, const QueryMatcher& matcher, FileFindWork& work,
+                        IndexUse use = IndexUse::WhenQuicker);
 
 } // namespace floppex

@@ -122,6 +122,12 @@ NamePattern::NamePattern(std::string_view searchText) {
         }
     };
     lanes(m_base, m_baseLanes, 0, m_baseCare);
+    for (std::size_t i = 0; i < 8 && i < m_base.text.size(); ++i) {
+        const char c = m_base.text[i];
+        if (c == '*' || c == '?') break;
+        m_prefix |= std::uint64_t(static_cast<unsigned char>(c)) << (8 * i);
+        m_prefixMask |= std::uint64_t(0xFF) << (8 * i);
+    }
     for (int at = 0; at < 13; ++at) {
         unsigned ignored = 0;
         lanes(m_ext, m_extLanes[at], at, at == 0 ? m_extCare : ignored);
@@ -135,6 +141,10 @@ bool NamePattern::matchesEntry(const FileEntry& entry) const {
 }
 
 bool NamePattern::matchesRaw(const unsigned char* at) const {
+    // A name that matches begins with the base part's characters before its first wildcard
+    // (a name shorter than them, or with its period among them, matches no more than one
+    // that differs in them).
+    if ((foldWord(load64(at)) & m_prefixMask) != m_prefix) return false;
 #if defined(__SSE2__)
     // The 13 name bytes and the three behind them, read as one vector; bytes from the
     // name's zero on (or from the 13th, which ends every name) are masked out.

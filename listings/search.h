@@ -96,6 +96,10 @@ private:
     Lanes m_extLanes[13];
     unsigned m_baseCare = 0; // bit i: position i is not "?"
     unsigned m_extCare = 0;
+    // The characters before the base part's first wildcard (at most 8), which every name
+    // that matches begins with: most names are turned away by them at once.
+    std::uint64_t m_prefix = 0;
+    std::uint64_t m_prefixMask = 0;
     bool m_extWithoutPeriod = false; // the extension part against three blanks
 };
 

@@ -123,7 +123,7 @@ Indexed findIndexed(const std::string& box, const std::string& index, const Quer
         r.lines.insert(r.lines.end(), l.begin(), l.end());
         return true;
     };
-    r.outcome = findWithIndex(box, index, q, m, work);
+    r.outcome = findWithIndex(box, index, q, m, work, IndexUse::Always);
     return r;
 }
 
@@ -245,6 +245,24 @@ TEST(BoxIndex, ADamagedOrForeignIndexIsNeverUsed) {
     EXPECT_EQ(findIndexed(f.boxPath, f.indexPath, *parseQuery("-*.TXT").query).outcome,
               IndexFind::NotUsable);
     EXPECT_FALSE(buildBoxIndex(f.dir.file("missing.box"), f.dir.file("cache/x.idx")));
+}
+
+TEST(BoxIndex, LeftToTheScanWhereItWouldReadMostOfTheBox) {
+    std::mt19937 rnd(3);
+    Fixture f(rnd, 30);
+    ASSERT_TRUE(buildBoxIndex(f.boxPath, f.indexPath));
+    auto outcome = [&](const char* q) {
+        QueryMatcher m(*parseQuery(q).query);
+        FileFindWork work;
+        work.makeBatch = [] { return std::make_unique<Lines>(); };
+        work.deliver = [](FindBatch&) { return true; };
+        return findWithIndex(f.boxPath, f.indexPath, *parseQuery(q).query, m, work);
+    };
+    // A pattern of many files on every disk reads the disks whole: the scan is quicker.
+    EXPECT_EQ(outcome("*.TXT"), IndexFind::NotUsable);
+    // A name on few disks, and a disk title, are read through the index.
+    EXPECT_EQ(outcome("B.B"), IndexFind::Done);
+    EXPECT_EQ(outcome("disk:\"games 3\""), IndexFind::Done);
 }
 
 TEST(BoxIndex, KeptInTheCacheUnderTheBoxName) {
