@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
         {"duplicates", cli::registerDuplicates},
         {"damaged", cli::registerDamaged},
         {"codepage", cli::registerCodePage},
+        {"verify", cli::registerVerify},
+        {"rehash", cli::registerRehash},
         {"report", cli::registerReport},
         {"free", cli::registerFree},
         {"labels", cli::registerLabels},

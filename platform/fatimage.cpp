@@ -301,6 +301,9 @@ struct FatImageVolume::Image {
     // A sector container is held decoded: its sectors as a raw image, and what the dump
     // said of each.
     std::optional<ContainerKind> container;
+    // The sectors are held in memory: a container's, or an image handed over whole.
+    bool inMemory = false;
+    bool handedOver = false;
     std::vector<std::uint8_t> memory;
     std::vector<SectorState> states;
     std::uint32_t stateSectorSize = 512;
@@ -316,7 +319,7 @@ struct FatImageVolume::Image {
     std::map<std::uint32_t, std::string> directoryPaths;
 
     std::size_t read(std::uint64_t offset, void* buffer, std::size_t n) const {
-        if (!container) return preadFully(fd.get(), offset, buffer, n);
+        if (!inMemory) return preadFully(fd.get(), offset, buffer, n);
         if (offset >= memory.size()) return 0;
         std::size_t take =
             std::min<std::size_t>(n, memory.size() - static_cast<std::size_t>(offset));
@@ -515,9 +518,29 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     if (!size) return failure(status::InitError, "not a disk image file");
     image->device = st.st_dev;
     image->inode = st.st_ino;
+    return openImage(std::move(image), *size);
+}
 
+Result<std::unique_ptr<FatImageVolume>> FatImageVolume::openBytes(const std::string& path,
+                                                                  std::vector<std::uint8_t> bytes) {
+    auto image = std::make_shared<Image>();
+    image->path = path;
+    image->inMemory = true;
+    image->handedOver = true;
+    const std::uint64_t size = bytes.size();
+    image->memory = std::move(bytes);
+    return openImage(std::move(image), size);
+}
+
+Result<std::unique_ptr<FatImageVolume>> FatImageVolume::openImage(std::shared_ptr<Image> image,
+                                                                  std::uint64_t imageSize) {
+    const std::string& path = image->path;
+    auto failure = [&path](int code, const std::string& why) {
+        return Status::failure(code, path + ": " + why);
+    };
+    const std::optional<std::uint64_t> size = imageSize;
     std::uint8_t magic[kForeignImageSniffBytes] = {};
-    const std::size_t magicBytes = preadFully(fd, 0, magic, sizeof magic);
+    const std::size_t magicBytes = image->read(0, magic, sizeof magic);
     if (auto foreign = recogniseForeignImage(std::span(magic, magicBytes), *size))
         return failure(status::ReadError, std::string(foreign->reason));
     std::uint64_t readableSize = *size;
@@ -527,11 +550,12 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
                                                   std::to_string(*size) +
                                                   " bytes, larger than any floppy's dump");
         std::vector<std::uint8_t> file(static_cast<std::size_t>(*size));
-        if (preadFully(fd, 0, file.data(), file.size()) != file.size())
+        if (image->read(0, file.data(), file.size()) != file.size())
             return failure(status::ReadError, errnoText());
         Result<SectorImage> sectors = readSectorContainer(file);
         if (!sectors) return failure(sectors.status.code, sectors.status.reason);
         image->container = sectors->kind;
+        image->inMemory = true;
         image->memory = std::move(sectors->bytes);
         image->states = std::move(sectors->states);
         image->stateSectorSize = sectors->sectorSize;
@@ -623,6 +647,7 @@ std::string FatImageVolume::description() const {
 }
 
 bool FatImageVolume::ready() {
+    if (m_image->handedOver) return true;
     struct stat st {};
     return ::stat(m_image->path.c_str(), &st) == 0 && st.st_dev == m_image->device &&
            st.st_ino == m_image->inode;
@@ -815,7 +840,7 @@ std::optional<std::string> FatImageVolume::readLabel() {
 }
 
 LabelResult FatImageVolume::deleteLabel() {
-    if (m_image->container) return LabelResult::NotSupported;
+    if (m_image->container || m_image->handedOver) return LabelResult::NotSupported;
     auto root = m_image->slots(0);
     std::vector<std::uint64_t> marks;
     for (std::size_t i = 0; i < root.size(); ++i) {
@@ -841,7 +866,7 @@ LabelResult FatImageVolume::deleteLabel() {
 }
 
 LabelResult FatImageVolume::writeLabel(std::string_view label) {
-    if (m_image->container) return LabelResult::NotSupported;
+    if (m_image->container || m_image->handedOver) return LabelResult::NotSupported;
     std::string text(label.substr(0, kLabelLength));
     text.resize(kLabelLength, ' ');
     if (text.find_first_not_of(' ') == std::string::npos) return LabelResult::Failed;
