@@ -30,25 +30,6 @@ struct VerifyArgs {
     int jobs = 0;
 };
 
-// Each image read once, by a pool of workers; results in the order of the paths.
-std::vector<ImageHashes> hashAll(const std::vector<std::string>& paths, int jobs) {
-    std::vector<ImageHashes> out(paths.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < paths.size(); i = next++)
-            out[i] = hashImage(paths[i]);
-    };
-    const int n = std::max(
-        1, std::min<int>(jobs > 0 ? jobs : defaultShelfJobs(), static_cast<int>(paths.size())));
-    std::vector<std::thread> pool;
-    for (int i = 1; i < n; ++i)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    return out;
-}
-
 void runVerify(Context& ctx, const VerifyArgs& a) {
     DatIndex index;
     for (const std::string& path : a.dats) {
@@ -79,7 +60,7 @@ void runVerify(Context& ctx, const VerifyArgs& a) {
         disks.push_back(d.get());
         paths.push_back(f->imagePath);
     }
-    std::vector<ImageHashes> hashes = hashAll(paths, a.jobs);
+    std::vector<ImageHashes> hashes = hashImages(paths, a.jobs > 0 ? a.jobs : defaultShelfJobs());
 
     struct SetSeen {
         int count = 0;
@@ -187,7 +168,7 @@ void runRehash(Context& ctx, const std::string& boxPath, int jobs) {
             disks.push_back(d.get());
             paths.push_back(f->imagePath);
         }
-    std::vector<ImageHashes> hashes = hashAll(paths, jobs);
+    std::vector<ImageHashes> hashes = hashImages(paths, jobs > 0 ? jobs : defaultShelfJobs());
     int done = 0, gone = 0;
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const std::string title = cp1252ToUtf8(disks[i]->title.view());

@@ -8,8 +8,10 @@
 #include "platform/fatimage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace floppex {
 
@@ -99,6 +101,23 @@ ImageHashes hashImage(const std::string& path) {
     if (auto v = FatImageVolume::openBytes(path, std::move(*bytes)))
         fileCrcs(**v, "\\", 0, h.files);
     return h;
+}
+
+std::vector<ImageHashes> hashImages(const std::vector<std::string>& paths, int jobs) {
+    std::vector<ImageHashes> out(paths.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++)
+            out[i] = hashImage(paths[i]);
+    };
+    const int n = std::max(1, std::min<int>(jobs, static_cast<int>(paths.size())));
+    std::vector<std::thread> pool;
+    for (int i = 1; i < n; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    return out;
 }
 
 Verification verifyDump(const DatIndex& index, const Checksums& image,

@@ -47,6 +47,9 @@ struct ImageHashes {
 /// volume (raw or in a sector container), the CRC32 of every file on it.
 ImageHashes hashImage(const std::string& path);
 
+/// hashImage of every path, jobs images at a time; the results in the order of the paths.
+std::vector<ImageHashes> hashImages(const std::vector<std::string>& paths, int jobs);
+
 struct Verification {
     Verdict verdict = Verdict::Unknown;
     const DatIndex::Entry* entry = nullptr; // the entry matched, or the nearest one
