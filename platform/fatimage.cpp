@@ -305,6 +305,7 @@ struct FatImageVolume::Image {
     bool inMemory = false;
     bool handedOver = false;
     std::vector<std::uint8_t> memory;
+    std::optional<SectorImage> sectors; // a container's, read where they lie
     std::vector<SectorState> states;
     std::uint32_t stateSectorSize = 512;
     dev_t device = 0;
@@ -320,6 +321,7 @@ struct FatImageVolume::Image {
 
     std::size_t read(std::uint64_t offset, void* buffer, std::size_t n) const {
         if (!inMemory) return preadFully(fd.get(), offset, buffer, n);
+        if (sectors) return sectors->read(offset, buffer, n);
         if (offset >= memory.size()) return 0;
         std::size_t take =
             std::min<std::size_t>(n, memory.size() - static_cast<std::size_t>(offset));
@@ -330,10 +332,13 @@ struct FatImageVolume::Image {
     // The disk the boot sector describes, the sectors the dump lacks marked missing.
     void padToGeometry() {
         const std::uint64_t needed = std::uint64_t(g.totalSectors) * g.bytesPerSector;
-        if (memory.size() < needed) memory.resize(static_cast<std::size_t>(needed), 0);
-        const std::uint64_t sectorsNeeded = (memory.size() + stateSectorSize - 1) / stateSectorSize;
-        if (states.size() < sectorsNeeded)
-            states.resize(static_cast<std::size_t>(sectorsNeeded), SectorState::Missing);
+        const std::uint64_t count = (needed + stateSectorSize - 1) / stateSectorSize;
+        if (sectors && sectors->sectors.size() < count) {
+            sectors->sectors.resize(static_cast<std::size_t>(count));
+            sectors->states.resize(static_cast<std::size_t>(count), SectorState::Missing);
+        }
+        if (states.size() < count)
+            states.resize(static_cast<std::size_t>(count), SectorState::Missing);
     }
 
     bool endOfChain(std::uint32_t v) const {
@@ -552,13 +557,13 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::openImage(std::shared_pt
         std::vector<std::uint8_t> file(static_cast<std::size_t>(*size));
         if (image->read(0, file.data(), file.size()) != file.size())
             return failure(status::ReadError, errnoText());
-        Result<SectorImage> sectors = readSectorContainer(file);
+        Result<SectorImage> sectors = readSectorContainer(std::move(file));
         if (!sectors) return failure(sectors.status.code, sectors.status.reason);
         image->container = sectors->kind;
         image->inMemory = true;
-        image->memory = std::move(sectors->bytes);
         image->states = std::move(sectors->states);
         image->stateSectorSize = sectors->sectorSize;
+        image->sectors = std::move(*sectors);
         // Tracks a dump lacks at the end of the disk are missing sectors, not a shorter disk.
         readableSize = sectors::kMaxDiskBytes;
     }
@@ -570,7 +575,7 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::openImage(std::shared_pt
     if (!g) {
         std::uint8_t fatStart[3] = {};
         if (image->read(kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
-            g = dos1FloppyGeometry(image->container ? image->memory.size() : *size, fatStart);
+            g = dos1FloppyGeometry(image->sectors ? image->sectors->size() : *size, fatStart);
     }
     if (!g) {
         std::string reason = parsed.status.reason;
@@ -741,7 +746,15 @@ std::vector<DiskDamage> FatImageVolume::damage() {
     const std::uint64_t diskSectors = g.totalSectors;
     constexpr std::uint64_t kChunkSectors = 256;
     std::vector<std::uint8_t> chunk;
-    for (std::uint64_t at = 0; at < diskSectors; at += kChunkSectors) {
+    // A container's sectors are looked at where they lie; one filled from a single byte
+    // holds no fill text.
+    if (im.sectors && im.sectors->sectorSize == bps) {
+        const auto& held = im.sectors->sectors;
+        for (std::size_t i = 0; i < held.size() && i < diskSectors; ++i)
+            if (held[i].bytes && held[i].bytes[0] == '-' && isBadSectorFill(held[i].bytes, bps))
+                bad.push_back({i, DamageCause::Fill});
+    }
+    for (std::uint64_t at = 0; !im.sectors && at < diskSectors; at += kChunkSectors) {
         const std::uint64_t n = std::min(kChunkSectors, diskSectors - at);
         chunk.resize(static_cast<std::size_t>(n * bps));
         const std::size_t got = im.read(at * bps, chunk.data(), chunk.size());
