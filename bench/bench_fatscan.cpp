@@ -56,7 +56,7 @@ void ReadImageOnce(benchmark::State& state) {
         state.SkipWithError("mtools missing");
         return;
     }
-    std::vector<char> buf(128 * 1024);
+    std::vector<char> buf(std::size_t{128} * 1024);
     for (auto _ : state) {
         int fd = ::open(img.c_str(), O_RDONLY);
         std::size_t total = 0;

@@ -33,6 +33,22 @@ using namespace floppex;
 
 namespace {
 
+// A frame of its own over one new box, headless.
+struct FrameWithBox {
+    Profile profile;
+    FrameModel model{"/tmp", profile};
+    test::ScriptedPort port;
+    DiskServices services;
+    std::unique_ptr<FrameWindow> frame;
+    BoxWindow* box = nullptr;
+
+    FrameWithBox() {
+        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
+                                              programWindows(port));
+        box = frame->openBox(model.newBox());
+    }
+};
+
 // The program's frame over one box of two disks: 16,380 entries hit by *.TXT, and a disk
 // of a million-entry box's size in its other entries, all in memory.
 struct Program {
@@ -169,17 +185,8 @@ BENCHMARK(BM_DiskWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(
 
 // A frame of its own over one box of 100 disks of 1,000 files, named from a pool of 20,000:
 // about 20,000 files on five disks each.
-struct ShelfProgram {
-    Profile profile;
-    FrameModel model{"/tmp", profile};
-    test::ScriptedPort port;
-    DiskServices services;
-    std::unique_ptr<FrameWindow> frame;
-
+struct ShelfProgram : FrameWithBox {
     ShelfProgram() {
-        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
-                                              programWindows(port));
-        BoxWindow* box = frame->openBox(model.newBox());
         for (int d = 0; d < 100; ++d) {
             auto disk = DiskRecord::create("Disk " + std::to_string(d + 1), "/tmp");
             int root = disk->directoryIndexFor("\\");
@@ -244,19 +251,10 @@ BENCHMARK(BM_DuplicatesWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Itera
 // A frame over one box of N copies of a disk of 1,000 files in 40 folders: every file is on
 // every disk, so each of the 1,000 files has N places. Beside the window, floppex-cli
 // duplicates of the same box saved to a file, as a whole process writing to a file.
-struct CopiesProgram {
-    Profile profile;
-    FrameModel model{"/tmp", profile};
-    test::ScriptedPort port;
-    DiskServices services;
-    std::unique_ptr<FrameWindow> frame;
-    BoxWindow* box = nullptr;
+struct CopiesProgram : FrameWithBox {
     std::string boxPath;
 
     explicit CopiesProgram(int copies) {
-        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
-                                              programWindows(port));
-        box = frame->openBox(model.newBox());
         StorageBox& b = box->document().box();
         for (int d = 0; d < copies; ++d) {
             char title[16];
@@ -340,7 +338,7 @@ BENCHMARK(BM_DuplicatesWindowBesideCli)
     ->Arg(400)
     ->Arg(1000)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 // The report engine alone over the heavy box: its rows gathered (up to the list's limit,

@@ -20,6 +20,7 @@ namespace floppex::bench {
 /// Runs args[0] (looked up in PATH) with stdout on /dev/null; whether it ran and ended.
 inline bool runQuietly(std::vector<std::string> args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -6,7 +6,7 @@
 //   make_bench_files flat BOX OUT                the box as the flat file json-floor reads
 #include "catalogue/boxfile.h"
 #include "catalogue/stream.h"
-#include "cli/printhome.h"
+#include "support/printhome.h"
 
 #include <cstdio>
 #include <cstdlib>

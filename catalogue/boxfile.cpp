@@ -9,6 +9,7 @@
 #include "platform/filelock.h"
 #include "platform/uniquefd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -160,7 +161,7 @@ bool BoxDiskReader::next(DiskRecord& disk, std::span<const std::uint8_t>& fileEn
     return readStoredDisk(m_in, disk, fileEntries);
 }
 
-bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t>& fileEntries) {
+bool readStoredDiskHeader(InStream& in, DiskRecord& disk) {
     if (!expectItem(in, stype::Disk)) return false;
     in.text(disk.title);
     in.text(disk.iconFile);
@@ -171,19 +172,29 @@ bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t
     disk.files.clear();
     disk.comments.clear();
     disk.directories.clear();
-    const std::size_t start = in.position() + bf::ListHeaderSize;
+    return in.ok();
+}
+
+bool readStoredDiskLists(InStream& in, DiskRecord& disk) {
+    disk.comments.clear();
+    disk.directories.clear();
+    return readTextList(in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) &&
+           readTextList(in, disk.directories, stype::Directory, bf::DirectorySize,
+                        &DirectoryRecord::path);
+}
+
+bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t>& fileEntries) {
+    if (!readStoredDiskHeader(in, disk)) return false;
+    // The list is read twice: its header for where the entries begin (a missing list is
+    // two bytes), then item by item for their type numbers.
+    const std::size_t listAt = in.position();
     ListHeader files;
-    if (!readList(in, files, bf::FileEntrySize) ||
-        !in.seek(in.position() - bf::ListHeaderSize))
-        return false;
-    if (!skipList(in, stype::File, bf::FileEntrySize)) return false;
+    if (!readList(in, files, bf::FileEntrySize)) return false;
+    const std::size_t start = in.position();
+    if (!in.seek(listAt) || !skipList(in, stype::File, bf::FileEntrySize)) return false;
     fileEntries =
         in.bytes().subspan(start, static_cast<std::size_t>(files.count) * bf::FileEntrySize);
-    if (!readTextList(in, disk.comments, stype::Comment, bf::CommentSize, &CommentRecord::text) ||
-        !readTextList(in, disk.directories, stype::Directory, bf::DirectorySize,
-                      &DirectoryRecord::path))
-        return false;
-    return true;
+    return readStoredDiskLists(in, disk);
 }
 
 StoredDiskExtent storedDiskExtent(std::span<const std::uint8_t> bytes) {
@@ -349,22 +360,39 @@ std::string missingReason(const std::string& path) {
     return errno == ENOENT ? "no such file" : errorText(errno);
 }
 
+MessageRequest changedWhileReadMessage(const std::string& path) {
+    return {kChangedWhileReadText, "Error", Buttons::Ok, Icon::None, Owner::None, path};
+}
+
 // A current box: the whole DiskList, or nothing and a closing window.
 void readCurrentBox(InStream& in, StorageBox& box, BoxReadResult& r, ReadDepth depth) {
     r.streamStatus = readDiskList(in, box.disks, depth);
     if (r.streamStatus != status::Ok) {
         box.disks.clear();
         r.windowCloses = true;
-        r.message = corruptedMessage(r.streamStatus, box.path);
+        r.message = in.file().faulted() ? changedWhileReadMessage(box.path)
+                                        : corruptedMessage(r.streamStatus, box.path);
         return;
     }
     box.markAllSaved();
     box.clean = true;
     box.headersOnly = depth == ReadDepth::Headers;
-    if (in.fileStamp()) {
-        box.fileMark = BoxFileMark{*in.fileStamp(), in.position(), {}};
+    // The stamp after the read: an append that came meanwhile shows in the disk count
+    // stored, which Save compares as well.
+    if (std::optional<FileStamp> stamp = in.file().stampNow()) {
+        box.fileMark = BoxFileMark{*stamp, in.position(), {}};
         box.fileMark->keep(box.disks);
     }
+}
+
+// Whether the file a stream read changed while it was read: cut short under the mapping,
+// its stamp or its list header no longer those it was opened with.
+bool changedWhileRead(const InStream& in) {
+    if (in.file().faulted() || in.file().stampNow() != in.fileStamp()) return true;
+    std::uint8_t now[bf::BoxFirstDisk] = {};
+    const std::size_t n = std::min(in.size(), sizeof now);
+    return in.file().readNow(0, now, sizeof now) < n ||
+           !std::equal(now, now + n, in.bytes().begin());
 }
 
 // An older box: the disks read before a fault stay, and the user is told that the file is
@@ -415,18 +443,29 @@ std::optional<InStream> openCurrentBoxFile(const std::string& path, Paging pagin
 BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
     BoxReadResult r;
     if (fileExists(box.path)) {
-        InStream in = InStream::openFile(box.path);
-        r.format = in.ok() ? recogniseBoxBytes(in.bytes()) : BoxFormat::Unrecognised;
-        r.fileExists = true;
-        if (r.format == BoxFormat::Current) {
-            readCurrentBox(in, box, r, options.depth);
-            if (r.grade() != ReadGrade::Unreadable) loadSidecar(box);
-        } else if (r.format == BoxFormat::Legacy)
-            readLegacyBox(in, box, options, r);
-        else
-            r.message =
-                unreadableMessage(box.path, in.ok() ? "not a storage box" : in.openReason());
-        return r;
+        // Another Floppex program appends a disk's records before the count that takes it
+        // in, so a read that ends whole saw the old box or the new one. A read that failed
+        // while the file changed under it (grown past what was mapped, cut short, replaced
+        // in place) is read again.
+        constexpr int kTries = 3;
+        for (int attempt = 1;; ++attempt) {
+            r = BoxReadResult{};
+            InStream in = InStream::openFile(box.path);
+            r.format = in.ok() ? recogniseBoxBytes(in.bytes()) : BoxFormat::Unrecognised;
+            r.fileExists = true;
+            if (r.format == BoxFormat::Current) {
+                readCurrentBox(in, box, r, options.depth);
+                if (!r.ok() && attempt < kTries && changedWhileRead(in)) continue;
+                if (r.grade() != ReadGrade::Unreadable) loadSidecar(box);
+            } else if (r.format == BoxFormat::Legacy) {
+                readLegacyBox(in, box, options, r);
+                if (in.file().faulted()) r.message = changedWhileReadMessage(box.path);
+            } else {
+                r.message =
+                    unreadableMessage(box.path, in.ok() ? "not a storage box" : in.openReason());
+            }
+            return r;
+        }
     }
     // No box file: a chosen X.dta was opened as X.box, and its catalogue is imported.
     const std::string dta = dtaTwinPath(box.path);
@@ -442,17 +481,22 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options) {
             unreadableMessage(dta, bytes ? "not an Orbilog catalogue" : bytes.status.reason);
         return r;
     }
-    importOrbilog(*bytes,
-                  r.format == BoxFormat::Orbilog88 ? OrbilogKind::Short88 : OrbilogKind::Long101,
-                  box, options.homeDir, options.now);
+    const ImportLeftOut left = importOrbilog(
+        *bytes, r.format == BoxFormat::Orbilog88 ? OrbilogKind::Short88 : OrbilogKind::Long101, box,
+        options.homeDir, options.now);
     finishImport(box);
+    if (left.any()) {
+        r.leftOut = true;
+        r.message = MessageRequest{importLimitMessage(left), "Warning",     Buttons::Ok,
+                                   Icon::Exclamation,        Owner::Window, {}};
+    }
     return r;
 }
 
 namespace {
 
 // Streams the list to a temporary file beside path and renames it over path; the mark of
-// the file written, when it can be taken.
+// the file written, when it can be taken (a failed write keeps the mark it had).
 Status writeBoxFile(const std::string& path, const DiskList& disks,
                     std::optional<BoxFileMark>& mark) {
     OutStream out;
@@ -464,12 +508,13 @@ Status writeBoxFile(const std::string& path, const DiskList& disks,
     }
     const std::size_t listEnd = out.size();
     Status s = out.commit();
+    // A failed write left the file as it was, and the mark with it.
+    if (!s.ok()) return s;
     mark.reset();
-    if (s.ok())
-        if (auto stamp = fileStamp(path)) {
-            mark = BoxFileMark{*stamp, listEnd, {}};
-            mark->keep(disks);
-        }
+    if (auto stamp = fileStamp(path)) {
+        mark = BoxFileMark{*stamp, listEnd, {}};
+        mark->keep(disks);
+    }
     return s;
 }
 
@@ -487,14 +532,28 @@ bool writeAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offse
     return true;
 }
 
-// A box whose file holds its first disks unchanged, with only new disks after them, gets
-// those written past the list and then the list header, each made durable before the next:
-// until the header is written the file is the old box (readers stop at the list's end),
-// after it the new one. Nothing when the box cannot be saved so (a full write follows).
+// The disk count stored in an open box file, and the bytes of its list header after the
+// type number; false when the file does not begin with a list header.
+bool storedHeader(int fd, std::int16_t& count, std::uint8_t (&header)[6]) {
+    std::uint8_t head[bf::ListHeaderSize] = {};
+    if (preadFully(fd, 0, head, sizeof head) != sizeof head) return false;
+    ByteCursor c(head);
+    if (c.u16() != stype::List) return false;
+    count = c.i16();
+    std::copy(head + bf::BoxDiskCount, head + sizeof head, header);
+    return true;
+}
+
 // The box's file opened for appending its new disks, when the box can be saved so: its
-// first disks are those of the file, unchanged, and the file is as it was read or written.
-// An error when the file is there but cannot be opened for writing.
-std::optional<Result<UniqueFd>> appendTarget(const StorageBox& box) {
+// first disks are those of the file, unchanged, and the file is as it was read or written
+// (the same file, stamp and disk count). An error when the file is there but cannot be
+// opened for writing.
+struct AppendTarget {
+    UniqueFd file;
+    std::uint8_t header[6] = {}; // as stored: count, capacity, growth step
+};
+
+std::optional<Result<AppendTarget>> appendTarget(const StorageBox& box) {
     if (!box.fileMark) return std::nullopt;
     const BoxFileMark& mark = *box.fileMark;
     const std::size_t kept = mark.disks.size();
@@ -504,43 +563,109 @@ std::optional<Result<UniqueFd>> appendTarget(const StorageBox& box) {
         if (BoxFileMark::Kept{d, d->serial} != mark.disks[i] || !d->saved) return std::nullopt;
     }
     Result<std::string> target = resolveWriteTarget(box.path);
-    if (!target) return Result<UniqueFd>(target.status);
-    UniqueFd file(::open(target->c_str(), O_WRONLY | O_CLOEXEC));
-    if (!file) {
+    if (!target) return Result<AppendTarget>(target.status);
+    AppendTarget t;
+    t.file = UniqueFd(::open(target->c_str(), O_RDWR | O_CLOEXEC));
+    if (!t.file) {
         // A file gone is written anew; one that cannot be written says why.
         if (errno == ENOENT) return std::nullopt;
-        return Result<UniqueFd>(Status::failure(status::InitError, errorText(errno)));
+        return Result<AppendTarget>(Status::failure(status::InitError, errorText(errno)));
     }
-    if (fileStamp(file.get()) != mark.stamp) return std::nullopt; // changed since
-    return Result<UniqueFd>(std::move(file));
+    std::int16_t count = 0;
+    if (fileStamp(t.file.get()) != mark.stamp || !storedHeader(t.file.get(), count, t.header) ||
+        count != static_cast<std::int64_t>(kept))
+        return std::nullopt; // changed since
+    return Result<AppendTarget>(std::move(t));
+}
+
+// What the file holds after a failed append could not be put back as it was.
+std::string stateAfterFailedRestore(int fd, int oldCount, int newCount) {
+    std::int16_t count = -1;
+    std::uint8_t header[6];
+    if (!storedHeader(fd, count, header))
+        return "its list header cannot be read back; open it again to see what it holds";
+    if (count == newCount)
+        return "it now lists " + std::to_string(newCount) +
+               " disks, the new ones included, which a system crash may still lose";
+    if (count == oldCount)
+        return "it lists the " + std::to_string(oldCount) + (oldCount == 1 ? " disk" : " disks") +
+               " it had";
+    return "its list header now counts " + std::to_string(count) + " disks";
 }
 
 // Appends the new disks past the list and then writes the list header, each made durable
 // before the next: until the header is written the file is the old box (readers stop at
-// the list's end), after it the new one. Nothing when the box cannot be saved so.
+// the list's end), after it the new one. Nothing when the box cannot be saved so. A step
+// that fails puts the old count, length and modification time back, so that the file is
+// the old box and its stamp the one the box holds.
 std::optional<Status> appendNewDisks(StorageBox& box) {
     auto opened = appendTarget(box);
     if (!opened) return std::nullopt;
     if (!*opened) return opened->status;
-    UniqueFd file = std::move(**opened);
+    const int fd = (*opened)->file.get();
+    const std::uint8_t(&oldHeader)[6] = (*opened)->header;
     BoxFileMark& mark = *box.fileMark;
-    const std::size_t kept = mark.disks.size();
+    const int kept = static_cast<int>(mark.disks.size());
 
     OutStream added;
-    for (int i = static_cast<int>(kept); i < box.disks.size(); ++i)
+    for (int i = kept; i < box.disks.size(); ++i)
         writeDiskRecord(added, *box.disks[i]);
     std::uint8_t header[6];
     ByteEncoder h(header);
     h.i16(static_cast<std::int16_t>(box.disks.size()));
     h.i16(static_cast<std::int16_t>(box.disks.capacity()));
     h.i16(static_cast<std::int16_t>(box.disks.growth()));
-    if (!writeAllAt(file.get(), added.bytes(), mark.listEnd) || ::fsync(file.get()) != 0 ||
-        !writeAllAt(file.get(), header, bf::BoxDiskCount) || ::fsync(file.get()) != 0)
-        return Status::failure(status::AccessError, errorText(errno));
+
+    bool headerWritten = false;
+    int err = 0;
+    if (!writeAllAt(fd, added.bytes(), mark.listEnd) || ::fsync(fd) != 0) {
+        err = errno;
+    } else {
+        headerWritten = true;
+        if (!writeAllAt(fd, header, bf::BoxDiskCount) || ::fsync(fd) != 0) err = errno;
+    }
+    if (err != 0) {
+        Status failed = Status::failure(err == ENOSPC || err == EDQUOT ? status::WriteError
+                                                                       : status::AccessError,
+                                        errorText(err));
+        // The old count first, then the old length and time; only the count decides what
+        // a reader sees, so only its failure leaves the box other than it was.
+        int restoreErr = 0;
+        if (headerWritten && !writeAllAt(fd, oldHeader, bf::BoxDiskCount)) restoreErr = errno;
+        // The new disks' records stay where the count may still take them in. Bytes left
+        // past the list are ignored by every reader; when length or time cannot be put
+        // back, the box takes the file's stamp as it is, so that its own write is not
+        // taken for another's.
+        if (restoreErr == 0) {
+            const timespec times[2] = {{0, UTIME_OMIT},
+                                       {static_cast<time_t>(mark.stamp.modifiedNs / 1000000000),
+                                        static_cast<long>(mark.stamp.modifiedNs % 1000000000)}};
+            if (::ftruncate(fd, static_cast<off_t>(mark.stamp.size)) == 0) ::futimens(fd, times);
+        }
+        if (::fsync(fd) != 0 && headerWritten && restoreErr == 0) restoreErr = errno;
+        if (restoreErr != 0) {
+            failed.reason += "; putting the box back as it was failed too (" +
+                             errorText(restoreErr) +
+                             "): " + stateAfterFailedRestore(fd, kept, box.disks.size());
+            std::int16_t count = -1;
+            std::uint8_t now[6];
+            if (storedHeader(fd, count, now) && count == box.disks.size()) {
+                // The file lists the new disks: the mark follows it, and the box, still
+                // unsaved, is written anew by the next save.
+                mark.listEnd += added.bytes().size();
+                mark.keep(box.disks);
+            }
+        }
+        if (auto stamp = fileStamp(fd))
+            mark.stamp = *stamp;
+        else
+            box.fileMark.reset();
+        return failed;
+    }
 
     mark.listEnd += added.bytes().size();
     mark.keep(box.disks);
-    if (auto stamp = fileStamp(file.get()))
+    if (auto stamp = fileStamp(fd))
         mark.stamp = *stamp;
     else
         box.fileMark.reset();
@@ -548,6 +673,67 @@ std::optional<Status> appendNewDisks(StorageBox& box) {
 }
 
 } // namespace
+
+BoxFileCheck checkBoxFile(const StorageBox& box) {
+    BoxFileCheck check;
+    if (!box.fileMark) return check;
+    const BoxFileMark& mark = *box.fileMark;
+    UniqueFd file(::open(box.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return check;
+    std::optional<FileStamp> stamp = fileStamp(file.get());
+    std::int16_t count = 0;
+    std::uint8_t header[6];
+    if (!stamp || stamp->device != mark.stamp.device || stamp->inode != mark.stamp.inode ||
+        !storedHeader(file.get(), count, header))
+        return check;
+    const int kept = static_cast<int>(mark.disks.size());
+    if (count == kept) {
+        if (*stamp == mark.stamp) check.change = BoxFileChange::None;
+        return check;
+    }
+    if (count < kept) return check;
+    // More disks than were read: another program appended them past the old list's end,
+    // where they must stand whole.
+    InStream in = InStream::openFile(box.path);
+    if (!in.ok() || in.fileStamp() != stamp || !in.seek(mark.listEnd)) return check;
+    const ReadDepth depth = box.headersOnly ? ReadDepth::Headers : ReadDepth::Whole;
+    for (int i = kept; i < count; ++i) {
+        std::unique_ptr<DiskRecord> d = readDiskRecord(in, depth);
+        if (!d || !in.ok()) return check;
+        check.appended.push_back(std::move(d));
+    }
+    check.change = BoxFileChange::DisksAppended;
+    check.stamp = *stamp;
+    check.listEnd = in.position();
+    return check;
+}
+
+bool takeAppendedDisks(StorageBox& box, BoxFileCheck& check) {
+    if (check.change != BoxFileChange::DisksAppended || !box.fileMark) return false;
+    if (box.disks.size() + static_cast<int>(check.appended.size()) > kMaxListItems) return false;
+    for (const auto& d : check.appended)
+        if (box.findDisk(d->title.view())) return false;
+    // After the disks read from the file, before the box's own new ones at its end.
+    std::vector<BoxFileMark::Kept>& kept = box.fileMark->disks;
+    auto fromFile = [&](const DiskRecord* d) {
+        return std::find(kept.begin(), kept.end(), BoxFileMark::Kept{d, d->serial}) != kept.end();
+    };
+    auto& items = box.disks.items();
+    auto at = items.end();
+    while (at != items.begin() && !fromFile((at - 1)->get()))
+        --at;
+    for (auto& d : check.appended) {
+        d->saved = true;
+        kept.push_back({d.get(), d->serial});
+    }
+    items.insert(at, std::make_move_iterator(check.appended.begin()),
+                 std::make_move_iterator(check.appended.end()));
+    check.appended.clear();
+    box.fileMark->stamp = check.stamp;
+    box.fileMark->listEnd = check.listEnd;
+    check.change = BoxFileChange::None;
+    return true;
+}
 
 bool canAppendNewDisks(const StorageBox& box) {
     auto opened = appendTarget(box);
@@ -562,6 +748,11 @@ Status saveBox(StorageBox& box) {
     if (!s.ok()) return s;
     box.markAllSaved();
     box.clean = true;
+    // What a save killed before it could rename its temporary left beside the box goes with
+    // the next save, whichever way that one writes.
+    if (appended)
+        if (Result<std::string> target = resolveWriteTarget(box.path))
+            removeStaleTemporaries(*target);
     // The box is what counts; a sidecar that cannot be written is told, not a failed save.
     (void)syncSidecar(box);
     return s;

@@ -33,13 +33,16 @@ struct [[nodiscard]] BoxReadResult {
     /// A file was there to read (the box, or its .dta twin): one that could not be read
     /// must not be replaced by a plain Save.
     bool fileExists = false;
+    /// A catalogue held more than a box takes: what fit was imported, the message counts
+    /// the rest.
+    bool leftOut = false;
 
     bool ok() const { return format != BoxFormat::Unrecognised && streamStatus == status::Ok; }
     /// Unreadable: nothing of the file is in the box; Damaged: the disks read before the
-    /// fault are.
+    /// fault are, or what of a catalogue fit.
     ReadGrade grade() const {
         if (format == BoxFormat::Unrecognised || windowCloses) return ReadGrade::Unreadable;
-        return streamStatus == status::Ok ? ReadGrade::Ok : ReadGrade::Damaged;
+        return streamStatus == status::Ok && !leftOut ? ReadGrade::Ok : ReadGrade::Damaged;
     }
 };
 
@@ -91,6 +94,10 @@ BoxFormat recogniseBoxBytes(std::span<const std::uint8_t> head);
 /// header, comments and directories into disk (whose file list is left empty), and the
 /// bytes of its file entries as stored, their type numbers checked.
 bool readStoredDisk(InStream& in, DiskRecord& disk, std::span<const std::uint8_t>& fileEntries);
+/// The parts of it: the header (type number, title, icon, comment, free space and dates;
+/// the lists emptied), and the comment and directory lists that follow the file list.
+bool readStoredDiskHeader(InStream& in, DiskRecord& disk);
+bool readStoredDiskLists(InStream& in, DiskRecord& disk);
 
 /// Where a stored disk record ends, worked out from its type number and list headers alone.
 struct StoredDiskExtent {
@@ -124,12 +131,45 @@ void writeDiskRecord(OutStream& out, const DiskRecord& d);
 void writeDiskList(OutStream& out, const DiskList& disks);
 std::vector<std::uint8_t> encodeDiskList(const DiskList& disks);
 
+/// What became of a box's file since the box read or last wrote it.
+enum class BoxFileChange {
+    /// As it was: the same file, the same stamp, the same disk count.
+    None,
+    /// Another program only appended disks to it (as floppex-cli scan does): they are in
+    /// BoxFileCheck::appended, read as the box was read.
+    DisksAppended,
+    /// Anything else: replaced, removed, cut, rewritten, or disks appended that could not
+    /// be read.
+    Changed,
+};
+
+struct BoxFileCheck {
+    BoxFileChange change = BoxFileChange::Changed;
+    std::vector<std::unique_ptr<DiskRecord>> appended;
+    /// The file as it is now, for the box that takes the appended disks.
+    FileStamp stamp;
+    std::size_t listEnd = 0;
+};
+
+/// Compares the file at box.path with what the box read or wrote last (box.fileMark):
+/// the file itself, its stamp, and the disk count stored in it, which an append by another
+/// program changes even where the stamp cannot tell (a file system that keeps times to
+/// the second). Changed for a box without a file mark.
+BoxFileCheck checkBoxFile(const StorageBox& box);
+/// Puts the disks another program appended into box, after the disks it read from the
+/// file and before its own new ones, marked saved; the file mark then describes the file
+/// as it now is. False, and box unchanged, when that cannot be done: a title that would
+/// occur twice, or more disks than a box holds.
+bool takeAppendedDisks(StorageBox& box, BoxFileCheck& check);
+
 /// Save: writes the box to its path; on success the box is marked saved and clean. On
 /// failure the box stays marked unsaved and the caller shows saveFailureMessage. A box that
 /// only gained disks since its file was read or written gets them appended to that file
 /// (the new disks, then the list header, each made durable before the next); any other box
 /// is written anew through a temporary file renamed over the old one. A box read
-/// headersOnly can only be saved by appending (kHeadersOnlyReason otherwise).
+/// headersOnly can only be saved by appending (kHeadersOnlyReason otherwise). An append that
+/// fails puts the file back as it was (its disk count, its length and its time) before it
+/// reports the failure; when even that fails, the reason says what the file holds now.
 Status saveBox(StorageBox& box);
 /// Whether saveBox would append the box's new disks to its file as the file now is.
 bool canAppendNewDisks(const StorageBox& box);
@@ -142,5 +182,8 @@ MessageRequest saveFailureMessage(const std::string& path, const Status& status)
 
 inline constexpr const char* kCorruptedText = "This File is corrupted, Please use backup";
 inline constexpr const char* kUnreadableText = "Unable to Read this File";
+/// A box whose file another program changed while it was read, again and again.
+inline constexpr const char* kChangedWhileReadText =
+    "The file changed while it was read; open it again";
 
 } // namespace floppex

@@ -2,7 +2,11 @@
 #include "catalogue/import.h"
 
 #include "catalogue/importformat.h"
+#include "platform/asciicase.h"
 #include "platform/bytes.h"
+
+#include <unordered_map>
+#include <unordered_set>
 
 namespace floppex {
 namespace {
@@ -89,8 +93,14 @@ std::string dtaField(const std::uint8_t* field, std::size_t maxChars) {
     return s;
 }
 
-void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, StorageBox& box,
-                   std::string_view homeDir, PackedDateTime now) {
+ImportLeftOut importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, StorageBox& box,
+                            std::string_view homeDir, PackedDateTime now) {
+    ImportLeftOut left;
+    // The disks by title, letter case aside (a catalogue may hold thousands); the titles
+    // of the disks left out and the disks that lost entries, to count each once.
+    std::unordered_map<std::string, DiskRecord*> byTitle;
+    std::unordered_set<std::string> outside;
+    std::unordered_set<const DiskRecord*> full;
     const bool longKind = kind == OrbilogKind::Long101;
     const std::size_t recordSize = longKind ? df::LongRecord : df::ShortRecord;
     const std::size_t commentMax = longKind ? df::LongCommentMax : df::ShortCommentMax;
@@ -103,12 +113,24 @@ void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, Storag
         std::string title = dtaField(rec + df::Title, df::TitleMax);
         std::string directory = dtaField(rec + df::Directory, df::DirectoryMax);
 
-        DiskRecord* disk = box.findDisk(title);
+        const std::string key = asciiLower(title);
+        auto found = byTitle.find(key);
+        DiskRecord* disk = found == byTitle.end() ? nullptr : found->second;
         std::unique_ptr<DiskRecord> fresh;
         if (!disk) {
-            if (box.disks.full()) continue;
+            if (box.disks.full()) {
+                ++left.entriesOfDisks;
+                if (outside.insert(key).second) ++left.disks;
+                continue;
+            }
             fresh = DiskRecord::create(title, homeDir);
             disk = fresh.get();
+            byTitle.emplace(key, disk);
+        }
+        if (disk->files.full()) {
+            ++left.entries;
+            if (full.insert(disk).second) ++left.fullDisks;
+            continue;
         }
         int dirIndex = disk->directoryIndexFor(directory);
 
@@ -134,6 +156,27 @@ void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, Storag
         }
     }
     box.markAllSaved();
+    return left;
+}
+
+std::string importLimitMessage(const ImportLeftOut& left) {
+    if (!left.any()) return {};
+    auto count = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string text = "Not all of the catalogue could be imported:";
+    if (left.disks > 0)
+        text += " the box is full (" + std::to_string(kMaxListItems) + " disks), " +
+                count(left.disks, "disk", "disks") + " with " +
+                count(left.entriesOfDisks, "entry", "entries") + " left out;";
+    if (left.entries > 0)
+        text += (left.fullDisks == 1
+                     ? std::string(" the file list of 1 disk is full")
+                     : " the file lists of " + std::to_string(left.fullDisks) + " disks are full") +
+                " (" + std::to_string(kMaxListItems) + " entries), " +
+                count(left.entries, "entry", "entries") + " left out;";
+    text.back() = '.';
+    return text;
 }
 
 void finishImport(StorageBox& box) {

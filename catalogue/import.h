@@ -24,10 +24,24 @@ int convertLegacyBox(std::span<const std::uint8_t> bytes, StorageBox& box, std::
 /// The same from a stream positioned at the start of the box file.
 int convertLegacyBox(InStream& in, StorageBox& box, std::string_view homeDir, PackedDateTime now);
 
+/// What an import could not take in: a box holds at most kMaxListItems disks, a disk at
+/// most kMaxListItems entries.
+struct ImportLeftOut {
+    int disks = 0;          // disks past the box's last
+    int entriesOfDisks = 0; // their entries
+    int entries = 0;        // entries past a disk's last
+    int fullDisks = 0;      // the disks those belong to
+    bool any() const { return disks > 0 || entries > 0; }
+};
+
 /// Imports every whole record of an Orbilog catalogue into box (DiskList empty): disks in
-/// the order their titles first occur, entries in file order. All disks end saved.
-void importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, StorageBox& box,
-                   std::string_view homeDir, PackedDateTime now);
+/// the order their titles first occur, entries in file order. All disks end saved. What
+/// does not fit is counted, never imported in part.
+ImportLeftOut importOrbilog(std::span<const std::uint8_t> bytes, OrbilogKind kind, StorageBox& box,
+                            std::string_view homeDir, PackedDateTime now);
+/// "Not all of the catalogue could be imported: ..." with the counts; empty when nothing
+/// was left out.
+std::string importLimitMessage(const ImportLeftOut& leftOut);
 
 /// Reads one length-prefixed .dta text field of at most maxChars characters, blanks
 /// removed from its end.

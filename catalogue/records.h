@@ -163,8 +163,8 @@ using DiskList = RecordList<std::unique_ptr<DiskRecord>>;
 std::string defaultIconPath(std::string_view homeDir);
 
 /// The box's file as it was last read or written: its stamp, the offset just past its disk
-/// list, and the records that list holds, in order. A save that only adds disks after them
-/// appends to that file instead of writing it anew.
+/// list, and the records that list holds, in order (as many as its stored count). A save
+/// that only adds disks after them appends to that file instead of writing it anew.
 struct BoxFileMark {
     struct Kept {
         const DiskRecord* record = nullptr;

@@ -56,11 +56,14 @@ public:
     static InStream openFile(const std::string& path, Paging paging = Paging::AtOnce);
     const std::string& openReason() const { return m_reason; }
 
-    int status() const { return m_status; }
-    bool ok() const { return m_status == status::Ok; }
+    /// A mapped file cut short while it was read is an access error from then on.
+    int status() const {
+        return m_status == status::Ok && m_file.faulted() ? status::AccessError : m_status;
+    }
+    bool ok() const { return status() == status::Ok; }
     /// Sets the status unless a failure is already recorded.
     void fail(int code) {
-        if (m_status == status::Ok) m_status = code;
+        if (m_status == status::Ok) m_status = m_file.faulted() ? status::AccessError : code;
         m_cur.fail();
     }
     std::size_t position() const { return m_cur.position(); }
@@ -74,6 +77,8 @@ public:
     void releaseRead() { m_file.release(m_cur.position()); }
     /// The stamp of the file opened by openFile, when it is a regular file.
     const std::optional<FileStamp>& fileStamp() const { return m_file.stamp(); }
+    /// The file opened by openFile as it is now: its stamp, and bytes read from it again.
+    const FileBytes& file() const { return m_file; }
 
     void read(void* dst, std::size_t n);
     std::uint8_t u8();

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/jsonwriter.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
 #include "platform/codepage.h"
@@ -13,8 +14,9 @@
 namespace floppex::cli {
 namespace {
 
-std::string u8(std::string_view cp1252) {
-    return cp1252ToUtf8(cp1252);
+// The text form's fields: control characters from the disk escaped.
+std::string shown(std::string_view cp1252) {
+    return shownText(cp1252);
 }
 
 // The sidecar's facts appear only where the sidecar knows the disk, so that a box without
@@ -122,9 +124,9 @@ void printText(const StorageBox& box, BoxFormat format, DateOrder dateOrder, int
                 std::string(boxFormatName(format)).c_str(), box.disks.size());
     for (const auto& dp : box.disks) {
         const DiskRecord& d = *dp;
-        std::printf("\nDisk: %s\n", u8(d.title.view()).c_str());
-        std::printf("  Comment: %s\n", u8(d.comment.view()).c_str());
-        std::printf("  Icon: %s\n", u8(d.iconFile.view()).c_str());
+        std::printf("\nDisk: %s\n", shown(d.title.view()).c_str());
+        std::printf("  Comment: %s\n", shown(d.comment.view()).c_str());
+        std::printf("  Icon: %s\n", shown(d.iconFile.view()).c_str());
         std::printf("  Free: %s (%d)\n", freeSpaceText(d.freeSpace).c_str(), d.freeSpace);
         std::printf("  Entered: %s %s\n", dateText(d.entryDate, dateOrder).c_str(),
                     timeText(d.entryDate).c_str());
@@ -132,7 +134,10 @@ void printText(const StorageBox& box, BoxFormat format, DateOrder dateOrder, int
                     timeText(d.updateDate).c_str());
         const DiskFacts* facts = factsOf(box, d);
         const int codePage = effectiveCodePage(box, d, fallbackCodePage);
-        auto disk = [codePage](std::string_view bytes) { return codePageToUtf8(bytes, codePage); };
+        // Names and comments from the disk: control characters escaped, as \xHH.
+        auto disk = [codePage](std::string_view bytes) {
+            return escapeControlsUtf8(codePageToUtf8(bytes, codePage));
+        };
         if (codePage != kBoxCodePage)
             std::printf("  Code page: %s\n", codePageTitle(codePage).c_str());
         std::vector<bool> hit =

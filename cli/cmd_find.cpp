@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/jsonwriter.h"
 #include "cli/openbox.h"
+#include "listings/boxindex.h"
 #include "listings/find.h"
 #include "listings/search.h"
 #include "platform/charset.h"
@@ -26,6 +27,7 @@ struct FindOptions {
     bool count = false;
     long long limit = 0;
     std::string sort;
+    bool noIndex = false;
 };
 
 // A hit kept for sorting: its own copies of the texts.
@@ -100,7 +102,10 @@ void appendHit(std::string& out, const FindFields& f, Format format, DateOrder o
         appendFindCsv(scratch, f);
     else
         appendFindLine(scratch, f, order);
-    out += cp1252ToUtf8(scratch);
+    const std::size_t at = out.size();
+    out.resize(at + 3 * scratch.size() + 1);
+    const std::size_t n = cp1252ToUtf8(scratch, out.data() + at);
+    out.resize(at + n);
     out += '\n';
 }
 
@@ -316,7 +321,23 @@ void runFind(const FindOptions& o, Context& ctx) {
         std::error_code ec;
         std::string path = std::filesystem::absolute(arg, ec).string();
         if (ec) path = arg;
-        FileFind found = findInBoxFileParallel(path, matcher, work);
+        // Through the box's index when it has a current one that narrows the query.
+        FileFind found = FileFind::NotCurrent;
+        switch (o.noIndex ? IndexFind::NotUsable
+                          : findWithIndex(path, boxIndexPath(path), *parsed.query, matcher, work)) {
+        case IndexFind::Done:
+            found = FileFind::Done;
+            break;
+        case IndexFind::Stopped:
+            found = FileFind::Stopped;
+            break;
+        case IndexFind::Damaged:
+            found = FileFind::Damaged;
+            break;
+        case IndexFind::NotUsable:
+            found = findInBoxFileParallel(path, matcher, work);
+            break;
+        }
         if (found == FileFind::Stopped) break;
         if (found == FileFind::Done) continue;
         // A damaged box: its message as reading it gives it (the hits of the disks before
@@ -356,6 +377,8 @@ void registerFind(CLI::App& app, Context& ctx) {
                     "order the hits by name, size, date (and time) or disk title; ties keep "
                     "the order of the boxes")
         ->check(CLI::IsMember({"name", "size", "date", "disk"}));
+    cmd->add_flag("--no-index", o->noIndex,
+                  "read the boxes themselves, even where they have a current index");
     cmd->callback([&ctx, o] { runFind(*o, ctx); });
 }
 

@@ -25,6 +25,8 @@ void runImport(const ImportOptions& o, Context& ctx) {
         ctx.exitCode = kExitRefused;
         return;
     }
+    if (!outputSparesInputs(ctx, o.out, {boxInputFile(boxPathFor(o.source)), ctx.profile.path()}))
+        return;
     StorageBox box;
     // The box window opens a chosen X.dta as the box X.box, whose missing file leads
     // reading to X.dta.

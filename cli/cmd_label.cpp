@@ -1,6 +1,7 @@
 // floppex-cli label and drives: the volume label of a disk image, a mounted medium or a
 // drive letter, written with the rules of writing a title to the disk; the drive letters.
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
@@ -49,7 +50,7 @@ void runLabel(Context& ctx, const LabelArgs& a, bool set) {
         return;
     }
     VolumeLabelText label = readVolumeLabel(*volume);
-    std::printf("%s\n", label.found ? cp1252ToUtf8(label.text).c_str() : kNoLabel);
+    std::printf("%s\n", label.found ? shownText(label.text).c_str() : kNoLabel);
 }
 
 } // namespace

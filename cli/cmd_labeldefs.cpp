@@ -1,6 +1,7 @@
 // floppex-cli labeldefs: the label types of label.typ and the label designs of label.des
 // in the home directory, read as the label centre reads them.
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "labels/designs.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
@@ -100,7 +101,7 @@ void printText(const LabelTypeList& types, const LabelDesignList& designs) {
     std::printf("Label types: %d\n", types.size());
     for (const auto& t : types) {
         std::printf("  %s: %u across, %u on the sheet, tt %s ll %s h %d w %d TS %s LS %s mm, %s\n",
-                    u8(t->name.view()).c_str(), unsigned(t->across), unsigned(t->count),
+                    shownText(t->name.view()).c_str(), unsigned(t->across), unsigned(t->count),
                     decimalText(t->tt).c_str(), decimalText(t->ll).c_str(), t->h, t->w,
                     decimalText(t->ts).c_str(), decimalText(t->ls).c_str(),
                     t->sheetSize < 4 ? kSheets[t->sheetSize] : "?");
@@ -114,7 +115,7 @@ void printText(const LabelTypeList& types, const LabelDesignList& designs) {
     }
     std::printf("Label designs: %d\n", designs.size());
     for (const auto& d : designs) {
-        std::printf("  %s: %d x %d mm, %d objects\n", u8(d->name.view()).c_str(), d->height,
+        std::printf("  %s: %d x %d mm, %d objects\n", shownText(d->name.view()).c_str(), d->height,
                     d->width, d->objects.size());
         for (const auto& o : d->objects)
             std::printf("    %-7s (%s, %s) to (%s, %s) colour 0x%06X\n", kindName(o->kind()),

@@ -22,6 +22,9 @@ struct ReportOptions {
 };
 
 void runReport(const ReportOptions& o, Context& ctx) {
+    if (!outputSparesInputs(ctx, o.pdf.pdf.empty() ? o.out : o.pdf.pdf,
+                            {boxInputFile(o.box), ctx.profile.path()}))
+        return;
     if (!o.pdf.pdf.empty() || !o.pdf.printer.empty())
         return drawReport({o.box, o.sort, o.pdf}, ctx);
     StorageBox box;

@@ -5,6 +5,7 @@
 #include "cli/changes.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "cli/progressline.h"
 #include "diskread/diskupdate.h"
 #include "diskread/scanfacts.h"
@@ -25,7 +26,7 @@ public:
     ProgressCallback callback() {
         if (!m_line.enabled()) return {};
         return [this](const ScanProgress& p) {
-            m_line.show(std::to_string(p.entries) + " entries  " + cp1252ToUtf8(p.directory));
+            m_line.show(std::to_string(p.entries) + " entries  " + shownText(p.directory));
         };
     }
     void finish() { m_line.clear(); }
@@ -74,7 +75,7 @@ std::unique_ptr<Volume> openDrive(Context& ctx, const std::string& drive) {
 
 void reportLimits(const ScanReport& report) {
     for (const std::string& text : {limitMessage(report), damageWarning(report.damage)})
-        if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", cp1252ToUtf8(text).c_str());
+        if (!text.empty()) std::fprintf(stderr, "Warning: %s\n", shownText(text).c_str());
 }
 
 // The title Add proposes; a command line has no run to remember the last title added in,
@@ -177,7 +178,7 @@ void runScan(Context& ctx, const ScanArgs& a) {
     }
     keepScanFacts(box, *box.disks.back(), *scan.report(), a.codePage);
     if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
-    std::printf("Added disk \"%s\" (%d entries) to %s\n", cp1252ToUtf8(title).c_str(), entries,
+    std::printf("Added disk \"%s\" (%d entries) to %s\n", shownText(title).c_str(), entries,
                 box.path.c_str());
     if (a.writeLabel) {
         // As Add does with WritetoDisk on; nobody is there to retry, so a failure gives up.
@@ -210,8 +211,8 @@ void runUpdate(Context& ctx, const ScanArgs& a) {
     keepScanFacts(box, *box.disks.back(), *scan.report());
     if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
     std::printf("Updated disk \"%s\" (%d entries) in %s\n",
-                cp1252ToUtf8(box.disks.back()->title.view()).c_str(),
-                box.disks.back()->files.size(), box.path.c_str());
+                shownText(box.disks.back()->title.view()).c_str(), box.disks.back()->files.size(),
+                box.path.c_str());
     printChanges(changes, a.changes);
 }
 
@@ -236,6 +237,7 @@ void registerScan(CLI::App& app, Context& ctx) {
     addCodePageOption(cmd, a->codePage);
     cmd->add_flag("--write-label", a->writeLabel,
                   "write the title to the disk as its volume label after adding it");
+    addWaitOption(*cmd, ctx);
     cmd->callback([&ctx, a, title] {
         a->titleGiven = title->count() > 0;
         runScan(ctx, *a);
@@ -247,6 +249,7 @@ void registerScan(CLI::App& app, Context& ctx) {
     up->add_option("DRIVE", a->drive, "the disk: a directory, a FAT disk image, or a drive letter")
         ->required();
     addArchiveFlags(up, *a);
+    addWaitOption(*up, ctx);
     up->add_flag("--changes", a->changes,
                  "list what changed as TAB-separated lines: + added, - removed, ~ changed (size "
                  "or date), ! a comment left without a file; then the folder and the name");

@@ -5,6 +5,7 @@
 #include "cli/boxlock.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "cli/progressline.h"
 #include "diskread/imageshelf.h"
 #include "platform/charset.h"
@@ -55,7 +56,7 @@ ShelfProgressCallback progressOn(ProgressLine& line) {
     if (!line.enabled()) return {};
     return [&line](const ShelfProgress& p) {
         line.show(std::to_string(p.done) + "/" + std::to_string(p.total) + "  " +
-                      std::string(p.current),
+                      escapeControlsUtf8(p.current),
                   p.done == p.total);
         return true;
     };
@@ -100,24 +101,26 @@ void runScanImages(Context& ctx, const ScanImagesArgs& a) {
         for (const std::string& text :
              {limitMessage(image.report), damageWarning(image.report.damage)})
             if (!text.empty())
-                std::fprintf(stderr, "Warning: %s: %s\n", image.file.relative.c_str(),
-                             cp1252ToUtf8(text).c_str());
+                std::fprintf(stderr, "Warning: %s: %s\n",
+                             escapeControlsUtf8(image.file.relative).c_str(),
+                             shownText(text).c_str());
         for (const MessageRequest& m : image.messages)
-            std::fprintf(stderr, "%s: %s: %s\n", image.file.relative.c_str(),
-                         cp1252ToUtf8(m.caption).c_str(), cp1252ToUtf8(m.text).c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", escapeControlsUtf8(image.file.relative).c_str(),
+                         shownText(m.caption).c_str(), shownText(m.text).c_str());
     }
     std::vector<ShelfSkip> skipped = listing.unreadable;
     skipped.insert(skipped.end(), added.skipped.begin(), added.skipped.end());
     for (const ShelfSkip& s : skipped)
         std::fprintf(stderr, "Skipped %s: %s\n",
-                     s.relative.empty() ? a.dir.c_str() : s.relative.c_str(), s.reason.c_str());
+                     escapeControlsUtf8(s.relative.empty() ? a.dir : s.relative).c_str(),
+                     escapeControlsUtf8(s.reason).c_str());
 
     if (added.added() > 0) {
         if (!saveOpenedBox(box, ctx, kExitWriteFailed)) return;
         int first = box.disks.size() - added.added();
         for (int i = 0; i < added.added(); ++i) {
             const DiskRecord& d = *box.disks[first + i];
-            std::printf("Added disk \"%s\" (%d entries)\n", cp1252ToUtf8(d.title.view()).c_str(),
+            std::printf("Added disk \"%s\" (%d entries)\n", shownText(d.title.view()).c_str(),
                         d.files.size());
         }
     }
@@ -146,6 +149,7 @@ void registerScanImages(CLI::App& app, Context& ctx) {
     auto* on = cmd->add_flag("--archives", a->archives, "list the members of archive files");
     auto* off = cmd->add_flag("--no-archives", a->noArchives, "catalogue archives as plain files");
     on->excludes(off);
+    addWaitOption(*cmd, ctx);
     addCodePageOption(cmd, a->codePage);
     cmd->callback([&ctx, a] { runScanImages(ctx, *a); });
 }

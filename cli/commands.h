@@ -21,6 +21,7 @@ void registerLabel(CLI::App& app, Context& ctx);
 void registerDrives(CLI::App& app, Context& ctx);
 void registerSearch(CLI::App& app, Context& ctx);
 void registerFind(CLI::App& app, Context& ctx);
+void registerIndex(CLI::App& app, Context& ctx);
 void registerDuplicates(CLI::App& app, Context& ctx);
 void registerDamaged(CLI::App& app, Context& ctx);
 void registerCodePage(CLI::App& app, Context& ctx);

@@ -9,7 +9,8 @@ Answer ConsolePort::messageBox(const MessageRequest& r) {
     shown.push_back(r);
     std::string line = r.caption.empty() ? r.text : r.caption + ": " + r.text;
     if (!r.details.empty()) line += ": " + r.details;
-    std::fprintf(stderr, "%s\n", cp1252ToUtf8(line).c_str());
+    // Names and reasons in a message may come from a disk: control characters escaped.
+    std::fprintf(stderr, "%s\n", cp1252ToUtf8(escapeControls(line)).c_str());
     switch (r.buttons) {
     case Buttons::Ok:
         return Answer::Ok;

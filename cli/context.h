@@ -2,10 +2,12 @@
 #pragma once
 
 #include "cli/consoleport.h"
+#include "platform/filelock.h"
 #include "platform/profile.h"
 #include "shell/settings.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ struct Context {
     FrameSettings frame;
     ConsolePort port;
     int exitCode = kExitOk;
+    /// How long a command that changes a box waits for another holding its lock (--wait).
+    std::chrono::seconds lockWait = kDefaultLockWait;
     /// The command line as given, for a command handed to floppex-cli-print.
     std::vector<std::string> arguments;
 };

@@ -30,6 +30,10 @@ void refuse(Context& ctx, const std::string& text) {
 } // namespace
 
 void drawLabels(const LabelsOptions& o, Context& ctx) {
+    if (!outputSparesInputs(ctx, o.pdf.pdf,
+                            {boxInputFile(o.box), labelTypePath(ctx.home),
+                             labelDesignPath(ctx.home), ctx.profile.path()}))
+        return;
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelCentre centre(box.disks, ctx.home, ctx.profile, ctx.port);
@@ -58,6 +62,13 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
                                std::to_string(type.h) + " x " + std::to_string(type.w) + " mm)");
     }
     centre.selectDesign(designLine);
+    if (const LabelDesign* d = centre.selectedDesign()) {
+        if (std::string problem = designSizeProblem(*d); !problem.empty()) {
+            ctx.port.message(problem, "Error");
+            ctx.exitCode = kExitBadInput;
+            return;
+        }
+    }
 
     const ListBoxModel& diskList = centre.diskList();
     if (o.disks.empty()) {
@@ -104,6 +115,7 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
 }
 
 void drawAlign(const AlignOptions& o, Context& ctx) {
+    if (!outputSparesInputs(ctx, o.pdf.pdf, {labelTypePath(ctx.home), ctx.profile.path()})) return;
     LabelTypeList types;
     LabelFileRead read = loadLabelTypes(ctx.home, types);
     if (!read.ok()) {

@@ -20,6 +20,9 @@
 namespace floppex::cli {
 
 void drawRender(const RenderOptions& o, Context& ctx) {
+    if (!outputSparesInputs(ctx, o.png,
+                            {boxInputFile(o.box), labelDesignPath(ctx.home), ctx.profile.path()}))
+        return;
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
     LabelDesignList designs;
@@ -43,8 +46,14 @@ void drawRender(const RenderOptions& o, Context& ctx) {
         return;
     }
 
-    ensureGuiApplication();
     double scale = pixelsPerMillimetre(o.dpi);
+    // Refused before anything is allocated at the picture's size.
+    if (std::string problem = pictureSizeProblem(*design, scale, o.dpi); !problem.empty()) {
+        ctx.port.message(problem, "Error");
+        ctx.exitCode = kExitBadInput;
+        return;
+    }
+    ensureGuiApplication();
     int w = std::max(1, static_cast<int>(std::lround(design->width * scale)));
     int h = std::max(1, static_cast<int>(std::lround(design->height * scale)));
     QImage image(w, h, QImage::Format_RGB32);

@@ -7,7 +7,7 @@
 namespace floppex::cli {
 
 std::span<const std::pair<std::string_view, std::string_view>> commandExamples() {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> examples{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 21> examples{{
         {"dump", "floppex-cli dump boxes/main.box --json"},
         {"scan", "floppex-cli scan A: --box boxes/main.box --title 'Disk 12' --write-label"},
         {"update", "floppex-cli update boxes/main.box --title 'Disk 12' A: --changes"},
@@ -17,6 +17,7 @@ std::span<const std::pair<std::string_view, std::string_view>> commandExamples()
         {"drives", "floppex-cli drives"},
         {"search", "floppex-cli search '*.TXT' boxes/main.box boxes/old.box"},
         {"find", "floppex-cli find 'ext:zip size:>100K -disk:backup' boxes/*.box --sort size"},
+        {"index", "floppex-cli index boxes/*.box"},
         {"duplicates", "floppex-cli duplicates boxes/main.box boxes/old.box --by name+size+date"},
         {"damaged", "floppex-cli damaged boxes/shelf.box"},
         {"codepage", "floppex-cli codepage boxes/shelf.box --disk 'Disk 12' 850"},

@@ -20,10 +20,10 @@ _floppex_cli_folders() {
 
 _floppex_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="dump scan update scan-images label drives search find duplicates damaged codepage verify rehash
-        report free labels labeldefs import align render"
+    local commands="dump scan update scan-images label drives search find index duplicates damaged
+        codepage verify rehash report free labels labeldefs import align render"
     # The options that take the next word as their value.
-    local valued=" --home --profile --box --title --title-from --jobs --set --sort --out --pdf
+    local valued=" --home --profile --box --title --title-from --jobs --wait --set --sort --out --pdf
         --printer -P --page --dpi --type --design --disk --first --copies --png --by --limit
         --codepage --dat "
     local box='*.[bB][oO][xX]'
@@ -43,7 +43,7 @@ _floppex_cli() {
         COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
         return
         ;;
-    --title | --jobs | --set | --dpi | --type | --design | --disk | --first | --copies | --limit)
+    --title | --jobs | --wait | --set | --dpi | --type | --design | --disk | --first | --copies | --limit)
         return ;;
     esac
 
@@ -74,13 +74,14 @@ _floppex_cli() {
     local opts=""
     case $cmd in
     dump) opts="--json" ;;
-    scan) opts="--box --title --archives --no-archives --codepage --write-label" ;;
-    update) opts="--title --archives --no-archives --changes" ;;
-    scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives --codepage" ;;
+    scan) opts="--box --title --archives --no-archives --codepage --write-label --wait" ;;
+    update) opts="--title --archives --no-archives --changes --wait" ;;
+    scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives --codepage --wait" ;;
     label) opts="--set --delete" ;;
     drives) opts="" ;;
     search) opts="" ;;
-    find) opts="--json --csv --count --limit --sort" ;;
+    find) opts="--json --csv --count --limit --sort --no-index" ;;
+    index) opts="--remove" ;;
     duplicates) opts="--by" ;;
     damaged) opts="" ;;
     codepage) opts="--disk" ;;
@@ -104,7 +105,7 @@ _floppex_cli() {
     dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:* | codepage:0 | verify:0 | rehash:0)
         _floppex_cli_files "$box" ;;
     search:0 | find:0) ;; # the name pattern or comment text, the query
-    search:* | find:*) _floppex_cli_files "$box" ;;
+    search:* | find:* | index:*) _floppex_cli_files "$box" ;;
     scan:0 | label:0 | update:1) _floppex_cli_files "" ;; # a folder, an image or a letter
     scan-images:0) _floppex_cli_folders ;;
     import:0) _floppex_cli_files '*.[bBdD][oOtT][xXaA]' ;;

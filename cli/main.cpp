@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 using namespace floppex;
 
@@ -29,9 +30,7 @@ std::string_view commandNamed(int argc, char** argv) {
     return {};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const std::string version = std::string("floppex-cli ") + FLOPPEX_VERSION + "\n" +
                                 std::string(kCopyright) + "\n" + std::string(kLicenceNotice);
     // The version alone is answered before the command table is built, which is most of
@@ -69,25 +68,16 @@ int main(int argc, char** argv) {
     // line that names none or an unknown one: building all of them is most of a start.
     using Register = void (*)(CLI::App&, cli::Context&);
     static constexpr std::pair<std::string_view, Register> kCommands[] = {
-        {"dump", cli::registerDump},
-        {"scan", cli::registerScan},
-        {"update", cli::registerScan},
-        {"scan-images", cli::registerScanImages},
-        {"label", cli::registerLabel},
-        {"drives", cli::registerDrives},
-        {"search", cli::registerSearch},
-        {"find", cli::registerFind},
-        {"duplicates", cli::registerDuplicates},
-        {"damaged", cli::registerDamaged},
-        {"codepage", cli::registerCodePage},
-        {"verify", cli::registerVerify},
-        {"rehash", cli::registerRehash},
-        {"report", cli::registerReport},
-        {"free", cli::registerFree},
-        {"labels", cli::registerLabels},
-        {"labeldefs", cli::registerLabeldefs},
-        {"import", cli::registerImport},
-        {"align", cli::registerAlign},
+        {"dump", cli::registerDump},       {"scan", cli::registerScan},
+        {"update", cli::registerScan},     {"scan-images", cli::registerScanImages},
+        {"label", cli::registerLabel},     {"drives", cli::registerDrives},
+        {"search", cli::registerSearch},   {"find", cli::registerFind},
+        {"index", cli::registerIndex},     {"duplicates", cli::registerDuplicates},
+        {"damaged", cli::registerDamaged}, {"codepage", cli::registerCodePage},
+        {"verify", cli::registerVerify},   {"rehash", cli::registerRehash},
+        {"report", cli::registerReport},   {"free", cli::registerFree},
+        {"labels", cli::registerLabels},   {"labeldefs", cli::registerLabeldefs},
+        {"import", cli::registerImport},   {"align", cli::registerAlign},
         {"render", cli::registerRender},
     };
     const std::string_view named = commandNamed(argc, argv);
@@ -110,4 +100,20 @@ int main(int argc, char** argv) {
     }
     cli::finishStdout(ctx);
     return ctx.exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // What no command foresaw ends the run with its reason, not with an abort and a core.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error: Out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "Error: an unexpected failure\n";
+    }
+    return cli::kExitRefused;
 }

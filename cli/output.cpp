@@ -1,7 +1,10 @@
 // The output files of floppex-cli.
 #include "cli/output.h"
 
+#include "catalogue/boxfile.h"
 #include "platform/atomicfile.h"
+#include "platform/charset.h"
+#include "platform/filelock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +28,34 @@ bool writeOutput(Context& ctx, const std::string& path, std::span<const std::uin
                      "Error");
     ctx.exitCode = kExitWriteFailed;
     return false;
+}
+
+std::string shownText(std::string_view cp1252) {
+    return cp1252ToUtf8(escapeControls(cp1252));
+}
+
+bool outputSparesInputs(Context& ctx, const std::string& out,
+                        const std::vector<std::string>& inputs) {
+    if (out.empty() || isStdout(out)) return true;
+    const std::optional<FileStamp> target = fileStamp(out);
+    if (!target) return true; // a file still to be made is none of them
+    for (const std::string& in : inputs) {
+        const std::optional<FileStamp> input = fileStamp(in);
+        if (!input || input->device != target->device || input->inode != target->inode) continue;
+        std::string text = "The output ";
+        text += out;
+        text += " is the same file as the input ";
+        text += in;
+        text += "; nothing was written";
+        ctx.port.message(text, "Error");
+        ctx.exitCode = kExitRefused;
+        return false;
+    }
+    return true;
+}
+
+std::string boxInputFile(const std::string& boxPath) {
+    return fileStamp(boxPath) ? boxPath : dtaTwinPath(boxPath);
 }
 
 void finishStdout(Context& ctx) {

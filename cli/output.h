@@ -8,8 +8,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace floppex::cli {
+
+/// A Windows-1252 text from a disk or a file as the terminal gets it: UTF-8, its control
+/// characters written as \xHH (JSON output escapes them its own way).
+std::string shownText(std::string_view cp1252);
 
 /// Whether path asks for the standard output.
 inline bool isStdout(const std::string& path) {
@@ -20,6 +25,14 @@ inline bool isStdout(const std::string& path) {
 /// and sets ctx.exitCode to kExitWriteFailed.
 bool writeOutput(Context& ctx, const std::string& path, std::span<const std::uint8_t> bytes,
                  const std::string& what);
+
+/// Refuses an output that is the same file as one of the inputs, however either is reached
+/// (links followed): "The output OUT is the same file as the input IN; nothing was written",
+/// and ctx.exitCode kExitRefused. True when out may be written.
+bool outputSparesInputs(Context& ctx, const std::string& out,
+                        const std::vector<std::string>& inputs);
+/// The file a box path is read from: the box, or its catalogue twin when there is no box.
+std::string boxInputFile(const std::string& boxPath);
 
 /// Flushes the standard output at the end of a run; a write that failed there (a full
 /// disk, a closed pipe) is reported and sets ctx.exitCode to kExitWriteFailed.

@@ -3,6 +3,7 @@
 
 #include "catalogue/entrypaths.h"
 #include "diskread/diskupdate.h"
+#include "platform/charset.h"
 
 #include <deque>
 #include <unordered_map>
@@ -111,9 +112,17 @@ char changeMark(ChangeKind kind) {
 std::string changeLines(const DiskChanges& changes) {
     std::string text;
     for (const FileChange& c : changes.changes) {
+        // Names and comments from the disk go out with their control characters escaped:
+        // the lines are shown on terminals and kept in text files.
         text += changeMark(c.kind);
-        text += '\t' + c.folder + '\t' + c.name;
-        if (c.kind == ChangeKind::OrphanedComment) text += '\t' + c.comment;
+        text += '\t';
+        appendEscapedControls(text, c.folder);
+        text += '\t';
+        appendEscapedControls(text, c.name);
+        if (c.kind == ChangeKind::OrphanedComment) {
+            text += '\t';
+            appendEscapedControls(text, c.comment);
+        }
         text += '\n';
     }
     return text;

@@ -242,6 +242,10 @@ std::string titleFromFileName(std::string_view fileName) {
     return DiskTitle(withoutControls(utf8ToCp1252(fileName))).str();
 }
 
+std::string titleFromFolderName(std::string_view folderName) {
+    return DiskTitle(withoutControls(utf8ToCp1252(folderName))).str();
+}
+
 std::string uniqueTitle(std::string_view wanted,
                         const std::function<bool(std::string_view)>& taken) {
     std::string title = DiskTitle(wanted).str();

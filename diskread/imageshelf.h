@@ -112,6 +112,10 @@ ShelfAdded addShelfToBox(StorageBox& box, ShelfRead& read);
 /// Windows-1252, cut to a disk title.
 std::string titleFromFileName(std::string_view fileName);
 
+/// The title of a folder's name: the whole name, control characters as "_", Windows-1252,
+/// cut to a disk title.
+std::string titleFromFolderName(std::string_view folderName);
+
 /// A title that taken refuses: wanted counted on by the rule of Add's next title (Disk 1,
 /// Disk 2, ...); a title without a number counts on from " 2" added to it, cut to fit.
 std::string uniqueTitle(std::string_view wanted,

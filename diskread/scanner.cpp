@@ -16,7 +16,7 @@ namespace floppex {
 namespace {
 
 constexpr std::uint8_t kNotListed = attr::Hidden | attr::System | attr::VolumeLabel;
-constexpr std::size_t kDescriptionChunk = 64 * 1024;
+constexpr std::size_t kDescriptionChunk = std::size_t{64} * 1024;
 constexpr int kMaxCountLevels = 256;
 
 class Walk {

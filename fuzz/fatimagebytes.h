@@ -17,7 +17,7 @@ namespace floppex::fuzz {
 
 // 64 sectors of 512 bytes: boot, two one-sector FATs, one root sector, 60 data clusters.
 inline std::vector<std::uint8_t> templateImage() {
-    std::vector<std::uint8_t> b(64 * 512, 0);
+    std::vector<std::uint8_t> b(std::size_t{64} * 512, 0);
     const std::uint8_t bpb[] = {0xEB, 0x3C, 0x90, 'F', 'U', 'Z', 'Z', ' ', ' ', ' ',  ' ', 0x00,
                                 0x02, 1,    1,    0,   2,   16,  0,   64,  0,   0xF0, 1,   0};
     std::memcpy(b.data(), bpb, sizeof bpb);
@@ -36,7 +36,7 @@ inline std::vector<std::uint8_t> templateImage() {
         for (int i = 0; i < 4; ++i)
             b[at + 28 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     };
-    const std::size_t root = 3 * 512, data = 4 * 512;
+    const std::size_t root = std::size_t{3} * 512, data = std::size_t{4} * 512;
     entry(root, "FUZZLABEL  ", 0x08, 0, 0);
     entry(root + 32, "FILE    TXT", 0x20, 2, 900);
     entry(root + 64, "SUB        ", 0x10, 4, 0);
@@ -46,9 +46,9 @@ inline std::vector<std::uint8_t> templateImage() {
     entry(root + 128, "\xE5ONE    TXT", 0x20, 2, 900);
     entry(root + 160, "\x05LITE   TXT", 0x20, 0, 0);
     entry(root + 224, "STALE   TXT", 0x20, 2, 900);
-    entry(data + 2 * 512, ".          ", 0x10, 4, 0);
-    entry(data + 2 * 512 + 32, "..         ", 0x10, 0, 0);
-    entry(data + 2 * 512 + 64, "INNER   DAT", 0x20, 5, 100);
+    entry(data + 2 * std::size_t{512}, ".          ", 0x10, 4, 0);
+    entry(data + 2 * std::size_t{512} + 32, "..         ", 0x10, 0, 0);
+    entry(data + 2 * std::size_t{512} + 64, "INNER   DAT", 0x20, 5, 100);
     return b;
 }
 

@@ -62,7 +62,7 @@ int floppex::fuzz::scanDisk(const std::uint8_t* data, std::size_t size) {
             e.name = kNames[op % 9];
             if (op % 4 == 3) e.name = std::to_string(serial++) + e.name;
             // The length byte is taken before what is left is measured.
-            const std::size_t wanted = next() * 4u;
+            const std::size_t wanted = std::size_t{next()} * 4;
             const std::size_t len = std::min<std::size_t>(wanted, size - i);
             std::vector<std::uint8_t> content(data + i, data + i + len);
             i += len;

@@ -451,6 +451,27 @@ std::vector<std::uint8_t> encodeLabelDesigns(const LabelDesignList& list) {
     return out.bytes();
 }
 
+std::string designSizeProblem(const LabelDesign& d) {
+    if (d.height > 0 && d.width > 0 && d.height <= kLongestLabelSideMm &&
+        d.width <= kLongestLabelSideMm)
+        return {};
+    return "The label design \"" + d.name.str() + "\" is " + std::to_string(d.height) + " x " +
+           std::to_string(d.width) + " mm, " +
+           (d.height > 0 && d.width > 0 ? "larger than any sheet of labels (at most " +
+                                              std::to_string(kLongestLabelSideMm) + " mm a side)"
+                                        : std::string("no label at all"));
+}
+
+std::string pictureSizeProblem(const LabelDesign& d, double pixelsPerMm, int dpi) {
+    if (std::string size = designSizeProblem(d); !size.empty()) return size;
+    const double w = std::round(d.width * pixelsPerMm), h = std::round(d.height * pixelsPerMm);
+    if (w * h <= kMostPicturePixels) return {};
+    return "The label design \"" + d.name.str() + "\" would be " +
+           std::to_string(static_cast<long long>(w)) + " x " +
+           std::to_string(static_cast<long long>(h)) + " pixels at " + std::to_string(dpi) +
+           " dpi, more than 100 megapixels; choose a lower --dpi";
+}
+
 std::string labelDesignPath(const std::string& homeDir) {
     return homeDir + "/" + kLabelDesignFile;
 }

@@ -292,6 +292,21 @@ void writeLabelDesignList(OutStream& out, const LabelDesignList& list);
 int decodeLabelDesigns(std::span<const std::uint8_t> bytes, LabelDesignList& list);
 std::vector<std::uint8_t> encodeLabelDesigns(const LabelDesignList& list);
 
+/// The longest side a label can have: the long side of the largest sheet a label type
+/// names (Legal, 14 inches), in whole millimetres.
+inline constexpr int kLongestLabelSideMm = 356;
+/// The most pixels a picture of a design may have (100 megapixels).
+inline constexpr double kMostPicturePixels = 100e6;
+
+/// Why a design is not drawn: a side longer than any sheet of labels, or not longer than 0
+/// ("The label design "X" is 14883 x 11839 mm, larger than any sheet of labels (at most 356
+/// mm a side)"). Empty when it can be drawn; a hostile label.des would otherwise have a
+/// window or a picture allocated at its size.
+std::string designSizeProblem(const LabelDesign& d);
+/// The same for a picture of the design at pixelsPerMm (dpi for the message): its size
+/// first, then more pixels than kMostPicturePixels.
+std::string pictureSizeProblem(const LabelDesign& d, double pixelsPerMm, int dpi);
+
 inline constexpr const char* kLabelDesignFile = "label.des";
 std::string labelDesignPath(const std::string& homeDir);
 

@@ -25,7 +25,7 @@ constexpr std::size_t kIcoEntryOffset = 6;
 constexpr std::size_t kIcoEntrySize = 16;
 constexpr std::size_t kIcoImageOffsetInEntry = 12;
 constexpr std::size_t kDibHeaderSize = 40;
-constexpr std::size_t kPaletteSize = 16 * 4;
+constexpr std::size_t kPaletteSize = std::size_t{16} * 4;
 constexpr int kIconSide = 32;
 constexpr std::size_t kPixelBytes = kIconSide * kIconSide / 2; // width x 32 / 2
 
@@ -237,8 +237,8 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                             std::string text = columnText(opt.columns[static_cast<std::size_t>(i)],
                                                           r, ctx.dateOrder);
                             t[0] = x;
-                            t[static_cast<std::size_t>(i + 1)] = std::max(
-                                t[static_cast<std::size_t>(i + 1)],
+                            t[static_cast<std::size_t>(i) + 1] = std::max(
+                                t[static_cast<std::size_t>(i) + 1],
                                 t[static_cast<std::size_t>(i)] + gap + s.textExtent(text).width);
                             row += text;
                             row += '\t';
@@ -293,7 +293,7 @@ std::optional<Bitmap> decodePicture(std::span<const std::uint8_t> picture) {
     Bitmap b;
     b.width = kIconSide;
     b.height = kIconSide;
-    b.pixels.resize(kIconSide * kIconSide);
+    b.pixels.resize(std::size_t{kIconSide} * kIconSide);
     constexpr std::size_t stride = kIconSide / 2;
     for (int y = 0; y < kIconSide; ++y) {
         // Rows are stored from the bottom up.
@@ -301,7 +301,8 @@ std::optional<Bitmap> decodePicture(std::span<const std::uint8_t> picture) {
         for (int x = 0; x < kIconSide; ++x) {
             std::uint8_t byte = row[x / 2];
             std::uint8_t index = (x % 2 == 0) ? byte >> 4 : byte & 0x0F;
-            b.pixels[static_cast<std::size_t>(y * kIconSide + x)] = colours[index];
+            b.pixels[static_cast<std::size_t>(y) * kIconSide + static_cast<std::size_t>(x)] =
+                colours[index];
         }
     }
     return b;

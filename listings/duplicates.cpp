@@ -2,6 +2,7 @@
 #include "listings/duplicates.h"
 
 #include "listings/search.h"
+#include "platform/charset.h"
 
 #include <algorithm>
 #include <cstring>
@@ -231,7 +232,7 @@ void writeDuplicatesText(std::span<const StorageBox* const> boxes, DuplicateKey 
 std::string duplicateGroupLine(std::span<const StorageBox* const> boxes,
                                const DuplicateGroup& group, DuplicateKey key, DateOrder order) {
     const FileEntry& first = entryOf(boxes, group.places.front());
-    std::string line(first.name.view());
+    std::string line = escapeControls(first.name.view()); // the lines go to terminals
     if (key != DuplicateKey::Name) line += '\t' + sizeText(first.size);
     if (key == DuplicateKey::NameSizeDate)
         line += '\t' + dateText(first.dateTime, order) + '\t' + timeText(first.dateTime);
@@ -276,9 +277,13 @@ std::string duplicatePlaceLine(std::span<const StorageBox* const> boxes, const D
 std::string duplicatePlaceLine(std::string_view boxName, std::string_view diskTitle,
                                std::string_view folder, std::int32_t size, PackedDateTime date,
                                DateOrder order) {
-    return "\t" + std::string(boxName) + '\t' + std::string(diskTitle) + '\t' +
-           std::string(folder) + '\t' + sizeText(size) + '\t' + dateText(date, order) + '\t' +
-           timeText(date);
+    std::string line = "\t";
+    appendEscapedControls(line, boxName);
+    line += '\t';
+    appendEscapedControls(line, diskTitle);
+    line += '\t';
+    appendEscapedControls(line, folder);
+    return line + '\t' + sizeText(size) + '\t' + dateText(date, order) + '\t' + timeText(date);
 }
 
 std::string duplicatesText(std::span<const StorageBox* const> boxes,

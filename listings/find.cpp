@@ -2,24 +2,19 @@
 #include "listings/find.h"
 
 #include "catalogue/boxfile.h"
-#include "catalogue/boxformat.h"
+#include "catalogue/boxpieces.h"
 #include "listings/search.h"
 #include "listings/textforms.h"
-#include "platform/uniquefd.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace floppex {
 
@@ -78,10 +73,21 @@ std::string findCell(const FindFields& f, int column, DateOrder order) {
 }
 
 void appendFindLine(std::string& out, const FindFields& f, DateOrder order) {
-    for (int c = 0; c < kFindColumns; ++c) {
-        if (c) out += '\t';
-        out += findCell(f, c, order);
-    }
+    out += f.boxName;
+    out += '\t';
+    out += f.name;
+    out += '\t';
+    appendSizeText(out, f.size);
+    out += '\t';
+    appendDateText(out, f.dateTime, order);
+    out += '\t';
+    appendTimeText(out, f.dateTime);
+    out += '\t';
+    out += f.diskTitle;
+    out += '\t';
+    out += f.folder;
+    out += '\t';
+    out += f.comment;
 }
 
 std::string_view findCsvHeader() {
@@ -160,151 +166,14 @@ bool findInBox(const StorageBox& box, QueryMatcher& matcher, const FindSink& sin
 namespace floppex {
 namespace {
 
-namespace bf = boxformat;
-
-// The box file is read in pieces of a megabyte; a disk record is at most about 2.3 MB.
-constexpr std::size_t kPiece = std::size_t(1) << 20;
 constexpr int kMostThreads = 4;
 
-// Bytes read from the file: grown without filling, kept from batch to batch.
-class Bytes {
-public:
-    std::uint8_t* data() { return m_data.get(); }
-    std::size_t size() const { return m_size; }
-    std::span<const std::uint8_t> span() const { return {m_data.get(), m_size}; }
-    // Room for n bytes, those held kept; the new ones are not set.
-    void resize(std::size_t n) {
-        if (n > m_capacity) {
-            std::size_t grown = std::max(n, m_capacity * 2);
-            auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
-            if (m_size) std::memcpy(bigger.get(), m_data.get(), m_size);
-            m_data = std::move(bigger);
-            m_capacity = grown;
-        }
-        m_size = n;
-    }
-    void assign(const std::uint8_t* from, std::size_t n) {
-        resize(0);
-        resize(n);
-        if (n) std::memmove(m_data.get(), from, n);
-    }
-
-private:
-    std::unique_ptr<std::uint8_t[]> m_data;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
-};
-
-struct DiskSpan {
-    std::size_t offset = 0;
-    std::size_t size = 0;
-    int index = 0;
-};
-
 struct Batch {
-    Bytes bytes;
-    std::vector<DiskSpan> disks;
-    /// The disk after the last one cannot be read: the scan ends with this batch.
-    bool damagedAfter = false;
+    DiskBatch read;
     // Set by the worker:
     int damagedAt = -1; // the first disk of the batch that could not be read
     std::unique_ptr<FindBatch> hits;
     bool done = false;
-};
-
-// The disks of a box file, read piece by piece into batches in file order.
-class PieceReader {
-public:
-    PieceReader(int fd, std::uint64_t size, std::size_t piece)
-        : m_fd(fd), m_size(size), m_piece(piece) {}
-
-    // The DiskList header, checked as reading the box checks it; false when damaged.
-    bool start() {
-        std::uint8_t head[bf::ListHeaderSize] = {};
-        const std::size_t n = readAt(0, head, sizeof head);
-        m_offset = n;
-        if (n < 2) return false;
-        const std::uint16_t type = std::uint16_t(head[0] | head[1] << 8);
-        if (type == stype::None) {
-            m_offset = 2;
-            return true;
-        }
-        if (type != stype::List || n < sizeof head) return false;
-        const auto count = static_cast<std::int16_t>(head[2] | head[3] << 8);
-        if (count < 0 || count > kMaxListItems ||
-            std::uint64_t(count) * bf::DiskMinSize > m_size - sizeof head)
-            return false;
-        m_left = count;
-        return true;
-    }
-
-    bool more() const { return m_left > 0; }
-    bool readFailed() const { return m_failed; }
-
-    // The next batch of whole disks; what is cut at the end of a piece goes to the next.
-    void fill(Batch& b) {
-        b.bytes.assign(m_carry.data(), m_carry.size());
-        m_carry.resize(0);
-        b.disks.clear();
-        b.damagedAfter = false;
-        std::size_t at = 0;
-        while (m_left > 0) {
-            StoredDiskExtent e = storedDiskExtent(b.bytes.span().subspan(at));
-            if (e.kind == StoredDiskExtent::Kind::Whole) {
-                b.disks.push_back({at, e.bytes, m_next++});
-                at += e.bytes;
-                --m_left;
-                continue;
-            }
-            if (e.kind == StoredDiskExtent::Kind::Damaged || m_offset >= m_size) {
-                b.damagedAfter = true;
-                m_left = 0;
-                break;
-            }
-            if (!b.disks.empty() && b.bytes.size() >= m_piece) {
-                m_carry.assign(b.bytes.data() + at, b.bytes.size() - at);
-                b.bytes.resize(at);
-                break;
-            }
-            const std::size_t have = b.bytes.size() - at;
-            std::size_t want = std::max(m_piece, e.bytes > have ? e.bytes - have : 0);
-            want = std::size_t(std::min<std::uint64_t>(want, m_size - m_offset));
-            const std::size_t old = b.bytes.size();
-            b.bytes.resize(old + want);
-            const std::size_t got = readAt(m_offset, b.bytes.data() + old, want);
-            b.bytes.resize(old + got);
-            m_offset += got;
-            if (got < want) {
-                // The file ended early or could not be read: what is there is all.
-                m_size = m_offset;
-                m_failed = m_failed || got == 0;
-            }
-        }
-    }
-
-private:
-    std::size_t readAt(std::uint64_t offset, std::uint8_t* to, std::size_t n) {
-        std::size_t done = 0;
-        while (done < n) {
-            ssize_t r = ::pread(m_fd, to + done, n - done, off_t(offset + done));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
-                if (r < 0) m_failed = true;
-                break;
-            }
-            done += std::size_t(r);
-        }
-        return done;
-    }
-
-    int m_fd;
-    std::uint64_t m_size;
-    std::size_t m_piece;
-    std::uint64_t m_offset = 0;
-    int m_left = 0;
-    int m_next = 0;
-    bool m_failed = false;
-    Bytes m_carry;
 };
 
 // Searches the disks of a batch with the worker's own matcher.
@@ -312,9 +181,9 @@ void searchBatch(Batch& b, QueryMatcher& matcher, std::string_view boxPath, Disk
     FindHit hit;
     hit.boxPath = boxPath;
     hit.disk = &disk;
-    for (std::size_t k = 0; k < b.disks.size(); ++k) {
-        const DiskSpan& s = b.disks[k];
-        InStream in(b.bytes.span().subspan(s.offset, s.size));
+    for (std::size_t k = 0; k < b.read.disks.size(); ++k) {
+        const StoredDiskSpan& s = b.read.disks[k];
+        InStream in(b.read.bytes.span().subspan(s.offset, s.size));
         std::span<const std::uint8_t> records;
         if (!readStoredDisk(in, disk, records)) {
             b.damagedAt = int(k);
@@ -417,26 +286,22 @@ private:
 
 FileFind findInBoxFileParallel(const std::string& path, const QueryMatcher& matcher,
                                FileFindWork& work) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileFind::NotCurrent;
-    std::uint8_t head[bf::BoxFirstDisk + 1] = {};
-    if (::pread(fd.get(), head, sizeof head, 0) < 0 ||
-        recogniseBoxBytes(std::span<const std::uint8_t>(
-            head, std::min<std::size_t>(sizeof head, st.st_size))) != BoxFormat::Current)
+    BoxPieceReader reader;
+    const std::size_t piece = work.pieceBytes ? work.pieceBytes : BoxPieceReader::kPiece;
+    switch (reader.open(path, piece)) {
+    case BoxPieceReader::Opened::NotCurrent:
         return FileFind::NotCurrent;
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    const std::size_t piece = work.pieceBytes ? work.pieceBytes : kPiece;
-    PieceReader reader(fd.get(), std::uint64_t(st.st_size), piece);
-    if (!reader.start()) return FileFind::Damaged;
+    case BoxPieceReader::Opened::Damaged:
+        return FileFind::Damaged;
+    case BoxPieceReader::Opened::Current:
+        break;
+    }
     int threads = work.threads > 0
                       ? work.threads
                       : int(std::min(unsigned(kMostThreads),
                                      std::max(1u, std::thread::hardware_concurrency())));
     // No more threads than the file has pieces.
-    threads =
-        int(std::min<std::uint64_t>(std::uint64_t(threads), std::uint64_t(st.st_size) / piece + 1));
+    threads = int(std::min<std::uint64_t>(std::uint64_t(threads), reader.fileSize() / piece + 1));
 
     Workers workers(matcher, path);
     std::vector<std::unique_ptr<Batch>> pool;
@@ -465,7 +330,7 @@ FileFind findInBoxFileParallel(const std::string& path, const QueryMatcher& matc
             if (!work.deliver(*b->hits)) {
                 outcome = FileFind::Stopped;
                 ended = true;
-            } else if (b->damagedAt >= 0 || b->damagedAfter) {
+            } else if (b->damagedAt >= 0 || b->read.damagedAfter) {
                 outcome = FileFind::Damaged;
                 ended = true;
             }
@@ -483,7 +348,7 @@ FileFind findInBoxFileParallel(const std::string& path, const QueryMatcher& matc
             deliverFront();
             continue;
         }
-        reader.fill(*b);
+        reader.fill(b->read);
         inFlight.push_back(b);
         if (threads > 1 && !workers.running() && reader.more()) workers.start(threads);
         if (workers.running())

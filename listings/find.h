@@ -24,6 +24,8 @@ struct FindHit {
     EntryView entry;
     /// The entry of the archive a member follows, or nullptr.
     const EntryView* archive = nullptr;
+    // The disk's title, comments and directories are always there; its other fields only
+    // where the disk was read whole.
 
     std::string_view name() const { return entry.nameView(); }
     /// The comment text, empty when the entry has none.

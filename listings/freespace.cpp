@@ -2,6 +2,7 @@
 #include "listings/freespace.h"
 
 #include "listings/textforms.h"
+#include "platform/charset.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ std::vector<FreeSpaceLine> freeSpaceList(const StorageBox& box) {
 }
 
 std::string freeSpaceLineText(const FreeSpaceLine& line) {
-    return line.title.str() + '\t' + sizeText(line.freeSpace);
+    return escapeControls(line.title.view()) + '\t' + sizeText(line.freeSpace);
 }
 
 } // namespace floppex

@@ -170,7 +170,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> parseDate(std::string_view 
         message = "there is no month " + std::to_string(month);
         return std::nullopt;
     }
-    base += month * 100;
+    base += std::int64_t{month} * 100;
     if (v.size() == 7) return std::pair{base, base + 99};
     int day = number(8, 2);
     if (day < 0) {
@@ -495,14 +495,22 @@ private:
     std::string m_text;
 };
 
+std::int64_t dateKey(PackedDateTime v) {
+    std::uint32_t date = v >> 16;
+    return std::int64_t(1980 + (date >> 9)) * 10000 + std::int64_t((date >> 5) & 0x0F) * 100 +
+           (date & 0x1F);
+}
+
+} // namespace
+
 // The extension of a stored name: what follows its last period, empty without one.
-std::string_view extensionOf(std::string_view name) {
+std::string_view nameExtension(std::string_view name) {
     std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
 // "*" takes any run of characters and "?" any one; glob is upper case.
-bool globMatches(std::string_view text, std::string_view glob) {
+bool globMatchesUpper(std::string_view text, std::string_view glob) {
     std::size_t t = 0, g = 0, starG = std::string_view::npos, starT = 0;
     while (t < text.size()) {
         if (g < glob.size() && (glob[g] == '?' || glob[g] == asciiUpper(text[t]))) {
@@ -522,13 +530,6 @@ bool globMatches(std::string_view text, std::string_view glob) {
         ++g;
     return g == glob.size();
 }
-
-std::int64_t dateKey(PackedDateTime v) {
-    std::uint32_t date = v >> 16;
-    return std::int64_t(1980 + (date >> 9)) * 10000 + ((date >> 5) & 0x0F) * 100 + (date & 0x1F);
-}
-
-} // namespace
 
 QueryParse parseQuery(std::string_view utf8) {
     return Parser(utf8).run();
@@ -664,14 +665,14 @@ bool QueryMatcher::termMatches(Term& t, const EntryView& e, const EntryView* arc
             hit = t.regex->search(folderOf(e, archive));
             break;
         case QueryField::Ext:
-            hit = t.regex->search(extensionOf(e.nameView()));
+            hit = t.regex->search(nameExtension(e.nameView()));
             break;
         default:
             break;
         }
         break;
     case TermKind::Glob:
-        hit = globMatches(extensionOf(e.nameView()), t.glob);
+        hit = globMatchesUpper(nameExtension(e.nameView()), t.glob);
         break;
     case TermKind::Size:
         hit = e.size >= t.low && e.size <= t.high;

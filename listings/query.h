@@ -73,6 +73,12 @@ QueryParse parseQuery(std::string_view utf8);
 /// "MESSAGE (at character N)", N counted from 1.
 std::string queryErrorText(const QueryError& error);
 
+/// What ext: looks at: the text after a name's last period, empty without one.
+std::string_view nameExtension(std::string_view name);
+/// "*" takes any run of characters and "?" any one; text is compared in upper case with
+/// glob, which must be upper case.
+bool globMatchesUpper(std::string_view text, std::string_view glob);
+
 /// The stored texts are Windows-1252; a query's texts are turned into the bytes of the
 /// disks they are matched against by an encoding (UTF-8 in, stored bytes out).
 using TextEncoder = std::string (*)(std::string_view utf8);

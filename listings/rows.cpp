@@ -2,6 +2,7 @@
 #include "listings/rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -49,14 +50,25 @@ std::uint64_t datePrefix(PackedDateTime date) {
     return ((d >> 9) << 16) | (((d >> 5) & 0x0F) << 8) | (d & 0x1F);
 }
 
-// upperPrefix of a stored name, read up to its end without measuring it first.
+// upperPrefix of a stored name: its first eight bytes at once (a name field holds 13),
+// cut at its end and upper-cased eight letters at a time.
 std::uint64_t namePrefix(const EntryName& name) {
-    const char* raw = name.raw();
-    std::uint64_t v = 0;
-    std::size_t i = 0;
-    for (; i < 8 && raw[i] != '\0'; ++i)
-        v = v << 8 | static_cast<unsigned char>(asciiUpper(raw[i]));
-    return i == 0 ? 0 : v << (8 * (8 - i)); // a shift by 64 would be undefined
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    std::uint64_t x;
+    std::memcpy(&x, name.raw(), sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    // The bytes from the first zero on are not the name's (a zero byte shows first in zero's
+    // lowest set high bit; marks above it may be wrong, and are cut off with it).
+    if (const std::uint64_t zero = (x - kOnes) & ~x & kHigh) {
+        const int first = std::countr_zero(zero) / 8;
+        x = first == 0 ? 0 : x & (~std::uint64_t(0) >> (64 - 8 * first));
+    }
+    // a to z only: seven bits at least 'a' and at most 'z', the eighth clear.
+    const std::uint64_t low7 = x & ~kHigh;
+    const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
+    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+    x -= ((fromA & ~pastZ & ~x & kHigh) >> 2); // 0x80 >> 2 is the 0x20 between the cases
+    return __builtin_bswap64(x);               // byte 0 the most significant
 }
 
 std::string_view beforeLastTab(std::string_view text) {
@@ -165,7 +177,10 @@ bool ordersByEntry(ReportSort key) {
 std::vector<const FileEntry*> leadingEntries(std::span<const FileEntry* const> entries,
                                              ReportSort key, std::size_t count) {
     count = std::min(count, entries.size());
-    if (key == ReportSort::Catalogue) return {entries.begin(), entries.begin() + count};
+    if (key == ReportSort::Catalogue) {
+        const auto head = entries.first(count);
+        return {head.begin(), head.end()};
+    }
     struct Keyed {
         std::uint64_t prefix;
         const FileEntry* entry;

@@ -4,6 +4,7 @@
 #include "catalogue/boxfile.h"
 #include "catalogue/boxformat.h"
 #include "listings/textforms.h"
+#include "platform/charset.h"
 
 #include <bit>
 #include <cstddef>
@@ -313,14 +314,14 @@ bool CaseBlindNeedle::inComment(const CommentText& comment) const {
     // first 40 bytes (the 41st is the field's closing zero), up to the text's end.
     const auto* s = reinterpret_cast<const unsigned char*>(comment.raw());
     const std::uint64_t first = std::uint64_t(static_cast<unsigned char>(m_upper[0])) * kOnes;
-    for (int k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < 5; ++k) {
         std::uint64_t w = load64(s + 8 * k);
         std::uint64_t z = zeroBytes(w);
         // Bytes up to the text's end count (the end itself cannot be a candidate).
         std::uint64_t live = z ? (z ^ (z - 1)) >> 1 : ~std::uint64_t(0);
         std::uint64_t cand = zeroBytes(foldWord(w) ^ first) & live & kHighs;
         for (; cand; cand &= cand - 1) {
-            std::size_t i = std::size_t(8 * k) + std::size_t(std::countr_zero(cand) >> 3);
+            std::size_t i = 8 * k + std::size_t(std::countr_zero(cand) >> 3);
             std::size_t j = 1;
             while (j < n && i + j < 40 && s[i + j] &&
                    asciiUpper(static_cast<char>(s[i + j])) == m_upper[j])
@@ -368,24 +369,19 @@ MessageRequest SearchResultList::refusalMessage(int count) {
 
 bool SearchResultList::guardedInsert(SearchResult result) {
     const int count = static_cast<int>(m_results.size());
-    bool refused = false;
-    if (count >= m_capacity && m_probe &&
-        !m_probe(static_cast<std::size_t>(m_capacity + m_growth) * 4))
-        refused = true;
-    else if (count >= kMaxListItems)
-        refused = true;
-    if (!refused) {
-        try {
-            // The capacity is the list's bookkeeping for the memory test; the storage
-            // itself grows geometrically, so that collecting stays linear.
-            m_results.push_back(std::move(result));
-            if (count >= m_capacity) m_capacity += m_growth;
-            return true;
-        } catch (const std::bad_alloc&) {
-            refused = true;
-        }
+    const bool refused = (count >= m_capacity && m_probe &&
+                          !m_probe(static_cast<std::size_t>(m_capacity + m_growth) * 4)) ||
+                         count >= kMaxListItems;
+    if (refused) return false;
+    try {
+        // The capacity is the list's bookkeeping for the memory test; the storage
+        // itself grows geometrically, so that collecting stays linear.
+        m_results.push_back(std::move(result));
+        if (count >= m_capacity) m_capacity += m_growth;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    return false;
 }
 
 std::string searchCell(const SearchResult& r, int column, DateOrder order) {
@@ -413,7 +409,7 @@ std::string searchLine(const SearchResult& r, DateOrder order) {
     std::string line;
     for (int c = 0; c < kSearchColumns; ++c) {
         if (c) line += '\t';
-        line += searchCell(r, c, order);
+        appendEscapedControls(line, searchCell(r, c, order)); // the line goes to terminals
     }
     return line;
 }

@@ -26,34 +26,68 @@ bool isDigit(char c) {
 
 } // namespace
 
-std::string dateText(PackedDateTime v, DateOrder order) {
+void appendNumber(std::string& out, long long n) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+void appendDateText(std::string& out, PackedDateTime v, DateOrder order) {
     auto p = unpackDateTime(v);
-    if (p.year < 1980 || p.year >= 2100 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31)
-        return " ";
-    char buf[32];
-    if (order == DateOrder::DayFirst)
-        std::snprintf(buf, sizeof buf, "%d %s %d", p.day, kMonths[p.month], p.year);
-    else
-        std::snprintf(buf, sizeof buf, "%s %d,%d", kMonths[p.month], p.day, p.year);
-    return buf;
+    if (p.year < 1980 || p.year >= 2100 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31) {
+        out += ' ';
+        return;
+    }
+    if (order == DateOrder::DayFirst) {
+        appendNumber(out, p.day);
+        out += ' ';
+        out += kMonths[p.month];
+        out += ' ';
+    } else {
+        out += kMonths[p.month];
+        out += ' ';
+        appendNumber(out, p.day);
+        out += ',';
+    }
+    appendNumber(out, p.year);
+}
+
+std::string dateText(PackedDateTime v, DateOrder order) {
+    std::string s;
+    appendDateText(s, v, order);
+    return s;
 }
 
 std::string todayText() {
     return dateText(nowPacked(), DateOrder::MonthFirst);
 }
 
-std::string timeText(PackedDateTime v) {
+void appendTimeText(std::string& out, PackedDateTime v) {
     auto p = unpackDateTime(v);
     int hour = p.hour;
-    const char* half = hour < 12 ? " am" : " pm";
     int shown = hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d%s", shown, p.minute, half);
-    return buf;
+    appendNumber(out, shown);
+    out += ':';
+    // The minute field holds up to 63 in a damaged date: two digits at least, as printf's.
+    if (p.minute < 10) out += '0';
+    appendNumber(out, p.minute);
+    out += hour < 12 ? " am" : " pm";
+}
+
+std::string timeText(PackedDateTime v) {
+    std::string s;
+    appendTimeText(s, v);
+    return s;
+}
+
+void appendSizeText(std::string& out, std::int32_t size) {
+    appendNumber(out, size);
+    out += " Bytes";
 }
 
 std::string sizeText(std::int32_t size) {
-    return std::to_string(size) + " Bytes";
+    std::string s;
+    appendSizeText(s, size);
+    return s;
 }
 
 std::string freeSpaceText(std::int32_t freeBytes) {

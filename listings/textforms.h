@@ -16,6 +16,11 @@ namespace floppex {
 
 /// "Dec 21,1994", or day first "21 Dec 1994"; a single blank for an invalid date.
 std::string dateText(PackedDateTime v, DateOrder order);
+/// The text forms appended to out, for lines made by the thousand.
+void appendDateText(std::string& out, PackedDateTime v, DateOrder order);
+void appendTimeText(std::string& out, PackedDateTime v);
+void appendSizeText(std::string& out, std::int32_t size);
+void appendNumber(std::string& out, long long n);
 /// Today's date, always month first.
 std::string todayText();
 /// A 12-hour clock: "2:05 pm", "12:07 am".

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -31,27 +33,74 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-mode_t defaultMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// A temporary beside the target is named ".NAME.XXXXXXXX.part": hidden, and known as one
+// of ours by its form alone, so that one a killed writer left behind can be removed.
+constexpr const char* kTempEnd = ".part";
+constexpr std::size_t kRandomChars = 8;
+
+std::string baseOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string randomSuffix() {
+std::string tempName(const std::string& target, const std::string& random) {
+    return directoryOf(target) + "/." + baseOf(target) + "." + random + kTempEnd;
+}
+
+std::string randomChars() {
     static std::mt19937 engine(std::random_device{}());
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string s = ".";
-    for (int i = 0; i < 8; ++i)
+    std::string s;
+    for (std::size_t i = 0; i < kRandomChars; ++i)
         s += kChars[std::uniform_int_distribution<int>(0, sizeof kChars - 2)(engine)];
     return s;
 }
+
+// Whether name is the form of a temporary of target's (in its folder).
+bool isTempOf(const std::string& name, const std::string& base) {
+    const std::string head = "." + base + ".";
+    const std::size_t end = std::char_traits<char>::length(kTempEnd);
+    if (name.size() != head.size() + kRandomChars + end ||
+        name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - end, end, kTempEnd) != 0)
+        return false;
+    for (std::size_t i = head.size(); i < head.size() + kRandomChars; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+} // namespace
+
+// Ours, plain files, and locked by no writer: a live one holds its lock until its rename is
+// done.
+void removeStaleTemporaries(const std::string& target) {
+    const std::string dir = directoryOf(target), base = baseOf(target);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        if (!isTempOf(e->d_name, base)) continue;
+        const std::string path = dir + "/" + e->d_name;
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held {
+        }, now{};
+        if (!fd || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+            held.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+            now.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
+namespace {
 
 // Gives the unnamed temporary a name beside the target, for the rename. Linking by the
 // descriptor needs a privilege a user lacks; its /proc path does not.
 bool nameUnnamed(int fd, const std::string& target, std::string& name, int& err) {
     std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + randomSuffix();
+        name = tempName(target, randomChars());
         if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
         if (errno != EEXIST &&
             ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -67,6 +116,12 @@ bool nameUnnamed(int fd, const std::string& target, std::string& name, int& err)
 
 } // namespace
 
+unsigned newFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 std::string errorText(int err) {
     std::string s = std::strerror(err);
     if (!s.empty() && std::isupper(static_cast<unsigned char>(s[0])) &&
@@ -80,11 +135,20 @@ Result<std::string> resolveWriteTarget(const std::string& path) {
     for (int hops = 0; hops <= kMaxLinks; ++hops) {
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        // The rule the kernel keeps for links it follows itself (protected_symlinks): in a
+        // sticky folder that everyone may write, such as /tmp, a link is followed only when
+        // it is the writer's own or the folder owner's, so that no other user can plant
+        // one that turns the write onto a file of the writer's.
+        struct stat folder {};
+        if (::stat(directoryOf(current).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+            (folder.st_mode & S_IWOTH) && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
+            return Status::failure(status::InitError, kForeignLinkReason);
         std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
         if (n < 0) return Status::failure(status::InitError, errorText(errno));
         std::string link(buf.data(), static_cast<std::size_t>(n));
-        current = !link.empty() && link[0] == '/' ? link : directoryOf(current) + "/" + link;
+        if (link.empty() || link[0] != '/') link = directoryOf(current).append("/").append(link);
+        current = std::move(link);
     }
     return Status::failure(status::InitError, errorText(ELOOP));
 }
@@ -99,7 +163,15 @@ void AtomicFileWriter::abort() {
         if (m_mode == Mode::Named) ::unlink(m_temp.c_str());
         m_fd = -1;
     }
+    m_hold.reset();
     m_temp.clear();
+}
+
+// The temporary is locked from its making until its rename is done (through a second
+// descriptor, as the first is closed before the rename), which tells a temporary of a live
+// writer from one a killed writer left.
+void AtomicFileWriter::holdTemp() {
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) m_hold = UniqueFd(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
 }
 
 Status AtomicFileWriter::open(const std::string& path) {
@@ -109,7 +181,7 @@ Status AtomicFileWriter::open(const std::string& path) {
     m_target = *target;
     m_dir = directoryOf(m_target);
 
-    mode_t mode = defaultMode();
+    mode_t mode = newFileMode();
     struct stat st {};
     if (::stat(m_target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return {status::InitError, errorText(EISDIR)};
@@ -132,10 +204,10 @@ Status AtomicFileWriter::open(const std::string& path) {
         m_mode = Mode::Unnamed;
     } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
         // File systems without unnamed files get a named one, removed on every way out.
-        std::string tmpl = m_target + ".XXXXXX";
+        std::string tmpl = tempName(m_target, std::string(kRandomChars, 'X'));
         std::vector<char> name(tmpl.begin(), tmpl.end());
         name.push_back('\0');
-        fd = ::mkstemp(name.data());
+        fd = ::mkstemps(name.data(), static_cast<int>(std::char_traits<char>::length(kTempEnd)));
         if (fd < 0) return {status::InitError, errorText(errno)};
         m_mode = Mode::Named;
         m_temp = name.data();
@@ -143,6 +215,7 @@ Status AtomicFileWriter::open(const std::string& path) {
         return {status::InitError, errorText(errno)};
     }
     m_fd = fd;
+    holdTemp();
     ::fchmod(m_fd, mode);
     return {};
 }
@@ -189,16 +262,20 @@ Status AtomicFileWriter::commit() {
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(m_temp.c_str());
+        m_hold.reset();
         return {writeErrorStatus(err), errorText(err)};
     }
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         int err = errno;
         ::unlink(m_temp.c_str());
+        m_hold.reset();
         return {status::AccessError, errorText(err)};
     }
     m_temp.clear();
+    m_hold.reset();
     if (UniqueFd dir(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
         ::fsync(dir.get());
+    removeStaleTemporaries(m_target);
     return {};
 }
 

@@ -1,9 +1,11 @@
 // Writing a whole file so that a crash or a full disk never leaves it half written: an
 // unnamed temporary file beside the target, flushed, named and renamed over it only when
-// complete, so a killed save leaves nothing behind.
+// complete. A save killed in the moment between naming and renaming leaves a hidden
+// ".NAME.XXXXXXXX.part" behind, which the next save of that file removes.
 #pragma once
 
 #include "platform/result.h"
+#include "platform/uniquefd.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +21,12 @@ namespace floppex {
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 /// Where a write to path lands: a symbolic link is followed to its target (a dangling
-/// link's target is what gets created); a loop of links is an error.
+/// link's target is what gets created); a loop of links is an error, and so is a link that
+/// another user made in a sticky folder everyone may write (kForeignLinkReason), unless the
+/// folder is that user's.
 Result<std::string> resolveWriteTarget(const std::string& path);
+inline constexpr const char* kForeignLinkReason =
+    "it is a link that another user made in a shared folder, which is not followed";
 
 /// The same in pieces: open() makes the temporary file, write() appends, commit() flushes
 /// and renames it over the target; a writer destroyed without commit() leaves no trace.
@@ -40,12 +46,21 @@ public:
 
 private:
     enum class Mode { Unnamed, Named, InPlace };
+    void holdTemp();
     int m_fd = -1;
+    UniqueFd m_hold; // the temporary's lock, until its rename
     Mode m_mode = Mode::Unnamed;
     std::string m_target;
     std::string m_dir;
     std::string m_temp; // the temporary's name while it has one
 };
+
+/// Removes the temporaries of target (a path whose links are followed already) that writers
+/// killed between naming and renaming them left behind; those of live writers stay.
+void removeStaleTemporaries(const std::string& target);
+
+/// The permission bits a new file gets: 0666 less the umask.
+unsigned newFileMode();
 
 /// The system's explanation of an error number, starting in lower case as it stands after
 /// a colon in a message.

@@ -109,4 +109,52 @@ std::string utf8ToCp1252(std::string_view text, char replacement) {
     return out;
 }
 
+namespace {
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+void appendHex(std::string& out, unsigned c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out.push_back(kHex[(c >> 4) & 0xF]);
+    out.push_back(kHex[c & 0xF]);
+}
+} // namespace
+
+void appendEscapedControls(std::string& out, std::string_view text) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isControl(static_cast<unsigned char>(text[i]))) continue;
+        out.append(text.substr(from, i - from));
+        appendHex(out, static_cast<unsigned char>(text[i]));
+        from = i + 1;
+    }
+    out.append(text.substr(from));
+}
+
+std::string escapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendEscapedControls(out, text);
+    return out;
+}
+
+std::string escapeControlsUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (isControl(c)) {
+            appendHex(out, c);
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            appendHex(out, static_cast<unsigned char>(text[++i]));
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
 } // namespace floppex

@@ -20,4 +20,15 @@ char* appendCp1252AsUtf8(unsigned char byte, char* out);
 /// sequences, become the replacement byte.
 std::string utf8ToCp1252(std::string_view text, char replacement = '_');
 
+/// Appends text with its control characters (0x00 to 0x1F and 0x7F) written as \xHH, so
+/// that a name or comment from a disk, shown on a terminal or written into a text file,
+/// cannot move the cursor, retitle the window or clear the screen. Byte by byte: for
+/// Windows-1252 text (whose 0x80 to 0x9F are characters) and for UTF-8 alike.
+void appendEscapedControls(std::string& out, std::string_view text);
+/// The same as a string.
+std::string escapeControls(std::string_view text);
+/// UTF-8 text with its C0 controls, DEL and C1 controls (U+0080 to U+009F) escaped the same
+/// way (a C1 control as \xHH of its code point), for texts that come from the file system.
+std::string escapeControlsUtf8(std::string_view utf8);
+
 } // namespace floppex

@@ -41,7 +41,10 @@ public:
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
-    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    // iconv_open() says it failed with (iconv_t)-1, so that value must be formed.
+    bool ok() const {
+        return m_cd != reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
+    }
 
     // Converts in; an input sequence it cannot take is skipped (one byte, or one UTF-8
     // character) and stands as bad in the output.

@@ -188,7 +188,7 @@ Result<FatGeometry> parseFatBootSector(std::span<const std::uint8_t> boot,
     if (c.failed() || boot.size() < kBootSectorMin)
         return Status::failure(status::ReadError, "too short for a boot sector");
 
-    auto bad = [](std::string why) {
+    auto bad = [](const std::string& why) {
         return Status::failure(status::ReadError, "not a FAT12/FAT16 volume: " + why);
     };
     // The larger FAT kinds are named as what they are: Floppex reads the kinds of floppies.
@@ -449,7 +449,7 @@ struct FatImageVolume::Image {
 
     // A write goes to the image only while the path still names the file that was read.
     UniqueFd openForWrite(LabelResult& failure) const {
-        UniqueFd w(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        UniqueFd w(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (!w) {
             failure = errno == EACCES || errno == EROFS || errno == EPERM
                           ? LabelResult::WriteProtected
@@ -508,19 +508,46 @@ private:
 
 } // namespace
 
+bool looksLikeDiskImage(std::span<const std::uint8_t> start, std::uint64_t fileSize) {
+    if (recogniseForeignImage(start.first(std::min(start.size(), kForeignImageSniffBytes)),
+                              fileSize) ||
+        sectorContainerKind(start))
+        return true;
+    if (parseFatBootSector(start.first(std::min(start.size(), kBootSectorMin)), fileSize))
+        return true;
+    return start.size() >= kBootSectorMin + 3 &&
+           dos1FloppyGeometry(fileSize, start.subspan(kBootSectorMin, 3)).has_value();
+}
+
+bool looksLikeDiskImage(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0) return false;
+    auto size = imageSizeOf(fd.get(), st);
+    if (!size) return false;
+    std::uint8_t start[kDiskImageSniffBytes] = {};
+    const std::size_t n = preadFully(fd.get(), 0, start, sizeof start);
+    return looksLikeDiskImage(std::span<const std::uint8_t>(start, n), *size);
+}
+
 Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& path) {
     auto failure = [&path](int code, const std::string& why) {
         return Status::failure(code, path + ": " + why);
     };
     auto image = std::make_shared<Image>();
     image->path = path;
-    image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: a FIFO put where an image was listed would hold the open
+    // (and the box lock of the command) until someone writes to it. What was opened is
+    // looked at through its descriptor; only a file or a block device is read.
+    image->fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!image->fd) return failure(status::InitError, errnoText());
     const int fd = image->fd.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0) return failure(status::InitError, errnoText());
     auto size = imageSizeOf(fd, st);
-    if (!size) return failure(status::InitError, "not a disk image file");
+    if (!size)
+        return failure(status::InitError, S_ISFIFO(st.st_mode) ? "a FIFO, not a disk image file"
+                                                               : "not a disk image file");
     image->device = st.st_dev;
     image->inode = st.st_ino;
     return openImage(std::move(image), *size);

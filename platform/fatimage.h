@@ -54,6 +54,16 @@ std::optional<FatGeometry> dos1FloppyGeometry(std::uint64_t imageSize,
 /// True for a character DOS refuses in a file name or volume label.
 bool isInvalidLabelCharacter(unsigned char c);
 
+/// How many first bytes looksLikeDiskImage needs: a boot sector and the start of the FAT.
+inline constexpr std::size_t kDiskImageSniffBytes = 1024;
+
+/// Whether the first bytes of a file of fileSize bytes make it a disk image: a FAT boot
+/// sector, a DOS 1.x disk, a sector container, or the image of a disk Floppex cannot read
+/// (which opening then names). Reads nothing beyond start.
+bool looksLikeDiskImage(std::span<const std::uint8_t> start, std::uint64_t fileSize);
+/// The same for a regular file or block device on the host; false when it cannot be read.
+bool looksLikeDiskImage(const std::string& path);
+
 class FatImageVolume : public Volume {
 public:
     /// Opens the image (a file or a block device) read-only; a status naming the image and

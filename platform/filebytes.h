@@ -1,11 +1,13 @@
-// The bytes of a file for reading it once from start to end: a regular file is mapped
-// (read-only, private, its pages brought in at once, no copy), anything else is read. The
-// part already read can be let go, so that the file's pages and what is made from them
-// are not both held at the peak.
+// The bytes of a file for reading it once from start to end: a small regular file is read, a
+// large one mapped (read-only, private, its pages brought in at once, no copy), anything else
+// read. The part already read can be let go, so that the file's pages and what is made from
+// them are not both held at the peak. A mapped file that another program shrinks while it is
+// read does not kill the program: its bytes from there read as zeros and faulted() says so.
 #pragma once
 
 #include "platform/filelock.h"
 #include "platform/result.h"
+#include "platform/uniquefd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,11 +43,21 @@ public:
     }
     bool mapped() const { return m_map != nullptr; }
     /// The stamp of the regular file the bytes are, taken through the descriptor they were
-    /// read from; none for what was not a regular file.
+    /// read from when it was opened; none for what was not a regular file.
     const std::optional<FileStamp>& stamp() const { return m_stamp; }
+    /// The stamp of that file now (it may have been written since it was opened).
+    std::optional<FileStamp> stampNow() const;
+    /// Reads n bytes at offset from the file as it is now; the number of bytes read.
+    std::size_t readNow(std::uint64_t offset, void* buffer, std::size_t n) const;
+    /// The mapped file was cut short while it was read: the bytes past its new end read as
+    /// zeros, and nothing read from them may be trusted.
+    bool faulted() const;
     /// The bytes before offset are not looked at again: a mapping gives their memory back
     /// in steps of several megabytes (looking at them later reads them again).
     void release(std::size_t offset);
+
+    /// Files up to this size are read into memory rather than mapped.
+    static constexpr std::size_t kReadBelow = std::size_t(1) << 20;
 
 private:
     void unmap();
@@ -54,8 +66,10 @@ private:
     std::size_t m_size = 0;
     std::size_t m_released = 0;
     bool m_keep = false;
+    int m_guard = -1; // the mapping's place among those whose faults are caught
     std::vector<std::uint8_t> m_read;
     std::optional<FileStamp> m_stamp;
+    UniqueFd m_fd;
 };
 
 /// Leaves memory that the program frees for its next use (up to 64 MB at the top of the

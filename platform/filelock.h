@@ -1,11 +1,11 @@
-// An advisory lock on a file that every save replaces by a rename, and the stamp that tells
-// whether a file changed since it was read. Two Floppex programs that change the same box
-// take turns; one that reads a box can tell whether another wrote it since.
+// The lock that two Floppex programs changing the same box take turns by, and the stamp
+// that tells whether a file changed since it was read.
 #pragma once
 
 #include "platform/result.h"
 #include "platform/uniquefd.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,28 +13,43 @@
 
 namespace floppex {
 
-/// Holds an exclusive flock() for as long as it lives. The lock is on the file itself, checked
-/// after it is taken to still be the file at the path (a save by the previous holder renames a
-/// new file there); a file that does not exist yet is locked through its folder.
+/// How long a writer waits for another to let go of a box, unless told otherwise.
+inline constexpr std::chrono::seconds kDefaultLockWait{30};
+
+/// Holds the lock of a file for as long as it lives. Only a program that may write the file
+/// can take it: the lock is a lock file beside the file (".NAME.lock"), made readable only
+/// by those who may write the file and removed when the lock is let go; a folder that
+/// cannot take one has the file itself locked, through a descriptor opened for writing.
+/// A reader, whatever it locks, holds no writer up.
 class FileLock {
 public:
     FileLock() = default;
-    FileLock(FileLock&&) noexcept = default;
-    FileLock& operator=(FileLock&&) noexcept = default;
+    ~FileLock();
+    FileLock(FileLock&& other) noexcept = default;
+    FileLock& operator=(FileLock&& other) noexcept;
 
-    /// Takes the lock on path. When another holds it, onWait is asked once: true waits until
-    /// it is free, false gives up (status AccessError, reason kLockBusy). A symbolic link is
-    /// locked at its target.
-    static Result<FileLock> acquire(const std::string& path, const std::function<bool()>& onWait);
+    /// Takes the lock on path. When another holds it, onWait is asked once: false gives up
+    /// at once (status AccessError, reason kLockBusy); true waits for at most maxWait, and
+    /// then gives up with a reason that names the holder where the system tells it. A
+    /// symbolic link is locked at its target.
+    static Result<FileLock> acquire(const std::string& path, const std::function<bool()>& onWait,
+                                    std::chrono::milliseconds maxWait = kDefaultLockWait);
     bool held() const { return static_cast<bool>(m_fd); }
+    /// The lock file held; empty when the file itself is locked.
+    const std::string& lockFile() const { return m_lockFile; }
 
 private:
-    explicit FileLock(UniqueFd fd) : m_fd(std::move(fd)) {}
+    void release();
+
     UniqueFd m_fd;
+    std::string m_lockFile;
 };
 
 /// The reason of a lock given up because another program holds it.
 inline constexpr const char* kLockBusy = "another Floppex program is changing it";
+
+/// The lock file of the file at target (a path whose links are followed already).
+std::string lockFilePath(const std::string& target);
 
 /// What identifies a file's contents as read: the file, its size and its change time.
 struct FileStamp {

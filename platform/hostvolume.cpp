@@ -108,26 +108,31 @@ struct RawEntry {
 };
 
 // Fills attribute, date and size from a stat; false for entries that are not catalogued.
-bool fromStat(int dirFd, const char* name, RawEntry& e) {
+enum class Stat { Taken, PassedOver, Failed };
+
+// An entry of a listing from its stat. Failed: it cannot be looked at (a folder whose names
+// can be read but which cannot be entered fails so for every entry).
+Stat fromStat(int dirFd, const char* name, RawEntry& e) {
     struct stat st;
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Stat::PassedOver : Stat::Failed; // gone since it was listed
     if (S_ISLNK(st.st_mode)) {
         // A link to a file is listed as that file; links to directories are not
         // followed, so a walk never loops.
-        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return Stat::PassedOver;
     }
     if (S_ISDIR(st.st_mode))
         e.attribute = attr::Directory;
     else if (S_ISREG(st.st_mode))
         e.attribute = attr::Archive;
     else
-        return false; // sockets, devices, FIFOs
+        return Stat::PassedOver; // sockets, devices, FIFOs
     if (!(st.st_mode & S_IWUSR)) e.attribute |= attr::ReadOnly;
     if (name[0] == '.') e.attribute |= attr::Hidden;
     e.size = S_ISDIR(st.st_mode) ? 0 : clampSize(st.st_size);
     e.sizeCut = !S_ISDIR(st.st_mode) && st.st_size > INT32_MAX;
     e.dateTime = packLocalTime(st.st_mtime);
-    return true;
+    return Stat::Taken;
 }
 
 struct LinuxDirent64 {
@@ -408,6 +413,7 @@ bool HostVolume::readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out) {
                 : shortName;
         if (shortName == "." || shortName == "..") continue;
         UniqueFd f(::openat(fd, longName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (!f && errno != ENOENT) return false; // the listing below says why
         if (!f) continue;
         std::uint32_t a = 0;
         struct stat st;
@@ -448,7 +454,7 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
         long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = n == 0;
+            if (n < 0) ok = false;
             break;
         }
         for (long off = 0; off < n;) {
@@ -460,7 +466,9 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
                 de->d_type != DT_LNK)
                 continue; // sockets, devices, FIFOs: no stat needed to pass them over
             RawEntry e;
-            if (!fromStat(fd, nm, e)) continue;
+            const Stat got = fromStat(fd, nm, e);
+            if (got == Stat::Failed) ok = false;
+            if (got != Stat::Taken) continue;
             e.host = nm;
             if (!isAscii(e.host)) e.cp1252 = utf8ToCp1252(e.host);
             raw.push_back(std::move(e));

@@ -51,7 +51,7 @@ public:
             m_bitCount = 8;
         }
         --m_bitCount;
-        return (m_bits >> m_bitCount) & 1;
+        return static_cast<int>((m_bits >> m_bitCount) & 1);
     }
     int byte() {
         int v = 0;

@@ -172,7 +172,7 @@ Result<SectorImage> readImageDisk(std::shared_ptr<const std::vector<std::uint8_t
                           : type == 3 || type == 4 ? SectorState::Deleted
                                                    : SectorState::Good;
             }
-            found.push_back(std::move(s));
+            found.push_back(s);
         }
     }
     return layOut(kind, found, std::move(kept));
@@ -304,7 +304,7 @@ Result<SectorImage> readTeleDisk(std::shared_ptr<const std::vector<std::uint8_t>
                 // TeleDisk left out what DOS called free: nothing of a file was lost.
                 s.held = FoundSector::Held::Fill;
             }
-            found.push_back(std::move(s));
+            found.push_back(s);
         }
     }
     return layOut(kind, found, unpacked ? unpacked : kept, std::move(arena));

@@ -372,7 +372,7 @@ void LabelCentre::newDesign() {
     if (m_designList.insert(design) < 0) return;
     // The new design is the one the user goes on with: Preview and Print take it.
     m_designs.select(addDesignName(*d));
-    if (m_hooks.openDesigner) m_hooks.openDesigner(*d);
+    openDesigner(*d);
 }
 
 void LabelCentre::changeDesign() {
@@ -405,7 +405,17 @@ void LabelCentre::changeDesign() {
         m_designList.insert(owned);
     }
     d->mapToDevice(designerMapping(m_hooks.screenPixelsPerInch));
-    if (m_hooks.openDesigner) m_hooks.openDesigner(*d);
+    openDesigner(*d);
+}
+
+// A design of a size no sheet has (from a hostile label.typ or label.des) gets no window of
+// that size.
+void LabelCentre::openDesigner(LabelDesign& d) {
+    if (std::string problem = designSizeProblem(d); !problem.empty()) {
+        m_port.message(problem, "Error", Buttons::Ok, Icon::Stop);
+        return;
+    }
+    if (m_hooks.openDesigner) m_hooks.openDesigner(d);
 }
 
 void LabelCentre::deleteDesign() {
@@ -457,6 +467,10 @@ std::optional<LabelPrintPlan> LabelCentre::print() {
     m_profile.writeString(kSection, kDefaultTypeKey, std::to_string(m_types.selected()));
     const LabelDesign* design = m_designList.find(m_designs[designLine]);
     if (!design) return std::nullopt;
+    if (std::string problem = designSizeProblem(*design); !problem.empty()) {
+        m_port.message(problem, "Error", Buttons::Ok, Icon::Stop);
+        return std::nullopt;
+    }
 
     LabelPrintPlan plan;
     plan.type = *type;
@@ -489,6 +503,10 @@ std::optional<LabelPreviewPlan> LabelCentre::preview() {
     LabelPreviewPlan plan;
     plan.design = m_designList.find(m_designs[designLine]);
     if (!plan.design) return std::nullopt;
+    if (std::string problem = designSizeProblem(*plan.design); !problem.empty()) {
+        m_port.message(problem, "Error", Buttons::Ok, Icon::Stop);
+        return std::nullopt;
+    }
     for (int i = 0; i < m_disks.size(); ++i) {
         if (!m_disks.isSelected(i)) continue;
         for (const auto& d : m_diskRecords)

@@ -237,6 +237,7 @@ public:
     static bool fits(const LabelDesign& design, const LabelType& type);
 
 private:
+    void openDesigner(LabelDesign& d);
     bool metric() const;
     void runSheetDesign(SheetDesign& dialog);
     void showTypeNames(int select);

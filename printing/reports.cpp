@@ -3,6 +3,7 @@
 
 #include "listings/textforms.h"
 #include "platform/atomicfile.h"
+#include "platform/charset.h"
 
 namespace floppex {
 bool boundedInsert(ReportRowList& list, const ReportRow& row, UserInterfacePort& port) {
@@ -27,9 +28,13 @@ std::string quotedField(std::string_view text) {
     s.reserve(text.size() + 2);
     s.push_back('"');
     for (char c : text) {
-        // Doubled so that spreadsheets and CSV readers keep the field whole.
+        // Doubled so that spreadsheets and CSV readers keep the field whole; a control
+        // character from a disk is written as \xHH, so that the file is safe to show.
         if (c == '"') s.push_back('"');
-        s.push_back(c);
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            s += escapeControls(std::string_view(&c, 1));
+        else
+            s.push_back(c);
     }
     s.push_back('"');
     return s;

@@ -42,26 +42,29 @@ std::optional<MessageRequest> addImagesReport(const ShelfListing& listing, const
 }
 
 void addImages(BoxDocument& box, UserInterfacePort& port) {
+    auto answer = port.chooseImageFolder(box.frame().imageFolderChoice());
+    if (answer) addImagesFrom(box, *answer, port);
+}
+
+void addImagesFrom(BoxDocument& box, const ImageFolderAnswer& choice, UserInterfacePort& port) {
     FrameModel& frame = box.frame();
-    auto answer = port.chooseImageFolder(frame.imageFolderChoice());
-    if (!answer) return;
-    frame.imageFolderChoice() = *answer;
+    frame.imageFolderChoice() = choice;
 
     ShelfListing listing =
-        listShelf(answer->folder, answer->recursive ? ShelfDepth::Recursive : ShelfDepth::TopOnly);
+        listShelf(choice.folder, choice.recursive ? ShelfDepth::Recursive : ShelfDepth::TopOnly);
     if (!listing.status.ok()) {
         port.message("Cannot read the folder " + utf8ToCp1252(listing.status.text()),
                      kAddImagesCaption, Buttons::Ok, Icon::Stop);
         return;
     }
     if (listing.files.empty() && listing.unreadable.empty()) {
-        port.message("There are no files in " + utf8ToCp1252(answer->folder), kAddImagesCaption,
+        port.message("There are no files in " + utf8ToCp1252(choice.folder), kAddImagesCaption,
                      Buttons::Ok, Icon::Information);
         return;
     }
 
     ShelfOptions options;
-    options.titles = answer->titlesFromLabels ? ShelfTitles::Label : ShelfTitles::FileName;
+    options.titles = choice.titlesFromLabels ? ShelfTitles::Label : ShelfTitles::FileName;
     options.archives = frame.settings().archCat ? ArchiveMode::Catalogue : ArchiveMode::Skip;
     options.homeDir = frame.home();
     options.stamp = nowPacked();
@@ -88,7 +91,7 @@ void addImages(BoxDocument& box, UserInterfacePort& port) {
         box.menuUpdate();
     }
     int skipped = static_cast<int>(listing.unreadable.size() + added.skipped.size());
-    frame.showStatus(imagesAddedStatus(added.added(), skipped, answer->folder));
+    frame.showStatus(imagesAddedStatus(added.added(), skipped, choice.folder));
     if (auto report = addImagesReport(listing, read, added)) port.messageBox(*report);
 }
 

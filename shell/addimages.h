@@ -21,5 +21,8 @@ std::optional<MessageRequest> addImagesReport(const ShelfListing& listing, const
 /// Asks for the folder, reads its images, and adds the disks to box; a cancelled run adds
 /// nothing. The status bar says what was done.
 void addImages(BoxDocument& box, UserInterfacePort& port);
+/// The same for a folder chosen already (dropped on the box window); the choice becomes
+/// the one the next Add Images starts from.
+void addImagesFrom(BoxDocument& box, const ImageFolderAnswer& choice, UserInterfacePort& port);
 
 } // namespace floppex

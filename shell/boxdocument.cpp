@@ -130,7 +130,8 @@ bool BoxDocument::save(UserInterfacePort& port) {
         port.messageBox(saveFailureMessage(m_box.path, lock.status));
         return false;
     }
-    if (fileStamp(m_box.path) != m_stamp) {
+    m_disksTakenIn = 0;
+    if (fileChangedOnDisk()) {
         MessageRequest ask{fileNameOf(m_box.path) +
                                " has been changed on disk since it was read. Overwrite it and "
                                "lose those changes?",
@@ -155,6 +156,25 @@ bool BoxDocument::save(UserInterfacePort& port) {
     }
     m_stamp = fileStamp(m_box.path);
     return true;
+}
+
+bool BoxDocument::fileChangedOnDisk() {
+    if (!m_box.fileMark) return fileStamp(m_box.path) != m_stamp;
+    // Disks that another program only appended (floppex-cli scan) are taken into the box
+    // and kept by this save; any other change is one the user decides about.
+    BoxFileCheck check = checkBoxFile(m_box);
+    if (check.change == BoxFileChange::None) return false;
+    std::vector<std::string> titles;
+    for (const auto& d : check.appended)
+        titles.push_back(d->title.str());
+    if (check.change != BoxFileChange::DisksAppended || !takeAppendedDisks(m_box, check))
+        return true;
+    for (std::string& t : titles)
+        m_titles.add(std::move(t));
+    m_disksTakenIn = static_cast<int>(titles.size());
+    view().titlesChanged();
+    if (m_frame.activeBox() == this) menuUpdate();
+    return false;
 }
 
 bool BoxDocument::saveAs(UserInterfacePort& port) {

@@ -90,9 +90,12 @@ public:
     /// Save. A file that could not be read when the window opened is never written over:
     /// Save goes through Save As. A file changed on disk since it was read (by floppex-cli,
     /// or by another program) is not overwritten without asking: Overwrite, Save As or
-    /// Cancel. A save waits for no other Floppex program: one changing the file now makes
-    /// Save fail with the reason.
+    /// Cancel; disks another program only appended to it are taken into the box first and
+    /// kept (disksTakenIn). A save waits for no other Floppex program: one changing the file
+    /// now makes Save fail with the reason.
     bool save(UserInterfacePort& port);
+    /// How many disks the last Save took in that another program had appended to the file.
+    int disksTakenIn() const { return m_disksTakenIn; }
     /// The Save As dialog and the write; false when cancelled or not written.
     bool saveAs(UserInterfacePort& port);
     /// The file could not be read when the window opened, and is kept from a plain Save.
@@ -133,6 +136,11 @@ private:
     // whether someone changed it since.
     std::optional<FileStamp> m_stamp;
     bool m_fileUnreadable = false;
+    int m_disksTakenIn = 0;
+
+    // Whether the file changed since it was read or saved in a way Save must ask about;
+    // disks only appended to it are taken into the box instead.
+    bool fileChangedOnDisk();
 };
 
 } // namespace floppex

@@ -26,6 +26,7 @@ std::vector<char> defaultDriveChoices(const std::vector<char>& tableLetters, cha
 std::vector<std::string> driveListLines(const std::vector<char>& letters,
                                         const DriveTable* drives) {
     std::vector<std::string> lines;
+    lines.reserve(letters.size());
     for (char c : letters) {
         std::string line = std::string("[-") + asciiLower(c) + "-]";
         if (drives) {

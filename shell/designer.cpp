@@ -56,7 +56,7 @@ Rect spanned(Point a, Point b) {
 } // namespace
 
 Designer::Designer(LabelDesign& design, int ppiX, int ppiY, std::string homeDir, DateOrder order,
-                   UserInterfacePort& port, DesignerDialogs& dialogs, RandomSource random)
+                   UserInterfacePort& port, DesignerDialogs& dialogs, const RandomSource& random)
     : m_design(design), m_caption(design.name.str()), m_resolution(ppiY),
       m_home(std::move(homeDir)), m_order(order), m_port(port), m_dialogs(dialogs),
       m_sample(sampleDisk("Disk Title", m_home, random ? random : defaultRandomSource())) {

@@ -65,7 +65,7 @@ public:
     /// sample disk titled "Disk Title" (its sizes and dates from random). The caller keeps
     /// design, port and dialogs alive.
     Designer(LabelDesign& design, int ppiX, int ppiY, std::string homeDir, DateOrder order,
-             UserInterfacePort& port, DesignerDialogs& dialogs, RandomSource random = {});
+             UserInterfacePort& port, DesignerDialogs& dialogs, const RandomSource& random = {});
 
     // The window.
     const std::string& caption() const { return m_caption; }

@@ -1,20 +1,24 @@
 // The disk commands' flows: questions, title checks, list and box updates.
 #include "shell/diskcommands.h"
 
+#include "diskread/imageshelf.h"
 #include "diskread/scanfacts.h"
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
+#include "platform/charset.h"
 #include "shell/changelist.h"
 #include "shell/framemodel.h"
 #include "shell/statustexts.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace floppex {
 
 namespace {
 
 constexpr const char* kDriveNotReady = "Drive Not Ready";
+constexpr const char* kAddDiskCaption = "Add Disk to Storage Box";
 
 // The root directory as the Add Disk dialog's list shows it: files in lower case,
 // directories in brackets.
@@ -89,25 +93,23 @@ std::string searchTextFromLabel(std::string_view label) {
     return s;
 }
 
-void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& port,
-             DiskServices& services) {
+namespace {
+
+// Add from a volume entered already: the proposal, the Add Disk dialog until a good title,
+// the scan, and the label written when asked. where names the disk in the status bar
+// ("A:", or a dropped file's name); nameTitle is proposed in place of "No Label".
+void addFromVolume(BoxDocument& box, Volume& volume, const std::string& where,
+                   const std::string& nameTitle, UserInterfacePort& port, DiskServices& services) {
     FrameModel& frame = box.frame();
     FrameSettings& settings = frame.settings();
-    char letter = asciiUpper(driveRoot.empty() ? settings.defaultDrive : driveRoot[0]);
-    std::unique_ptr<Volume> volume = services.enterDrive(letter);
-    if (!volume) {
-        port.message("Insert Disk or Select Another Drive", kDriveNotReady, Buttons::Ok,
-                     Icon::Stop);
-        return;
-    }
-
     // The desktop program counts on from the last title added in this run.
     std::string lastTitle = settings.lastTitle.str();
-    std::string proposal = proposeTitle(settings.autoInc, lastTitle, *volume);
+    std::string proposal = proposeTitle(settings.autoInc, lastTitle, volume);
     settings.lastTitle = lastTitle;
+    if (proposal == kNoLabel && !nameTitle.empty()) proposal = nameTitle;
 
     AddDiskRequest request{proposal, settings.autoInc, settings.writeToDisk, settings.archCat,
-                           rootListing(*volume)};
+                           rootListing(volume)};
     std::string title;
     for (;;) {
         std::optional<AddDiskAnswer> answer = port.addDiskDialog(request);
@@ -134,7 +136,7 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
     std::unique_ptr<DiskRecord> disk;
     {
         BusyScope busy(services);
-        disk = services.scan(*volume, title, settings.archCat, progressOf(services), port);
+        disk = services.scan(volume, title, settings.archCat, progressOf(services), port);
     }
     if (!disk) return;
     int entries = disk->files.size();
@@ -158,9 +160,43 @@ void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& 
 
     if (settings.writeToDisk) {
         std::string label = labelFromTitle(title, LabelCase::Upper);
-        bool written = services.writeTitle(*volume, label, TitlePair::Adding, port);
-        frame.showStatus(status + ". " + labelStatus(letter, label, written));
+        bool written = services.writeTitle(volume, label, TitlePair::Adding, port);
+        frame.showStatus(status + ". " + labelStatus(where, label, written));
     }
+}
+
+} // namespace
+
+void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& port,
+             DiskServices& services) {
+    char letter =
+        asciiUpper(driveRoot.empty() ? box.frame().settings().defaultDrive : driveRoot[0]);
+    std::unique_ptr<Volume> volume = services.enterDrive(letter);
+    if (!volume) {
+        port.message("Insert Disk or Select Another Drive", kDriveNotReady, Buttons::Ok,
+                     Icon::Stop);
+        return;
+    }
+    addFromVolume(box, *volume, std::string(1, letter) + ":", "", port, services);
+}
+
+void addDiskFrom(BoxDocument& box, const std::string& path, UserInterfacePort& port,
+                 DiskServices& services) {
+    const std::filesystem::path p(path);
+    const std::string name =
+        p.filename().empty() ? p.parent_path().filename().string() : p.filename().string();
+    Result<std::unique_ptr<Volume>> opened = Status::failure(status::InitError, path);
+    if (services.enterPath) opened = services.enterPath(path);
+    if (!opened || !*opened || !(*opened)->ready()) {
+        std::string why = opened ? "it cannot be read" : opened.status.text();
+        port.message(utf8ToCp1252(name) + " cannot be added as a disk:\n" + utf8ToCp1252(why),
+                     kAddDiskCaption, Buttons::Ok, Icon::Stop);
+        return;
+    }
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(p, ec);
+    addFromVolume(box, **opened, utf8ToCp1252(name),
+                  folder ? titleFromFolderName(name) : titleFromFileName(name), port, services);
 }
 
 void deleteDisk(BoxDocument& box, UserInterfacePort& port) {
@@ -290,7 +326,8 @@ void changeDiskTitle(BoxDocument& box, UserInterfacePort& port, DiskServices& se
         if (auto volume = services.driveReady(letter, port)) {
             std::string label = labelFromTitle(title, LabelCase::AsTyped);
             bool written = services.writeTitle(*volume, label, TitlePair::Changing, port);
-            box.frame().showStatus(status + ". " + labelStatus(letter, label, written));
+            box.frame().showStatus(status + ". " +
+                                   labelStatus(std::string(1, letter) + ":", label, written));
         }
     }
 }

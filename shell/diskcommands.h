@@ -7,6 +7,7 @@
 #include "diskread/scanner.h"
 #include "diskread/volumelabel.h"
 #include "platform/profile.h"
+#include "platform/result.h"
 #include "platform/uiport.h"
 #include "platform/volume.h"
 #include "shell/boxdocument.h"
@@ -25,6 +26,9 @@ class FrameModel;
 struct DiskServices {
     /// Enter drive root: the volume of the drive letter, or nullptr when it is not ready.
     std::function<std::unique_ptr<Volume>(char letter)> enterDrive;
+    /// The volume of a folder or disk image named by its host path (UTF-8), or why there is
+    /// none.
+    std::function<Result<std::unique_ptr<Volume>>(const std::string& path)> enterPath;
     /// Drive ready: asks "Insert Disk or Select Another Drive" until the drive can be
     /// entered (its volume) or the user cancels (nullptr).
     std::function<std::unique_ptr<Volume>(char letter, UserInterfacePort& port)> driveReady;
@@ -62,6 +66,10 @@ std::string searchTextFromLabel(std::string_view label);
 /// Add disk from driveRoot ("A:\\" from the menu and F2, "a:\\" to "d:\\" from the buttons).
 void addDisk(BoxDocument& box, const std::string& driveRoot, UserInterfacePort& port,
              DiskServices& services);
+/// Add disk from a folder or disk image on the host (UTF-8 path), as Add does from a drive;
+/// where Add would propose "No Label" the proposal is the folder's or file's name.
+void addDiskFrom(BoxDocument& box, const std::string& path, UserInterfacePort& port,
+                 DiskServices& services);
 void deleteDisk(BoxDocument& box, UserInterfacePort& port);
 void manualUpdate(BoxDocument& box, UserInterfacePort& port, DiskServices& services);
 /// Auto Update: looks through every open box of the frame for the disk in the drive.

@@ -22,6 +22,7 @@ DiskServices standardDiskServices(FrameModel& frame) {
         return opened ? std::move(*opened) : nullptr;
     };
     s.enterDrive = [open](char letter) { return enterDriveRoot(letter, open); };
+    s.enterPath = [](const std::string& path) { return openPathVolume(path); };
     s.driveReady = [open](char letter, UserInterfacePort& port) {
         return floppex::driveReady(letter, open, port);
     };

@@ -2,6 +2,7 @@
 #include "shell/diskwindow.h"
 
 #include "catalogue/damage.h"
+#include "catalogue/entrypaths.h"
 #include "catalogue/sidecar.h"
 #include "listings/freespace.h"
 #include "listings/textforms.h"
@@ -98,6 +99,26 @@ std::string_view DiskWindowModel::lineText(int row) const {
 int DiskWindowModel::rowOfEntry(int entryIndex) const {
     auto it = std::find(m_entries.begin(), m_entries.end(), entryIndex);
     return it == m_entries.end() ? -1 : static_cast<int>(it - m_entries.begin());
+}
+
+std::string DiskWindowModel::dragText(std::span<const int> rows) const {
+    std::string text;
+    for (int row : rows) {
+        if (row < 0 || row >= static_cast<int>(m_entries.size())) continue;
+        if (!text.empty()) text += '\n';
+        text += draggedFileText(*m_disk, m_entries[static_cast<std::size_t>(row)]);
+    }
+    return text;
+}
+
+std::string draggedFileText(const DiskRecord& disk, int entryIndex) {
+    std::string text = disk.title.str() + ":";
+    if (entryIndex < 0 || entryIndex >= disk.files.size()) return text;
+    EntryPaths(disk).appendFolderOf(entryIndex, text);
+    // Entries of foreign catalogues may keep no folder: the name stands at the root.
+    if (text.back() != '\\') text += '\\';
+    text += disk.files[entryIndex].name.view();
+    return text;
 }
 
 Rect DiskWindowModel::windowRect() {

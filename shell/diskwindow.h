@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,12 @@ struct EntryOrder {
 };
 EntryOrder entryOrder(const DiskRecord& disk, SortOrder order, const RowMemoryProbe& probe = {});
 
+/// The text a file dragged out of a disk window or the search results carries: the disk's
+/// title where DOS has the drive letter, then the file's path on the disk:
+/// "Games 3:\GAMES\Doom.exe"; a member of an archive through its archive:
+/// "Games 3:\GAMES\PACK.ZIP\Readme.txt".
+std::string draggedFileText(const DiskRecord& disk, int entryIndex);
+
 /// A text the disk window draws over its picture, with its top-left corner.
 struct PlacedText {
     Point at;
@@ -86,6 +93,9 @@ public:
     int codePage() const { return m_codePage; }
     /// The line of a FileList index, or -1.
     int rowOfEntry(int entryIndex) const;
+    /// The lines' files as a drag carries them (draggedFileText), one a line, in the order
+    /// given.
+    std::string dragText(std::span<const int> rows) const;
 
     /// On the screen at (100, 90), 300 x 310, no sizing border.
     static Rect windowRect();

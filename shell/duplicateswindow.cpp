@@ -4,6 +4,7 @@
 #include "shell/statustexts.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace floppex {
 
@@ -14,6 +15,19 @@ DuplicateRows duplicatesOfOpenBoxes(const FrameModel& frame, DuplicateKey key) {
     DuplicateRows rows;
     rows.key = key;
     DuplicateFolders folders(boxes);
+    // Each box's names and each disk's title made once, each folder kept once: a file's
+    // places lie on every disk, and reading a title from its record at each place costs a
+    // trip to memory.
+    std::vector<std::vector<std::string>> titles;
+    for (const StorageBox* box : boxes) {
+        rows.boxNames.emplace_back(boxNameOf(box->path));
+        rows.boxPaths.push_back(box->path);
+        auto& t = titles.emplace_back();
+        for (const auto& disk : box->disks)
+            t.push_back(disk->title.str());
+    }
+    std::unordered_map<std::string, std::uint32_t> folderNumbers;
+    std::string folder;
     for (const DuplicateGroup& g : findDuplicates(boxes, key)) {
         DuplicateRowGroup group;
         const DuplicatePlace& f = g.places.front();
@@ -27,19 +41,23 @@ DuplicateRows duplicatesOfOpenBoxes(const FrameModel& frame, DuplicateKey key) {
         }
         group.disks = g.disks;
         group.line = duplicateGroupLine(boxes, g, key, frame.system().dateOrder);
+        group.places.reserve(g.places.size());
         for (const DuplicatePlace& p : g.places) {
-            const StorageBox& box = *boxes[static_cast<std::size_t>(p.box)];
-            const DiskRecord& disk = *box.disks[p.disk];
-            const FileEntry& e = disk.files[p.entry];
+            const auto b = static_cast<std::size_t>(p.box);
+            const FileEntry& e = boxes[b]->disks[p.disk]->files[p.entry];
             DuplicateRowPlace place;
-            place.hit.dateTime = e.dateTime;
-            place.hit.size = e.size;
-            place.hit.name = e.name.str();
-            place.hit.diskTitle = disk.title.str();
-            place.hit.boxName = std::string(boxNameOf(box.path));
-            place.hit.boxPath = box.path;
-            place.hit.entryIndex = p.entry;
-            place.folder = folders.folderOf(p);
+            place.dateTime = e.dateTime;
+            place.size = e.size;
+            place.box = p.box;
+            place.entryIndex = p.entry;
+            place.name = e.name.str();
+            place.diskTitle = titles[b][static_cast<std::size_t>(p.disk)];
+            folder.clear();
+            folders.appendFolderOf(p, folder);
+            auto [it, added] =
+                folderNumbers.try_emplace(folder, static_cast<std::uint32_t>(rows.folders.size()));
+            if (added) rows.folders.push_back(folder);
+            place.folder = it->second;
             group.places.push_back(std::move(place));
         }
         rows.groups.push_back(std::move(group));
@@ -47,9 +65,22 @@ DuplicateRows duplicatesOfOpenBoxes(const FrameModel& frame, DuplicateKey key) {
     return rows;
 }
 
-std::string duplicatePlaceText(const DuplicateRowPlace& place, DateOrder order) {
-    return duplicatePlaceLine(place.hit.boxName, place.hit.diskTitle, place.folder, place.hit.size,
-                              place.hit.dateTime, order);
+SearchResult DuplicateRows::hitOf(const DuplicateRowPlace& p) const {
+    SearchResult hit;
+    hit.dateTime = p.dateTime;
+    hit.size = p.size;
+    hit.name = p.name;
+    hit.diskTitle = p.diskTitle;
+    hit.boxName = boxNameOf(p);
+    hit.boxPath = boxPaths[static_cast<std::size_t>(p.box)];
+    hit.entryIndex = p.entryIndex;
+    return hit;
+}
+
+std::string duplicatePlaceText(const DuplicateRows& rows, const DuplicateRowPlace& place,
+                               DateOrder order) {
+    return duplicatePlaceLine(rows.boxNameOf(place), place.diskTitle, rows.folderOf(place),
+                              place.size, place.dateTime, order);
 }
 
 std::string duplicatesCaption(DuplicateKey key) {

@@ -15,11 +15,17 @@
 
 namespace floppex {
 
-/// One place of a file, with what its row shows; hit leads back to the disk as a search
-/// hit does (locateHit).
+/// One place of a file, with what its row shows; its box and folder are numbers into the
+/// rows' tables, shared by the places (a million places would otherwise carry a million
+/// copies of a few texts). hitOf leads it back to its disk as a search hit does.
 struct DuplicateRowPlace {
-    SearchResult hit;
-    std::string folder;
+    PackedDateTime dateTime = 0;
+    std::int32_t size = 0;
+    int box = 0;
+    int entryIndex = -1;
+    std::uint32_t folder = 0;
+    std::string name;
+    std::string diskTitle;
 };
 
 struct DuplicateRowGroup {
@@ -35,13 +41,23 @@ struct DuplicateRowGroup {
 struct DuplicateRows {
     DuplicateKey key = DuplicateKey::NameSize;
     std::vector<DuplicateRowGroup> groups;
+    /// The boxes' file names and paths, in opening order, and the folders of the places.
+    std::vector<std::string> boxNames, boxPaths, folders;
+
+    const std::string& folderOf(const DuplicateRowPlace& p) const { return folders[p.folder]; }
+    const std::string& boxNameOf(const DuplicateRowPlace& p) const {
+        return boxNames[static_cast<std::size_t>(p.box)];
+    }
+    /// The place as a search hit, to find its disk and entry again (locateHit).
+    SearchResult hitOf(const DuplicateRowPlace& p) const;
 };
 
 /// Find Duplicates over the frame's open boxes, in opening order.
 DuplicateRows duplicatesOfOpenBoxes(const FrameModel& frame, DuplicateKey key);
 
 /// A place's line of floppex-cli duplicates.
-std::string duplicatePlaceText(const DuplicateRowPlace& place, DateOrder order);
+std::string duplicatePlaceText(const DuplicateRows& rows, const DuplicateRowPlace& place,
+                               DateOrder order);
 
 /// The window's caption: "Duplicates (same name and size)".
 std::string duplicatesCaption(DuplicateKey key);

@@ -157,6 +157,18 @@ FramePlacement framePlacementToSave(const ScreenRect& f) {
     return {std::max(0, f.left), std::max(0, f.top), f.right - f.left, f.bottom - f.top};
 }
 
+FramePlacement frameOnScreen(const FramePlacement& stored, const ScreenRect& available) {
+    constexpr int kMinW = 200, kMinH = 150;
+    const int availW = std::max(1, available.right - available.left);
+    const int availH = std::max(1, available.bottom - available.top);
+    FramePlacement p;
+    p.w = std::clamp(stored.w, std::min(kMinW, availW), availW);
+    p.h = std::clamp(stored.h, std::min(kMinH, availH), availH);
+    p.x = std::clamp(stored.x, available.left, available.right - p.w);
+    p.y = std::clamp(stored.y, available.top, available.bottom - p.h);
+    return p;
+}
+
 namespace {
 std::int16_t clamp16(int v) {
     return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));

@@ -87,6 +87,10 @@ struct FramePlacement {
 /// What Save DeskTop writes to "X", "Y", "W", "H": a frame dragged off the top or left
 /// edge is saved at 0.
 FramePlacement framePlacementToSave(const ScreenRect& frame);
+/// Where the frame opens for the stored "X", "Y", "W", "H": on the available screen area,
+/// no larger than it (at least 200 x 150, where the screen has room) and moved onto it as
+/// far as needed; stored values that fit are taken as they are. The profile keeps them.
+FramePlacement frameOnScreen(const FramePlacement& stored, const ScreenRect& available);
 
 /// The desktop entry of one box window. frame is the frame rectangle in the form the
 /// entry's offsets (4, 42) expect: the document area begins at (left + 4, top + 42).

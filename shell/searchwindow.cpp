@@ -1,6 +1,8 @@
 // Search For File, the results window's columns and the way back from a hit to its disk.
 #include "shell/searchwindow.h"
 
+#include "shell/diskwindow.h"
+
 #include <algorithm>
 
 namespace floppex {
@@ -61,6 +63,18 @@ std::optional<HitPlace> locateHit(const FrameModel& frame, const SearchResult& h
         return HitPlace{doc, hit.diskTitle, hit.entryIndex};
     }
     return std::nullopt;
+}
+
+std::string draggedHitsText(const FrameModel& frame, std::span<const SearchResult* const> hits) {
+    std::string text;
+    for (const SearchResult* r : hits) {
+        if (!text.empty()) text += '\n';
+        auto place = locateHit(frame, *r);
+        const DiskRecord* disk =
+            place ? place->box->box().findDiskExact(place->diskTitle) : nullptr;
+        text += disk ? draggedFileText(*disk, place->entryIndex) : r->diskTitle + ":" + r->name;
+    }
+    return text;
 }
 
 std::string searchResultsText(std::span<const SearchResult* const> hits, DateOrder order) {

@@ -54,6 +54,11 @@ struct HitPlace {
 };
 std::optional<HitPlace> locateHit(const FrameModel& frame, const SearchResult& hit);
 
+/// The hits as a drag out of the results carries them: draggedFileText of each hit whose
+/// disk is still in its open box, else the disk's title and the name ("Games 3:Doom.exe");
+/// one a line.
+std::string draggedHitsText(const FrameModel& frame, std::span<const SearchResult* const> hits);
+
 /// The hits as TAB-separated lines, one a hit (as floppex-cli search prints them), each
 /// ending with a line feed.
 std::string searchResultsText(std::span<const SearchResult* const> hits, DateOrder order);

@@ -14,8 +14,11 @@ std::string plural(int n, const char* one, const char* many) {
 }
 } // namespace
 
-std::string savedStatus(std::string_view boxPath) {
-    return "Saved " + fileNameOf(boxPath);
+std::string savedStatus(std::string_view boxPath, int disksTakenIn) {
+    std::string s = "Saved " + fileNameOf(boxPath);
+    if (disksTakenIn > 0)
+        s += " with " + plural(disksTakenIn, "disk", "disks") + " another program added";
+    return s;
 }
 
 std::string addedStatus(std::string_view title, int entries) {
@@ -44,11 +47,11 @@ std::string retitledStatus(std::string_view oldTitle, std::string_view newTitle)
     return "Disk " + std::string(oldTitle) + " is now called " + std::string(newTitle);
 }
 
-std::string labelStatus(char drive, std::string_view label, bool written) {
+std::string labelStatus(std::string_view drive, std::string_view label, bool written) {
     std::string kept(label.substr(0, 11));
     while (!kept.empty() && kept.back() == ' ')
         kept.pop_back();
-    std::string text = std::string("Label of ") + drive + ": ";
+    std::string text = "Label of " + std::string(drive) + " ";
     return written ? text + "set to " + kept : text + "not written";
 }
 

@@ -2,16 +2,30 @@
 #include "ui/boxwindow.h"
 
 #include "render/qtcharset.h"
+#include "shell/boxdrop.h"
 #include "shell/diskcommands.h"
 #include "ui/busycursor.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 namespace floppex {
+
+std::vector<std::string> droppedPaths(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        paths.push_back((url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString());
+    return paths;
+}
 
 BoxWindow::BoxWindow(FrameModel& frame, const BoxCreation& creation, UserInterfacePort& port,
                      DiskWindowFactory diskWindow, QWidget* parent)
@@ -37,6 +51,9 @@ BoxWindow::BoxWindow(FrameModel& frame, const BoxCreation& creation, UserInterfa
     // A double-click and Enter activate a title; Space opens it too.
     connect(m_list, &QListWidget::itemActivated, this, [this] { titleDoubleClicked(); });
     m_list->installEventFilter(this);
+    // Folders and disk images from a file manager are added as disks; the list passes its
+    // drops on to the window.
+    setAcceptDrops(true);
     m_doc->setView(this);
     captionChanged();
 }
@@ -128,6 +145,21 @@ QWidget* BoxWindow::openDiskWindow(const std::string& title) {
     w->raise();
     w->activateWindow();
     return w;
+}
+
+void BoxWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const std::vector<std::string> paths = droppedPaths(event->mimeData());
+    if (dropTaken(sortDrop(paths))) event->acceptProposedAction();
+}
+
+void BoxWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = droppedPaths(event->mimeData());
+    if (!dropTaken(sortDrop(paths))) return;
+    event->acceptProposedAction();
+    QStringList list;
+    for (const std::string& p : paths)
+        list << QString::fromStdString(p);
+    QTimer::singleShot(0, this, [this, list] { emit pathsDropped(list); });
 }
 
 void BoxWindow::closeEvent(QCloseEvent* event) {

@@ -10,10 +10,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QListWidget;
+class QMimeData;
 
 namespace floppex {
+
+/// The paths of a drop from a file manager: local files as host paths (UTF-8), other links
+/// as their text, in the drop's order.
+std::vector<std::string> droppedPaths(const QMimeData* data);
 
 class BoxWindow : public QMdiSubWindow, public BoxView {
     Q_OBJECT
@@ -53,9 +60,15 @@ public:
 signals:
     /// The window agreed to close (it is deleted later).
     void closed();
+    /// Boxes, folders or disk images were dropped on the window (droppedPaths of the drop);
+    /// told once the drop itself is over, so that the questions that follow do not hold up
+    /// the program the files came from.
+    void pathsDropped(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -33,7 +33,7 @@ void checkOnly(QButtonGroup* group, int id) {
 /// The face and size fields with the Fonts button; the fields show the font's face and
 /// point size again after a font was chosen.
 void fontRow(QDialog& dialog, QBoxLayout& into, TextFontFields& fields,
-             std::function<bool()> choose, bool editable) {
+             const std::function<bool()>& choose, bool editable) {
     auto* form = new QFormLayout;
     auto* face = new QLineEdit(toQt(fields.face()), &dialog);
     face->setProperty("controlId", 157);

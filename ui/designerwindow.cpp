@@ -89,8 +89,7 @@ public:
 
     int objectCount() const { return static_cast<int>(m_design.objects.size()); }
     DesignObject* objectAt(int i) const {
-        return i >= 0 && i < objectCount() ? m_design.objects[static_cast<std::size_t>(i)].get()
-                                           : nullptr;
+        return i >= 0 && i < objectCount() ? m_design.objects[i].get() : nullptr;
     }
     int indexOf(const DesignObject* o) const {
         for (int i = 0; i < objectCount(); ++i)
@@ -285,8 +284,8 @@ void LabelArea::objectsChanged() {
     QAccessible::updateAccessibility(&reorder);
 }
 
-DesignerWindow::DesignerWindow(LabelDesign& design, UserInterfacePort& port, DesignerSetup setup,
-                               QWidget* parent)
+DesignerWindow::DesignerWindow(LabelDesign& design, UserInterfacePort& port,
+                               const DesignerSetup& setup, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_design(design), m_dialogs(this, port, setup.help), m_help(setup.help) {
@@ -376,7 +375,8 @@ QAction* DesignerWindow::action(int id) const {
 }
 
 void DesignerWindow::addEditAction(QMenu* menu, int id, const QString& text,
-                                   QList<QKeySequence> keys, std::function<void()> run) {
+                                   const QList<QKeySequence>& keys,
+                                   const std::function<void()>& run) {
     QAction* a = menu->addAction(text, this, [this, run] {
         run();
         refresh();
@@ -386,7 +386,7 @@ void DesignerWindow::addEditAction(QMenu* menu, int id, const QString& text,
     m_actions[id] = a;
 }
 
-void DesignerWindow::addKey(QKeySequence key, std::function<void()> run) {
+void DesignerWindow::addKey(const QKeySequence& key, const std::function<void()>& run) {
     auto* a = new QAction(this);
     a->setShortcut(key);
     connect(a, &QAction::triggered, this, [this, run] {

@@ -35,7 +35,7 @@ class DesignerWindow : public QMainWindow {
     Q_OBJECT
 public:
     /// A window on design, which must outlive it (the window closes when the design goes).
-    DesignerWindow(LabelDesign& design, UserInterfacePort& port, DesignerSetup setup,
+    DesignerWindow(LabelDesign& design, UserInterfacePort& port, const DesignerSetup& setup,
                    QWidget* parent = nullptr);
     ~DesignerWindow() override;
 
@@ -54,9 +54,9 @@ public:
 
 private:
     void toolClicked(int id);
-    void addEditAction(QMenu* menu, int id, const QString& text, QList<QKeySequence> keys,
-                       std::function<void()> run);
-    void addKey(QKeySequence key, std::function<void()> run);
+    void addEditAction(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys,
+                       const std::function<void()>& run);
+    void addKey(const QKeySequence& key, const std::function<void()>& run);
 
     LabelDesign& m_design;
     QtDesignerDialogs m_dialogs;

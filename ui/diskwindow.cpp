@@ -17,11 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace floppex {
 
@@ -42,6 +44,26 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ForegroundRole && m_model.damaged(index.row())) return QColor(Qt::darkRed);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     return QString::fromStdString(m_model.shownText(index.row()));
+}
+
+Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractListModel::flags(index);
+    return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+}
+
+QStringList EntryListModel::mimeTypes() const {
+    return {"text/plain"};
+}
+
+QMimeData* EntryListModel::mimeData(const QModelIndexList& indexes) const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : indexes)
+        if (i.isValid()) rows.push_back(i.row());
+    if (rows.empty()) return nullptr;
+    std::sort(rows.begin(), rows.end());
+    auto* data = new QMimeData;
+    data->setText(toQt(m_model.dragText(rows)));
+    return data;
 }
 
 DiskWindow* DiskWindow::open(BoxWindow& owner, const std::string& title, UserInterfacePort& port) {
@@ -111,6 +133,9 @@ DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInter
     m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setModel(&m_entries);
+    m_list->setDragEnabled(true);
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
+    m_list->setDefaultDropAction(Qt::CopyAction);
     m_list->setGeometry(qtRect(m_model.fileListRect()));
     // A double-click and Enter both activate a line; a double-click also reports itself as
     // such, so only the activation opens the dialog.

@@ -30,6 +30,11 @@ public:
         : QAbstractListModel(parent), m_model(model) {}
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    /// Files dragged out carry their paths as text (DiskWindowModel::dragText).
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
 private:
     const DiskWindowModel& m_model;

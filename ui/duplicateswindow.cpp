@@ -87,7 +87,7 @@ const DuplicateRowPlace* DuplicatesModel::placeAt(const QModelIndex& index) cons
 }
 
 std::string DuplicatesModel::lineAt(const QModelIndex& index) const {
-    if (const DuplicateRowPlace* p = placeAt(index)) return duplicatePlaceText(*p, m_order);
+    if (const DuplicateRowPlace* p = placeAt(index)) return duplicatePlaceText(m_rows, *p, m_order);
     if (!index.isValid()) return {};
     return m_rows.groups[static_cast<std::size_t>(index.row())].line;
 }
@@ -150,19 +150,19 @@ QVariant DuplicatesModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
     case 0:
-        return toQt(p->hit.name);
+        return toQt(p->name);
     case 1:
-        return toQt(sizeText(p->hit.size));
+        return toQt(sizeText(p->size));
     case 2:
-        return toQt(dateText(p->hit.dateTime, m_order));
+        return toQt(dateText(p->dateTime, m_order));
     case 3:
-        return toQt(timeText(p->hit.dateTime));
+        return toQt(timeText(p->dateTime));
     case 4:
-        return toQt(p->hit.boxName);
+        return toQt(m_rows.boxNameOf(*p));
     case 5:
-        return toQt(p->hit.diskTitle);
+        return toQt(p->diskTitle);
     case 6:
-        return toQt(p->folder);
+        return toQt(m_rows.folderOf(*p));
     }
     return {};
 }
@@ -257,7 +257,7 @@ void DuplicatesWindow::find(DuplicateKey key) {
 
 bool DuplicatesWindow::openPlace(const QModelIndex& index) {
     const DuplicateRowPlace* p = m_model.placeAt(index);
-    return p && openDiskOfHit(m_frame, p->hit);
+    return p && openDiskOfHit(m_frame, m_model.rows().hitOf(*p));
 }
 
 void DuplicatesWindow::copySelection() {

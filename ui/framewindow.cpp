@@ -5,6 +5,7 @@
 #include "printing/reports.h"
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
+#include "shell/boxdrop.h"
 #include "shell/diskwindow.h"
 #include "shell/drivebuttondraw.h"
 #include "shell/reportwindow.h"
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
 #include <filesystem>
@@ -147,9 +149,15 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
     setAcceptDrops(true);
     buildMenu();
     buildAccelerators();
+    // What the profile says, kept there, but shown on the screen whatever it says.
     const FrameSettings& s = m_model.settings();
-    move(s.x, s.y);
-    resize(s.w, s.h);
+    QScreen* screen = QGuiApplication::screenAt(QPoint(s.x, s.y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, s.w, s.h);
+    const FramePlacement p = frameOnScreen(
+        {s.x, s.y, s.w, s.h}, {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    move(p.x, p.y);
+    resize(p.w, p.h);
     syncMenu();
 }
 
@@ -349,6 +357,9 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
         w->document().menuUpdate();
     }
     connect(w, &BoxWindow::closed, this, [this] { syncMenu(); });
+    connect(w, &BoxWindow::pathsDropped, this, [this, guard](const QStringList& paths) {
+        if (guard) dropOnBox(*guard, paths);
+    });
     connect(w, &QObject::destroyed, this, [this] { syncMenu(); });
     syncMenu();
     return w;
@@ -382,13 +393,8 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
 
 QStringList FrameWindow::droppedBoxes(const QMimeData* data) {
     QStringList boxes;
-    if (!data || !data->hasUrls()) return boxes;
-    for (const QUrl& url : data->urls()) {
-        const QString path = url.toLocalFile();
-        if (path.endsWith(".box", Qt::CaseInsensitive) ||
-            path.endsWith(".dta", Qt::CaseInsensitive))
-            boxes << path;
-    }
+    for (const DroppedPath& d : sortDrop(droppedPaths(data)))
+        if (d.kind == DropKind::Box) boxes << QString::fromStdString(d.path);
     return boxes;
 }
 
@@ -403,6 +409,20 @@ void FrameWindow::dropEvent(QDropEvent* event) {
     // Paths are the file system's names, in UTF-8.
     for (const QString& path : boxes)
         openBox(m_model.openedBox(path.toStdString()));
+}
+
+void FrameWindow::dropOnBox(BoxWindow& box, const QStringList& paths) {
+    std::vector<std::string> list;
+    for (const QString& p : paths)
+        list.push_back(p.toStdString());
+    const std::vector<DroppedPath> dropped = sortDrop(list);
+    // The disks go to the box they were dropped on, which becomes the active one; the boxes
+    // of the drop open after them.
+    makeActive(box);
+    addDroppedDisks(box.document(), dropped, m_port, m_services);
+    syncMenu();
+    for (const DroppedPath& d : dropped)
+        if (d.kind == DropKind::Box) openBox(m_model.openedBox(d.path));
 }
 
 ScreenRect FrameWindow::frameRectForProfile() const {
@@ -444,7 +464,7 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
     BoxDocument& doc = w->document();
     switch (id) {
     case cmd::Save:
-        if (doc.save(m_port)) m_model.showStatus(savedStatus(doc.box().path));
+        if (doc.save(m_port)) m_model.showStatus(savedStatus(doc.box().path, doc.disksTakenIn()));
         break;
     case cmd::SaveAs:
         if (doc.saveAs(m_port)) {
@@ -506,8 +526,7 @@ void FrameWindow::reportCommand(BoxWindow& w) {
     }
 }
 
-void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
-    if (!boxWindows().contains(&box)) return;
+void FrameWindow::makeActive(BoxWindow& box) {
     if (m_current != &box) {
         if (m_current) m_current->document().deactivate();
         m_current = &box;
@@ -515,6 +534,11 @@ void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id)
     m_area->setActiveSubWindow(&box);
     box.document().menuUpdate();
     syncMenu();
+}
+
+void FrameWindow::commandForDisk(BoxWindow& box, const DiskRecord& disk, int id) {
+    if (!boxWindows().contains(&box)) return;
+    makeActive(box);
     // The box's commands act on the selected title: the disk whose window asked.
     if (isBoxCommand(id)) selectDisk(box.document(), disk);
     // An accelerator of a grayed item does nothing, as with the menu.

@@ -140,6 +140,11 @@ private:
     void openRecent(const std::string& path);
     /// The local files of a drop that the frame opens: boxes and Orbilog catalogues.
     static QStringList droppedBoxes(const QMimeData* data);
+    /// A drop on a box window: its folders and disk images are added to that box, its
+    /// boxes open.
+    void dropOnBox(BoxWindow& box, const QStringList& paths);
+    /// The box becomes the active one, whether or not the frame is the active window.
+    void makeActive(BoxWindow& box);
     /// The frame's rectangle in the form "X", "Y", "W", "H" keep it.
     ScreenRect frameRectForProfile() const;
     bool closeAllBoxes();

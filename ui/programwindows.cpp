@@ -33,7 +33,7 @@ WindowFactories programWindows(UserInterfacePort& port) {
         setup.homeDir = frame.model().home();
         setup.dateOrder = frame.model().system().dateOrder;
         setup.help = [&frame](int context) { frame.showHelp(context); };
-        auto* designer = new DesignerWindow(design, port, std::move(setup), &centre);
+        auto* designer = new DesignerWindow(design, port, setup, &centre);
         designer->setChangeListener([&centre] { centre.model().centre().designEdited(); });
         return designer;
     };

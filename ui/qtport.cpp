@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace floppex {
 
 QWidget* QtPort::owner(Owner o) const {
@@ -120,7 +122,8 @@ std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
                     QString::fromStdString(start.directory));
     QStringList filters;
     for (const auto& [description, pattern] : setup.filters)
-        filters << QString::fromStdString(description + " (" + pattern + ")");
+        filters << QString::fromStdString(description) + " (" + QString::fromStdString(pattern) +
+                       ")";
     dlg.setNameFilters(filters);
     dlg.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
     dlg.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -194,7 +197,7 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
     QFont f = dlg.selectedFont();
     FontAnswer a;
     a.faceName = fromQt(f.family());
-    a.pointTenths = static_cast<int>(f.pointSizeF() * 10 + 0.5);
+    a.pointTenths = static_cast<int>(std::lround(f.pointSizeF() * 10));
     a.weight = f.weight();
     a.italic = f.italic();
     a.underline = (r.flags & fontflag::Effects) ? f.underline() : r.underline;
@@ -205,7 +208,8 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
 
 namespace {
 QColor fromRef(ColourRef c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
 }
 ColourRef toRef(const QColor& c) {
     return static_cast<ColourRef>(c.red()) | static_cast<ColourRef>(c.green()) << 8 |

@@ -97,7 +97,7 @@ ReportWindow::ReportWindow(ReportWindowModel model, const StorageBox& box, Frame
     m_view->setModel(&m_rows);
     const ReportLayout& l = m_model.layout();
     for (int c = 0; c + 1 < kReportColumns; ++c)
-        m_view->header()->resizeSection(c, l.positions[static_cast<std::size_t>(c + 1)] -
+        m_view->header()->resizeSection(c, l.positions[static_cast<std::size_t>(c) + 1] -
                                                l.positions[static_cast<std::size_t>(c)]);
     layout->addWidget(m_view);
 }

@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,6 +58,31 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
     return QString(kColumnNames[section]);
 }
 
+Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+}
+
+QStringList SearchResultsModel::mimeTypes() const {
+    return {"text/plain"};
+}
+
+QMimeData* SearchResultsModel::mimeData(const QModelIndexList& indexes) const {
+    if (!m_frame) return nullptr;
+    std::vector<int> rows;
+    for (const QModelIndex& i : indexes)
+        if (i.isValid()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<const SearchResult*> hits;
+    for (int r : rows)
+        hits.push_back(&m_results[static_cast<std::size_t>(r)]);
+    if (hits.empty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setText(toQt(draggedHitsText(*m_frame, hits)));
+    return data;
+}
+
 SearchWindow* SearchWindow::open(FrameWindow& frame, const std::string& searchText,
                                  UserInterfacePort& port) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -83,10 +109,14 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
 
     m_view = rowsView(this, "results", "Search results");
     m_view->setModel(&m_model);
+    m_model.setFrame(&frame.model());
+    m_view->setDragEnabled(true);
+    m_view->setDragDropMode(QAbstractItemView::DragOnly);
+    m_view->setDefaultDropAction(Qt::CopyAction);
     m_layout = searchLayout(m_model.results(), frame.model().system().dateOrder,
                             frame.model().screen().font);
     for (int c = 0; c + 1 < kSearchColumns; ++c)
-        m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c + 1)] -
+        m_view->header()->resizeSection(c, m_layout.positions[static_cast<std::size_t>(c) + 1] -
                                                m_layout.positions[static_cast<std::size_t>(c)]);
     // Comments are shown whole: the window scrolls sideways to them.
     m_view->setTextElideMode(Qt::ElideNone);

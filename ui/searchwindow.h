@@ -32,11 +32,19 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    /// Hits dragged out carry their paths as text (draggedHitsText); frame is where they
+    /// are looked up.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    void setFrame(const FrameModel* frame) { m_frame = frame; }
     const std::vector<SearchResult>& results() const { return m_results; }
 
 private:
     std::vector<SearchResult> m_results;
     DateOrder m_order;
+    const FrameModel* m_frame = nullptr;
 };
 
 class SearchWindow : public QWidget {

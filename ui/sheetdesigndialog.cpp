@@ -48,7 +48,7 @@ constexpr NumberField kNumberFields[] = {
 
 } // namespace
 
-SheetDesignDialog::SheetDesignDialog(SheetDesign& model, std::function<void()> help,
+SheetDesignDialog::SheetDesignDialog(SheetDesign& model, const std::function<void()>& help,
                                      QWidget* parent)
     : QDialog(parent), m_model(model) {
     setObjectName("Sheet_Design");
@@ -81,7 +81,7 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, std::function<void()> h
         sizes->addButton(b, id);
         sizeLayout->addWidget(b);
         m_radios[id] = b;
-        connect(b, &QRadioButton::toggled, this, [this, id](bool on) {
+        connect(b, &QRadioButton::toggled, this, [this, id = id](bool on) {
             if (on) m_model.checkRadio(id);
         });
     }

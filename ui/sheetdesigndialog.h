@@ -19,7 +19,8 @@ class SheetDesignDialog : public QDialog {
     Q_OBJECT
 public:
     /// help opens the dialog's help page.
-    SheetDesignDialog(SheetDesign& model, std::function<void()> help, QWidget* parent = nullptr);
+    SheetDesignDialog(SheetDesign& model, const std::function<void()>& help,
+                      QWidget* parent = nullptr);
 
     /// The edit field 101, 107 to 114 or the unit field 206.
     QLineEdit* field(int id) const;

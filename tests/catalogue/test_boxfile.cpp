@@ -1,8 +1,8 @@
 // Storage-box files: byte-exact layout, recognition, reading with its messages, saving.
 #include "catalogue/boxfile.h"
 
-#include "catalogue/boxbytes.h"
-#include "catalogue/importbytes.h"
+#include "support/boxbytes.h"
+#include "support/importbytes.h"
 #include "support/tempdir.h"
 
 #include <filesystem>
@@ -24,8 +24,8 @@ std::vector<std::uint8_t> oneDiskBox() {
 TEST(BoxFile, OneDiskOneFileIs287BytesAtTheDocumentedOffsets) {
     auto b = oneDiskBox();
     ASSERT_EQ(b.size(), 287u);
-    auto at = [&](std::size_t off, std::vector<std::uint8_t> want) {
-        return std::vector<std::uint8_t>(b.begin() + off, b.begin() + off + want.size()) == want;
+    auto at = [&](std::size_t off, const std::vector<std::uint8_t>& want) {
+        return std::vector<std::uint8_t>(b.data() + off, b.data() + off + want.size()) == want;
     };
     EXPECT_TRUE(at(0, {0x32, 0, 1, 0, 0x64, 0, 0x32, 0}));
     EXPECT_TRUE(at(8, {0xE9, 0x03, 'D', 'i', 's', 'k', ' ', '1', 0}));

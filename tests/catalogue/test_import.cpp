@@ -1,9 +1,9 @@
 // Older boxes and Orbilog catalogues, built byte by byte, read through the box-file
 // recognition as a box window reads them.
-#include "catalogue/boxbytes.h"
 #include "catalogue/boxfile.h"
 #include "catalogue/import.h"
-#include "catalogue/importbytes.h"
+#include "support/boxbytes.h"
+#include "support/importbytes.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
@@ -293,3 +293,67 @@ TEST(ImportOrbilog, UnknownKindOrShortFileIsUnreadable) {
         EXPECT_TRUE(box.disks.empty());
     }
 }
+
+namespace {
+
+// A catalogue larger than a box: what fits is imported, the rest counted and told, never
+// dropped without a word (one disk of 20,000 entries, and 16,390 disks).
+TEST(ImportOrbilog, WhatDoesNotFitIsCountedAndTold) {
+    struct Case {
+        const char* what;
+        int disks, entriesOfFirst;
+        int keptDisks, keptEntries;
+        ImportLeftOut left;
+        const char* message;
+    } cases[] = {
+        {"one disk of 20,000 entries",
+         1,
+         20000,
+         1,
+         kMaxListItems,
+         {0, 0, 3620, 1},
+         "Not all of the catalogue could be imported: the file list of 1 disk is full (16380 "
+         "entries), 3620 entries left out."},
+        {"16,390 disks",
+         16390,
+         1,
+         kMaxListItems,
+         1,
+         {10, 10, 0, 0},
+         "Not all of the catalogue could be imported: the box is full (16380 disks), 10 disks "
+         "with 10 entries left out."},
+        {"both",
+         16381,
+         16382,
+         kMaxListItems,
+         kMaxListItems,
+         {1, 1, 2, 1},
+         "Not all of the catalogue could be imported: the box is full (16380 disks), 1 disk "
+         "with 1 entry left out; the file list of 1 disk is full (16380 entries), 2 entries "
+         "left out."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<DtaRecord> records;
+        records.reserve(static_cast<std::size_t>(c.entriesOfFirst) +
+                        static_cast<std::size_t>(c.disks));
+        for (int i = 0; i < c.entriesOfFirst; ++i)
+            records.push_back({"F" + std::to_string(i), "\\", "First", "........", i, ""});
+        for (int d = 1; d < c.disks; ++d)
+            records.push_back({"ONE", "\\", "D" + std::to_string(d), "........", d, ""});
+        StorageBox box;
+        ImportLeftOut left =
+            importOrbilog(dtaFile(records, false), OrbilogKind::Short88, box, "/home/me", kNow);
+        EXPECT_EQ(left.disks, c.left.disks);
+        EXPECT_EQ(left.entriesOfDisks, c.left.entriesOfDisks);
+        EXPECT_EQ(left.entries, c.left.entries);
+        EXPECT_EQ(left.fullDisks, c.left.fullDisks);
+        EXPECT_EQ(importLimitMessage(left), c.message);
+        ASSERT_EQ(box.disks.size(), c.keptDisks);
+        EXPECT_EQ(box.disks[0]->files.size(), c.keptEntries);
+        EXPECT_EQ(box.disks[0]->files[c.keptEntries - 1].size, c.keptEntries - 1);
+    }
+    EXPECT_EQ(importLimitMessage({}), "");
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 // floppex-cli update --changes on a folder and on a floppy image read again after they
 // changed: the counts line and the TAB-separated change lines.
-#include "platform/fatfixture.h"
 #include "support/clihome.h"
+#include "support/fatfixture.h"
 
 #include <chrono>
 #include <filesystem>

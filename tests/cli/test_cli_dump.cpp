@@ -1,7 +1,7 @@
 // floppex-cli dump on boxes built byte by byte: results, messages and exit codes.
-#include "catalogue/boxbytes.h"
 #include "catalogue/boxfile.h"
 #include "platform/charset.h"
+#include "support/boxbytes.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>

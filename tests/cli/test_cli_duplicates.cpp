@@ -76,9 +76,10 @@ TEST(CliDuplicates, ByEachKeyOverTwoBoxes) {
          {"Readme.txt", "  first.box One \\", "  first.box Two \\Docs\\", "  second.box Three \\"}},
         {"name+size+date", {"Readme.txt", "  first.box One \\", "  first.box Two \\Docs\\"}},
     };
+    const std::string both = "duplicates " + first + " " + second + " --by ";
     for (const Case& k : cases) {
         SCOPED_TRACE(k.by);
-        auto r = c.run(std::string("duplicates ") + first + " " + second + " --by " + k.by);
+        auto r = c.run(both + k.by);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(c.outline(r.out), k.lines) << r.out;
     }

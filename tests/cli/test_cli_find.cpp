@@ -1,7 +1,7 @@
 // floppex-cli find as a user runs it: lines, CSV and JSON, --count, --limit and --sort, a
 // query that does not parse, boxes that cannot be read, older boxes.
 #include "catalogue/boxfile.h"
-#include "catalogue/importbytes.h"
+#include "support/importbytes.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +166,41 @@ TEST(CliFind, BoxesThatCannotBeReadAreNamedAndTheOthersSearched) {
     r = runCli("find 'disk:old' " + shellQuote(old));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(names(r.out), std::vector<std::string>{"A.txt"});
+}
+
+TEST(CliFind, AnIndexGivesTheSameHitsAndFollowsTheBox) {
+    TempDir dir;
+    std::string box = writeBox(dir, "main.box");
+    const std::string quoted = shellQuote(box);
+    auto r = runCli("index " + quoted);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, box + ": index built, 2 disks, 4 entries, 0.0 MB\n");
+    for (const char* q : {"'*.TXT'", "game", "'ext:zip | disk:work'", "'size:>1K'"}) {
+        SCOPED_TRACE(q);
+        auto viaIndex = runCli(std::string("find ") + q + " " + quoted);
+        auto scanned = runCli(std::string("find ") + q + " " + quoted + " --no-index");
+        EXPECT_EQ(viaIndex.out, scanned.out);
+        EXPECT_FALSE(scanned.out.empty());
+    }
+    EXPECT_EQ(runCli("index " + quoted).out, box + ": index current, 2 disks, 4 entries, 0.0 MB\n");
+
+    // A disk added to the box: find reads the box itself until index extends the index.
+    std::filesystem::create_directories(dir.file("disk"));
+    dir.write("disk/NEW.TXT", std::string("new"));
+    r = runCli("--home " + shellQuote(dir.path()) + " scan " + shellQuote(dir.file("disk")) +
+               " --box " + quoted + " --title New");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(names(runCli("find '*.TXT' " + quoted).out),
+              (std::vector<std::string>{"Readme.txt", "Letter.txt", "New.txt"}));
+    r = runCli("index " + quoted);
+    EXPECT_EQ(r.out, box + ": index extended by 1 disks to 3 disks, 5 entries, 0.0 MB\n");
+    EXPECT_EQ(names(runCli("find '*.TXT' " + quoted).out),
+              (std::vector<std::string>{"Readme.txt", "Letter.txt", "New.txt"}));
+
+    r = runCli("index " + shellQuote(dir.file("none.box")));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("No index for " + dir.file("none.box")), std::string::npos) << r.err;
+    r = runCli("index --remove " + quoted);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(runCli("index " + quoted).out.find("index built"), box.size() + 2);
 }

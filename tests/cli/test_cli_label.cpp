@@ -1,7 +1,7 @@
 // floppex-cli label, and scan of FAT images and drive letters, run as a user runs them
 // on images made by mtools.
 #include "platform/datetime.h"
-#include "platform/fatfixture.h"
+#include "support/fatfixture.h"
 #include "support/runcli.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // floppex-cli labeldefs on label files built byte by byte.
-#include "labels/labelbytes.h"
+#include "support/labelbytes.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // floppex-cli labels, align, report --pdf and render as a user runs them: the PDFs read
 // back with poppler's pdfinfo, pdftotext and pdftoppm, pixels checked where outlines are.
-#include "cli/printhome.h"
 #include "support/poppler.h"
+#include "support/printhome.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +177,45 @@ TEST(CliPrint, RenderWritesOneLabelAtRealSize) {
                       shellQuote(png)));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("There is no label design \"Nope\""), std::string::npos);
+}
+
+// A label.des whose design is 14,883 x 11,839 mm, or a picture of more than 100 megapixels,
+// is refused before anything is drawn: exit 2, the reason, no file. Before, render drew
+// 58,594 x 46,610 pixels for a minute and a half in 10 GB.
+TEST(CliPrint, DesignsAndPicturesBeyondAnySheetAreRefused) {
+    PrintHome h;
+    LabelDesignList designs;
+    auto huge = std::make_unique<LabelDesign>("Huge", 14883, 11839);
+    designs.insert(huge);
+    auto sheet = std::make_unique<LabelDesign>("Sheet", 279, 215);
+    designs.insert(sheet);
+    h.home.write("label.des", encodeLabelDesigns(designs));
+    const std::string png = h.home.file("label.png");
+    struct Case {
+        std::string args;
+        std::string err;
+    } cases[] = {
+        {"render BOX --design Huge --disk Games --png PNG --dpi 100",
+         "Error: The label design \"Huge\" is 14883 x 11839 mm, larger than any sheet of "
+         "labels (at most 356 mm a side)\n"},
+        {"render BOX --design Sheet --disk Games --png PNG --dpi 1200",
+         "Error: The label design \"Sheet\" would be 10157 x 13181 pixels at 1200 dpi, more "
+         "than 100 megapixels; choose a lower --dpi\n"},
+    };
+    for (const auto& c : cases) {
+        std::string args = c.args;
+        args.replace(args.find("BOX"), 3, shellQuote(h.box));
+        args.replace(args.find("PNG"), 3, shellQuote(png));
+        SCOPED_TRACE(args);
+        auto r = runCli(h.args(args));
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+    // At 300 dpi the sheet-sized design is drawn.
+    auto r = runCli(h.args("render " + shellQuote(h.box) + " --design Sheet --disk Games --png " +
+                           shellQuote(png)));
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // floppex-cli prints on a CUPS queue: the one named, else the server's default; the job
 // that the queue spooled holds the words of the PDF that --pdf writes, at their sizes.
 // These run beside a server of their own (tests/install/cups_server.py) and skip alone.
-#include "cli/printhome.h"
 #include "support/poppler.h"
+#include "support/printhome.h"
 #include "support/printqueue.h"
 #include "support/runcli.h"
 

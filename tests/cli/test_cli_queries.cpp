@@ -1,7 +1,7 @@
 // floppex-cli search, report, free and import, and dump of imported catalogues, run as a
 // user runs them on boxes, older boxes and .dta files built byte by byte.
 #include "catalogue/boxfile.h"
-#include "catalogue/importbytes.h"
+#include "support/importbytes.h"
 #include "support/runcli.h"
 
 #include <filesystem>

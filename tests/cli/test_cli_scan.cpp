@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace floppex::test;
@@ -164,4 +165,84 @@ TEST(CliScan, AddingADiskAppendsToTheBoxAndKeepsTheOthersWhole) {
     EXPECT_EQ(seen, TempDir::read(c.box));
     // A duplicate title is still found among the headers read.
     EXPECT_EQ(c.run("scan " + c.drive("other") + box + " --title one").code, 1);
+}
+
+// A folder whose names can be read but which cannot be entered (mode 0644) is named in the
+// closing warning, where it was catalogued empty without a word. Root enters anything, so
+// root scans as nobody.
+TEST(CliScan, AFolderThatCannotBeEnteredIsWarnedAbout) {
+    Cli c;
+    ::chmod(c.dir.path().c_str(), 0755);
+    c.dir.write("disk/A.TXT", "a");
+    c.dir.write("disk/LOCKED/B.TXT", "b");
+    ::chmod(c.dir.file("disk/LOCKED").c_str(), 0644);
+    ::mkdir(c.dir.file("out").c_str(), 0777);
+    ::chmod(c.dir.file("out").c_str(), 0777);
+    const std::string as =
+        ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    const std::string box = c.dir.file("out/b.box");
+    auto r = runShell(as + shellQuote(FLOPPEX_CLI) + " --home " + shellQuote(c.dir.path()) +
+                      " --profile " + shellQuote(c.profile) + " scan " + c.drive("disk") +
+                      " --box " + shellQuote(box) + " --title One");
+    ::chmod(c.dir.file("disk/LOCKED").c_str(), 0755);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "Warning: Not all of the disk could be catalogued: 1 directory was not "
+                     "entered: \\Locked\\ (it cannot be listed); 0 entries were not "
+                     "catalogued.\n");
+    c.box = box;
+    auto files = c.disks()[0]["files"];
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1]["name"], "Locked");
+}
+
+// Control characters in names and comments of a disk (an escape that retitles the terminal,
+// one that clears it) reach the terminal as \xHH in dump's text and in scan's warnings;
+// the JSON form keeps its own escapes.
+TEST(CliScan, ControlCharactersFromADiskReachNoTerminal) {
+    if (std::system("command -v mformat >/dev/null && command -v mcopy >/dev/null") != 0)
+        GTEST_SKIP() << "mtools missing";
+    Cli c;
+    const std::string image = c.dir.file("esc.img");
+    const std::string note = c.dir.write("note.txt", "a note");
+    const std::string ion = c.dir.write("descript.ion", "NOTE.TXT \x1b[2Jcleared\r\n");
+    const std::string mt = "MTOOLS_SKIP_CHECK=1 ";
+    ASSERT_EQ(std::system((mt + "mformat -C -f 1440 -i " + shellQuote(image) + " :: && " + mt +
+                           "mcopy -i " + shellQuote(image) + " " + shellQuote(note) +
+                           " ::NOTE.TXT && " + mt + "mcopy -i " + shellQuote(image) + " " +
+                           shellQuote(note) + " ::TITLEXXX.TXT && " + mt + "mmd -i " +
+                           shellQuote(image) + " ::DIRXXXXX && " + mt + "mcopy -i " +
+                           shellQuote(image) + " " + shellQuote(ion) + " ::DESCRIPT.ION")
+                              .c_str()),
+              0);
+    // The names patched in the root directory (sector 19 of a 1.44 MB floppy).
+    auto bytes = TempDir::read(image);
+    auto patch = [&](const std::string& from, const std::string& to) {
+        constexpr std::ptrdiff_t kSector = 512;
+        for (std::ptrdiff_t at = 19 * kSector; at < 33 * kSector; at += 32)
+            if (std::string(bytes.begin() + at, bytes.begin() + at + 11) == from) {
+                std::copy(to.begin(), to.end(), bytes.begin() + at);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(patch("TITLEXXXTXT", "\x1b]0;PWN\x07TXT"));
+    ASSERT_TRUE(patch("DIRXXXXX   ", "\x1b]2;X\x07   "));
+    c.dir.write("esc.img", bytes);
+
+    auto r = c.run("scan " + shellQuote(image) + " --box " + shellQuote(c.box) + " --title One");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\\x1B]2;x\\x07 (a name no DOS directory can have)"), std::string::npos)
+        << r.err;
+    auto dump = c.run("dump " + shellQuote(c.box));
+    EXPECT_EQ(dump.code, 0);
+    for (char control : {'\x1b', '\x07'})
+        EXPECT_EQ(dump.out.find(control), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("\\x1B]0;pwn\\x07.txt"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("\\x1B[2Jcleared"), std::string::npos) << dump.out;
+    auto json = nlohmann::json::parse(c.run("dump --json " + shellQuote(c.box)).out);
+    bool found = false;
+    for (const auto& comment : json["disks"][0]["comments"])
+        found = found || comment == "\x1b[2Jcleared";
+    EXPECT_TRUE(found);
 }

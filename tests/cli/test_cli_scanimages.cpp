@@ -1,13 +1,15 @@
 // floppex-cli scan-images over folders of images made by mtools and dosfstools, and over
 // the real images of other projects, checked through dump --json and the box bytes.
 #include "platform/datetime.h"
-#include "platform/fatfixture.h"
 #include "support/clihome.h"
+#include "support/fatfixture.h"
+#include "support/strace.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 using namespace floppex;
 using namespace floppex::test;
@@ -194,4 +196,45 @@ TEST(CliScanImages, RealImagesOfOtherProjects) {
         EXPECT_EQ(all[i]["free"], single[0]["free"]);
         EXPECT_GT(all[i]["files"].size(), 0u);
     }
+}
+
+// An image swapped for a FIFO after the folder was listed (floppex-cli stopped at the end
+// of its listing): the FIFO is skipped with its reason, the other image is added, and the
+// command ends, where it hung holding the box's lock.
+TEST(CliScanImages, AFifoPutInAnImagesPlaceIsSkipped) {
+    REQUIRE_FAT_TOOLS();
+    if (!haveStrace()) GTEST_SKIP() << "strace missing";
+    Cli c;
+    c.image("shelf/a.img", "-C -f 720");
+    c.image("shelf/b.img", "-C -f 720");
+    const std::string shelf = c.dir.file("shelf"), box = c.dir.file("s.box");
+    const std::string line = shellQuote(FLOPPEX_CLI) + " --home " + shellQuote(c.dir.path()) +
+                             " --profile " + shellQuote(c.profile) + " scan-images " +
+                             shellQuote(shelf) + " --box " + shellQuote(box) + " --jobs 1";
+    // The call that ends the listing: the last read of the folder, which gives nothing.
+    std::string fd;
+    int ordinal = 0;
+    for (const TracedCall& t : traceCalls(line)) {
+        if (t.name == "openat" && t.line.find("\"" + shelf + "\"") != std::string::npos)
+            fd = t.line.substr(t.line.rfind('=') + 2);
+        if (t.name == "getdents64" && !fd.empty() &&
+            t.line.find("getdents64(" + fd + ",") != std::string::npos &&
+            t.line.substr(t.line.rfind('=')) == "= 0") {
+            ordinal = t.ordinal;
+            break;
+        }
+    }
+    ASSERT_GT(ordinal, 0) << "no listing of the shelf seen";
+    std::filesystem::remove(box);
+    StoppedCommand scan(line, "getdents64:signal=SIGSTOP:when=" + std::to_string(ordinal));
+    ASSERT_TRUE(scan.waitStopped());
+    const std::string b = shelf + "/b.img";
+    std::filesystem::remove(b);
+    ASSERT_EQ(::mkfifo(b.c_str(), 0600), 0);
+    CliResult r = scan.resume(std::chrono::seconds(20));
+    EXPECT_EQ(r.code, 2) << "-2: it did not end";
+    EXPECT_EQ(r.err, "Skipped b.img: a FIFO, not a disk image file\n");
+    auto disks = c.disks(box);
+    ASSERT_EQ(disks.size(), 1u);
+    EXPECT_EQ(disks[0]["title"], "a");
 }

@@ -1,7 +1,7 @@
 // floppex-cli over a preservationist's shelf: sector containers made by dsktrans from mtools
 // images read wherever a raw image is, and what the commands say of broken ones.
-#include "platform/fatfixture.h"
 #include "support/clihome.h"
+#include "support/fatfixture.h"
 
 #include <filesystem>
 #include <fstream>

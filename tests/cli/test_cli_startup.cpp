@@ -1,6 +1,6 @@
 // floppex-cli starts without Qt: only the commands that draw run the drawing program, and
 // without it they say so.
-#include "cli/printhome.h"
+#include "support/printhome.h"
 #include "support/runcli.h"
 
 #include <gtest/gtest.h>

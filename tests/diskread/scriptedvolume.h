@@ -38,7 +38,7 @@ public:
 
     /// Adds an entry to directory dosPath ("\", "\A\"); a directory entry gets its own
     /// (empty) listing.
-    void add(std::string_view dosPath, std::string name, std::uint8_t attribute,
+    void add(std::string_view dosPath, const std::string& name, std::uint8_t attribute,
              std::vector<std::uint8_t> content = {}, PackedDateTime when = 0) {
         DirEntry e;
         e.name = name;
@@ -51,10 +51,9 @@ public:
         else
             files[key(dosPath) + key(name)] = std::move(content);
     }
-    void addText(std::string_view dosPath, std::string name, std::uint8_t attribute,
+    void addText(std::string_view dosPath, const std::string& name, std::uint8_t attribute,
                  const std::string& text) {
-        add(dosPath, std::move(name), attribute,
-            std::vector<std::uint8_t>(text.begin(), text.end()));
+        add(dosPath, name, attribute, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
 
     std::optional<std::string> readLabel() override {

@@ -384,8 +384,8 @@ TEST(ArchiveReaders, TruncatedArchivesKeepWhatWasReadBeforeTheCut) {
         ASSERT_EQ(full.size(), 3u);
         for (std::size_t n = 0; n < bytes.size(); ++n) {
             ScriptedPort port;
-            auto part = names(
-                read(kind, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + n), port));
+            auto part =
+                names(read(kind, std::vector<std::uint8_t>(bytes.data(), bytes.data() + n), port));
             ASSERT_LE(part.size(), full.size()) << n;
             EXPECT_TRUE(std::equal(part.begin(), part.end(), full.begin())) << n;
         }

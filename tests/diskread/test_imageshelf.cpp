@@ -145,6 +145,7 @@ TEST(ImageShelf, TheFolderListsItsFilesSortedAndEachFolderOnce) {
 TEST(ImageShelf, ProgressComesOnTheCallingThreadAndCancelStopsTheRun) {
     TempDir d;
     std::vector<ShelfFile> files;
+    files.reserve(10);
     for (int i = 0; i < 10; ++i)
         files.push_back(
             {d.write("f" + std::to_string(i), "not an image"), "f" + std::to_string(i)});

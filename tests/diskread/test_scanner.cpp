@@ -3,9 +3,9 @@
 #include "catalogue/boxfile.h"
 #include "diskread/scanner.h"
 #include "diskread/scriptedvolume.h"
-#include "platform/fatfixture.h"
 #include "platform/fatimage.h"
 #include "platform/hostvolume.h"
+#include "support/fatfixture.h"
 #include "support/lebytes.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
@@ -238,9 +238,9 @@ TEST(Scanner, DirectoriesAreEnteredOnceAndOddNamesAreNotEnteredAtAll) {
     const char* odd[] = {"           ", "\\          ", "/          ", ".\\         "};
     for (std::size_t i = 0; i < 4; ++i)
         slot(kFloppyRootOffset + (i + 1) * 32, odd[i], D, sub, 0);
-    slot(kFloppyRootOffset + 5 * 32, "HUGE    BIN", F, 0, 0x90000000u);
+    slot(kFloppyRootOffset + std::size_t{5} * 32, "HUGE    BIN", F, 0, 0x90000000u);
     // LOOP is SUB's third slot, after "." and "..".
-    const std::size_t loop = kFloppyDataOffset + std::size_t(sub - 2) * 512 + 2 * 32;
+    const std::size_t loop = kFloppyDataOffset + std::size_t(sub - 2) * 512 + std::size_t{2} * 32;
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(&bytes[loop]), 11), "LOOP       ");
     putLe16(bytes, loop + 26, sub);
     dir.write("odd.img", bytes);
@@ -435,8 +435,8 @@ TEST(Scanner, OneFileFolderSavesAsThe287ByteBox) {
     disks.append(std::move(d));
     auto b = encodeDiskList(disks);
     ASSERT_EQ(b.size(), 287u);
-    auto at = [&](std::size_t off, std::vector<std::uint8_t> want) {
-        return std::vector<std::uint8_t>(b.begin() + off, b.begin() + off + want.size()) == want;
+    auto at = [&](std::size_t off, const std::vector<std::uint8_t>& want) {
+        return std::vector<std::uint8_t>(b.data() + off, b.data() + off + want.size()) == want;
     };
     EXPECT_TRUE(at(0, {0x32, 0, 1, 0, 0x64, 0, 0x32, 0}));
     EXPECT_TRUE(at(8, {0xE9, 0x03, 'D', 'i', 's', 'k', ' ', '1', 0}));

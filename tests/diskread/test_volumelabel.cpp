@@ -1,8 +1,8 @@
 // Label commands: padding, write title to disk with its questions and retries, and the
 // drive-ready loop, on real images and on volumes that fail on cue.
 #include "diskread/volumelabel.h"
-#include "platform/fatfixture.h"
 #include "platform/fatimage.h"
+#include "support/fatfixture.h"
 #include "support/scriptedport.h"
 
 #include <gtest/gtest.h>

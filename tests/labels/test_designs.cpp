@@ -1,7 +1,7 @@
 // Design objects and label.des: the file read and written byte for byte, mapping between
 // millimetres and device pixels, bounds, hit-testing, cloning and the sorted design list.
 #include "labels/designs.h"
-#include "labels/labelbytes.h"
+#include "support/labelbytes.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

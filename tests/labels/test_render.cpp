@@ -1,7 +1,7 @@
 // Drawing design objects on the recording surface: the exact geometry of each kind, the
 // icon picture, and the file rectangle's gathering, rows, listing columns and clipping.
-#include "labels/fixtures.h"
 #include "labels/render.h"
+#include "support/labelfixtures.h"
 #include "support/recordingsurface.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"

@@ -234,3 +234,31 @@ TEST(FindFile, AHitsColumnsLineAndCsv) {
                        "\"main.box\",\"Games\",\"\\UTIL\\Pkzip.zip\\\",\"Readme.txt\",12,1993-01-"
                        "02,23:59:58,\"Say \"\"hi\"\"\""}));
 }
+
+TEST(FindFile, ADiskWhoseFileListIsStoredMissingIsNoDamage) {
+    // A file list written as a missing object (type 0, two bytes) reads as empty, both when
+    // the box is read whole and when it is read disk by disk.
+    DiskList list(100, 50);
+    list.append(DiskRecord::create("Empty", "/h"));
+    auto full = DiskRecord::create("Full", "/h");
+    full->files.append(FileEntry::make(0x20, 0, 1, "README.TXT", 1, -1, -1));
+    list.append(std::move(full));
+    std::vector<std::uint8_t> bytes = encodeDiskList(list);
+    const std::size_t fileList = 8 + 156;
+    ASSERT_EQ(bytes[fileList], 50); // the list's type number
+    bytes.erase(bytes.begin() + fileList + 2, bytes.begin() + fileList + 8);
+    bytes[fileList] = 0;
+    TempDir dir;
+    const std::string path = dir.write("missing-list.box", bytes);
+    StorageBox box;
+    box.path = path;
+    ASSERT_TRUE(readBoxFile(box, {}).ok());
+    ASSERT_EQ(box.disks.size(), 2);
+    bool whole = false;
+    EXPECT_EQ(findDiskByDisk(bytes, "*.TXT", whole),
+              (std::vector<std::string>{"1:0   Readme.txt"}));
+    EXPECT_TRUE(whole);
+    FileRun run = findInFile(path, "*.TXT", 1, 0);
+    EXPECT_EQ(run.outcome, FileFind::Done);
+    EXPECT_EQ(run.lines, findInMemory(box, "*.TXT"));
+}

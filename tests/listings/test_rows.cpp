@@ -79,3 +79,38 @@ TEST(ReportRows, OneSortGivesTheOrderOfTheInsertionRule) {
 
 } // namespace
 } // namespace floppex
+
+namespace floppex {
+namespace {
+
+// Names at the edges of letter case and of a name's length order among entries as they do
+// among rows: only a to z fold, bytes past ASCII and the neighbours of the letters keep.
+TEST(ReportRows, LeadingEntriesOrderNamesAtTheEdgesOfCaseAndLength) {
+    auto d = DiskRecord::create("D", "/h");
+    const char* names[] = {"a",        "A",       "`X",       "@X",         "[X",
+                           "{X",       "zZ",      "ZZ9",      "\xE1x",      "\xC1x",
+                           "ABCDEFGH", "abcdefg", "abcdefgh", "ABCDEFGHIJ", "abcdefghi.x",
+                           "b",        "",        "~",        "Ab.c",       "aB.C"};
+    std::vector<const FileEntry*> entries;
+    for (const char* n : names) {
+        FileEntry e;
+        e.name = n; // as stored, letter case kept
+        d->files.append(e);
+    }
+    for (const FileEntry& e : d->files)
+        entries.push_back(&e);
+    std::vector<std::size_t> expected(entries.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = i;
+    std::sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        int c = compareIgnoreCase(entries[a]->name.view(), entries[b]->name.view());
+        return c != 0 ? c < 0 : a > b;
+    });
+    std::vector<const FileEntry*> head = leadingEntries(entries, ReportSort::Name, entries.size());
+    ASSERT_EQ(head.size(), entries.size());
+    for (std::size_t i = 0; i < head.size(); ++i)
+        EXPECT_EQ(head[i], entries[expected[i]]) << "row " << i << ": " << head[i]->name.view();
+}
+
+} // namespace
+} // namespace floppex

@@ -225,7 +225,7 @@ TEST(Search, GuardedInsertionChoosesTheCaptionByCount) {
     int calls = 0;
     SearchResultList second([&calls](std::size_t bytes) {
         ++calls;
-        return calls == 1 && bytes == (300u + 50u) * 4u;
+        return calls == 1 && bytes == std::size_t{300 + 50} * 4;
     });
     int count = 0;
     while (second.guardedInsert(SearchResult{}))

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,4 +120,34 @@ TEST(AtomicFile, TargetsThatAreNotPlainFiles) {
         EXPECT_EQ(denied.reason, "permission denied");
         EXPECT_EQ(TempDir::read(locked).size(), 4u);
     }
+}
+
+// A write killed between naming its temporary and renaming it leaves ".NAME.XXXXXXXX.part";
+// the next write of that file removes it, and leaves alone a live writer's temporary (it is
+// locked), another user's, and the user's own files of like names.
+TEST(AtomicFile, TheNextWriteRemovesATemporaryAKilledWriteLeft) {
+    TempDir dir;
+    const std::string box = dir.write("x.box", "old");
+    const std::string stale = dir.write(".x.box.k1ll3d00.part", "killed");
+    const std::string live = dir.write(".x.box.l1ve0000.part", "live");
+    const std::string others = dir.write(".x.box.0th3rs00.part", "another user's");
+    const std::vector<std::string> kept = {live, dir.write("x.box.20240101", "a backup"),
+                                           dir.write(".x.box.bak.part", "mine"),
+                                           dir.write(".y.box.k1ll3d00.part", "another box's")};
+    int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    }
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(writeFileAtomically(box, bytes).ok());
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const auto& k : kept)
+        EXPECT_TRUE(std::filesystem::exists(k)) << k;
+    EXPECT_EQ(std::filesystem::exists(others), root);
+    ::close(held);
+    // Let go of, the live one is stale too.
+    removeStaleTemporaries(box);
+    EXPECT_FALSE(std::filesystem::exists(live));
 }

@@ -1,7 +1,7 @@
 // Damaged sectors of an mtools floppy mapped through its FAT: a dumper's fill text in a raw
 // image, and sectors an ImageDisk file marks unreadable, deleted or missing.
-#include "platform/fatfixture.h"
 #include "platform/fatimage.h"
+#include "support/fatfixture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Drive letters from a profile and a mount table over a sysfs fixture; device labels
 // read by libblkid from images made by mkfs.fat.
 #include "platform/drives.h"
-#include "platform/fatfixture.h"
+#include "support/fatfixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

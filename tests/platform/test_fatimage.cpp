@@ -1,8 +1,8 @@
 // The FAT image volume against images made by mtools and mkfs.fat: listing order and
 // fields, file bytes, free space, labels read and written, damaged images.
-#include "platform/fatfixture.h"
 #include "platform/fatformat.h"
 #include "platform/fatimage.h"
+#include "support/fatfixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -414,7 +414,7 @@ TEST(FatImageDamage, CrossLinkedAndLoopingDirectoriesAreListedOnce) {
             bytes[at + 27] = static_cast<std::uint8_t>(a >> 8);
         }
     }
-    std::size_t c = kFloppyDataOffset + std::size_t(a - 2) * 512 + 2 * 32;
+    std::size_t c = kFloppyDataOffset + std::size_t(a - 2) * 512 + std::size_t{2} * 32;
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(&bytes[c]), 11), "C          ");
     bytes[c + 26] = static_cast<std::uint8_t>(a);
     bytes[c + 27] = static_cast<std::uint8_t>(a >> 8);
@@ -464,7 +464,7 @@ protected:
         for (std::size_t i = 0; i < slots.size(); ++i) {
             ASSERT_EQ(slots[i].name11.size(), 11u);
             std::size_t at = kFloppyRootOffset + i * 32;
-            std::copy(slots[i].name11.begin(), slots[i].name11.end(), bytes.begin() + at);
+            std::copy(slots[i].name11.begin(), slots[i].name11.end(), bytes.data() + at);
             bytes[at + 11] = slots[i].attribute;
             if (slots[i].toSub) {
                 bytes[at + 26] = static_cast<std::uint8_t>(sub);
@@ -536,6 +536,7 @@ TEST_F(HandMadeRoot, SlotsAreReadAsDosReadsThem) {
         std::vector<DirEntry> root;
         ASSERT_TRUE(v->list("\\", root));
         std::vector<std::string> names;
+        names.reserve(root.size());
         for (const auto& e : root)
             names.push_back(e.name);
         EXPECT_EQ(names, c.listed);
@@ -553,6 +554,7 @@ TEST_F(HandMadeRoot, SlotsAreReadAsDosReadsThem) {
 
 TEST_F(HandMadeRoot, LabelWritesChangeOnlyTheSlotsTheyMust) {
     std::vector<Slot> full; // fifteen files and the end mark in the last slot
+    full.reserve(16);
     for (int i = 0; i < 15; ++i)
         full.push_back({"F" + std::string(1, static_cast<char>('A' + i)) + "      TXT"});
     full.push_back({kEnd, 0});

@@ -24,6 +24,7 @@ std::vector<DirEntry> listing(HostVolume& v, std::string_view path = "\\") {
 
 std::vector<std::string> namesOf(const std::vector<DirEntry>& entries) {
     std::vector<std::string> out;
+    out.reserve(entries.size());
     for (const auto& e : entries)
         out.push_back(e.name);
     return out;
@@ -66,6 +67,7 @@ TEST(ShortNames, ValidNamesStayAndOthersGetNumberedForms) {
     }
     // Ten and more of a kind shorten the base to make room for the number.
     std::vector<std::string> many;
+    many.reserve(12);
     for (int i = 0; i < 12; ++i)
         many.push_back("Document number " + std::to_string(i) + ".doc");
     auto s = shortNamesFor(many);
@@ -123,7 +125,7 @@ TEST(HostVolume, LinksAndSpecialFiles) {
     std::string sockPath = dir.file("d/sock");
     if (sockPath.size() < sizeof addr.sun_path) {
         std::strcpy(addr.sun_path, sockPath.c_str());
-        ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     }
     HostVolume v(dir.file("d"));
     EXPECT_EQ(namesOf(listing(v)), (std::vector<std::string>{"LINK.TXT", "REAL.TXT", "SUB"}));

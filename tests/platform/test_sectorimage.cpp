@@ -1,10 +1,10 @@
 // Sector containers: the ImageDisk, TeleDisk and CopyQM files libdsk's dsktrans makes of
 // mtools images read as those images, hand-built records of every kind, and containers
 // cut short or contradicting themselves.
-#include "platform/fatfixture.h"
 #include "platform/fatimage.h"
 #include "platform/lzhuf.h"
 #include "platform/sectorimage.h"
+#include "support/fatfixture.h"
 #include "support/tempdir.h"
 
 #include <fstream>

@@ -1,6 +1,6 @@
 // The alignment sheet's outlines and the preview window's geometry.
-#include "labels/fixtures.h"
 #include "printing/alignment.h"
+#include "support/labelfixtures.h"
 #include "support/labelsheet.h"
 #include "support/recordingprintdevice.h"
 #include "support/scriptedport.h"

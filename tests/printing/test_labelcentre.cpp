@@ -1,7 +1,7 @@
 // The label centre model: opening, refresh and the grid, copies, the Label Type and Label
 // Design commands with their messages and loops, Print's arithmetic, OK and Cancel.
-#include "labels/labelbytes.h"
 #include "printing/labelcentre.h"
+#include "support/labelbytes.h"
 #include "support/labelsheet.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
@@ -86,7 +86,7 @@ void margins(SheetDesign& d) {
     d.setText(sheetid::TopSheet, "6");
 }
 
-void typeInto(SheetDesign& d, std::vector<std::pair<int, const char*>> fields) {
+void typeInto(SheetDesign& d, const std::vector<std::pair<int, const char*>>& fields) {
     for (const auto& [id, text] : fields)
         d.setText(id, text);
 }
@@ -239,6 +239,7 @@ TEST(LabelPrint, NewPageWhenTheNextCellIsTooLow) {
     // Page 297 mm: rows at y 10, 110, 210; 210 > 297 - 90 = 207 starts a new page.
     auto labels = layOutLabels(t, {5, 10, 1}, 1, 7, 297);
     std::vector<std::tuple<int, double, double>> got;
+    got.reserve(labels.size());
     for (const auto& l : labels)
         got.emplace_back(l.page, l.cell.x, l.cell.y);
     EXPECT_EQ(got, (std::vector<std::tuple<int, double, double>>{{0, 5, 10},
@@ -335,6 +336,38 @@ TEST(LabelCentre, ATypeWithoutPositionsIsNotPrinted) {
     EXPECT_FALSE(isPrintable(zero));
     zero.count = 1;
     EXPECT_TRUE(isPrintable(zero));
+}
+
+// A design larger than any sheet (a hostile label.des or label.typ) is neither printed,
+// previewed nor opened in the designer, whose window would take its size.
+TEST(LabelCentre, ADesignLargerThanAnySheetIsRefused) {
+    Fixture f;
+    const std::string want = "The label design \"Huge\" is 14883 x 11839 mm, larger than "
+                             "any sheet of labels (at most 356 mm a side)";
+    LabelType& t = f.c().types()[0];
+    t.h = 14883;
+    t.w = 11839;
+    auto huge = std::make_unique<LabelDesign>("Huge", t.h, t.w);
+    f.c().designs().insert(huge);
+    f.c().selectType(0);
+    const int line = f.c().designNames().indexOf("Huge");
+    ASSERT_GE(line, 0);
+    f.c().selectDesign(line);
+    f.c().selectDisk(0, true);
+    EXPECT_FALSE(f.c().print());
+    EXPECT_FALSE(f.c().preview());
+    f.port.textAnswers = {"Other"};
+    f.c().newDesign();
+    EXPECT_TRUE(f.designerOpened.empty());
+    ASSERT_EQ(f.port.shown.size(), 3u);
+    EXPECT_EQ(f.port.shown[0].text, want);
+    EXPECT_EQ(f.port.shown[1].text, want);
+    EXPECT_EQ(f.port.shown[2].text, "The label design \"Other\" is 14883 x 11839 mm, larger "
+                                    "than any sheet of labels (at most 356 mm a side)");
+    LabelDesign none("None", 0, 50);
+    EXPECT_EQ(designSizeProblem(none), "The label design \"None\" is 0 x 50 mm, no label at all");
+    LabelDesign legal("Legal", 356, 216);
+    EXPECT_EQ(designSizeProblem(legal), "");
 }
 
 TEST(LabelTypeMenu, NewAddsTheTypeWhetherOkOrCancel) {

@@ -1,7 +1,7 @@
 // The label Print loop on the recording device: first cell from the grid, cells running
 // on from disk to disk, new pages by the page-height rule, the printing offset.
-#include "labels/fixtures.h"
 #include "printing/labelprint.h"
+#include "support/labelfixtures.h"
 #include "support/labelsheet.h"
 #include "support/recordingprintdevice.h"
 #include "support/scriptedport.h"

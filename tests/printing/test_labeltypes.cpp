@@ -1,7 +1,7 @@
 // Label types: label.typ byte for byte, the position map, and the files of the home
 // directory.
-#include "labels/labelbytes.h"
 #include "printing/labeltypes.h"
+#include "support/labelbytes.h"
 #include "support/tempdir.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The printed report on the recording device: columns from the body font, the page
 // header, page breaks, fonts and colours from the settings.
-#include "labels/fixtures.h"
 #include "printing/reportprint.h"
+#include "support/labelfixtures.h"
 #include "support/recordingprintdevice.h"
 #include "support/scriptedport.h"
 

@@ -3,7 +3,7 @@
 // and what the window draws.
 #include "shell/designer.h"
 
-#include "../labels/fixtures.h"
+#include "support/labelfixtures.h"
 #include "support/recordingsurface.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"

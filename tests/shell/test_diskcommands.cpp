@@ -84,7 +84,7 @@ protected:
         services.now = [] { return packDateTime(2026, 12, 22, 3, 0, 0); };
         services.busy = [this](bool b) { busyLog.push_back(b); };
     }
-    std::unique_ptr<BoxDocument> makeBox(std::vector<std::string> titles) {
+    std::unique_ptr<BoxDocument> makeBox(const std::vector<std::string>& titles) {
         auto doc = std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("b.box")));
         for (auto& t : titles)
             doc->box().disks.append(DiskRecord::create(t, home.path()));

@@ -30,6 +30,7 @@ std::unique_ptr<DiskRecord> sampleDisk() {
 
 std::vector<std::string> names(const DiskRecord& d, const std::vector<int>& order) {
     std::vector<std::string> out;
+    out.reserve(order.size());
     for (int i : order)
         out.push_back(d.files[i].name.str() + "#" + std::to_string(i));
     return out;
@@ -149,6 +150,33 @@ TEST_F(DiskWindowTest, NamesInTheDisksCodePageAndDamagedEntriesMarked) {
     f.codePage = 0;
     profile.writeString("Floppex", "CodePage", "437");
     EXPECT_EQ(DiskWindowModel(box, "Sample", *frame).codePage(), 437);
+}
+
+// A file dragged out carries the disk's title where DOS has the drive, then its path; a
+// member of an archive goes through the archive it follows.
+TEST(DiskWindow, DraggedFilesCarryTheTitleAndTheirPath) {
+    auto d = sampleDisk();
+    int dos = d->directoryIndexFor("\\DOS\\");
+    d->files.append(FileEntry::make(0x20, 0, 9, "PACK.ZIP", 2, dos, -1));
+    d->files.append(FileEntry::make(0x20 | attr::ArchiveMember, 0, 9, "INSIDE.TXT", 0, 0, -1));
+    d->files.append(FileEntry::make(0x20, 0, 9, "LOOSE.TXT", 0, -1, -1)); // no folder kept
+    const std::pair<int, const char*> cases[] = {
+        {0, "Sample:\\Readme.txt"},      {3, "Sample:\\Dos"},
+        {4, "Sample:\\DOS\\Readme.txt"}, {7, "Sample:\\DOS\\Pack.zip\\Inside.txt"},
+        {8, "Sample:\\Loose.txt"},       {99, "Sample:"},
+    };
+    for (const auto& [entry, text] : cases) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(draggedFileText(*d, entry), text);
+    }
+    StorageBox box;
+    box.disks.append(std::move(d));
+    Profile profile;
+    FrameModel frame("/home/me", profile);
+    DiskWindowModel m(box, "Sample", frame);
+    // Lines of the window in its order (as catalogued here), one a line; no line past the end.
+    const int rows[] = {4, 0, 42};
+    EXPECT_EQ(m.dragText(rows), "Sample:\\DOS\\Readme.txt\nSample:\\Readme.txt");
 }
 
 TEST(DiskWindow, OnlyLinesOfAFileNameOpenFileInformation) {

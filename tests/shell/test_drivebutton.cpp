@@ -13,7 +13,7 @@ Bitmap solidBitmap(int w, int h, Colour c) {
     Bitmap b;
     b.width = w;
     b.height = h;
-    b.pixels.assign(static_cast<std::size_t>(w * h), c);
+    b.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), c);
     b.pixels[0] = kBlack; // marks the top-left pixel, which every crop keeps
     return b;
 }

@@ -3,12 +3,18 @@
 #include "shell/configdialogs.h"
 #include "shell/framemodel.h"
 #include "shell/recentboxes.h"
+#include "shell/statustexts.h"
 #include "support/scriptedport.h"
 #include "support/tempdir.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace floppex {
 namespace {
@@ -393,6 +399,107 @@ TEST_F(FrameTest, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
     back.path = doc->box().path;
     ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
     EXPECT_EQ(back.disks.size(), 2);
+}
+
+// floppex-cli appended a disk while the window read the box (its records were there, its
+// count not yet), on a file system whose times cannot tell the count's write: Save takes
+// the disk in, lists it, and appends the window's own after it, without a question.
+TEST_F(FrameTest, SaveKeepsADiskAnotherProgramAppendedMeanwhile) {
+    StorageBox saved;
+    saved.path = home.file("boxes/main.box");
+    saved.disks.append(DiskRecord::create("One", home.path()));
+    ASSERT_TRUE(saveBox(saved).ok());
+    const auto oneDisk = TempDir::read(saved.path);
+    saved.disks.append(DiskRecord::create("CLI1", home.path()));
+    ASSERT_TRUE(saveBox(saved).ok());
+    auto twoDisks = TempDir::read(saved.path);
+    const auto stamp = fileStamp(saved.path);
+    // Read while the count still said one disk.
+    std::copy(oneDisk.begin() + 2, oneDisk.begin() + 8, twoDisks.begin() + 2);
+    home.write("boxes/main.box", twoDisks);
+    auto doc = open(frame->openedBox(saved.path));
+    ASSERT_EQ(doc->titles().lines(), std::vector<std::string>{"One"});
+    // The count written; the file's stamp is as before.
+    twoDisks[2] = 2;
+    home.write("boxes/main.box", twoDisks);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {stamp->modifiedNs / 1000000000, stamp->modifiedNs % 1000000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, saved.path.c_str(), times, 0), 0);
+
+    doc->box().disks.append(DiskRecord::create("GUI1", home.path()));
+    doc->titles().add("GUI1");
+    doc->box().clean = false;
+    EXPECT_TRUE(doc->save(port));
+    EXPECT_TRUE(port.shown.empty()) << port.lastText();
+    EXPECT_EQ(doc->disksTakenIn(), 1);
+    EXPECT_EQ(savedStatus(doc->box().path, doc->disksTakenIn()),
+              "Saved main.box with 1 disk another program added");
+    EXPECT_EQ(doc->titles().lines(), (std::vector<std::string>{"CLI1", "GUI1", "One"}));
+    StorageBox back;
+    back.path = saved.path;
+    ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
+    std::vector<std::string> titles;
+    for (const auto& d : back.disks)
+        titles.push_back(d->title.str());
+    EXPECT_EQ(titles, (std::vector<std::string>{"One", "CLI1", "GUI1"}));
+}
+
+// A Save that failed on a full disk (here a file-size limit) leaves the box as it was, so
+// the next Save does not take the program's own failed write for another program's.
+TEST_F(FrameTest, SaveAfterAFailedSaveAsksNothing) {
+    StorageBox saved;
+    saved.path = home.file("boxes/main.box");
+    saved.disks.append(DiskRecord::create("One", home.path()));
+    ASSERT_TRUE(saveBox(saved).ok());
+    auto doc = open(frame->openedBox(saved.path));
+    doc->box().disks.append(DiskRecord::create("Two", home.path()));
+    doc->box().clean = false;
+    {
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tight = old;
+        tight.rlim_cur = std::filesystem::file_size(saved.path) + 40;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        EXPECT_FALSE(doc->save(port));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.lastText(), "Cannot save " + saved.path + ": file too large");
+    port.answers = {Answer::Cancel}; // were it asked
+    EXPECT_TRUE(doc->save(port));
+    EXPECT_EQ(port.shown.size(), 1u) << port.lastText();
+    StorageBox back;
+    back.path = saved.path;
+    ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
+    EXPECT_EQ(back.disks.size(), 2);
+}
+
+// The frame opens on the screen whatever the profile says: no larger than the available
+// area, moved onto it; what fits is taken as it stands.
+TEST(FramePlacement, TheFrameOpensOnTheAvailableScreen) {
+    const ScreenRect screen{0, 30, 1920, 1080}; // a panel above
+    struct Case {
+        const char* what;
+        FramePlacement stored, shown;
+    } cases[] = {
+        {"fits", {100, 100, 600, 400}, {100, 100, 600, 400}},
+        {"huge", {0, 0, 32767, 32767}, {0, 30, 1920, 1050}},
+        {"far off to the right", {99999, 200, 600, 400}, {1320, 200, 600, 400}},
+        {"off the top left", {-5000, -5000, 600, 400}, {0, 30, 600, 400}},
+        {"no size", {10, 40, 0, -3}, {10, 40, 200, 150}},
+        {"partly off", {1800, 1000, 600, 400}, {1320, 680, 600, 400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FramePlacement p = frameOnScreen(c.stored, screen);
+        EXPECT_EQ(std::tie(p.x, p.y, p.w, p.h),
+                  std::tie(c.shown.x, c.shown.y, c.shown.w, c.shown.h));
+    }
+    // A screen smaller than the least size gets a frame of its size.
+    FramePlacement tiny = frameOnScreen({0, 0, 600, 400}, {0, 0, 160, 120});
+    EXPECT_EQ(std::tie(tiny.w, tiny.h), std::make_tuple(160, 120));
 }
 
 // Opening a box that a window shows already finds that window, however the path is spelled.

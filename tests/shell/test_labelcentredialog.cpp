@@ -1,8 +1,8 @@
 // The label centre dialog's model: the run's last choices and preselected disks at opening,
 // Print, Preview and Test through the print dialog of the port, the grid's names, and the
 // disks of search hits.
-#include "cli/printhome.h"
 #include "shell/labelcentredialog.h"
+#include "support/printhome.h"
 #include "support/recordingprintdevice.h"
 #include "support/scriptedport.h"
 
@@ -55,7 +55,8 @@ struct ProgramRun {
         box = std::make_unique<BoxDocument>(frame, c);
         EXPECT_TRUE(box->setUp(port));
     }
-    std::unique_ptr<LabelCentreDialogModel> centre(std::vector<std::string> preselected = {}) {
+    std::unique_ptr<LabelCentreDialogModel>
+    centre(const std::vector<std::string>& preselected = {}) {
         auto m = std::make_unique<LabelCentreDialogModel>(*box, port, LabelCentreHooks{});
         m->open(preselected);
         return m;

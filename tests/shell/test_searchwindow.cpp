@@ -22,14 +22,14 @@ protected:
     }
     std::unique_ptr<BoxDocument>
     open(const std::string& path,
-         std::vector<std::pair<std::string, std::vector<std::string>>> disks) {
+         const std::vector<std::pair<std::string, std::vector<std::string>>>& disks) {
         BoxCreation c;
         c.path = path;
         c.captionName = path;
         auto doc = std::make_unique<BoxDocument>(*frame, c);
-        for (auto& [title, files] : disks) {
+        for (const auto& [title, files] : disks) {
             auto d = DiskRecord::create(title, "/h");
-            for (auto& f : files)
+            for (const auto& f : files)
                 d->files.append(
                     FileEntry::make(0x20, packDateTime(1994, 12, 21, 14, 5), 1234, f, 1, -1, -1));
             doc->box().disks.append(std::move(d));
@@ -106,6 +106,15 @@ TEST_F(SearchTest, HitsAsTheLinesOfTheCommandLine) {
     EXPECT_EQ(searchResultsText(hits, DateOrder::DayFirst),
               "first.box\tDoom.exe\t1234 Bytes\t21 Dec 1994\t2:05 pm\tGames\t\n"
               "second.box\tPkzip.exe\t1234 Bytes\t21 Dec 1994\t2:05 pm\tTools\t\n");
+}
+
+TEST_F(SearchTest, DraggedHitsCarryTheirPathsWhileTheirBoxIsOpen) {
+    SearchOutcome o = searchOpenBoxes(*frame, "*.exe");
+    std::vector<const SearchResult*> hits = {&o.results[0], &o.results[1]};
+    EXPECT_EQ(draggedHitsText(*frame, hits), "Games:\\Doom.exe\nTools:\\Pkzip.exe");
+    // A hit whose box is closed keeps its disk's title and its name.
+    second.reset();
+    EXPECT_EQ(draggedHitsText(*frame, hits), "Games:\\Doom.exe\nTools:Pkzip.exe");
 }
 
 Bitmap filled(int w, int h, Colour c) {

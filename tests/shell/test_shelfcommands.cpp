@@ -1,11 +1,11 @@
 // The desktop program's commands beyond the disk commands of old, headless: what the status
 // bar says after each command, the change list after an update, Add Images with its
 // progress and cancel, and the rows of Find Duplicates with their way back to the disks.
-#include "platform/fatfixture.h"
 #include "shell/addimages.h"
 #include "shell/diskcommands.h"
 #include "shell/duplicateswindow.h"
 #include "shell/framemodel.h"
+#include "support/fatfixture.h"
 #include "support/scriptedport.h"
 
 #include <chrono>
@@ -208,11 +208,11 @@ TEST_F(ShelfCommandTest, DuplicateRowsLeadBackToTheirDisks) {
     EXPECT_EQ(rows.groups[0].line, "In.txt\t5 Bytes\t2 disks");
     ASSERT_EQ(rows.groups[0].places.size(), 2u);
     const DuplicateRowPlace& member = rows.groups[0].places[1];
-    EXPECT_EQ(member.folder, "\\Pack.zip\\");
-    EXPECT_EQ(member.hit.boxName, "second.box");
-    EXPECT_EQ(duplicatePlaceText(member, DateOrder::MonthFirst),
+    EXPECT_EQ(rows.folderOf(member), "\\Pack.zip\\");
+    EXPECT_EQ(rows.boxNameOf(member), "second.box");
+    EXPECT_EQ(duplicatePlaceText(rows, member, DateOrder::MonthFirst),
               "\tsecond.box\tSecond\t\\Pack.zip\\\t5 Bytes\tJan 1,1994\t12:00 am");
-    auto place = locateHit(*frame, member.hit);
+    auto place = locateHit(*frame, rows.hitOf(member));
     ASSERT_TRUE(place);
     EXPECT_EQ(place->box, &second);
     EXPECT_EQ(place->entryIndex, 2);
@@ -220,7 +220,7 @@ TEST_F(ShelfCommandTest, DuplicateRowsLeadBackToTheirDisks) {
               "Duplicates (same name, size and date)");
 
     second.box().disks[0]->files.removeAt(2);
-    EXPECT_FALSE(locateHit(*frame, member.hit));
+    EXPECT_FALSE(locateHit(*frame, rows.hitOf(member)));
 }
 
 } // namespace

@@ -77,7 +77,7 @@ inline Grey rasterise(const std::string& pdf, const TempDir& dir, int page = 1) 
                " " + shellQuote(prefix));
     auto bytes = TempDir::read(prefix + ".pgm");
     Grey g;
-    std::string head(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 32));
+    std::string head(bytes.data(), bytes.data() + std::min<std::size_t>(bytes.size(), 32));
     int maxval = 0, consumed = 0;
     if (std::sscanf(head.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxval, &consumed) == 3) {
         std::size_t start = static_cast<std::size_t>(consumed) + 1;

@@ -4,6 +4,7 @@
 #include "platform/uiport.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ public:
     std::unique_ptr<ProgressDialog> openProgress(const ProgressRequest& r) override {
         progressRequests.push_back(r);
         progressOpen = true;
+        if (onOpenProgress) onOpenProgress();
         return std::make_unique<ScriptedProgress>(*this);
     }
     void changeListDialog(const ChangeListRequest& r) override { changeLists.push_back(r); }
@@ -120,6 +122,8 @@ public:
     std::vector<ProgressRequest> progressRequests;
     std::vector<Step> progressSteps;
     bool progressOpen = false;
+    /// Runs when a progress dialog opens: between what a command looked at and its work.
+    std::function<void()> onOpenProgress;
     int cancelAtStep = 0;
     std::vector<ChangeListRequest> changeLists;
 

@@ -1,6 +1,6 @@
-// The environment every test executable runs in: a private HOME and XDG_CONFIG_HOME in a
-// temporary folder (removed at the end), no inherited profile, the C locale, and Qt's
-// offscreen platform unless one is chosen.
+// The environment every test executable runs in: a private HOME, XDG_CONFIG_HOME and
+// XDG_CACHE_HOME in a temporary folder (removed at the end), no inherited profile, the C
+// locale, and Qt's offscreen platform unless one is chosen.
 #pragma once
 
 #include <clocale>
@@ -20,6 +20,7 @@ public:
         std::filesystem::create_directories(m_base + "/config");
         ::setenv("HOME", m_base.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_base + "/config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (m_base + "/cache").c_str(), 1);
         ::unsetenv("FLOPPEX_PROFILE");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ::setenv("LC_ALL", "C", 1);

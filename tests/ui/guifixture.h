@@ -8,7 +8,11 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -37,13 +41,30 @@ template <class T = QWidget> T* findControl(QObject* root, int id) {
     return nullptr;
 }
 
+/// A drop of local files on target as a file manager makes it: the drag enters, and only
+/// when target takes it, the drop. Whether the drop was taken.
+inline bool dropFiles(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << (p.contains("://") ? QUrl(p) : QUrl::fromLocalFile(p));
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted();
+}
+
 class FrameFixture {
 public:
     FrameFixture() {
         std::filesystem::create_directories(home.file("boxes"));
         profile = std::make_unique<Profile>(home.file("win.ini"));
     }
-    FrameWindow& frame(std::vector<char> removable = {}) {
+    FrameWindow& frame(const std::vector<char>& removable = {}) {
         if (!m_frame) {
             model = std::make_unique<FrameModel>(home.path(), *profile);
             services = standardDiskServices(*model);

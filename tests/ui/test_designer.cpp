@@ -3,7 +3,7 @@
 // what a screen reader learns of the objects.
 #include "ui/designerwindow.h"
 
-#include "../labels/fixtures.h"
+#include "support/labelfixtures.h"
 #include "ui/guifixture.h"
 #include "ui/picturebuttons.h"
 
@@ -53,7 +53,7 @@ struct Fixture {
     }
     void click(QPoint p) { QTest::mouseClick(canvas, Qt::LeftButton, {}, p); }
     /// Answers each edit dialog as it shows: act on it, then press the button of that id.
-    void answerDialogs(std::function<void(QDialog&)> act, int button = 1) {
+    void answerDialogs(const std::function<void(QDialog&)>& act, int button = 1) {
         window->dialogs().setOnShown([this, act, button](QWidget& w) {
             auto& d = static_cast<QDialog&>(w);
             opened.push_back(d.objectName());
@@ -64,7 +64,7 @@ struct Fixture {
                 d.reject();
         });
     }
-    DesignObject& object(std::size_t i) { return *design.objects[i]; }
+    DesignObject& object(int i) { return *design.objects[i]; }
 
     test::TempDir home;
     LabelDesign design{"Disk Label", 40, 70};

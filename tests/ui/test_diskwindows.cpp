@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -360,6 +361,33 @@ TEST_F(DiskWindows, SearchShowsEveryHitAndLeadsBackToItsDisk) {
     EXPECT_EQ(tools->fileList()->currentIndex().data().toString(), "Notes.txt");
     EXPECT_TRUE(s->openHit(1));
     EXPECT_EQ(topDiskWindow("Tools"), tools); // one window a disk
+}
+
+// Files dragged out of a disk window or the search results carry their paths as plain text,
+// as the view's drag takes them from its selection; nothing is dropped on either.
+TEST_F(DiskWindows, DraggedFilesCarryTheirPathsAsText) {
+    auto dragged = [](QAbstractItemView* view) {
+        EXPECT_TRUE(view->dragEnabled());
+        EXPECT_EQ(view->dragDropMode(), QAbstractItemView::DragOnly);
+        QModelIndexList selected = view->selectionModel()->selectedIndexes();
+        for (const QModelIndex& i : selected)
+            EXPECT_TRUE(view->model()->flags(i) & Qt::ItemIsDragEnabled);
+        std::unique_ptr<QMimeData> data(view->model()->mimeData(selected));
+        EXPECT_TRUE(data && data->formats().contains("text/plain"));
+        return data ? data->text() : QString();
+    };
+    DiskWindow* games = doubleClickTitle("Games");
+    ASSERT_NE(games, nullptr);
+    games->fileList()->setCurrentIndex(games->fileList()->model()->index(1, 0));
+    EXPECT_EQ(dragged(games->fileList()), "Games:\\Doom.exe");
+
+    f.port.textAnswers = {"*.txt"};
+    frame->command(cmd::Search);
+    SearchWindow* s = topSearchWindow();
+    ASSERT_NE(s, nullptr);
+    s->view()->selectAll();
+    EXPECT_EQ(dragged(s->view()), "Games:\\Readme.txt\nTools:\\Notes.txt");
+    s->close();
 }
 
 // A search says how many files it found: in the frame's status bar and to a screen

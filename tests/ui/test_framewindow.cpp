@@ -1,7 +1,8 @@
 // The frame window with its menus, accelerators, box windows, desktop and drive buttons.
 #include "catalogue/boxfile.h"
-#include "catalogue/importbytes.h"
 #include "platform/drives.h"
+#include "support/fatfixture.h"
+#include "support/importbytes.h"
 #include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
@@ -15,11 +16,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QTest>
-#include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -36,7 +35,7 @@ QStringList menuLayout(QMenu* menu) {
     return items;
 }
 
-void saveBoxWith(const std::string& path, std::vector<std::string> titles) {
+void saveBoxWith(const std::string& path, const std::vector<std::string>& titles) {
     test::ScriptedPort port;
     StorageBox box;
     box.path = path;
@@ -246,20 +245,7 @@ TEST(FrameWindow, DroppedBoxesOpen) {
     saveBoxWith(f.home.file("boxes/Two Disks.BOX"), {"Two", "Three"});
     f.home.write("notes.txt", "x");
     FrameWindow& w = f.frame();
-    auto drop = [&w](const QStringList& paths) {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString& p : paths)
-            urls << QUrl::fromLocalFile(p);
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(&w, &enter);
-        if (!enter.isAccepted()) return false;
-        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&w, &dropped);
-        return dropped.isAccepted();
-    };
+    auto drop = [&w](const QStringList& paths) { return test::dropFiles(&w, paths); };
     const QString boxes = QString::fromStdString(f.home.file("boxes"));
     EXPECT_FALSE(drop({QString::fromStdString(f.home.file("notes.txt"))}));
     EXPECT_TRUE(w.boxWindows().isEmpty());
@@ -270,6 +256,56 @@ TEST(FrameWindow, DroppedBoxesOpen) {
     EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "Two Disks");
     EXPECT_EQ(w.boxWindows()[1]->document().box().disks.size(), 2u);
     EXPECT_EQ(f.model->recent().paths()[0], f.home.file("boxes/Two Disks.BOX"));
+}
+
+// A folder and a disk image dropped on a box window (on its title list, as a user aims) go
+// through Add's dialog into that box, which becomes the active one; a folder of images
+// asks first; boxes dropped there open; a drop of nothing usable is not taken.
+TEST(FrameWindow, FoldersAndImagesDroppedOnABoxWindowAreAddedToIt) {
+    REQUIRE_FAT_TOOLS();
+    FrameFixture f;
+    saveBoxWith(f.home.file("boxes/main.box"), {"One"});
+    saveBoxWith(f.home.file("boxes/two.box"), {"Two"});
+    f.home.write("drop/Letters/DEAR.TXT", "x");
+    f.home.write("drop/notes.txt", "x");
+    const std::string image = f.home.file("drop/disk07.img");
+    ASSERT_EQ(test::mtool(image, "mformat", "-C -f 720 ::").code, 0);
+    std::filesystem::create_directories(f.home.file("drop/shelf"));
+    ASSERT_EQ(test::mtool(f.home.file("drop/shelf/a.img"), "mformat", "-C -f 360 ::").code, 0);
+    FrameWindow& w = f.frame();
+    BoxWindow* main = w.openBox(f.model->openedBox(f.home.file("boxes/main.box")));
+    w.openBox(f.model->openedBox(f.home.file("boxes/two.box")));
+    ASSERT_NE(main, nullptr);
+    QWidget* target = main->titleList()->viewport();
+    const QString drop = QString::fromStdString(f.home.file("drop"));
+
+    EXPECT_FALSE(test::dropFiles(target, {drop + "/notes.txt", "https://example.org/a.img"}));
+    f.port.addDiskAnswers = {AddDiskAnswer{"Letters", true, false, true},
+                             AddDiskAnswer{"Disk 7", true, false, true}};
+    EXPECT_TRUE(test::dropFiles(target, {drop + "/Letters", drop + "/disk07.img"}));
+    // The questions come once the drop is over.
+    EXPECT_TRUE(f.port.addDiskRequests.empty());
+    test::settle();
+    ASSERT_EQ(f.port.addDiskRequests.size(), 2u);
+    EXPECT_EQ(f.port.addDiskRequests[0].rootEntries, std::vector<std::string>{"dear.txt"});
+    EXPECT_EQ(f.model->activeBox(), &main->document());
+    QStringList titles;
+    for (int i = 0; i < main->titleList()->count(); ++i)
+        titles << main->titleList()->item(i)->text();
+    EXPECT_EQ(titles, QStringList({"Disk 7", "Letters", "One"}));
+    EXPECT_EQ(w.boxWindows()[1]->document().box().disks.size(), 1);
+    EXPECT_TRUE(w.action(cmd::Save)->isEnabled());
+
+    f.port.answers = {Answer::Yes};
+    saveBoxWith(f.home.file("drop/three.box"), {"Three"});
+    EXPECT_TRUE(test::dropFiles(target, {drop + "/shelf", drop + "/three.box"}));
+    test::settle();
+    ASSERT_EQ(f.port.shown.size(), 1u);
+    EXPECT_EQ(f.port.shown[0].caption, "Add Images");
+    EXPECT_EQ(main->document().box().disks.size(), 4);
+    EXPECT_NE(main->document().box().findDiskExact("a"), nullptr);
+    ASSERT_EQ(w.boxWindows().size(), 3);
+    EXPECT_EQ(w.boxWindows()[2]->windowTitle(), "three");
 }
 
 // Open of a box that a window shows already activates that window: two windows of one box

@@ -1,11 +1,11 @@
 // The label windows headless: the label centre of Print Labels with its ids, lists, grid
 // and copies, its previews, Sheet Design read in millimetres and inches, closing with the
 // box window, search hits as the chosen disks, and a GUI print to PDF beside floppex-cli's.
-#include "cli/printhome.h"
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
 #include "shell/reportwindow.h"
 #include "support/poppler.h"
+#include "support/printhome.h"
 #include "support/printqueue.h"
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
@@ -96,7 +96,7 @@ void click(QWidget* w) {
 }
 
 /// Acts on the modal dialog that the next call opens, once its event loop runs.
-void onModal(std::function<void(QWidget*)> act, int tries = 1000) {
+void onModal(const std::function<void(QWidget*)>& act, int tries = 1000) {
     QMetaObject::invokeMethod(
         qApp,
         [act, tries] {
@@ -747,7 +747,7 @@ TEST_F(LabelPrinting, ADesignDrawnInTheDesignerIsSavedAndPrinted) {
         QTest::mouseMove(canvas, to);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
     };
-    auto answer = [&](std::function<void(QDialog&)> act) {
+    auto answer = [&](const std::function<void(QDialog&)>& act) {
         d->dialogs().setOnShown([act](QWidget& w) {
             auto& dialog = static_cast<QDialog&>(w);
             act(dialog);

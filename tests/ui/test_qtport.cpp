@@ -15,7 +15,7 @@ namespace floppex {
 namespace {
 
 // Runs act on the modal dialog as soon as it is shown.
-void whenModal(std::function<void(QWidget*)> act) {
+void whenModal(const std::function<void(QWidget*)>& act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {

@@ -3,8 +3,8 @@
 // Copy, Add Images through the menu, the status bar with its progress bar, and the folder
 // and progress dialogs of the Qt port.
 #include "catalogue/boxfile.h"
-#include "platform/fatfixture.h"
 #include "shell/commandids.h"
+#include "support/fatfixture.h"
 #include "ui/changelistdialog.h"
 #include "ui/diskwindow.h"
 #include "ui/duplicateswindow.h"

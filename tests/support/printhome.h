@@ -4,8 +4,8 @@
 
 #include "catalogue/boxfile.h"
 #include "labels/designs.h"
-#include "labels/fixtures.h"
 #include "printing/labeltypes.h"
+#include "support/labelfixtures.h"
 #include "support/labelsheet.h"
 #include "support/shell.h"
 #include "support/tempdir.h"

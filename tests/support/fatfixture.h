@@ -116,15 +116,15 @@ inline std::uint16_t rootEntryCluster(const std::vector<std::uint8_t>& b, std::s
 // A 1.44 MB floppy as mformat lays it out: one boot sector, two FATs of 9 sectors,
 // 224 root entries (14 sectors), data from sector 33, clusters of one sector.
 inline constexpr std::size_t kFloppyFatOffset = 512;
-inline constexpr std::size_t kFloppyRootOffset = 19 * 512;
+inline constexpr std::size_t kFloppyRootOffset = std::size_t{19} * 512;
 inline constexpr std::size_t kFloppyRootEntries = 224;
-inline constexpr std::size_t kFloppyDataOffset = 33 * 512;
+inline constexpr std::size_t kFloppyDataOffset = std::size_t{33} * 512;
 
 /// A host file of size bytes: a repeating pattern that shows misplaced reads.
 inline std::vector<std::uint8_t> patternBytes(std::size_t size, unsigned seed) {
     std::vector<std::uint8_t> v(size);
     for (std::size_t i = 0; i < size; ++i)
-        v[i] = static_cast<std::uint8_t>((i * 131 + seed * 7 + i / 512) & 0xFF);
+        v[i] = static_cast<std::uint8_t>((i * 131 + std::size_t{seed} * 7 + i / 512) & 0xFF);
     return v;
 }
 
