@@ -149,7 +149,10 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
     const DeviceRect& d = o.device;
     const FileRectOptions& opt = o.options;
     Rect noted = s.clipBox();
-    s.setClipRect({d.x1, d.y1, d.x2, d.y2});
+    // Within the rectangle, and within whatever the surface is clipped to already (the
+    // label of a designer).
+    s.setClipRect({std::max(d.x1, noted.left), std::max(d.y1, noted.top),
+                   std::min(d.x2, noted.right), std::min(d.y2, noted.bottom)});
     {
         TextColourScope colour(s, drawingColour(o));
         FontScope font(s, o.font.logFont);

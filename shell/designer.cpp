@@ -395,6 +395,10 @@ void Designer::paint(Surface& s) {
     paintPanels(s);
     RenderContext ctx{m_port, m_order, m_home};
     const bool grabbed = m_dragging && m_dragMode != 2;
+    // Objects show only within the label (a pasted copy may reach past its edge); the
+    // handles of the selection stay visible outside.
+    const Rect noted = s.clipBox();
+    s.setClipRect(m_label);
     for (const auto& o : m_design.objects)
         if (!(grabbed && o.get() == m_selection)) drawObject(*o, s, *m_sample, ctx);
     if (!m_samplePicture) {
@@ -408,6 +412,7 @@ void Designer::paint(Surface& s) {
                 s.rectangle({r.x1, r.y1, r.x2, r.y2});
             }
     }
+    s.setClipRect(noted);
     if (m_selection && !grabbed) {
         PenScope pen(s, {PenStyle::Solid, 1, kBlack});
         BrushScope brush(s, Brush::solid(kWhite));

@@ -2,6 +2,7 @@
 #include "ui/aboutbox.h"
 
 #include "platform/notice.h"
+#include "ui/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     buttons->button(QDialogButtonBox::Ok)->setProperty("controlId", 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+    fixDialogSize(*this);
 }
 
 } // namespace floppex

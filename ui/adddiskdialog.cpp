@@ -68,6 +68,7 @@ AddDiskDialog::AddDiskDialog(const AddDiskRequest& r, QWidget* parent) : QDialog
     grid->addWidget(buttons, 4, 0, 1, 2);
     m_title->setFocus();
     m_title->selectAll();
+    fixDialogSize(*this);
 }
 
 AddDiskAnswer AddDiskDialog::answer() const {

@@ -35,6 +35,7 @@ DefaultDriveDialog::DefaultDriveDialog(const std::string& transfer,
     layout->addWidget(buttons);
     m_list->setAccessibleName("Drives");
     resize(420, 240);
+    fixDialogSize(*this);
 }
 
 void DefaultDriveDialog::accept() {

@@ -61,7 +61,8 @@ QListWidget* columnList(QDialog& dialog, QGridLayout& grid, int column, const ch
     auto* label = new QLabel(title, &dialog);
     auto* list = new QListWidget(&dialog);
     list->setProperty("controlId", id);
-    list->setAccessibleName(title);
+    // The mnemonic's ampersand is the label's, not part of the list's name.
+    list->setAccessibleName(QString(title).remove('&'));
     label->setBuddy(list);
     grid.addWidget(label, 0, column);
     grid.addWidget(list, 1, column, 3, 1);
@@ -88,6 +89,7 @@ QtDesignerDialogs::QtDesignerDialogs(QWidget* parent, UserInterfacePort& port,
     : m_parent(parent), m_port(port), m_help(std::move(help)) {}
 
 bool QtDesignerDialogs::run(QDialog& dialog) {
+    fixDialogSize(dialog);
     if (m_onShown) QTimer::singleShot(0, &dialog, [this, &dialog] { m_onShown(dialog); });
     return dialog.exec() == QDialog::Accepted;
 }

@@ -2,6 +2,8 @@
 // paints what it draws; the label area inside it tells a screen reader about the objects.
 #include "ui/designerwindow.h"
 
+#include "ui/reachable.h"
+
 #include "render/qtsurface.h"
 #include "ui/picturebuttons.h"
 
@@ -286,12 +288,14 @@ void LabelArea::objectsChanged() {
 
 DesignerWindow::DesignerWindow(LabelDesign& design, UserInterfacePort& port,
                                const DesignerSetup& setup, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       m_design(design), m_dialogs(this, port, setup.help), m_help(setup.help) {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(labelAreaInterface); });
     setObjectName("TDesignWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     const int ppiX = setup.ppiX > 0 ? setup.ppiX : screenPpi(parent, false);
     const int ppiY = setup.ppiY > 0 ? setup.ppiY : screenPpi(parent, true);

@@ -1,11 +1,14 @@
 // The dialogs' OK, Cancel and Help buttons, and their other push buttons.
 #include "ui/dialogbuttons.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace floppex {
 
@@ -21,6 +24,23 @@ QDialogButtonBox* addDialogButtons(QDialog& dialog, std::function<void()> onHelp
         QObject::connect(help, &QPushButton::clicked, &dialog, std::move(onHelp));
     }
     return buttons;
+}
+
+void fixDialogSize(QDialog& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (QLayout* layout = dialog.layout()) layout->activate();
+    QSize size = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+    // A size the dialog gave itself (room for a list's columns) is kept.
+    if (dialog.testAttribute(Qt::WA_Resized)) size = size.expandedTo(dialog.size());
+    // A title bar sets its caption in a bold face, beside an icon and up to three buttons;
+    // the caption's width is measured a little generously for fonts of window managers.
+    QFont caption = dialog.font();
+    caption.setBold(true);
+    const int room = QFontMetrics(caption).horizontalAdvance(dialog.windowTitle()) * 6 / 5 +
+                     4 * QFontMetrics(caption).height() * 3 / 2 + 24;
+    size.setWidth(std::max(size.width(), room));
+    dialog.setFixedSize(size);
 }
 
 QPushButton* addPushButton(QDialog& dialog, QBoxLayout& row, int id, const QString& text,

@@ -14,6 +14,12 @@ namespace floppex {
 /// when one is given. The row belongs to dialog; the caller places it.
 QDialogButtonBox* addDialogButtons(QDialog& dialog, std::function<void()> onHelp = {});
 
+/// Makes a dialog whose contents are laid out fixed in size: only a caption, a system menu
+/// and a close button asked of the window manager (no minimise or maximise), the size its
+/// layout asks for, and at least the width its caption needs beside the buttons of a title
+/// bar, so that the caption is read whole. Called once the contents and caption are set.
+void fixDialogSize(QDialog& dialog);
+
 /// A push button of dialog with its control id, placed at the end of row; a click calls
 /// onClick.
 QPushButton* addPushButton(QDialog& dialog, QBoxLayout& row, int id, const QString& text,

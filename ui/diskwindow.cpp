@@ -1,6 +1,9 @@
 // The disk window's and the File Information dialog's widgets.
 #include "ui/diskwindow.h"
 
+#include "ui/dialogbuttons.h"
+#include "ui/reachable.h"
+
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
 #include "shell/picturebuttons.h"
@@ -88,10 +91,12 @@ DiskWindow* DiskWindow::open(BoxWindow& owner, const std::string& title, UserInt
 
 DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInterfacePort& port,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       m_model(std::move(model)), m_frame(frame), m_port(port), m_entries(m_model, this) {
     setObjectName("TPopWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(toQt(m_model.caption()));
     setWindowIcon(QIcon(":/pictures/Disk"));
@@ -256,6 +261,7 @@ FileInfoDialog::FileInfoDialog(FileInfoModel& model, QWidget* parent)
     });
     showEntry();
     field(fileinfoid::Comment)->setFocus();
+    fixDialogSize(*this);
 }
 
 QLineEdit* FileInfoDialog::field(int id) const {

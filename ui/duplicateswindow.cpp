@@ -1,6 +1,8 @@
 // The duplicates window's tree, key choice and commands.
 #include "ui/duplicateswindow.h"
 
+#include "ui/reachable.h"
+
 #include "ui/busycursor.h"
 #include "ui/windowkeys.h"
 
@@ -184,6 +186,7 @@ DuplicatesWindow* DuplicatesWindow::open(FrameWindow& frame) {
 DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
     : QWidget(&frame, Qt::Window), m_frame(frame), m_model(frame.model().system().dateOrder, this) {
     setObjectName("TDuplicatesWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     closeOnEscape(*this);
     setWindowIcon(QIcon(":/pictures/Found"));

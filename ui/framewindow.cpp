@@ -11,6 +11,7 @@
 #include "shell/reportwindow.h"
 #include "shell/searchwindow.h"
 #include "shell/statustexts.h"
+#include "shell/windowplace.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
 #include "ui/busycursor.h"
@@ -36,6 +37,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QUrl>
 #include <filesystem>
 
@@ -48,14 +50,14 @@ ScreenRect screenRect(const QRect& r) {
 }
 
 constexpr int kBarHeight = 30;
-// A box window opened without a size of its own.
-constexpr QSize kDefaultBoxSize(420, 260);
 
 } // namespace
 
 DriveButton::DriveButton(int id, const QPixmap& bitmap, QWidget* parent)
     : QAbstractButton(parent), m_id(id), m_bitmap(bitmapFromImage(bitmap.toImage())) {
     setText("Dummy");
+    // The caption is never shown; a screen reader reads the drive.
+    setAccessibleName(QString("Drive %1:").arg(QChar('A' + (id - cmd::DriveButtonA))));
     setProperty("controlId", id);
     setFixedSize(m_bitmap.width + 2, m_bitmap.height + 2);
     setFocusPolicy(Qt::NoFocus);
@@ -325,18 +327,16 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
     }
     // Reading the box and listing its titles.
     BusyCursor busy;
+    const int open = static_cast<int>(boxWindows().size());
     auto* w = new BoxWindow(m_model, c, m_port, m_windows.diskWindow);
     m_area->addSubWindow(w);
-    if (!c.isNew) {
-        if (c.placement.w > 0 && c.placement.h > 0)
-            w->setGeometry(c.placement.x, c.placement.y, c.placement.w, c.placement.h);
-        else {
-            w->resize(kDefaultBoxSize);
-            w->move(c.placement.x, c.placement.y);
-        }
-    } else {
-        w->resize(kDefaultBoxSize);
-    }
+    // Before the frame is laid out its document area has no size of its own to keep to.
+    const QSize viewport = m_area->viewport()->size();
+    const Size area =
+        m_area->isVisible() ? Size{viewport.width(), viewport.height()} : Size{1 << 15, 1 << 15};
+    const Rect place = boxWindowPlace(
+        c, area, open, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w));
+    w->setGeometry(place.left, place.top, place.width(), place.height());
     QPointer<BoxWindow> guard(w);
     if (!w->document().setUp(m_port)) {
         // A corrupted file: the window goes without a question.

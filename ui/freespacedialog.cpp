@@ -2,6 +2,7 @@
 #include "ui/freespacedialog.h"
 
 #include "render/qtcharset.h"
+#include "ui/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QListView>
@@ -76,6 +77,7 @@ FreeSpaceDialog::FreeSpaceDialog(const FreeSpaceRequest& request, QWidget* paren
     layout->addWidget(m_list);
     layout->addWidget(buttons);
     resize(static_cast<int>(stops.back()) + 160, 260);
+    fixDialogSize(*this);
 }
 
 } // namespace floppex

@@ -1,6 +1,8 @@
 // The help pages live in the program's resources under :/help.
 #include "ui/helpwindow.h"
 
+#include "ui/reachable.h"
+
 #include "ui/windowkeys.h"
 
 #include <QEvent>
@@ -34,6 +36,7 @@ QString helpOnHelpPage() {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("HelpWindow");
+    keepOnScreen(*this);
     setWindowTitle("Floppex Help");
     setWindowIcon(QIcon(":/pictures/Floppex1"));
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,8 @@
 // the model after everything the user does.
 #include "ui/labelcentredialog.h"
 
+#include "ui/reachable.h"
+
 #include "render/qtcharset.h"
 #include "ui/arrowpair.h"
 #include "ui/boxwindow.h"
@@ -87,6 +89,7 @@ LabelCentreDialog* LabelCentreDialog::open(FrameWindow& frame, BoxWindow& box,
 LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
     : QDialog(&frame), m_frame(frame), m_box(&box) {
     setObjectName("LabelDlgWindow");
+    keepOnScreen(*this);
     setWindowTitle("Label Center");
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -183,6 +186,7 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
     });
     connect(m_designs, &QListWidget::currentRowChanged, this,
             [this](int row) { m_model->centre().selectDesign(row); });
+    fixDialogSize(*this);
 }
 
 LabelCentreDialog::~LabelCentreDialog() {

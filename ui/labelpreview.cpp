@@ -1,6 +1,8 @@
 // The preview window's picture, place and OK button.
 #include "ui/labelpreview.h"
 
+#include "ui/reachable.h"
+
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
 #include "ui/picturebuttons.h"
@@ -19,8 +21,11 @@ PreviewWindow::PreviewWindow(const LabelPreviewWindow& preview, const RenderCont
       m_disk(preview.disk), m_design(preview.design) {
     const PreviewGeometry& g = preview.geometry;
     setObjectName("TPreviewWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Label Preview");
+    // Several previews share the caption; a screen reader tells them by their disk.
+    setAccessibleName("Label Preview of " + toQt(preview.disk->title.view()));
     setAccessibleDescription("The label design " + toQt(preview.design->name.view()) +
                              " for the disk " + toQt(preview.disk->title.view()));
     setFixedSize(g.width, g.height);

@@ -2,12 +2,14 @@
 #include "ui/qtport.h"
 
 #include "render/qtcharset.h"
+#include "render/qtsurface.h"
 
 #include "platform/charset.h"
 #include "platform/filedialogs.h"
 #include "render/qtprinterdevice.h"
 #include "ui/adddiskdialog.h"
 #include "ui/changelistdialog.h"
+#include "ui/dialogbuttons.h"
 #include "ui/freespacedialog.h"
 #include "ui/reportdialog.h"
 #include "ui/shelfdialogs.h"
@@ -20,12 +22,14 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -101,6 +105,10 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
     prompt->setProperty("controlId", 100);
     auto* edit = new QLineEdit(toQt(r.initial), &dlg);
     edit->setProperty("controlId", 101);
+    // A dialog without a caption (Search For File) is named by its prompt.
+    dlg.setAccessibleName(toQt(r.caption.empty() ? r.prompt : r.caption));
+    edit->setAccessibleName(toQt(r.prompt));
+    prompt->setBuddy(edit);
     edit->setMaxLength(r.size > 1 ? static_cast<int>(r.size - 1) : 0);
     edit->selectAll();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
@@ -111,8 +119,23 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
     layout->addWidget(prompt);
     layout->addWidget(edit);
     layout->addWidget(buttons);
+    fixDialogSize(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return fromQt(edit->text());
+}
+
+void fitFileDialogColumns(QFileDialog& dialog) {
+    // The detail view's size, type and date columns take the room their texts need ("12.4
+    // MiB" whole); the name column has the rest, and the dialog room enough for all four.
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
+    if (auto* view = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
 }
 
 std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
@@ -131,6 +154,7 @@ std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
     if (!setup.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     if (!start.fileName.empty()) dlg.selectFile(QString::fromStdString(start.fileName));
+    fitFileDialogColumns(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     // Host paths are kept whole: a path cut to fit a field would name another file.
     return dlg.selectedFiles().first().toStdString();
@@ -175,8 +199,21 @@ void QtPort::addHelpButton(QDialog& dialog, int context) const {
     });
 }
 
+QString dialogFamilyFor(const std::string& faceName) {
+    return toQt(familyForFace(faceName, 0));
+}
+
+std::string faceNameFromDialog(const std::string& faceName, const QString& chosenFamily) {
+    // The records name fonts as they always have ("Tms Rmn", "Courier"); a size or style
+    // chosen on the family they are drawn with keeps that name.
+    if (chosenFamily.compare(dialogFamilyFor(faceName), Qt::CaseInsensitive) == 0) return faceName;
+    return fromQt(chosenFamily);
+}
+
 std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
-    QFont font(toQt(r.faceName));
+    // The dialog starts on the family the face is drawn with, so that its lists, its
+    // sample and its style show the current font.
+    QFont font(dialogFamilyFor(r.faceName));
     font.setPointSizeF(r.pointTenths / 10.0);
     font.setWeight(static_cast<QFont::Weight>(qBound(1, r.weight, 1000)));
     font.setItalic(r.italic);
@@ -193,10 +230,16 @@ std::optional<FontAnswer> QtPort::chooseFont(const FontRequest& r) {
             if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();
     }
     if (r.flags & fontflag::ShowHelp) addHelpButton(dlg, r.helpContext);
-    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    QFont f = dlg.selectedFont();
+    dlg.setCurrentFont(font);
+    if (m_fontFor) {
+        dlg.show();
+        if (!m_fontFor(dlg)) return std::nullopt;
+    } else if (dlg.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    QFont f = dlg.currentFont();
     FontAnswer a;
-    a.faceName = fromQt(f.family());
+    a.faceName = faceNameFromDialog(r.faceName, f.family());
     a.pointTenths = static_cast<int>(std::lround(f.pointSizeF() * 10));
     a.weight = f.weight();
     a.italic = f.italic();

@@ -11,11 +11,23 @@
 #include <memory>
 #include <string_view>
 
+class QFileDialog;
+class QFontDialog;
 class QPrinter;
 
 class QDialog;
 
 namespace floppex {
+
+/// The family the font dialog shows for a face name of a font record (the one it is drawn
+/// with: "Tms Rmn" shows as Liberation Serif).
+QString dialogFamilyFor(const std::string& faceName);
+/// The face name an answer of the font dialog keeps: the record's own when the family is
+/// still the one it is drawn with, else the family chosen.
+std::string faceNameFromDialog(const std::string& faceName, const QString& chosenFamily);
+
+/// The file dialog's detail view with every column wide enough for its texts.
+void fitFileDialogColumns(QFileDialog& dialog);
 
 class QtPort : public UserInterfacePort {
 public:
@@ -43,6 +55,11 @@ public:
     void setPrintDialogForTests(std::function<bool(QPrinter&)> chooser) {
         m_chooseFor = std::move(chooser);
     }
+    /// Tests answer the font dialog: chooser sees the dialog set up (and shown) and says
+    /// whether the user confirmed.
+    void setFontDialogForTests(std::function<bool(QFontDialog&)> chooser) {
+        m_fontFor = std::move(chooser);
+    }
 
 private:
     QWidget* owner(Owner o) const;
@@ -52,6 +69,7 @@ private:
     std::function<void(int)> m_help;
     std::unique_ptr<QPrinter> m_lastPrinter;
     std::function<bool(QPrinter&)> m_chooseFor;
+    std::function<bool(QFontDialog&)> m_fontFor;
 };
 
 } // namespace floppex

@@ -28,12 +28,14 @@ ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePor
     auto* hl = new QVBoxLayout(headerGroup);
     m_header = new QLineEdit(toQt(frame.settings().catalogHeader.view()), headerGroup);
     m_header->setProperty("controlId", 103);
+    m_header->setAccessibleName("Report heading");
     hl->addWidget(m_header);
     layout->addWidget(headerGroup);
 
     auto* fontsGroup = new QGroupBox("Fonts", this);
     auto* grid = new QGridLayout(fontsGroup);
     const char* names[2] = {"Report &Title", "&Body Text"};
+    const char* fieldNames[2] = {"Report title", "Body text"};
     const int buttonIds[2] = {13, 14}, faceIds[2] = {112, 113}, sizeIds[2] = {212, 213};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(names[i], fontsGroup);
@@ -41,9 +43,11 @@ ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePor
         m_face[i] = new QLineEdit(fontsGroup);
         m_face[i]->setProperty("controlId", faceIds[i]);
         m_face[i]->setEnabled(false);
+        m_face[i]->setAccessibleName(QString("%1 font").arg(fieldNames[i]));
         m_points[i] = new QLineEdit(fontsGroup);
         m_points[i]->setProperty("controlId", sizeIds[i]);
         m_points[i]->setEnabled(false);
+        m_points[i]->setAccessibleName(QString("%1 size in points").arg(fieldNames[i]));
         m_points[i]->setMaximumWidth(48);
         FontShown shown = reportFontShown(frame, static_cast<ReportFont>(i));
         m_face[i]->setText(toQt(shown.faceName));
@@ -57,6 +61,7 @@ ReportConfigureDialog::ReportConfigureDialog(FrameModel& frame, UserInterfacePor
 
     auto* buttons = addDialogButtons(*this);
     layout->addWidget(buttons);
+    fixDialogSize(*this);
 }
 
 QWidget* ReportConfigureDialog::control(int id) const {

@@ -25,6 +25,7 @@ ReportDialog::ReportDialog(const ReportDialogChoice& choice, QWidget* parent) : 
                                   choice.destinationButton);
     layout->addLayout(row);
     layout->addWidget(addDialogButtons(*this));
+    fixDialogSize(*this);
 }
 
 ReportDialogChoice ReportDialog::choice() const {

@@ -1,6 +1,8 @@
 // The report window's table and commands.
 #include "ui/reportwindow.h"
 
+#include "ui/reachable.h"
+
 #include "ui/windowkeys.h"
 
 #include "ui/rowsview.h"
@@ -73,6 +75,7 @@ ReportWindow::ReportWindow(ReportWindowModel model, const StorageBox& box, Frame
     : QWidget(parent, Qt::Window), m_model(std::move(model)), m_box(box), m_frame(frame),
       m_port(port), m_rows(m_model, frame.system().dateOrder, this) {
     setObjectName("TReportWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     closeOnEscape(*this);
     setWindowTitle(toQt(m_model.caption()));

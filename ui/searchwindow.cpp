@@ -1,6 +1,8 @@
 // The search results window's table, columns and commands.
 #include "ui/searchwindow.h"
 
+#include "ui/reachable.h"
+
 #include "ui/rowsview.h"
 
 #include "render/qtcharset.h"
@@ -15,11 +17,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -75,6 +80,7 @@ QMimeData* SearchResultsModel::mimeData(const QModelIndexList& indexes) const {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<const SearchResult*> hits;
+    hits.reserve(rows.size());
     for (int r : rows)
         hits.push_back(&m_results[static_cast<std::size_t>(r)]);
     if (hits.empty()) return nullptr;
@@ -99,6 +105,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     : QWidget(&frame, Qt::Window), m_frame(frame),
       m_model(std::move(outcome.results), frame.model().system().dateOrder, this) {
     setObjectName("TSearchWindow");
+    keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(toQt(searchText));
     setWindowIcon(QIcon(":/pictures/Found"));
@@ -151,13 +158,54 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     // Labels for the disks the hits were found on, from the context menu (or its key).
     m_printLabels = new QAction("&Print Labels...", this);
     m_printLabels->setProperty("commandId", cmd::PrintLabels);
-    m_view->addAction(m_printLabels);
-    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A menu of the window's own, so that a screen reader finds it in the window while it
+    // is open; the mouse, the Menu key and Shift+F10 open it.
+    m_menu = new QMenu(this);
+    m_menu->setObjectName("hitMenu");
+    m_menu->setAccessibleName("Search results");
+    m_menu->addAction(m_printLabels);
+    m_view->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_view);
+    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] { openContextMenu(); });
     connect(m_printLabels, &QAction::triggered, this, &SearchWindow::printLabels);
     auto enable = [this] { m_printLabels->setEnabled(m_view->selectionModel()->hasSelection()); };
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, enable);
     enable();
     closeOnEscape(*this);
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_view || watched == m_view->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        if (e->reason() == QContextMenuEvent::Keyboard)
+            openContextMenu();
+        else
+            openContextMenu(e->globalPos());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchWindow::openContextMenu(std::optional<QPoint> at) {
+    // From the keyboard the menu opens at the current hit with its first item active, so
+    // that Return runs it.
+    const bool keyboard = !at;
+    if (keyboard) {
+        QRect current = m_view->visualRect(m_view->currentIndex());
+        at = m_view->viewport()->mapToGlobal(current.isValid() ? current.bottomLeft()
+                                                               : QPoint(0, 0));
+    }
+    m_menu->popup(*at);
+    if (keyboard)
+        for (QAction* a : m_menu->actions())
+            if (a->isEnabled() && !a->isSeparator()) {
+                m_menu->setActiveAction(a);
+                break;
+            }
 }
 
 bool openDiskOfHit(FrameWindow& frame, const SearchResult& hit) {

@@ -6,11 +6,14 @@
 #include "shell/searchwindow.h"
 
 #include <QAbstractTableModel>
+#include <QPoint>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTreeView;
 
 namespace floppex {
@@ -67,8 +70,16 @@ public:
     /// with their disks chosen.
     void printLabels();
     QAction* printLabelsAction() const { return m_printLabels; }
+    /// The context menu of the hits (Print Labels).
+    QMenu* contextMenu() const { return m_menu; }
+    /// Opens the context menu at a screen point, or, from the keyboard, at the current hit
+    /// with its first item active.
+    void openContextMenu(std::optional<QPoint> at = std::nullopt);
     /// What the window says when nothing matched (hidden otherwise).
     QLabel* emptyNote() const { return m_empty; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SearchWindow(FrameWindow& frame, const std::string& searchText, SearchOutcome outcome);
@@ -81,6 +92,7 @@ private:
     QTreeView* m_view;
     QAction* m_printLabels;
     QLabel* m_empty = nullptr;
+    QMenu* m_menu = nullptr;
 };
 
 } // namespace floppex

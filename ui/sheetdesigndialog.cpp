@@ -156,6 +156,7 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, const std::function<voi
         edit->setText(toQt(m_model.text(id)));
     if (QRadioButton* checked = radio(m_model.checkedRadio())) checked->setChecked(true);
     name->setFocus();
+    fixDialogSize(*this);
 }
 
 QLineEdit* SheetDesignDialog::field(int id) const {

@@ -270,6 +270,34 @@ TEST(Designer, CutCopyPasteAndTheirGraying) {
     EXPECT_EQ(f.design.objects.size(), 3);
 }
 
+// A copy pasted past the label's edge shows only within the label, as a label prints; its
+// handles stay in view to take it back.
+TEST(Designer, ObjectsAreDrawnWithinTheLabelOnly) {
+    Fixture f;
+    const Rect label = f.d.labelRect();
+    f.drag(designerid::Border, {label.right - 60, label.bottom - 40},
+           {label.right - 2, label.bottom - 2});
+    f.click({label.right - 58, label.bottom - 38});
+    f.d.copy();
+    f.d.paste(); // 10 pixels right of and below the original: past the edge
+    ASSERT_EQ(f.design.objects.size(), 2);
+    EXPECT_GT(f.object(1).device.x2, label.right);
+    RecordingSurface s;
+    f.d.paint(s);
+    int borderCalls = 0;
+    for (const auto& c : s.calls())
+        if (c.kind == Kind::Polyline && c.state.pen.colour == f.object(1).colour) {
+            ++borderCalls;
+            EXPECT_EQ(c.state.clip, label);
+        }
+    EXPECT_GT(borderCalls, 0);
+    int handlesOutside = 0;
+    for (const auto& c : s.callsOf(Kind::Rectangle))
+        handlesOutside += c.rect.width() == 8 && c.rect.right > label.right;
+    EXPECT_GT(handlesOutside, 0);
+    EXPECT_EQ(s.state().clip, (Rect{0, 0, 10000, 10000}));
+}
+
 TEST(Designer, DoubleClickEditsByKindOrSaysNothingIsSelected) {
     Fixture f;
     f.d.doubleClick();

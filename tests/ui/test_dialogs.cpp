@@ -1,14 +1,20 @@
 // The program's dialogs: controls found by id, what OK and Cancel take and write.
 #include "platform/logfont.h"
 #include "printing/printsettings.h"
+#include "support/tempdir.h"
 #include "ui/aboutbox.h"
 #include "ui/adddiskdialog.h"
 #include "ui/defdrivedialog.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
+#include "ui/qtport.h"
 #include "ui/reportconfigdialog.h"
+#include "ui/reportdialog.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +23,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace floppex {
@@ -195,6 +203,107 @@ TEST(Resources, EveryNamedPictureLoadsAtItsSize) {
     }
     painter.end();
     EXPECT_TRUE(sheet.save(QString(FLOPPEX_SCREENSHOT_DIR) + "/pictures.png"));
+}
+
+// The font dialog starts on the current font (the family it is drawn with, its style and
+// size), shows a sample, and a change of the size alone keeps the record's face name.
+TEST(FontDialog, StartsOnTheCurrentFontAndASizeChangeKeepsTheFace) {
+    QtPort port;
+    struct Case {
+        const char* face;
+        const char* family;
+        int weight;
+        bool italic;
+    } cases[] = {{"Tms Rmn", "Liberation Serif", 400, false},
+                 {"Courier", "Liberation Mono", 700, false},
+                 {"helv", "Liberation Sans", 400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        FontRequest r;
+        r.flags = fontflag::PrinterFonts;
+        r.faceName = c.face;
+        r.pointTenths = 120;
+        r.weight = c.weight;
+        r.italic = c.italic;
+        QString shownFamily, sample;
+        int shownSize = 0, shownWeight = 0;
+        bool shownItalic = false;
+        port.setFontDialogForTests([&](QFontDialog& d) {
+            test::settle();
+            shownFamily = d.currentFont().family();
+            shownSize = d.currentFont().pointSize();
+            shownWeight = d.currentFont().weight();
+            shownItalic = d.currentFont().italic();
+            if (auto* edit = d.findChild<QLineEdit*>("qt_fontDialog_sampleEdit"))
+                sample = edit->text();
+            QFont bigger = d.currentFont();
+            bigger.setPointSize(14);
+            d.setCurrentFont(bigger);
+            return true;
+        });
+        auto answer = port.chooseFont(r);
+        EXPECT_EQ(shownFamily, c.family);
+        EXPECT_EQ(shownSize, 12);
+        EXPECT_EQ(shownWeight, c.weight);
+        EXPECT_EQ(shownItalic, c.italic);
+        EXPECT_FALSE(sample.isEmpty());
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->faceName, c.face);
+        EXPECT_EQ(answer->pointTenths, 140);
+        EXPECT_EQ(answer->weight, c.weight);
+    }
+    // Another family chosen is the new face.
+    EXPECT_EQ(faceNameFromDialog("Tms Rmn", "Liberation Sans"), "Liberation Sans");
+    EXPECT_EQ(faceNameFromDialog("Tms Rmn", "liberation serif"), "Tms Rmn");
+}
+
+// Fixed-size dialogs ask the window manager for no minimise or maximise button, keep their
+// size, and are wide enough for a title bar to show their caption whole.
+TEST(FixedDialogs, NoMinimiseOrMaximiseAndRoomForTheCaption) {
+    FrameFixture f;
+    f.frame();
+    AboutBox about;
+    ReportDialog report(ReportDialogChoice{101, 106});
+    DefaultDriveDialog drive("[-A", {'A', 'B'});
+    ReportConfigureDialog configure(*f.model, f.port);
+    AddDiskDialog add({"Disk 1", true, false, true, {}});
+    for (QDialog* d : std::initializer_list<QDialog*>{&about, &report, &drive, &configure, &add}) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        const Qt::WindowFlags flags = d->windowFlags();
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(d->minimumSize(), d->maximumSize());
+        QFont bold = d->font();
+        bold.setBold(true);
+        EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 60);
+    }
+}
+
+// The file dialogs show every column whole: "12.0 MiB", not "12....MiB".
+TEST(FileDialogs, ColumnsAreWideEnoughForTheirTexts) {
+    test::TempDir dir;
+    {
+        std::ofstream big(dir.file("a-rather-long-box-name-for-the-list.box"), std::ios::binary);
+        big.seekp(std::streamoff{12} * 1024 * 1024);
+        big.put('\0');
+    }
+    QFileDialog dialog(nullptr, "Open File", QString::fromStdString(dir.path()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    fitFileDialogColumns(dialog);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()) == 1, 5000);
+    test::settle();
+    QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+    for (int c = 1; c < view->header()->count(); ++c) {
+        if (view->header()->isSectionHidden(c)) continue;
+        const QString text = row.siblingAtColumn(c).data().toString();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(view->header()->sectionSize(c), view->fontMetrics().horizontalAdvance(text) + 2);
+    }
+    EXPECT_GE(dialog.width(), 760);
 }
 
 TEST(DialogScreenshots, AddDiskAndConfigurationDialogs) {

@@ -6,6 +6,7 @@
 #include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
+#include "ui/reachable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -552,6 +554,33 @@ TEST(BoxWindow, DiskWindowsOpenOnceAndCloseWithTheirDisk) {
 
 // Every window a command builds is built under the wait cursor; a question asked meanwhile
 // shows the arrow; afterwards the cursor is what it was.
+// New box windows stay inside the document area, however many F3 makes; a window of its
+// own moved off the screen as it appears comes back where its caption can be reached.
+TEST(FrameWindow, NewWindowsStayWhereTheirCaptionsCanBeReached) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect area = w.documentArea()->viewport()->rect();
+    for (int i = 0; i < 6; ++i) {
+        w.command(cmd::New);
+        BoxWindow* box = w.activeBoxWindow();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(area.contains(box->geometry())) << i << ": " << box->x() << "," << box->y();
+    }
+
+    auto* own = new QWidget(&w, Qt::Window);
+    own->setAttribute(Qt::WA_DeleteOnClose);
+    keepOnScreen(*own);
+    own->resize(300, 200);
+    own->show();
+    own->move(-40, -30); // as a window manager may place a frame asked for at (0, 0)
+    test::settle();
+    const QRect screen = own->screen()->availableGeometry();
+    EXPECT_EQ(own->frameGeometry().topLeft(), screen.topLeft());
+    own->close();
+}
+
 TEST(FrameWindow, WindowsAreBuiltUnderTheWaitCursor) {
     FrameFixture f;
     saveBoxWith(f.home.file("boxes/main.box"), {"Disk 1"});

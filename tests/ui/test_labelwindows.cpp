@@ -4,11 +4,13 @@
 #include "render/qtcharset.h"
 #include "shell/commandids.h"
 #include "shell/reportwindow.h"
+#include "shell/searchwindow.h"
 #include "support/poppler.h"
 #include "support/printhome.h"
 #include "support/printqueue.h"
 #include "support/runcli.h"
 #include "ui/arrowpair.h"
+#include "ui/designdialogs.h"
 #include "ui/designerwindow.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
@@ -17,6 +19,7 @@
 #include "ui/picturebuttons.h"
 #include "ui/programwindows.h"
 #include "ui/qtport.h"
+#include "ui/reportconfigdialog.h"
 #include "ui/searchwindow.h"
 #include "ui/sheetdesigndialog.h"
 
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
@@ -315,7 +319,8 @@ TEST_F(LabelWindows, ThreePreviewsStackAndEachClosesWithItsDisk) {
         EXPECT_EQ(p->okButton()->pos(), QPoint(g.okButton.x, g.okButton.y));
         EXPECT_EQ(p->okButton()->size(), QSize(63, 39));
         EXPECT_EQ(QAccessible::queryAccessibleInterface(p)->role(), QAccessible::Window);
-        EXPECT_EQ(accessibleName(p), "Label Preview");
+        // The three share their caption; a screen reader tells them by their disk.
+        EXPECT_EQ(accessibleName(p), "Label Preview of " + toQt(p->disk()->title.view()));
     }
     EXPECT_EQ(disks, (QStringList{"Apps", "Games", "Work"}));
 
@@ -493,6 +498,66 @@ TEST_F(LabelWindows, SearchHitsChooseTheDisksOfTheirLabelCentre) {
     ASSERT_EQ(centres.size(), 1);
     EXPECT_EQ(lines(centres[0]->diskList(), true), (QStringList{"Apps", "Work"}));
     EXPECT_EQ(lines(centres[0]->diskList()), (QStringList{"Apps", "Games", "Work"}));
+}
+
+// What a screen reader hears: every control named for what it is, without mnemonic
+// ampersands, dialogs without a caption named by their prompt, the help window a window,
+// and the search results' context menu in the window's tree and run from the keyboard.
+TEST_F(LabelWindows, WhatAScreenReaderHears) {
+    FrameFixture withDrives;
+    FrameWindow& drives = withDrives.frame({'A', 'B'});
+    QStringList buttons;
+    for (DriveButton* b : drives.driveBar()->buttons())
+        buttons << accessibleName(b);
+    EXPECT_EQ(buttons, (QStringList{"Drive A:", "Drive B:"}));
+
+    ReportConfigureDialog configure(*f.model, f.port);
+    QStringList fields;
+    for (int id : {103, 112, 212, 113, 213})
+        fields << accessibleName(configure.control(id));
+    EXPECT_EQ(fields,
+              (QStringList{"Report heading", "Report title font", "Report title size in points",
+                           "Body text font", "Body text size in points"}));
+
+    QtDesignerDialogs dialogs(frame, f.port, {});
+    QStringList lists;
+    dialogs.setOnShown([&](QWidget& d) {
+        for (int id : {filerectid::Options, filerectid::Selections})
+            lists << accessibleName(findControl<QListWidget>(&d, id));
+        static_cast<QDialog&>(d).accept();
+    });
+    FileRectObject rect({140, 60}, {300, 160}, kBlack, 96);
+    dialogs.editFileRect(rect);
+    EXPECT_EQ(lists, (QStringList{"File Detail Options", "File Detail Selections"}));
+
+    QtPort qt;
+    QString promptName;
+    onModal([&](QWidget* w) {
+        promptName = accessibleName(w);
+        static_cast<QDialog*>(w)->reject();
+    });
+    qt.inputText(searchTextRequest());
+    EXPECT_EQ(promptName, "File Name (Wildcards OK) or Comments");
+
+    frame->command(cmd::HelpIndex);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->helpWindow())->role(),
+              QAccessible::Window);
+    frame->helpWindow()->close();
+
+    SearchWindow* s = SearchWindow::open(*frame, "*.BIN", f.port);
+    ASSERT_NE(s, nullptr);
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    s->view()->setFocus();
+    QTest::keyClick(s->view(), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = s->contextMenu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->parentWidget(), s); // in the window's accessible tree
+    EXPECT_EQ(menu->activeAction(), s->printLabelsAction());
+    auto before = visibleTopLevels<LabelCentreDialog>().size();
+    QTest::keyClick(menu, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(visibleTopLevels<LabelCentreDialog>().size(), before + 1);
 }
 
 class LabelPrinting : public LabelWindows {
