@@ -83,6 +83,7 @@ std::vector<const DatIndex::Entry*> DatIndex::byFile(const FileCrc& f) const {
     for (auto it = c; it != d; ++it)
         found.insert(it->second);
     std::vector<const Entry*> out;
+    out.reserve(found.size());
     for (std::size_t i : found)
         out.push_back(&m_entries[i]);
     return out;

@@ -13,8 +13,8 @@ namespace {
 
 std::string hex(const unsigned char* bytes, unsigned n) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out(2 * n, '0');
-    for (unsigned i = 0; i < n; ++i) {
+    std::string out(std::size_t(2) * n, '0');
+    for (std::size_t i = 0; i < n; ++i) {
         out[2 * i] = kDigits[bytes[i] >> 4];
         out[2 * i + 1] = kDigits[bytes[i] & 15];
     }

@@ -205,7 +205,7 @@ bool unpackRuns(ByteCursor& c, std::vector<std::uint8_t>& out, std::size_t size)
     return true;
 }
 
-Result<SectorImage> readTeleDisk(std::shared_ptr<const std::vector<std::uint8_t>> kept) {
+Result<SectorImage> readTeleDisk(const std::shared_ptr<const std::vector<std::uint8_t>>& kept) {
     std::span<const std::uint8_t> file(*kept);
     const ContainerKind kind = ContainerKind::TeleDisk;
     if (file.size() < kTdHeaderSize) return broken(kind, "header cut short");
@@ -312,7 +312,7 @@ Result<SectorImage> readTeleDisk(std::shared_ptr<const std::vector<std::uint8_t>
 
 // --- CopyQM -----------------------------------------------------------------------------
 
-Result<SectorImage> readCopyQm(std::shared_ptr<const std::vector<std::uint8_t>> kept) {
+Result<SectorImage> readCopyQm(const std::shared_ptr<const std::vector<std::uint8_t>>& kept) {
     std::span<const std::uint8_t> file(*kept);
     const ContainerKind kind = ContainerKind::CopyQM;
     if (file.size() < kCqmHeaderSize) return broken(kind, "header cut short");
