@@ -1,5 +1,4 @@
 // floppex: the desktop program. floppex [--home DIR] [--profile FILE] [--user-data] [BOX...]
-#include "platform/drives.h"
 #include "platform/filebytes.h"
 #include "platform/notice.h"
 #include "shell/framemodel.h"
@@ -96,13 +95,9 @@ int main(int argc, char** argv) {
     model.setDefaultPrinter(QPrinterInfo::defaultPrinterName().toStdString());
     floppex::QtPort port;
     floppex::DiskServices services = floppex::standardDiskServices(model);
-    floppex::DriveTable drives = floppex::DriveTable::build(profile);
-    std::vector<char> letters;
-    for (const floppex::Drive& d : drives.drives())
-        letters.push_back(d.letter);
-    floppex::FrameWindow frame(model, port, services, drives.removableDrives(),
-                               floppex::programWindows(port));
-    frame.setSystemDrives(letters);
+    floppex::FrameWindow frame(model, port, services, {}, floppex::programWindows(port));
+    // Drive buttons for the media mounted now, and for those mounted while the program runs.
+    frame.watchMedia();
     port.setFrame(&frame);
     port.setHelp([&frame](int context) { frame.showHelp(context); });
     frame.show();

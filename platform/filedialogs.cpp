@@ -31,6 +31,13 @@ FileDialogSetup fileDialogSetup(FileKind kind) {
         s.pathMustExist = true;
         s.overwritePrompt = true;
         break;
+    case FileKind::Csv:
+        s.filters = {{"CSV Files", "*.csv"}};
+        s.defaultExtension = "csv";
+        s.save = true;
+        s.pathMustExist = true;
+        s.overwritePrompt = true;
+        break;
     }
     s.title = s.save ? "Save File As" : "Open File";
     return s;

@@ -24,7 +24,7 @@ struct TextInputRequest {
     std::size_t size = 21;
 };
 
-enum class FileKind { Report, BoxOpen, Icon, BoxSave };
+enum class FileKind { Report, BoxOpen, Icon, BoxSave, Csv };
 
 /// The file dialog: "Open File" (open) or "Save File As" (save), with the filter and
 /// default extension of its kind, starting at path's directory with path's file name.

@@ -12,14 +12,14 @@ int roundMm(double v) {
     return static_cast<int>(std::lround(v));
 }
 
-void pageHeader(PrintJob& job, const StorageBox& box, const ReportPrintOptions& o, int page) {
+void pageHeader(PrintJob& job, std::string_view subject, const ReportPrintOptions& o, int page) {
     job.selectTitleFont();
     job.placeAndDraw(20, 10, " ");
     int dateWidthMm = roundMm(job.surface().textExtent(o.today).width / job.scaleX());
     int d = job.pageWidth() - dateWidthMm - 16;
     job.drawAtColumn(10, o.header);
     job.drawAtColumnAndAdvance(d, o.today);
-    job.drawAtColumn(10, box.path);
+    job.drawAtColumn(10, subject);
     job.drawAtColumnAndAdvance(d, "Page " + std::to_string(page));
     job.placeAndDraw(20, 25, " ");
     job.selectBodyFont();
@@ -46,11 +46,11 @@ bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInter
     job.selectBodyFont();
     ReportColumns col = reportColumns(job.averageCharWidth() / job.scaleX());
     int page = 1;
-    pageHeader(job, box, o, page);
+    pageHeader(job, box.path, o, page);
     for (const ReportRow& r : rows) {
         if (job.currentLine() > job.pageHeight() - 20) {
             job.newPage();
-            pageHeader(job, box, o, ++page);
+            pageHeader(job, box.path, o, ++page);
         }
         job.drawAtColumn(col.name, r.name);
         job.drawAtColumn(col.size, sizeText(r.size));
@@ -58,6 +58,30 @@ bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInter
         job.drawAtColumn(col.time, timeText(r.dateTime));
         job.drawAtColumn(col.title, r.diskTitle);
         job.drawAtColumnAndAdvance(col.comment, r.comment ? *r.comment : std::string_view(" "));
+    }
+    return job.end();
+}
+
+bool printLines(std::string_view subject, std::size_t count, const LineSource& line, PrintJob& job,
+                const ReportPrintOptions& o) {
+    if (!job.start(kReportJobName)) return false;
+    job.selectBodyFont();
+    ReportColumns col = reportColumns(job.averageCharWidth() / job.scaleX());
+    int page = 1;
+    pageHeader(job, subject, o, page);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::optional<PrintedLine> r = line(i);
+        if (!r) continue;
+        if (job.currentLine() > job.pageHeight() - 20) {
+            job.newPage();
+            pageHeader(job, subject, o, ++page);
+        }
+        job.drawAtColumn(col.name, r->name);
+        job.drawAtColumn(col.size, sizeText(r->size));
+        job.drawAtColumn(col.date, dateText(r->dateTime, o.dateOrder));
+        job.drawAtColumn(col.time, timeText(r->dateTime));
+        job.drawAtColumn(col.title, r->diskTitle);
+        job.drawAtColumnAndAdvance(col.comment, r->last.empty() ? std::string_view(" ") : r->last);
     }
     return job.end();
 }

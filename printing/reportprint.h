@@ -6,7 +6,10 @@
 #include "printing/printjob.h"
 #include "printing/reports.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace floppex {
 
@@ -33,5 +36,22 @@ struct ReportPrintOptions {
 /// ended. False when the job did not start (the rows are discarded).
 bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInterfacePort& port,
                  const ReportPrintOptions& options);
+
+/// A line of a printed list in the report's columns: name, size, date, time, disk title,
+/// and a last column of text.
+struct PrintedLine {
+    std::string name;
+    std::int32_t size = 0;
+    PackedDateTime dateTime = 0;
+    std::string diskTitle;
+    std::string last;
+};
+using LineSource = std::function<std::optional<PrintedLine>(std::size_t)>;
+
+/// Prints count lines as the report prints its rows ("Floppex Report"), subject in the
+/// header where a report has its box; a line the source has none for is left out. The job
+/// is ended; false when it did not start.
+bool printLines(std::string_view subject, std::size_t count, const LineSource& line, PrintJob& job,
+                const ReportPrintOptions& options);
 
 } // namespace floppex

@@ -27,6 +27,8 @@ inline constexpr int AutoUpdate = 153;
 // Two commands of this program's own, numbered clear of every resource's ids.
 inline constexpr int AddImages = 170;
 inline constexpr int FindDuplicates = 171;
+/// Edit | Find: the find bar over the open boxes.
+inline constexpr int Find = 190;
 /// The Open Recent submenu of the Storage Box menu, after Open.
 inline constexpr int OpenRecent = 172;
 /// Disk | Open: the selected title's disk window, as a double-click or Enter opens it.

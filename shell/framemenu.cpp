@@ -19,6 +19,7 @@ const std::vector<Menu>& frameMenu() {
           {cmd::Report, "&Report..."},
           {cmd::FreeSpace, "Fr&ee Space", true},
           {cmd::Exit, "E&xit"}}},
+        {"&Edit", {{cmd::Find, "&Find..."}}},
         {"&Disk",
          {{cmd::OpenDisk, "&Open\tEnter"},
           {cmd::Add, "&Add...\tF2"},
@@ -67,9 +68,9 @@ const std::vector<Accelerator>& frameAccelerators() {
 const std::vector<Accelerator>& desktopAccelerators() {
     static const std::vector<Accelerator> table = {
         {Key::O, Modifier::Ctrl, cmd::Open},        {Key::S, Modifier::Ctrl, cmd::Save},
-        {Key::N, Modifier::Ctrl, cmd::New},         {Key::F, Modifier::Ctrl, cmd::Search},
-        {Key::P, Modifier::Ctrl, cmd::PrintLabels}, {Key::Q, Modifier::Ctrl, cmd::Exit},
-        {Key::F1, Modifier::None, cmd::HelpIndex},
+        {Key::N, Modifier::Ctrl, cmd::New},         {Key::F, Modifier::Ctrl, cmd::Find},
+        {Key::F, Modifier::CtrlShift, cmd::Search}, {Key::P, Modifier::Ctrl, cmd::PrintLabels},
+        {Key::Q, Modifier::Ctrl, cmd::Exit},        {Key::F1, Modifier::None, cmd::HelpIndex},
     };
     return table;
 }
@@ -77,9 +78,10 @@ const std::vector<Accelerator>& desktopAccelerators() {
 std::string keyText(const Accelerator& a) {
     static constexpr std::string_view names[] = {"F1", "F2", "F3", "F4", "F5", "Del", "Insert",
                                                  "F",  "N",  "O",  "P",  "Q",  "S"};
-    std::string text = a.modifier == Modifier::Shift  ? "Shift+"
-                       : a.modifier == Modifier::Ctrl ? "Ctrl+"
-                                                      : "";
+    std::string text = a.modifier == Modifier::Shift       ? "Shift+"
+                       : a.modifier == Modifier::Ctrl      ? "Ctrl+"
+                       : a.modifier == Modifier::CtrlShift ? "Ctrl+Shift+"
+                                                           : "";
     return text + std::string(names[static_cast<int>(a.key)]);
 }
 

@@ -29,12 +29,12 @@ struct Menu {
 
 /// Menu resource 100 in its order; the Window menu is the fourth (index 3).
 const std::vector<Menu>& frameMenu();
-inline constexpr int kWindowMenuIndex = 3;
+inline constexpr int kWindowMenuIndex = 4;
 /// The menu item with this id, or nullptr.
 const MenuItem* findMenuItem(int id);
 
 enum class Key { F1, F2, F3, F4, F5, Delete, Insert, F, N, O, P, Q, S };
-enum class Modifier { None, Shift, Ctrl };
+enum class Modifier { None, Shift, Ctrl, CtrlShift };
 struct Accelerator {
     Key key;
     Modifier modifier;
@@ -43,7 +43,8 @@ struct Accelerator {
 /// Accelerator table 100.
 const std::vector<Accelerator>& frameAccelerators();
 /// The keys a Linux desktop gives these commands, beside table 100 (none of them clash with
-/// it): Ctrl+O, Ctrl+S, Ctrl+N, Ctrl+F, Ctrl+P, Ctrl+Q and F1.
+/// it): Ctrl+O, Ctrl+S, Ctrl+N, Ctrl+F (Edit | Find), Ctrl+Shift+F (Search For File),
+/// Ctrl+P, Ctrl+Q and F1.
 const std::vector<Accelerator>& desktopAccelerators();
 /// A key as menus show it: "F1", "Ctrl+O", "Shift+F5".
 std::string keyText(const Accelerator& key);

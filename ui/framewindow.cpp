@@ -8,6 +8,7 @@
 #include "shell/boxdrop.h"
 #include "shell/diskwindow.h"
 #include "shell/drivebuttondraw.h"
+#include "shell/drivechanges.h"
 #include "shell/reportwindow.h"
 #include "shell/searchwindow.h"
 #include "shell/statustexts.h"
@@ -37,6 +38,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QUrl>
 #include <filesystem>
@@ -76,6 +78,16 @@ void DriveButton::paintEvent(QPaintEvent*) {
 DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent)
     : QWidget(parent) {
     setObjectName("DriveButtonBar");
+    setLetters(letters);
+}
+
+void DriveButtonBar::setLetters(const std::vector<char>& letters) {
+    // A button may be the one whose click runs the Add that is waiting for its dialog.
+    for (DriveButton* b : m_buttons) {
+        b->hide();
+        b->deleteLater();
+    }
+    m_buttons.clear();
     int x = 20;
     for (char drive : {'A', 'B', 'C', 'D'}) {
         bool present = false;
@@ -86,9 +98,12 @@ DriveButtonBar::DriveButtonBar(const std::vector<char>& letters, QWidget* parent
         auto* button =
             new DriveButton(id, QPixmap(QString(":/pictures/%1_Button").arg(drive)), this);
         button->move(x, 5);
+        // The caption "Dummy" is never shown; a screen reader says the drive instead.
+        button->setAccessibleName(QString("Drive %1:").arg(drive));
         button->setToolTip(
             QString("Add the disk in drive %1: to the active storage box").arg(drive));
         connect(button, &QAbstractButton::clicked, this, [this, id] { emit drivePressed(id); });
+        button->show();
         m_buttons.append(button);
         x += 64;
     }
@@ -105,7 +120,8 @@ FrameWindow::FrameWindow(FrameModel& model, UserInterfacePort& port, DiskService
                          const std::vector<char>& removableDrives, WindowFactories windows,
                          QWidget* parent)
     : QMainWindow(parent), m_model(model), m_port(port), m_services(services),
-      m_windows(std::move(windows)), m_systemDrives(removableDrives) {
+      m_windows(std::move(windows)), m_systemDrives(removableDrives),
+      m_buttonLetters(removableDrives) {
     setObjectName("TMyMDIWindow");
     setWindowTitle("Floppex");
     setWindowIcon(QIcon(":/pictures/Floppex1"));
@@ -363,6 +379,34 @@ BoxWindow* FrameWindow::openBox(const BoxCreation& c) {
     connect(w, &QObject::destroyed, this, [this] { syncMenu(); });
     syncMenu();
     return w;
+}
+
+void FrameWindow::showDrives(DriveTable drives) {
+    const DriveLetters letters = driveLetters(drives);
+    if (letters.buttons != m_buttonLetters) {
+        m_bar->setLetters(letters.buttons);
+        m_buttonLetters = letters.buttons;
+    }
+    m_systemDrives = letters.all;
+    if (m_drives) {
+        const std::string status = driveChangeStatus(*m_drives, drives);
+        if (!status.empty()) m_model.showStatus(status);
+    }
+    m_drives = std::move(drives);
+}
+
+void FrameWindow::watchMedia(SystemPaths paths) {
+    m_mediaPaths = std::move(paths);
+    showDrives(DriveTable::build(m_model.profile(), m_mediaPaths));
+    m_mountWatch = std::make_unique<MountWatch>(m_mediaPaths.mountInfo);
+    delete m_mountNotifier;
+    m_mountNotifier = nullptr;
+    if (!m_mountWatch->valid()) return;
+    // The event loop waits on the table for its change mark: nothing is read until a file
+    // system is mounted or unmounted.
+    m_mountNotifier = new QSocketNotifier(m_mountWatch->fd(), QSocketNotifier::Exception, this);
+    connect(m_mountNotifier, &QSocketNotifier::activated, this,
+            [this] { showDrives(DriveTable::build(m_model.profile(), m_mediaPaths)); });
 }
 
 void FrameWindow::startUp() {

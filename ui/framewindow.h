@@ -2,6 +2,8 @@
 // document area with the box windows and the drive-button bar at the bottom.
 #pragma once
 
+#include "platform/drives.h"
+#include "platform/mountwatch.h"
 #include "platform/surface.h"
 #include "shell/diskcommands.h"
 #include "shell/framemodel.h"
@@ -13,6 +15,8 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMimeData;
+class QSocketNotifier;
 
 namespace floppex {
 
@@ -53,6 +58,8 @@ public:
     /// letters: the removable drives; buttons for A: to D: among them, in that order.
     DriveButtonBar(const std::vector<char>& letters, QWidget* parent);
     QList<DriveButton*> buttons() const { return m_buttons; }
+    /// The buttons made anew for these letters.
+    void setLetters(const std::vector<char>& letters);
 
 signals:
     void drivePressed(int id);
@@ -123,6 +130,13 @@ public:
 
     /// The drive list of the default drive dialog (all drives of the system).
     void setSystemDrives(std::vector<char> letters) { m_systemDrives = std::move(letters); }
+    /// The drive buttons and the default drive dialog's letters as the drives stand; the
+    /// status bar says which media came and went since the drives shown before.
+    void showDrives(DriveTable drives);
+    /// Shows the drives of the profile and the mounted media, and follows the mount table:
+    /// each change of it shows the drives read anew. paths: where the table and the
+    /// devices' flags are read.
+    void watchMedia(SystemPaths paths = {});
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -167,6 +181,11 @@ private:
     QPointer<BoxWindow> m_current;
     QPointer<HelpWindow> m_help;
     std::vector<char> m_systemDrives;
+    std::vector<char> m_buttonLetters;
+    std::optional<DriveTable> m_drives;
+    SystemPaths m_mediaPaths;
+    std::unique_ptr<MountWatch> m_mountWatch;
+    QSocketNotifier* m_mountNotifier = nullptr;
     bool m_closing = false;
 };
 

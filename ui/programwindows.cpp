@@ -7,6 +7,7 @@
 #include "ui/designerwindow.h"
 #include "ui/diskwindow.h"
 #include "ui/duplicateswindow.h"
+#include "ui/findbar.h"
 #include "ui/labelcentredialog.h"
 #include "ui/reportwindow.h"
 #include "ui/searchwindow.h"
@@ -40,6 +41,7 @@ WindowFactories programWindows(UserInterfacePort& port) {
     w.commands[cmd::AddImages] = [&port](FrameWindow&, BoxWindow* active) {
         if (active) addImages(active->document(), port);
     };
+    w.commands[cmd::Find] = [](FrameWindow& frame, BoxWindow*) { FindBar::open(frame); };
     w.commands[cmd::FindDuplicates] = [](FrameWindow& frame, BoxWindow*) {
         if (!frame.model().openBoxes().empty()) DuplicatesWindow::open(frame);
     };

@@ -79,11 +79,11 @@ QMimeData* SearchResultsModel::mimeData(const QModelIndexList& indexes) const {
         if (i.isValid()) rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty()) return nullptr;
     std::vector<const SearchResult*> hits;
     hits.reserve(rows.size());
     for (int r : rows)
         hits.push_back(&m_results[static_cast<std::size_t>(r)]);
-    if (hits.empty()) return nullptr;
     auto* data = new QMimeData;
     data->setText(toQt(draggedHitsText(*m_frame, hits)));
     return data;

@@ -53,6 +53,8 @@ QKeySequence keySequenceOf(const Accelerator& a) {
         key |= Qt::SHIFT;
     else if (a.modifier == Modifier::Ctrl)
         key |= Qt::CTRL;
+    else if (a.modifier == Modifier::CtrlShift)
+        key |= Qt::CTRL | Qt::SHIFT;
     return QKeySequence(key);
 }
 

@@ -1,8 +1,12 @@
 // Drive letters from a profile and a mount table over a sysfs fixture; device labels
 // read by libblkid from images made by mkfs.fat.
 #include "platform/drives.h"
+#include "platform/mountwatch.h"
 #include "support/fatfixture.h"
+#include "support/mountns.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -171,6 +175,53 @@ TEST_F(DriveFixture, OnlyBRemovable) {
     paths.mountInfo = dir.write("mountinfo2", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
     auto t = DriveTable::build(profile("A=" + root + "/plain\nB=" + root + "/disk07.img\n"), paths);
     EXPECT_EQ(t.removableDrives(), (std::vector<char>{'B'}));
+}
+
+// Media as they come: each reading of the table gives the letters of the media mounted then,
+// in mount order, so a stick taken out gives its letter up to the one mounted after it.
+TEST_F(DriveFixture, LettersFollowTheMediaMountedAtEachReading) {
+    const std::string rootLine = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    const std::string usb0 = "3 1 8:17 / " + root + "/media/usb0 rw - vfat /dev/sdb1 rw\n";
+    const std::string usb1 = "5 1 8:33 / " + root + "/media/usb1 rw - vfat /dev/sdc1 rw\n";
+    const Profile none = profile("");
+    const struct {
+        std::string table;
+        std::vector<std::string> paths; // of A:, B:, ...
+    } readings[] = {
+        {rootLine, {}},
+        {rootLine + usb0, {root + "/media/usb0"}},
+        {rootLine + usb0 + usb1, {root + "/media/usb0", root + "/media/usb1"}},
+        {rootLine + usb1, {root + "/media/usb1"}},
+    };
+    for (const auto& r : readings) {
+        SCOPED_TRACE(r.table);
+        paths.mountInfo = dir.write("mountinfo", r.table);
+        auto t = DriveTable::build(none, paths);
+        ASSERT_EQ(t.drives().size(), r.paths.size());
+        for (std::size_t i = 0; i < r.paths.size(); ++i) {
+            EXPECT_EQ(t.drives()[i].letter, static_cast<char>('A' + i));
+            EXPECT_EQ(t.drives()[i].path, r.paths[i]);
+        }
+    }
+}
+
+// The table's change mark, seen in a mount namespace of the test's own: a tmpfs mounted and
+// unmounted there marks it once each, and nothing else does.
+TEST(MountWatch, SeesEachMountAndUnmountOnce) {
+    if (std::string why = enterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    fs::create_directories(dir.file("stick"));
+    MountWatch watch;
+    ASSERT_TRUE(watch.valid());
+    EXPECT_FALSE(watch.changed(0));
+    ASSERT_EQ(::mount("floppex-test", dir.file("stick").c_str(), "tmpfs", 0, nullptr), 0)
+        << std::strerror(errno);
+    EXPECT_TRUE(watch.changed(2000));
+    EXPECT_FALSE(watch.changed(0));
+    ASSERT_EQ(::umount(dir.file("stick").c_str()), 0) << std::strerror(errno);
+    EXPECT_TRUE(watch.changed(2000));
+    EXPECT_FALSE(watch.changed(100));
+    EXPECT_FALSE(MountWatch(dir.file("no such table")).changed(0));
 }
 
 TEST(DeviceLabel, ReadByBlkidFromImages) {

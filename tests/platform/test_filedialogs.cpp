@@ -19,6 +19,7 @@ TEST(FileDialogSetup, TitlesFiltersExtensionsAndFlags) {
         {FileKind::BoxOpen, "Open File", "*.box", 2, "box", false, true, false, false},
         {FileKind::Icon, "Open File", "*.ico", 1, "ico", false, true, false, false},
         {FileKind::BoxSave, "Save File As", "*.box", 1, "box", true, false, true, true},
+        {FileKind::Csv, "Save File As", "*.csv", 1, "csv", true, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);

@@ -24,9 +24,9 @@ using test::TempDir;
 
 TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
     const auto& menu = frameMenu();
-    ASSERT_EQ(menu.size(), 5u);
+    ASSERT_EQ(menu.size(), 6u);
     EXPECT_EQ(menu[kWindowMenuIndex].title, "&Window");
-    EXPECT_TRUE(menu[4].rightAligned);
+    EXPECT_TRUE(menu[5].rightAligned);
     struct Case {
         int id;
         const char* text;
@@ -41,6 +41,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         {24338, "Close &all", false},     {141, "&Using Help", true},
         {142, "&About Floppex", false},   {170, "Add &Images...", false},
         {171, "Find &Duplicates", false}, {179, "&Open\tEnter", false},
+        {190, "&Find...", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -55,7 +56,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
             ++items;
             separators += i.separatorAfter;
         }
-    EXPECT_EQ(items, 27);
+    EXPECT_EQ(items, 28);
     EXPECT_EQ(separators, 7);
     EXPECT_EQ(frameAccelerators().size(), 9u);
     EXPECT_EQ(frameAccelerators()[0].command, cmd::Add);
@@ -77,15 +78,11 @@ TEST(FrameMenu, DesktopKeysBesideTheTableAndInTheMenuTexts) {
         int id;
         const char* label;
     } cases[] = {
-        {cmd::Open, "&Open...\tCtrl+O"},
-        {cmd::New, "&New\tF3, Ctrl+N"},
-        {cmd::Save, "&Save\tCtrl+S"},
-        {cmd::Search, "Search For &File...\tCtrl+F"},
-        {cmd::PrintLabels, "&Print Labels...\tCtrl+P"},
-        {cmd::Exit, "E&xit\tCtrl+Q"},
-        {cmd::HelpIndex, "&Floppex Help\tF1"},
-        {cmd::Add, "&Add...\tF2"},
-        {cmd::SaveAs, "S&ave As..."},
+        {cmd::Open, "&Open...\tCtrl+O"}, {cmd::New, "&New\tF3, Ctrl+N"},
+        {cmd::Save, "&Save\tCtrl+S"},    {cmd::Search, "Search For &File...\tCtrl+Shift+F"},
+        {cmd::Find, "&Find...\tCtrl+F"}, {cmd::PrintLabels, "&Print Labels...\tCtrl+P"},
+        {cmd::Exit, "E&xit\tCtrl+Q"},    {cmd::HelpIndex, "&Floppex Help\tF1"},
+        {cmd::Add, "&Add...\tF2"},       {cmd::SaveAs, "S&ave As..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -3,11 +3,13 @@
 #include "platform/drives.h"
 #include "support/fatfixture.h"
 #include "support/importbytes.h"
+#include "support/mountns.h"
 #include "ui/framestatusbar.h"
 #include "ui/guifixture.h"
 #include "ui/helpwindow.h"
 #include "ui/reachable.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -21,8 +23,14 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace floppex {
 namespace {
@@ -53,14 +61,16 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     QList<QMenu*> menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->menu()) menus << a->menu();
-    ASSERT_EQ(menus.size(), 5);
+    ASSERT_EQ(menus.size(), 6);
     EXPECT_EQ(menus[0]->title(), "&Storage Box");
-    EXPECT_EQ(menus[3]->title(), "&Window");
+    EXPECT_EQ(menus[1]->title(), "&Edit");
+    EXPECT_EQ(menus[4]->title(), "&Window");
     EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 172 102 - 103 104 - 109 - 171 143 144 - 106");
-    EXPECT_EQ(menuLayout(menus[1]).join(" "), "179 107 170 108 110 153 152 - 105");
-    EXPECT_EQ(menuLayout(menus[2]).join(" "), "113 112 - 151");
-    EXPECT_EQ(menuLayout(menus[3]).join(" "), "24337 24336 24335 24338");
-    EXPECT_EQ(menuLayout(menus[4]).join(" "), "140 141 - 142");
+    EXPECT_EQ(menuLayout(menus[1]).join(" "), "190");
+    EXPECT_EQ(menuLayout(menus[2]).join(" "), "179 107 170 108 110 153 152 - 105");
+    EXPECT_EQ(menuLayout(menus[3]).join(" "), "113 112 - 151");
+    EXPECT_EQ(menuLayout(menus[4]).join(" "), "24337 24336 24335 24338");
+    EXPECT_EQ(menuLayout(menus[5]).join(" "), "140 141 - 142");
     for (const Menu& m : frameMenu())
         for (const MenuItem& item : m.items) {
             QAction* a = w.action(item.id);
@@ -72,9 +82,10 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     for (QShortcut* s : w.findChildren<QShortcut*>())
         keys << s->key().toString() + "=" + QString::number(s->property("commandId").toInt());
     keys.sort();
-    EXPECT_EQ(keys.join(" "), "Ctrl+F=109 Ctrl+Ins=203 Ctrl+N=102 Ctrl+O=101 Ctrl+P=105 "
-                              "Ctrl+Q=106 Ctrl+S=103 F1=140 F2=107 F3=102 F4=110 F5=153 "
-                              "Shift+Del=201 Shift+F4=24336 Shift+F5=24337 Shift+Ins=202");
+    EXPECT_EQ(keys.join(" "), "Ctrl+F=190 Ctrl+Ins=203 Ctrl+N=102 Ctrl+O=101 Ctrl+P=105 "
+                              "Ctrl+Q=106 Ctrl+S=103 Ctrl+Shift+F=109 F1=140 F2=107 F3=102 "
+                              "F4=110 F5=153 Shift+Del=201 Shift+F4=24336 Shift+F5=24337 "
+                              "Shift+Ins=202");
 }
 
 TEST(FrameWindow, GrayingFollowsTheActiveBox) {
@@ -447,6 +458,7 @@ TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
     DriveButton* b = w.driveBar()->buttons()[0];
     EXPECT_EQ(b->id(), 102);
     EXPECT_EQ(b->pos(), QPoint(20, 5));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name), "Drive B:");
 
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(f.port.lastText(), "Please open a Storage Box");
@@ -466,6 +478,62 @@ TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
     EXPECT_EQ(box->titleList()->count(), 1);
     EXPECT_EQ(box->titleList()->item(0)->text(), "Floppy one");
     EXPECT_TRUE(w.action(cmd::Delete)->isEnabled());
+}
+
+// A stick plugged in while the program runs gets its drive button, and loses it when taken
+// out: a loop device (standing for the stick) mounted and unmounted in a mount namespace of
+// the test's own, with a device tree that calls that loop device removable.
+TEST(FrameWindow, AStickPluggedInGetsItsButtonAndLosesItWhenTakenOut) {
+    if (std::string why = test::enterPrivateMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+    // The kernel's FAT driver where it has one, else any file system it mounts.
+    std::string kernelTypes;
+    std::getline(std::ifstream("/proc/filesystems"), kernelTypes, '\0');
+    const bool vfat = kernelTypes.find("\tvfat\n") != std::string::npos;
+    const std::string mkfs = vfat ? "mkfs.fat" : "mke2fs";
+    if (!test::haveTool("losetup") || !test::haveTool(mkfs))
+        GTEST_SKIP() << "losetup or " << mkfs << " missing";
+    FrameFixture f;
+    const std::string image = f.home.file("stick.img"), mnt = f.home.file("media/STICK");
+    std::filesystem::create_directories(mnt);
+    ASSERT_EQ(test::shell("truncate -s 1440K " + test::shellQuote(image) + " && " + mkfs +
+                          (vfat ? " " : " -q -F ") + test::shellQuote(image))
+                  .code,
+              0);
+    test::ShellResult attached = test::shell("losetup --find --show " + test::shellQuote(image));
+    if (attached.code != 0) GTEST_SKIP() << "no loop device: " << attached.out;
+    const std::string device = attached.out.substr(0, attached.out.find('\n'));
+    struct Detach {
+        std::string device, mnt;
+        ~Detach() {
+            ::umount(mnt.c_str());
+            test::shell("losetup -d " + test::shellQuote(device));
+        }
+    } detach{device, mnt};
+    struct stat st {};
+    ASSERT_EQ(::stat(device.c_str(), &st), 0);
+    const std::string devno =
+        std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+    const std::filesystem::path node = f.home.file("sys/devices/virtual/block/stick");
+    f.home.write("sys/devices/virtual/block/stick/removable", "1\n");
+    std::filesystem::create_directories(f.home.file("sys/dev/block"));
+    std::filesystem::create_symlink(node, f.home.file("sys/dev/block/" + devno));
+    SystemPaths paths;
+    paths.sysfs = f.home.file("sys");
+
+    FrameWindow& w = f.frame();
+    w.watchMedia(paths);
+    EXPECT_TRUE(w.driveBar()->buttons().isEmpty());
+    ASSERT_EQ(::mount(device.c_str(), mnt.c_str(), vfat ? "vfat" : "ext2", 0, nullptr), 0)
+        << std::strerror(errno);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.driveBar()->buttons().size() == 1; }, 5000));
+    ASSERT_EQ(w.driveBar()->buttons().size(), 1);
+    EXPECT_EQ(w.driveBar()->buttons()[0]->id(), cmd::DriveButtonA);
+    EXPECT_TRUE(w.driveBar()->buttons()[0]->isVisible());
+    EXPECT_EQ(f.model->status(), "Drive A: is ready (" + mnt + ")");
+
+    ASSERT_EQ(::umount(mnt.c_str()), 0) << std::strerror(errno);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.driveBar()->buttons().isEmpty(); }, 5000));
+    EXPECT_EQ(f.model->status(), "Drive A: was taken out");
 }
 
 // F2 with write title to disk: the label lands on the image; a label the disk refuses
