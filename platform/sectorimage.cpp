@@ -452,9 +452,9 @@ Result<SectorImage> readSectorContainer(std::vector<std::uint8_t> file) {
     case ContainerKind::ImageDisk:
         return readImageDisk(std::move(kept));
     case ContainerKind::TeleDisk:
-        return readTeleDisk(std::move(kept));
+        return readTeleDisk(kept);
     case ContainerKind::CopyQM:
-        return readCopyQm(std::move(kept));
+        return readCopyQm(kept);
     }
     return Status::failure(status::ReadError, "not a sector image");
 }
