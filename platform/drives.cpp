@@ -130,6 +130,10 @@ public:
     std::optional<std::string> readLabel() override { return mountedDeviceLabel(m_dir, m_paths); }
     LabelResult deleteLabel() override { return LabelResult::NotSupported; }
     LabelResult writeLabel(std::string_view) override { return LabelResult::NotSupported; }
+    std::string labelWriteRefusal() const override {
+        return "A label cannot be written on the folder " + utf8ToCp1252(m_dir) +
+               "; Floppex writes labels into disk images only";
+    }
 
 private:
     std::unique_ptr<Volume> m_inner;

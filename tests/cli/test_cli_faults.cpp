@@ -127,8 +127,7 @@ TEST(CliFaults, AFailedSaveLeavesTheBoxAsItWasOrSaysWhatItHolds) {
         SCOPED_TRACE(c.what);
         s.restore();
         const auto stamp = fileStamp(s.box);
-        auto r =
-            runShell("strace -f -qq -o /dev/null -e inject=" + c.inject + " " + s.cli(c.command));
+        auto r = runShell(kStrace + " -o /dev/null -e inject=" + c.inject + " " + s.cli(c.command));
         EXPECT_EQ(r.code, 3);
         EXPECT_EQ(r.err, "Error: Cannot save " + s.box + ": " + c.reason + "\n");
         EXPECT_EQ(s.titles(), c.holds);
@@ -173,7 +172,7 @@ TEST(CliFaults, ASaveKilledAtEverySystemCallLeavesAWholeBox) {
             if (at->name == "exit_group") break;
             SCOPED_TRACE(at->line);
             s.restore();
-            auto r = runShell("strace -f -qq -o /dev/null -e inject=" + at->name +
+            auto r = runShell(kStrace + " -o /dev/null -e inject=" + at->name +
                               ":signal=SIGKILL:when=" + std::to_string(at->ordinal) + " " +
                               s.cli(c.args) + "; exit $?");
             ++kills;

@@ -59,6 +59,7 @@ TEST(CliOutput, AFailedWriteKeepsTheOldFileAndExits3) {
         {"import", "import " + q + " --force --out OUT", "Cannot save OUT: file too large"},
     };
     for (const auto& c : cases) {
+        if (!cliRuns(c.command)) continue;
         SCOPED_TRACE(c.what);
         const std::string out = h.home.write("old.out", "the old file");
         std::string command = c.command;
@@ -102,6 +103,7 @@ TEST(CliOutput, AnOutputThatIsAnInputIsRefused) {
     };
     const auto box = TempDir::read(h.box), labels = TempDir::read(des), types = TempDir::read(typ);
     for (const auto& c : cases) {
+        if (!cliRuns(c.command)) continue;
         std::string command = c.command;
         command.replace(command.find("OUT"), 3, shellQuote(c.out));
         SCOPED_TRACE(command);
@@ -153,6 +155,7 @@ TEST(CliOutput, LinksAnotherUserPlantedInASharedFolderAreNotFollowed) {
         ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
         for (const auto& k : commands) {
+            if (!cliRuns(k.args)) continue;
             SCOPED_TRACE(k.args);
             h.home.write("victim/report", "the victim's file");
             const std::string link = shared + "/out";
@@ -204,9 +207,11 @@ TEST(CliOutput, DevicesAndTheStandardOutput) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, sh("CLI " + h.args("report " + q)).out);
     EXPECT_NE(r.out.find("\"Games\""), std::string::npos) << r.out;
-    r = sh("CLI " + h.args("render " + q + " --design Standard --disk Games --png -"));
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out.substr(1, 3), "PNG");
+    if (kCliDraws) {
+        r = sh("CLI " + h.args("render " + q + " --design Standard --disk Games --png -"));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.substr(1, 3), "PNG");
+    }
     r = sh("CLI " + h.args("import " + q + " --out -"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, text(TempDir::read(h.box)));
@@ -220,6 +225,7 @@ TEST(CliOutput, DevicesAndTheStandardOutput) {
          {"report " + q + " --out " + shellQuote(device),
           "import " + q + " --force --out " + shellQuote(device),
           "render " + q + " --design Standard --disk Games --png " + shellQuote(device)}) {
+        if (!cliRuns(command)) continue;
         SCOPED_TRACE(command);
         r = sh("CLI " + h.args(command));
         EXPECT_EQ(r.code, 0) << r.err;
@@ -497,11 +503,13 @@ TEST(CliExitCodes, EachKindOfFailureHasItsCode) {
               shellQuote(h.home.file("l.pdf")),
           "align --type 'Sheet 3x6' --pdf " + shellQuote(h.home.file("a.pdf")),
           std::string("labeldefs")}) {
+        if (!cliRuns(command)) continue;
         SCOPED_TRACE(command);
         auto r = runCli(h.args(command));
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_NE(r.err.find("label.typ"), std::string::npos) << r.err;
     }
+    if (!kCliDraws) return;
     h.home.write("label.des", "not a design file");
     auto r = runCli(h.args("render " + q + " --design Standard --disk Games --png " +
                            shellQuote(h.home.file("r.png"))));

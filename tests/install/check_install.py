@@ -340,8 +340,9 @@ def check_package(build):
             failures.append("the package is named " + debs[0])
         fields = run(["dpkg-deb", "--field", deb, "Depends"]).stdout
         # The shared libraries' packages, as dpkg-shlibdeps computed them.
+        # libcups2 and libpaper1: the print queues and the system's paper size.
         for dependency in ("libc6 (>=", "libstdc++6 (>=", "libqt6widgets6 (>=",
-                           "libqt6printsupport6 (>="):
+                           "libqt6printsupport6 (>=", "libcups2 (>=", "libpaper1"):
             if dependency not in fields:
                 failures.append(f"the package does not depend on {dependency}...: {fields}")
         root = os.path.join(work, "root")

@@ -273,6 +273,9 @@ TEST(MountedLabelVolume, ForwardsAndRefusesWrites) {
     EXPECT_EQ(out.size(), 1u);
     EXPECT_EQ(v->readLabel(), std::nullopt); // nothing mounted there
     EXPECT_EQ(v->writeLabel("X"), LabelResult::NotSupported);
+    // Said at once, so that nobody is asked to try again what can never work.
+    EXPECT_EQ(v->labelWriteRefusal(), "A label cannot be written on the folder " + dir.path() +
+                                          "; Floppex writes labels into disk images only");
     EXPECT_EQ(v->deleteLabel(), LabelResult::NotSupported);
 }
 

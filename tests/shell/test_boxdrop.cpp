@@ -126,15 +126,18 @@ TEST_F(BoxDropTest, FoldersAndImagesGoThroughTheAddDiskDialogInTheirOrder) {
               0);
     std::string labelled = makeImage(home, "drop/b.img", "-C -f 720 -v BACKUP");
     std::string notes = home.write("drop/notes.txt", "text");
-    port.addDiskAnswers = {AddDiskAnswer{"Work", true, false, true}, std::nullopt,
+    port.addDiskAnswers = {AddDiskAnswer{"Work", true, true, true}, std::nullopt,
                            AddDiskAnswer{"Backup", true, true, true}};
     drop({home.file("Work"), notes, plain, labelled});
 
     // The refused file is named first, then each disk has its dialog: a folder without a
     // label is proposed by its name, an image by its file name, a labelled one by its label.
-    ASSERT_EQ(port.shown.size(), 1u);
+    ASSERT_EQ(port.shown.size(), 2u);
     EXPECT_EQ(port.shown[0].text,
               "Only folders and disk images are added as disks; this one was not:\n\nnotes.txt");
+    // Write Title to Disk on a folder says once that it cannot be done; the disk stays.
+    EXPECT_EQ(port.shown[1].caption, "Unable to write Disk Title");
+    EXPECT_EQ(port.shown[1].text.rfind("A label cannot be written on the folder ", 0), 0u);
     ASSERT_EQ(port.addDiskRequests.size(), 3u);
     EXPECT_EQ(port.addDiskRequests[0].title, "Work");
     EXPECT_EQ(sorted(port.addDiskRequests[0].rootEntries),

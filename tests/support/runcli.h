@@ -6,9 +6,27 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 
+#ifndef FLOPPEX_CLI_DRAWS
+#define FLOPPEX_CLI_DRAWS 1
+#endif
+
 namespace floppex::test {
+
+/// Whether floppex-cli-print stands beside floppex-cli, so that the commands that draw
+/// (labels, align, render, report --pdf) run; a build without Qt has only the others.
+inline constexpr bool kCliDraws = FLOPPEX_CLI_DRAWS;
+
+/// Whether this build's floppex-cli runs a command line (what follows the global options):
+/// everything where floppex-cli-print is built, else all but the commands that draw.
+inline bool cliRuns(std::string_view command) {
+    if (kCliDraws) return true;
+    const std::string_view name = command.substr(0, command.find(' '));
+    const bool pdfReport = name == "report" && command.find(" --pdf") != std::string_view::npos;
+    return name != "labels" && name != "align" && name != "render" && !pdfReport;
+}
 
 struct CliResult {
     int code = -1;

@@ -24,6 +24,11 @@ extern char** environ;
 
 namespace floppex::test {
 
+/// strace -f -qq as the start of a shell line. LeakSanitizer cannot work in a process that
+/// is traced, so a sanitizer build checks all but leaks there.
+inline const std::string kStrace =
+    "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq";
+
 inline bool haveStrace() {
     return std::system("command -v strace >/dev/null 2>&1") == 0;
 }
@@ -40,7 +45,7 @@ struct TracedCall {
 inline std::vector<TracedCall> traceCalls(const std::string& line) {
     TempDir io;
     const std::string trace = io.file("trace");
-    runShell("strace -f -qq -o " + shellQuote(trace) + " " + line);
+    runShell(kStrace + " -o " + shellQuote(trace) + " " + line);
     std::vector<TracedCall> calls;
     std::map<std::string, int> seen;
     std::ifstream in(trace);
@@ -60,7 +65,7 @@ public:
     /// inject: strace's injection, such as "fsync:signal=SIGSTOP:when=1".
     StoppedCommand(const std::string& line, const std::string& inject) {
         const std::string shell =
-            "exec strace -f -qq -o " + shellQuote(m_io.file("trace")) + " -e inject=" + inject +
+            "exec " + kStrace + " -o " + shellQuote(m_io.file("trace")) + " -e inject=" + inject +
             " " + line + " >" + shellQuote(m_io.file("out")) + " 2>" + shellQuote(m_io.file("err"));
         const char* argv[] = {"/bin/sh", "-c", shell.c_str(), nullptr};
         if (::posix_spawn(&m_pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) !=
