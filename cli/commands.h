@@ -25,6 +25,8 @@ void registerIndex(CLI::App& app, Context& ctx);
 void registerDuplicates(CLI::App& app, Context& ctx);
 void registerDamaged(CLI::App& app, Context& ctx);
 void registerCodePage(CLI::App& app, Context& ctx);
+void registerVerify(CLI::App& app, Context& ctx);
+void registerRehash(CLI::App& app, Context& ctx);
 void registerReport(CLI::App& app, Context& ctx);
 void registerFree(CLI::App& app, Context& ctx);
 void registerLabels(CLI::App& app, Context& ctx);

@@ -7,7 +7,7 @@
 namespace floppex::cli {
 
 std::span<const std::pair<std::string_view, std::string_view>> commandExamples() {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> examples{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 21> examples{{
         {"dump", "floppex-cli dump boxes/main.box --json"},
         {"scan", "floppex-cli scan A: --box boxes/main.box --title 'Disk 12' --write-label"},
         {"update", "floppex-cli update boxes/main.box --title 'Disk 12' A: --changes"},
@@ -21,6 +21,8 @@ std::span<const std::pair<std::string_view, std::string_view>> commandExamples()
         {"duplicates", "floppex-cli duplicates boxes/main.box boxes/old.box --by name+size+date"},
         {"damaged", "floppex-cli damaged boxes/shelf.box"},
         {"codepage", "floppex-cli codepage boxes/shelf.box --disk 'Disk 12' 850"},
+        {"verify", "floppex-cli verify boxes/shelf.box --dat tosec-ibm-pc.dat --retitle"},
+        {"rehash", "floppex-cli rehash boxes/shelf.box --jobs 4"},
         {"report", "floppex-cli report boxes/main.box --sort name --out main.asc"},
         {"free", "floppex-cli free boxes/main.box"},
         {"labels", "floppex-cli labels boxes/main.box --type 'Sheet 3x6' --design Standard "

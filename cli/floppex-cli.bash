@@ -21,11 +21,11 @@ _floppex_cli_folders() {
 _floppex_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="dump scan update scan-images label drives search find index duplicates damaged
-        codepage report free labels labeldefs import align render"
+        codepage verify rehash report free labels labeldefs import align render"
     # The options that take the next word as their value.
     local valued=" --home --profile --box --title --title-from --jobs --wait --set --sort --out --pdf
         --printer -P --page --dpi --type --design --disk --first --copies --png --by --limit
-        --codepage "
+        --codepage --dat "
     local box='*.[bB][oO][xX]'
     COMPREPLY=()
 
@@ -33,6 +33,7 @@ _floppex_cli() {
     --home) _floppex_cli_folders; return ;;
     --profile | --out | --pdf | --png) _floppex_cli_files ""; return ;;
     --box) _floppex_cli_files "$box"; return ;;
+    --dat) _floppex_cli_files '*.[dD][aA][tT]'; return ;;
     --sort) COMPREPLY=($(compgen -W "disk name ext size date" -- "$cur")); return ;;
     --by) COMPREPLY=($(compgen -W "name name+size name+size+date" -- "$cur")); return ;;
     --title-from) COMPREPLY=($(compgen -W "name label" -- "$cur")); return ;;
@@ -84,6 +85,8 @@ _floppex_cli() {
     duplicates) opts="--by" ;;
     damaged) opts="" ;;
     codepage) opts="--disk" ;;
+    verify) opts="--dat --retitle --jobs" ;;
+    rehash) opts="--jobs" ;;
     report) opts="--sort --out --pdf --printer --page --dpi" ;;
     free) opts="" ;;
     labels) opts="--type --design --disk --first --copies --pdf --printer --page --dpi" ;;
@@ -99,7 +102,7 @@ _floppex_cli() {
     fi
 
     case $cmd:$positional in
-    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:* | codepage:0)
+    dump:0 | report:0 | free:0 | labels:0 | render:0 | update:0 | duplicates:* | damaged:* | codepage:0 | verify:0 | rehash:0)
         _floppex_cli_files "$box" ;;
     search:0 | find:0) ;; # the name pattern or comment text, the query
     search:* | find:* | index:*) _floppex_cli_files "$box" ;;

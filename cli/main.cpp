@@ -74,6 +74,7 @@ int run(int argc, char** argv) {
         {"search", cli::registerSearch},   {"find", cli::registerFind},
         {"index", cli::registerIndex},     {"duplicates", cli::registerDuplicates},
         {"damaged", cli::registerDamaged}, {"codepage", cli::registerCodePage},
+        {"verify", cli::registerVerify},   {"rehash", cli::registerRehash},
         {"report", cli::registerReport},   {"free", cli::registerFree},
         {"labels", cli::registerLabels},   {"labeldefs", cli::registerLabeldefs},
         {"import", cli::registerImport},   {"align", cli::registerAlign},

@@ -16,22 +16,26 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void walk(floppex::Volume& v, const std::string& path, int depth) {
+// The scanner opens a few files a directory (descriptions, pictures, archives); entering or
+// opening every one of folders thousands of entries long, linked into each other, would
+// time the fuzzer out without reaching anything new. A budget for the whole input bounds it.
+struct Budget {
+    int lists = 64;
+    int opens = 64;
+};
+
+void walk(floppex::Volume& v, const std::string& path, int depth, Budget& budget) {
+    if (--budget.lists < 0) return;
     std::vector<floppex::DirEntry> entries;
     v.list(path, entries);
     char buf[4096];
-    // The scanner opens a few files a directory (descriptions, pictures, archives); opening
-    // or entering every one of a directory thousands of entries long would time the fuzzer
-    // out without reaching anything new.
-    int opened = 0, entered = 0;
     for (const auto& e : entries) {
         if (e.attribute & floppex::attr::Directory) {
-            if (depth < 4 && ++entered <= 16) walk(v, path + e.name + "\\", depth + 1);
-        } else if (++opened > 16) {
-            continue;
-        } else if (auto f = v.open(path, e.name)) {
-            for (std::uint64_t at = 0; at < f->size() && f->readAt(at, buf, sizeof buf) > 0;)
-                at += sizeof buf;
+            if (depth < 4) walk(v, path + e.name + "\\", depth + 1, budget);
+        } else if (--budget.opens >= 0) {
+            if (auto f = v.open(path, e.name))
+                for (std::uint64_t at = 0; at < f->size() && f->readAt(at, buf, sizeof buf) > 0;)
+                    at += sizeof buf;
         }
     }
 }
@@ -41,7 +45,8 @@ int readAsDisk(const Bytes& bytes) {
     if (!fd || ::write(fd.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         return 0;
     if (auto opened = floppex::FatImageVolume::open("/proc/self/fd/" + std::to_string(fd.get()))) {
-        walk(**opened, "\\", 0);
+        Budget budget;
+        walk(**opened, "\\", 0, budget);
         (void)(*opened)->damage();
     }
     return 0;

@@ -25,6 +25,7 @@ int fatScan(const std::uint8_t* data, std::size_t size);
 int imageDisk(const std::uint8_t* data, std::size_t size);
 int teleDisk(const std::uint8_t* data, std::size_t size);
 int copyQm(const std::uint8_t* data, std::size_t size);
+int datFile(const std::uint8_t* data, std::size_t size);
 int query(const std::uint8_t* data, std::size_t size);
 
 struct Target {
@@ -38,7 +39,8 @@ inline constexpr Target kTargets[] = {
     {"fuzz_descript", descriptions}, {"fuzz_desktop", desktopFile},   {"fuzz_icon", iconFile},
     {"fuzz_import", imports},        {"fuzz_labelfiles", labelFiles}, {"fuzz_scan", scanDisk},
     {"fuzz_fatimage", fatImage},     {"fuzz_fatscan", fatScan},       {"fuzz_imagedisk", imageDisk},
-    {"fuzz_teledisk", teleDisk},     {"fuzz_copyqm", copyQm},         {"fuzz_query", query},
+    {"fuzz_teledisk", teleDisk},     {"fuzz_copyqm", copyQm},         {"fuzz_datfile", datFile},
+    {"fuzz_query", query},
 };
 
 } // namespace floppex::fuzz

@@ -301,7 +301,11 @@ struct FatImageVolume::Image {
     // A sector container is held decoded: its sectors as a raw image, and what the dump
     // said of each.
     std::optional<ContainerKind> container;
+    // The sectors are held in memory: a container's, or an image handed over whole.
+    bool inMemory = false;
+    bool handedOver = false;
     std::vector<std::uint8_t> memory;
+    std::optional<SectorImage> sectors; // a container's, read where they lie
     std::vector<SectorState> states;
     std::uint32_t stateSectorSize = 512;
     dev_t device = 0;
@@ -316,7 +320,8 @@ struct FatImageVolume::Image {
     std::map<std::uint32_t, std::string> directoryPaths;
 
     std::size_t read(std::uint64_t offset, void* buffer, std::size_t n) const {
-        if (!container) return preadFully(fd.get(), offset, buffer, n);
+        if (!inMemory) return preadFully(fd.get(), offset, buffer, n);
+        if (sectors) return sectors->read(offset, buffer, n);
         if (offset >= memory.size()) return 0;
         std::size_t take =
             std::min<std::size_t>(n, memory.size() - static_cast<std::size_t>(offset));
@@ -327,10 +332,13 @@ struct FatImageVolume::Image {
     // The disk the boot sector describes, the sectors the dump lacks marked missing.
     void padToGeometry() {
         const std::uint64_t needed = std::uint64_t(g.totalSectors) * g.bytesPerSector;
-        if (memory.size() < needed) memory.resize(static_cast<std::size_t>(needed), 0);
-        const std::uint64_t sectorsNeeded = (memory.size() + stateSectorSize - 1) / stateSectorSize;
-        if (states.size() < sectorsNeeded)
-            states.resize(static_cast<std::size_t>(sectorsNeeded), SectorState::Missing);
+        const std::uint64_t count = (needed + stateSectorSize - 1) / stateSectorSize;
+        if (sectors && sectors->sectors.size() < count) {
+            sectors->sectors.resize(static_cast<std::size_t>(count));
+            sectors->states.resize(static_cast<std::size_t>(count), SectorState::Missing);
+        }
+        if (states.size() < count)
+            states.resize(static_cast<std::size_t>(count), SectorState::Missing);
     }
 
     bool endOfChain(std::uint32_t v) const {
@@ -542,9 +550,29 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
                                                                : "not a disk image file");
     image->device = st.st_dev;
     image->inode = st.st_ino;
+    return openImage(std::move(image), *size);
+}
 
+Result<std::unique_ptr<FatImageVolume>> FatImageVolume::openBytes(const std::string& path,
+                                                                  std::vector<std::uint8_t> bytes) {
+    auto image = std::make_shared<Image>();
+    image->path = path;
+    image->inMemory = true;
+    image->handedOver = true;
+    const std::uint64_t size = bytes.size();
+    image->memory = std::move(bytes);
+    return openImage(std::move(image), size);
+}
+
+Result<std::unique_ptr<FatImageVolume>> FatImageVolume::openImage(std::shared_ptr<Image> image,
+                                                                  std::uint64_t imageSize) {
+    const std::string& path = image->path;
+    auto failure = [&path](int code, const std::string& why) {
+        return Status::failure(code, path + ": " + why);
+    };
+    const std::optional<std::uint64_t> size = imageSize;
     std::uint8_t magic[kForeignImageSniffBytes] = {};
-    const std::size_t magicBytes = preadFully(fd, 0, magic, sizeof magic);
+    const std::size_t magicBytes = image->read(0, magic, sizeof magic);
     if (auto foreign = recogniseForeignImage(std::span(magic, magicBytes), *size))
         return failure(status::ReadError, std::string(foreign->reason));
     std::uint64_t readableSize = *size;
@@ -554,14 +582,15 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
                                                   std::to_string(*size) +
                                                   " bytes, larger than any floppy's dump");
         std::vector<std::uint8_t> file(static_cast<std::size_t>(*size));
-        if (preadFully(fd, 0, file.data(), file.size()) != file.size())
+        if (image->read(0, file.data(), file.size()) != file.size())
             return failure(status::ReadError, errnoText());
-        Result<SectorImage> sectors = readSectorContainer(file);
+        Result<SectorImage> sectors = readSectorContainer(std::move(file));
         if (!sectors) return failure(sectors.status.code, sectors.status.reason);
         image->container = sectors->kind;
-        image->memory = std::move(sectors->bytes);
+        image->inMemory = true;
         image->states = std::move(sectors->states);
         image->stateSectorSize = sectors->sectorSize;
+        image->sectors = std::move(*sectors);
         // Tracks a dump lacks at the end of the disk are missing sectors, not a shorter disk.
         readableSize = sectors::kMaxDiskBytes;
     }
@@ -573,7 +602,7 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::open(const std::string& 
     if (!g) {
         std::uint8_t fatStart[3] = {};
         if (image->read(kBootSectorMin, fatStart, sizeof fatStart) == sizeof fatStart)
-            g = dos1FloppyGeometry(image->container ? image->memory.size() : *size, fatStart);
+            g = dos1FloppyGeometry(image->sectors ? image->sectors->size() : *size, fatStart);
     }
     if (!g) {
         std::string reason = parsed.status.reason;
@@ -650,6 +679,7 @@ std::string FatImageVolume::description() const {
 }
 
 bool FatImageVolume::ready() {
+    if (m_image->handedOver) return true;
     struct stat st {};
     return ::stat(m_image->path.c_str(), &st) == 0 && st.st_dev == m_image->device &&
            st.st_ino == m_image->inode;
@@ -743,7 +773,15 @@ std::vector<DiskDamage> FatImageVolume::damage() {
     const std::uint64_t diskSectors = g.totalSectors;
     constexpr std::uint64_t kChunkSectors = 256;
     std::vector<std::uint8_t> chunk;
-    for (std::uint64_t at = 0; at < diskSectors; at += kChunkSectors) {
+    // A container's sectors are looked at where they lie; one filled from a single byte
+    // holds no fill text.
+    if (im.sectors && im.sectors->sectorSize == bps) {
+        const auto& held = im.sectors->sectors;
+        for (std::size_t i = 0; i < held.size() && i < diskSectors; ++i)
+            if (held[i].bytes && held[i].bytes[0] == '-' && isBadSectorFill(held[i].bytes, bps))
+                bad.push_back({i, DamageCause::Fill});
+    }
+    for (std::uint64_t at = 0; !im.sectors && at < diskSectors; at += kChunkSectors) {
         const std::uint64_t n = std::min(kChunkSectors, diskSectors - at);
         chunk.resize(static_cast<std::size_t>(n * bps));
         const std::size_t got = im.read(at * bps, chunk.data(), chunk.size());
@@ -842,7 +880,7 @@ std::optional<std::string> FatImageVolume::readLabel() {
 }
 
 LabelResult FatImageVolume::deleteLabel() {
-    if (m_image->container) return LabelResult::NotSupported;
+    if (m_image->container || m_image->handedOver) return LabelResult::NotSupported;
     auto root = m_image->slots(0);
     std::vector<std::uint64_t> marks;
     for (std::size_t i = 0; i < root.size(); ++i) {
@@ -868,7 +906,7 @@ LabelResult FatImageVolume::deleteLabel() {
 }
 
 LabelResult FatImageVolume::writeLabel(std::string_view label) {
-    if (m_image->container) return LabelResult::NotSupported;
+    if (m_image->container || m_image->handedOver) return LabelResult::NotSupported;
     std::string text(label.substr(0, kLabelLength));
     text.resize(kLabelLength, ' ');
     if (text.find_first_not_of(' ') == std::string::npos) return LabelResult::Failed;

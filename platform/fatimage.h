@@ -69,6 +69,9 @@ public:
     /// Opens the image (a file or a block device) read-only; a status naming the image and
     /// the fault when it cannot be read or is not a sound FAT12/16 volume.
     static Result<std::unique_ptr<FatImageVolume>> open(const std::string& path);
+    /// The same over an image's bytes read already (a file's whole contents, named path).
+    static Result<std::unique_ptr<FatImageVolume>> openBytes(const std::string& path,
+                                                             std::vector<std::uint8_t> bytes);
     ~FatImageVolume() override;
 
     const FatGeometry& geometry() const;
@@ -99,6 +102,8 @@ public:
     struct Image;
 
 private:
+    static Result<std::unique_ptr<FatImageVolume>> openImage(std::shared_ptr<Image> image,
+                                                             std::uint64_t size);
     explicit FatImageVolume(std::shared_ptr<Image> image);
     std::shared_ptr<Image> m_image;
 };

@@ -47,8 +47,8 @@ Status broken(ContainerKind kind, const std::string& why) {
 // sectors a track numbers from it, the heads and the cylinders seen. Sectors of another
 // size or numbered far beyond (copy-protection marks) have no place in a raw image.
 Result<SectorImage> layOut(ContainerKind kind, const std::vector<FoundSector>& found,
-                           const std::vector<std::uint8_t>& arena = {},
-                           std::uint32_t minCylinders = 0) {
+                           std::shared_ptr<const std::vector<std::uint8_t>> file,
+                           std::vector<std::uint8_t> arena = {}) {
     std::map<std::uint32_t, std::size_t> sizes;
     for (const FoundSector& s : found)
         ++sizes[s.size];
@@ -56,7 +56,7 @@ Result<SectorImage> layOut(ContainerKind kind, const std::vector<FoundSector>& f
     const std::uint32_t size = std::max_element(sizes.begin(), sizes.end(), [](auto& a, auto& b) {
                                    return a.second < b.second;
                                })->first;
-    std::uint32_t base = ~0u, heads = 0, cylinders = minCylinders;
+    std::uint32_t base = ~0u, heads = 0, cylinders = 0;
     for (const FoundSector& s : found)
         if (s.size == size) base = std::min(base, s.id);
     std::uint32_t perTrack = 0;
@@ -75,7 +75,8 @@ Result<SectorImage> layOut(ContainerKind kind, const std::vector<FoundSector>& f
     SectorImage image;
     image.kind = kind;
     image.sectorSize = size;
-    image.bytes.assign(static_cast<std::size_t>(sectorCount * size), 0);
+    auto unpacked = std::make_shared<const std::vector<std::uint8_t>>(std::move(arena));
+    image.sectors.assign(static_cast<std::size_t>(sectorCount), {});
     image.states.assign(static_cast<std::size_t>(sectorCount), SectorState::Missing);
     std::vector<bool> placed(image.states.size(), false);
     for (const FoundSector& s : found) {
@@ -85,34 +86,32 @@ Result<SectorImage> layOut(ContainerKind kind, const std::vector<FoundSector>& f
         if (placed[index] && !(image.states[index] != SectorState::Good && s.hasData() &&
                                s.state == SectorState::Good))
             continue;
-        if (!s.hasData()) {
-            if (!placed[index]) image.states[index] = SectorState::Missing;
-            placed[index] = true;
-            continue;
-        }
         placed[index] = true;
+        if (!s.hasData()) continue;
         image.states[index] = s.state;
-        std::uint8_t* to = image.bytes.data() + index * size;
+        SectorImage::Sector& to = image.sectors[index];
         switch (s.held) {
         case FoundSector::Held::File:
-            std::memcpy(to, s.file, size);
+            to = {s.file, 0};
             break;
         case FoundSector::Held::Arena:
-            std::memcpy(to, arena.data() + s.arenaAt, size);
+            to = {unpacked->data() + s.arenaAt, 0};
             break;
         case FoundSector::Held::Fill:
-            std::memset(to, s.fill, size);
+            to = {nullptr, s.fill};
             break;
         case FoundSector::Held::None:
             break;
         }
     }
+    image.held = {std::move(file), std::move(unpacked)};
     return image;
 }
 
 // --- ImageDisk --------------------------------------------------------------------------
 
-Result<SectorImage> readImageDisk(std::span<const std::uint8_t> file) {
+Result<SectorImage> readImageDisk(std::shared_ptr<const std::vector<std::uint8_t>> kept) {
+    std::span<const std::uint8_t> file(*kept);
     const ContainerKind kind = ContainerKind::ImageDisk;
     auto end = std::find(file.begin(), file.end(), kImdCommentEnd);
     if (end == file.end()) return broken(kind, "the comment has no end");
@@ -176,7 +175,7 @@ Result<SectorImage> readImageDisk(std::span<const std::uint8_t> file) {
             found.push_back(s);
         }
     }
-    return layOut(kind, found);
+    return layOut(kind, found, std::move(kept));
 }
 
 // --- TeleDisk ---------------------------------------------------------------------------
@@ -206,7 +205,8 @@ bool unpackRuns(ByteCursor& c, std::vector<std::uint8_t>& out, std::size_t size)
     return true;
 }
 
-Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file) {
+Result<SectorImage> readTeleDisk(const std::shared_ptr<const std::vector<std::uint8_t>>& kept) {
+    std::span<const std::uint8_t> file(*kept);
     const ContainerKind kind = ContainerKind::TeleDisk;
     if (file.size() < kTdHeaderSize) return broken(kind, "header cut short");
     ByteCursor h(file);
@@ -215,7 +215,8 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file) {
         return broken(kind, "header CRC wrong");
     const bool packed = file[0] == 't';
     const std::uint8_t version = file[kTdVersionOffset];
-    std::vector<std::uint8_t> unpacked;
+    // A packed image's stored sectors point into what was unpacked, which stays with them.
+    std::shared_ptr<const std::vector<std::uint8_t>> unpacked;
     std::span<const std::uint8_t> body = file.subspan(kTdHeaderSize);
     if (packed) {
         // Before version 2.0 the packing was LZW, of which no dumps are about.
@@ -223,8 +224,9 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file) {
             return broken(kind, "packed by TeleDisk " + std::to_string(version / 10) + "." +
                                     std::to_string(version % 10) +
                                     ", whose old compression cannot be read");
-        unpacked = unpackTeleDiskLzhuf(body, kMaxDiskBytes * 2);
-        body = unpacked;
+        unpacked = std::make_shared<std::vector<std::uint8_t>>(
+            unpackTeleDiskLzhuf(body, kMaxDiskBytes * 2));
+        body = *unpacked;
     }
     ByteCursor c(body);
     if (file[kTdSteppingOffset] & kTdCommentFollows) {
@@ -305,12 +307,13 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file) {
             found.push_back(s);
         }
     }
-    return layOut(kind, found, arena);
+    return layOut(kind, found, unpacked ? unpacked : kept, std::move(arena));
 }
 
 // --- CopyQM -----------------------------------------------------------------------------
 
-Result<SectorImage> readCopyQm(std::span<const std::uint8_t> file) {
+Result<SectorImage> readCopyQm(const std::shared_ptr<const std::vector<std::uint8_t>>& kept) {
+    std::span<const std::uint8_t> file(*kept);
     const ContainerKind kind = ContainerKind::CopyQM;
     if (file.size() < kCqmHeaderSize) return broken(kind, "header cut short");
     std::uint8_t sum = 0;
@@ -368,9 +371,13 @@ Result<SectorImage> readCopyQm(std::span<const std::uint8_t> file) {
     SectorImage image;
     image.kind = kind;
     image.sectorSize = size;
-    image.bytes = std::move(data);
-    image.bytes.resize(static_cast<std::size_t>(total), 0);
-    image.states.assign(static_cast<std::size_t>(total / size), SectorState::Good);
+    auto sectors = std::make_shared<const std::vector<std::uint8_t>>(std::move(data));
+    const std::size_t count = static_cast<std::size_t>(total / size);
+    image.sectors.resize(count);
+    for (std::size_t i = 0; i < count && (i + 1) * size <= sectors->size(); ++i)
+        image.sectors[i].bytes = sectors->data() + i * size;
+    image.states.assign(count, SectorState::Good);
+    image.held = {std::move(sectors)};
     return image;
 }
 
@@ -414,16 +421,40 @@ std::string_view containerName(ContainerKind kind) {
     return "sector image";
 }
 
-Result<SectorImage> readSectorContainer(std::span<const std::uint8_t> file) {
+std::size_t SectorImage::read(std::uint64_t offset, void* buffer, std::size_t n) const {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < n && offset + done < size()) {
+        const std::uint64_t at = offset + done;
+        const Sector& s = sectors[static_cast<std::size_t>(at / sectorSize)];
+        const auto within = static_cast<std::size_t>(at % sectorSize);
+        const std::size_t take = std::min<std::size_t>(n - done, sectorSize - within);
+        if (s.bytes)
+            std::memcpy(out + done, s.bytes + within, take);
+        else
+            std::memset(out + done, s.fill, take);
+        done += take;
+    }
+    return done;
+}
+
+std::vector<std::uint8_t> SectorImage::flatten() const {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size()));
+    read(0, out.data(), out.size());
+    return out;
+}
+
+Result<SectorImage> readSectorContainer(std::vector<std::uint8_t> file) {
     auto kind = sectorContainerKind(file);
     if (!kind) return Status::failure(status::ReadError, "not a sector image");
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(file));
     switch (*kind) {
     case ContainerKind::ImageDisk:
-        return readImageDisk(file);
+        return readImageDisk(std::move(kept));
     case ContainerKind::TeleDisk:
-        return readTeleDisk(file);
+        return readTeleDisk(kept);
     case ContainerKind::CopyQM:
-        return readCopyQm(file);
+        return readCopyQm(kept);
     }
     return Status::failure(status::ReadError, "not a sector image");
 }

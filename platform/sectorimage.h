@@ -6,6 +6,7 @@
 #include "platform/result.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,13 +27,27 @@ enum class SectorState : std::uint8_t {
     Deleted,
 };
 
-/// A disk as its sectors: the bytes in the order a raw image has them (cylinder, head,
-/// sector), and one state a sector. Sectors the container lacks are zeros.
+/// A disk as its sectors, in the order a raw image has them (cylinder, head, sector), with
+/// one state a sector. The sectors are not copied out of the container: each is a pointer
+/// into the container's bytes (or the bytes unpacked from it), or one byte that fills it.
+/// Sectors the container lacks are zeros.
 struct SectorImage {
     ContainerKind kind = ContainerKind::ImageDisk;
     std::uint32_t sectorSize = 512;
-    std::vector<std::uint8_t> bytes;
+    struct Sector {
+        const std::uint8_t* bytes = nullptr; // null: every byte is fill
+        std::uint8_t fill = 0;
+    };
+    std::vector<Sector> sectors;
     std::vector<SectorState> states;
+    /// What the pointers point into, kept with them.
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> held;
+
+    std::uint64_t size() const { return std::uint64_t(sectors.size()) * sectorSize; }
+    /// Up to n bytes at offset, as a raw image would give them; the bytes read.
+    std::size_t read(std::uint64_t offset, void* buffer, std::size_t n) const;
+    /// The whole disk as a raw image.
+    std::vector<std::uint8_t> flatten() const;
 };
 
 /// The container the first bytes of a file start, or std::nullopt for anything else.
@@ -44,7 +59,7 @@ std::string_view containerName(ContainerKind kind);
 /// Reads a whole container. A container cut short or inconsistent gives a ReadError whose
 /// reason names the container and the track or record ("ImageDisk image: track 37 cut
 /// short").
-Result<SectorImage> readSectorContainer(std::span<const std::uint8_t> file);
+Result<SectorImage> readSectorContainer(std::vector<std::uint8_t> file);
 
 /// Unpacks the LZSS stream with adaptive Huffman codes of an "td" TeleDisk image; stops at
 /// the end of the input or after maxBytes.

@@ -1,9 +1,12 @@
 // The disk window's and the File Information dialog's decisions.
 #include "shell/diskwindow.h"
 
+#include "catalogue/damage.h"
 #include "catalogue/entrypaths.h"
+#include "catalogue/sidecar.h"
 #include "listings/freespace.h"
 #include "listings/textforms.h"
+#include "platform/codepage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +76,20 @@ DiskWindowModel::DiskWindowModel(StorageBox& box, std::string_view title, const 
     EntryOrder order = entryOrder(*m_disk, frame.settings().sortOrder, probe);
     m_entries = std::move(order.entries);
     m_message = std::move(order.message);
+    m_codePage = effectiveCodePage(box, *m_disk, frame.defaultCodePage());
+    if (const DiskFacts* facts = factsOf(box, *m_disk); facts && facts->damageKnown)
+        m_damaged = damagedEntries(*m_disk, facts->damage);
+}
+
+bool DiskWindowModel::damaged(int row) const {
+    const auto entry = static_cast<std::size_t>(m_entries[static_cast<std::size_t>(row)]);
+    return entry < m_damaged.size() && m_damaged[entry];
+}
+
+std::string DiskWindowModel::shownText(int row) const {
+    std::string text = codePageToUtf8(lineText(row), m_codePage);
+    if (damaged(row)) text += "  (damaged)";
+    return text;
 }
 
 std::string_view DiskWindowModel::lineText(int row) const {

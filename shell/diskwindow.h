@@ -85,6 +85,12 @@ public:
     /// The file list in entry order: FileList indices, and the names its lines show.
     const std::vector<int>& entries() const { return m_entries; }
     std::string_view lineText(int row) const;
+    /// The line as the list shows it, in UTF-8: the name read in the disk's code page, and
+    /// "(damaged)" after an entry the image's damage hits.
+    std::string shownText(int row) const;
+    bool damaged(int row) const;
+    /// The disk's code page (its own, else the profile's).
+    int codePage() const { return m_codePage; }
     /// The line of a FileList index, or -1.
     int rowOfEntry(int entryIndex) const;
     /// The lines' files as a drag carries them (draggedFileText), one a line, in the order
@@ -130,6 +136,8 @@ private:
     ScreenMetrics m_screen;
     std::vector<int> m_entries;
     std::optional<MessageRequest> m_message;
+    int m_codePage = 1252;
+    std::vector<bool> m_damaged; // by FileList index
 };
 
 /// The File Information dialog's fields for one entry.

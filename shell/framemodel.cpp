@@ -2,6 +2,7 @@
 #include "shell/framemodel.h"
 
 #include "catalogue/boxfile.h"
+#include "platform/codepage.h"
 #include "platform/filelock.h"
 
 #include <algorithm>
@@ -126,6 +127,10 @@ void FrameModel::enter(BoxDocument* box) {
 void FrameModel::leave(BoxDocument* box) {
     std::erase(m_open, box);
     if (m_active == box) m_active = nullptr;
+}
+
+int FrameModel::defaultCodePage() const {
+    return floppex::defaultCodePage(m_profile);
 }
 
 } // namespace floppex

@@ -64,6 +64,8 @@ public:
 
     const std::string& home() const { return m_home; }
     Profile& profile() { return m_profile; }
+    /// The code page of disks without one of their own: the profile's CodePage, else 1252.
+    int defaultCodePage() const;
     FrameSettings& settings() { return m_settings; }
     const FrameSettings& settings() const { return m_settings; }
     /// The system's date order, measurement system and printer, read at start.

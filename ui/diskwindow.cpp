@@ -14,6 +14,7 @@
 #include "ui/windowkeys.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -41,8 +42,10 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
-    return toQt(m_model.lineText(index.row()));
+    if (!index.isValid()) return {};
+    if (role == Qt::ForegroundRole && m_model.damaged(index.row())) return QColor(Qt::darkRed);
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    return QString::fromStdString(m_model.shownText(index.row()));
 }
 
 Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {

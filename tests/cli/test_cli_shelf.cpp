@@ -212,3 +212,138 @@ TEST(CliShelf, NamesAreShownInTheDisksCodePageAndTheBoxStaysAsItWas) {
     EXPECT_EQ(s.run("codepage " + shellQuote(box) + " --disk Other").out,
               "Other\t1252 (Windows, Western)\n");
 }
+
+namespace {
+
+// One line of output of a tool run on a file: "sha1sum", "md5sum", or the CRC32 by zlib.
+std::string digest(const std::string& tool, const std::string& file) {
+    std::string cmd =
+        tool == "crc32"
+            ? "python3 -c 'import sys,zlib; print(\"%08x\" % zlib.crc32(open(sys.argv[1],"
+              "\"rb\").read()))' " +
+                  shellQuote(file)
+            : tool + " " + shellQuote(file) + " | cut -d' ' -f1";
+    std::string out = shell(cmd).out;
+    return out.substr(0, out.find('\n'));
+}
+
+} // namespace
+
+TEST(CliShelf, DumpsAreVerifiedAgainstDatFilesAndSetsListed) {
+    REQUIRE_DSKTRANS();
+    if (!haveTool("sha1sum") || !haveTool("python3")) GTEST_SKIP() << "sha1sum or python3 missing";
+    Shelf s;
+    std::string one = s.floppy("shelf/one.img");
+    std::string two = s.floppy("shelf/two.img");
+    ASSERT_EQ(mtool(two, "mcopy",
+                    "-o " + shellQuote(s.dir.write("extra.txt", "changed")) + " ::README.TXT")
+                  .code,
+              0);
+    std::string three = s.floppy("shelf/three.img");
+    ASSERT_EQ(mtool(three, "mcopy", shellQuote(s.dir.write("x.txt", "x")) + " ::BAD.TXT").code, 0);
+    s.convert(three, "imd", "shelf/three.imd");
+    std::filesystem::remove(three);
+    std::string box = s.dir.file("v.box");
+    ASSERT_EQ(
+        s.run("scan-images " + shellQuote(s.dir.file("shelf")) + " --box " + shellQuote(box)).code,
+        0);
+    const std::string boxBytes = bytesOf(box);
+
+    // The DAT: one dump by its image, one by its files (whose README differs), a bad dump by
+    // its image's CRC32 and size alone, and the disk of the set the shelf lacks.
+    std::string readme = s.dir.write("readme.txt", [] {
+        std::string t;
+        for (int i = 0; i < 2000; ++i)
+            t += "line " + std::to_string(i) + "\r\n";
+        return t;
+    }());
+    std::string dat =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management "
+        "Datafile//EN\" \"http://www.logiqx.com/Dats/datafile.dtd\">\n<datafile>\n"
+        "<header><name>Test &amp; Shelf</name></header>\n"
+        "<game name=\"Shelf Game (1991)(Maker)(Disk 1 of 3)\"><description>one</description>"
+        "<rom name=\"Shelf Game (Disk 1 of 3).img\" size=\"1474560\" crc=\"" +
+        digest("crc32", one) + "\" sha1=\"" + digest("sha1sum", one) +
+        "\"/></game>\n"
+        "<game name=\"Shelf Game (1991)(Maker)(Disk 2 of 3)\"><rom name=\"x.img\" size=\"1\" "
+        "crc=\"00000000\"/></game>\n"
+        "<machine name=\"Files Of Two\"><rom name=\"README.TXT\" size=\"" +
+        std::to_string(std::filesystem::file_size(readme)) + "\" crc=\"" + digest("crc32", readme) +
+        "\"/><rom name=\"PLAY.DOC\" size=\"" + std::to_string(std::filesystem::file_size(readme)) +
+        "\" crc=\"" + digest("crc32", readme) +
+        "\"/></machine>\n"
+        "<game name=\"Shelf Game (1991)(Maker)(Disk 3 of 3)[b]\"><rom name=\"three.img\" "
+        "size=\"1474560\" crc=\"00000000\"/></game>\n</datafile>\n";
+    // three's image is its ImageDisk file: the DAT names the container's own checksums.
+    std::string crc3 = digest("crc32", s.dir.file("shelf/three.imd"));
+    const std::string size3 =
+        std::to_string(std::filesystem::file_size(s.dir.file("shelf/three.imd")));
+    std::size_t at = dat.find("name=\"three.img\" size=\"1474560\" crc=\"");
+    dat.replace(at, std::string("name=\"three.img\" size=\"1474560\" crc=\"").size() + 8,
+                "name=\"three.imd\" size=\"" + size3 + "\" crc=\"" + crc3);
+    std::string datFile = s.dir.write("test.dat", dat);
+
+    auto r = s.run("verify " + shellQuote(box) + " --dat " + shellQuote(datFile));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("one\tverified\tShelf Game (1991)(Maker)(Disk 1 of 3)\t\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("two\tdiffers\tFiles Of Two\tdiffer: README.TXT\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("three\tbad dump\tShelf Game (1991)(Maker)(Disk 3 of 3)[b]\tthe DAT "
+                         "lists this dump as a bad dump\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Set Shelf Game (1991)(Maker): disks 1, 3 of 3; missing: Shelf Game "
+                         "(1991)(Maker)(Disk 2 of 3)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Title offered for one: Shelf Game (1/3) (--retitle gives it)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(bytesOf(box), boxBytes); // verifying keeps the box as it was
+
+    // --retitle gives the names, cut to titles; a broken DAT is damaged input.
+    auto re = s.run("verify " + shellQuote(box) + " --dat " + shellQuote(datFile) + " --retitle");
+    ASSERT_EQ(re.code, 0) << re.err;
+    nlohmann::json d = s.disks(box);
+    EXPECT_EQ(d[0]["title"], "Shelf Game (1/3)");
+    EXPECT_EQ(d[1]["title"], "Shelf Game (3/3)"); // the shelf is read in path order
+    std::string broken = s.dir.write("broken.dat", "<datafile><game name=\"x\"></datafile>");
+    auto bad = s.run("verify " + shellQuote(box) + " --dat " + shellQuote(broken));
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("not a DAT file: line 1: </datafile> closes <game>"), std::string::npos)
+        << bad.err;
+}
+
+TEST(CliShelf, RehashReadsTheImagesAgainForTheSidecarAlone) {
+    REQUIRE_FAT_TOOLS();
+    Shelf s;
+    std::string img = s.floppy("shelf/a.img");
+    std::string box = s.dir.file("r.box");
+    ASSERT_EQ(s.run("scan " + shellQuote(img) + " --box " + shellQuote(box) + " --title A").code,
+              0);
+    const std::string before = bytesOf(box);
+    // The dump is found damaged later: the fill over README.TXT's first sector.
+    std::string bytes = bytesOf(img);
+    std::size_t at = bytes.find("line 0\r\n");
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t i = 0; i < 512; ++i)
+        bytes[at + i] = "-=[BAD SECTOR]=-"[i % 16];
+    s.dir.write("shelf/a.img", bytes);
+    auto r = s.run("rehash " + shellQuote(box));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 2), "A\t");
+    EXPECT_EQ(r.out.find('\t', 2), 42u) << r.out; // the SHA-1
+    EXPECT_NE(s.run("damaged " + shellQuote(box)).out.find("file \\README.TXT: 1 sector"),
+              std::string::npos);
+    EXPECT_EQ(bytesOf(box), before);
+    // An image no longer at hand keeps what was known of it.
+    std::filesystem::remove(img);
+    auto gone = s.run("rehash " + shellQuote(box));
+    EXPECT_EQ(gone.code, 0);
+    EXPECT_NE(gone.err.find("0 disks read again from their images, 1 images not at hand"),
+              std::string::npos)
+        << gone.err;
+    EXPECT_NE(s.run("damaged " + shellQuote(box)).out.find("file \\README.TXT"), std::string::npos);
+}

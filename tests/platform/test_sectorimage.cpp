@@ -272,6 +272,7 @@ TEST(SectorImage, ImageDiskRecordsOfEveryKindLandWhereTheirNumbersSay) {
                         cat({{7}, filled(128, 'H')})});
     auto r = readSectorContainer(imd({track0, track1}));
     ASSERT_TRUE(r) << r.status.reason;
+    const Bytes bytes = r->flatten();
     EXPECT_EQ(r->kind, ContainerKind::ImageDisk);
     EXPECT_EQ(r->sectorSize, 128u);
     ASSERT_EQ(r->states.size(), 8u);
@@ -281,8 +282,8 @@ TEST(SectorImage, ImageDiskRecordsOfEveryKindLandWhereTheirNumbersSay) {
                         S::Deleted, S::Deleted, S::DataError, S::DataError};
     for (std::size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(r->bytes[i * 128], static_cast<std::uint8_t>(want[i]));
-        EXPECT_EQ(r->bytes[i * 128 + 127], static_cast<std::uint8_t>(want[i]));
+        EXPECT_EQ(bytes[i * 128], static_cast<std::uint8_t>(want[i]));
+        EXPECT_EQ(bytes[i * 128 + 127], static_cast<std::uint8_t>(want[i]));
         EXPECT_EQ(r->states[i], states[i]);
     }
 }

@@ -1,5 +1,6 @@
 // The disk window, File Information and Free Space decided without widgets: the entry
 // order, the comment rules, stepping, the places of the window's parts.
+#include "catalogue/sidecar.h"
 #include "shell/diskwindow.h"
 
 #include "support/tempdir.h"
@@ -127,6 +128,28 @@ TEST_F(DiskWindowTest, AChosenIconBecomesTheDisksAndMarksTheBoxChanged) {
     m.setIconFile("/home/me/icons/" + std::string(90, 'a') + ".ico");
     EXPECT_EQ(m.disk()->iconFile.length(), 79u);
     EXPECT_TRUE(box.hasUnsavedChanges());
+}
+
+TEST_F(DiskWindowTest, NamesInTheDisksCodePageAndDamagedEntriesMarked) {
+    DiskRecord& d = *box.disks[1];
+    d.files.append(FileEntry::make(0, 0, 5, "CAF\x90.TXT", 0, 0, -1));
+    const int cafe = d.files.size() - 1;
+    DiskFacts& f = changeFacts(box, d);
+    f.damageKnown = true;
+    f.damage = {{DamageArea::File, "\\CAF\x90.TXT", DamageCause::Fill, 1}};
+    DiskWindowModel plain(box, "Sample", *frame);
+    const int row = plain.rowOfEntry(cafe);
+    ASSERT_GE(row, 0);
+    // Without a code page of its own the disk has the box's 1252, where 0x90 is none.
+    EXPECT_EQ(plain.shownText(row), "Caf\xEF\xBF\xBD.txt  (damaged)");
+    EXPECT_TRUE(plain.damaged(row));
+    EXPECT_FALSE(plain.damaged(plain.rowOfEntry(0)));
+    f.codePage = 850;
+    EXPECT_EQ(DiskWindowModel(box, "Sample", *frame).shownText(row), "Caf\xC3\x89.txt  (damaged)");
+    // The profile's choice is the default of every disk without its own.
+    f.codePage = 0;
+    profile.writeString("Floppex", "CodePage", "437");
+    EXPECT_EQ(DiskWindowModel(box, "Sample", *frame).codePage(), 437);
 }
 
 // A file dragged out carries the disk's title where DOS has the drive, then its path; a
