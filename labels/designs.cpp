@@ -453,8 +453,12 @@ std::vector<std::uint8_t> encodeLabelDesigns(const LabelDesignList& list) {
 
 std::string designSizeProblem(const LabelDesign& d) {
     if (d.height > 0 && d.width > 0 && d.height <= kLongestLabelSideMm &&
-        d.width <= kLongestLabelSideMm)
-        return {};
+        d.width <= kLongestLabelSideMm) {
+        if (d.objects.size() <= kMostDesignObjects) return {};
+        return "The label design \"" + d.name.str() + "\" holds " +
+               std::to_string(d.objects.size()) + " objects, more than a label can show (at most " +
+               std::to_string(kMostDesignObjects) + ")";
+    }
     return "The label design \"" + d.name.str() + "\" is " + std::to_string(d.height) + " x " +
            std::to_string(d.width) + " mm, " +
            (d.height > 0 && d.width > 0 ? "larger than any sheet of labels (at most " +

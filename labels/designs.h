@@ -298,11 +298,16 @@ std::vector<std::uint8_t> encodeLabelDesigns(const LabelDesignList& list);
 inline constexpr int kLongestLabelSideMm = 356;
 /// The most pixels a picture of a design may have (100 megapixels).
 inline constexpr double kMostPicturePixels = 100e6;
+/// The most objects a design may hold. Each object may cover the whole label, so drawing
+/// costs up to one label's area per object: a label.des of half a megabyte holding 16,380
+/// pictures the size of the label took minutes for each label.
+inline constexpr int kMostDesignObjects = 1000;
 
 /// Why a design is not drawn: a side longer than any sheet of labels, or not longer than 0
 /// ("The label design "X" is 14883 x 11839 mm, larger than any sheet of labels (at most 356
-/// mm a side)"). Empty when it can be drawn; a hostile label.des would otherwise have a
-/// window or a picture allocated at its size.
+/// mm a side)"), or more objects than kMostDesignObjects. Empty when it can be drawn; a
+/// hostile label.des would otherwise have a window or a picture allocated at its size, or
+/// hold the drawing for minutes.
 std::string designSizeProblem(const LabelDesign& d);
 /// The same for a picture of the design at pixelsPerMm (dpi for the message): its size
 /// first, then more pixels than kMostPicturePixels.

@@ -136,6 +136,14 @@ void Designer::append(std::unique_ptr<DesignObject> o) {
     m_design.objects.append(std::move(o));
 }
 
+bool Designer::refuseAnother() {
+    if (m_design.objects.size() < kMostDesignObjects) return false;
+    m_port.message("A label design holds at most " + std::to_string(kMostDesignObjects) +
+                       " objects; delete one to add another",
+                   "Error");
+    return true;
+}
+
 void Designer::chooseTool(int id) {
     if (id >= designerid::Select && id <= designerid::Border && !m_dragging) m_tool = id;
 }
@@ -192,6 +200,11 @@ void Designer::press(Point p) {
         break;
     }
     case designerid::Text: {
+        if (refuseAnother()) {
+            m_dragging = false;
+            finishAction();
+            break;
+        }
         // The text is made whatever becomes of its dialog.
         remember();
         auto text = std::make_unique<TextObject>(dp(p), m_colour, m_resolution);
@@ -237,7 +250,7 @@ void Designer::release(Point) {
         if (isCreationTool(m_tool)) {
             if (a.x == c.x) {
                 m_port.message("Please click on top left and drag to bottom right", "Error");
-            } else {
+            } else if (!refuseAnother()) {
                 remember();
                 std::unique_ptr<DesignObject> made;
                 switch (m_tool) {
@@ -332,7 +345,7 @@ void Designer::copy() {
 }
 
 void Designer::paste() {
-    if (!m_clipboard || m_dragging) return;
+    if (!m_clipboard || m_dragging || refuseAnother()) return;
     mapObjects();
     remember();
     auto clone = m_clipboard->clone();

@@ -132,6 +132,8 @@ private:
     void markChanged();
     std::unique_ptr<DesignObject> takeOut(DesignObject* o);
     void append(std::unique_ptr<DesignObject> o);
+    /// True, having said so, when the design holds as many objects as a design may.
+    bool refuseAnother();
     void edit(DesignObject& o);
     void paintPanels(Surface& s);
     void drawRubberBand(Surface& s) const;

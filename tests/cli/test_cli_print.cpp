@@ -237,8 +237,9 @@ TEST(CliPrint, RenderWritesOneLabelAtRealSize) {
 }
 
 // A label.des whose design is 14,883 x 11,839 mm, or a picture of more than 100 megapixels,
-// is refused before anything is drawn: exit 2, the reason, no file. Before, render drew
-// 58,594 x 46,610 pixels for a minute and a half in 10 GB.
+// or a design of more objects than a label can show, is refused before anything is drawn:
+// exit 2, the reason, no file. Before, render drew 58,594 x 46,610 pixels for a minute and a
+// half in 10 GB, and 16,380 pictures the size of a label for minutes.
 TEST(CliPrint, DesignsAndPicturesBeyondAnySheetAreRefused) {
     PrintHome h;
     LabelDesignList designs;
@@ -246,6 +247,14 @@ TEST(CliPrint, DesignsAndPicturesBeyondAnySheetAreRefused) {
     designs.insert(huge);
     auto sheet = std::make_unique<LabelDesign>("Sheet", 279, 215);
     designs.insert(sheet);
+    // Pictures the size of the label, each one label's area to draw.
+    auto crowded = std::make_unique<LabelDesign>("Crowded", 38, 64);
+    for (int i = 0; i <= kMostDesignObjects; ++i) {
+        auto picture = std::make_unique<GraphicObject>(DevicePoint{}, DevicePoint{});
+        picture->corner2 = {64, 38};
+        crowded->objects.append(std::move(picture));
+    }
+    designs.insert(crowded);
     h.home.write("label.des", encodeLabelDesigns(designs));
     const std::string png = h.home.file("label.png");
     struct Case {
@@ -258,6 +267,12 @@ TEST(CliPrint, DesignsAndPicturesBeyondAnySheetAreRefused) {
         {"render BOX --design Sheet --disk Games --png PNG --dpi 1200",
          "Error: The label design \"Sheet\" would be 10157 x 13181 pixels at 1200 dpi, more "
          "than 100 megapixels; choose a lower --dpi\n"},
+        {"render BOX --design Crowded --disk Games --png PNG",
+         "Error: The label design \"Crowded\" holds 1001 objects, more than a label can show "
+         "(at most 1000)\n"},
+        {"labels BOX --type 'Sheet 3x6' --design Crowded --pdf PNG",
+         "Error: The label design \"Crowded\" holds 1001 objects, more than a label can show "
+         "(at most 1000)\n"},
     };
     for (const auto& c : cases) {
         std::string args = c.args;

@@ -373,6 +373,13 @@ TEST(LabelCentre, ADesignLargerThanAnySheetIsRefused) {
     EXPECT_EQ(designSizeProblem(none), "The label design \"None\" is 0 x 50 mm, no label at all");
     LabelDesign legal("Legal", 356, 216);
     EXPECT_EQ(designSizeProblem(legal), "");
+    // As many objects as a design may hold are drawn; one more is refused.
+    while (legal.objects.size() < kMostDesignObjects)
+        legal.objects.append(std::make_unique<GraphicObject>(DevicePoint{}, DevicePoint{}));
+    EXPECT_EQ(designSizeProblem(legal), "");
+    legal.objects.append(std::make_unique<GraphicObject>(DevicePoint{}, DevicePoint{}));
+    EXPECT_EQ(designSizeProblem(legal), "The label design \"Legal\" holds 1001 objects, more "
+                                        "than a label can show (at most 1000)");
 }
 
 TEST(LabelTypeMenu, NewAddsTheTypeWhetherOkOrCancel) {

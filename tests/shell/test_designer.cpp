@@ -271,6 +271,50 @@ TEST(Designer, CutCopyPasteAndTheirGraying) {
     EXPECT_EQ(f.design.objects.size(), 3);
 }
 
+// A design full to its bound takes no further object by any tool or by Paste, and says
+// why; deleting one makes room again.
+TEST(Designer, AFullDesignTakesNoMoreObjects) {
+    Fixture f;
+    f.drag(designerid::Border, {140, 50}, {200, 90});
+    f.click({142, 52});
+    f.d.copy();
+    while (f.design.objects.size() < kMostDesignObjects)
+        f.design.objects.append(f.object(0).clone());
+    const std::string full = "A label design holds at most 1000 objects; delete one to add "
+                             "another";
+    const std::function<void()> ways[] = {
+        [&] {
+            f.drag(designerid::Line, {150, 50}, {200, 80});
+        },
+        [&] {
+            f.drag(designerid::Graphic, {150, 50}, {200, 80});
+        },
+        [&] {
+            f.drag(designerid::FileBox, {150, 50}, {200, 80});
+        },
+        [&] {
+            f.d.chooseTool(designerid::Text);
+            f.click({140, 60});
+        },
+        [&] { f.d.paste(); },
+    };
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(i);
+        f.port.shown.clear();
+        ways[i]();
+        EXPECT_EQ(f.design.objects.size(), kMostDesignObjects);
+        ASSERT_EQ(f.port.shown.size(), 1u);
+        EXPECT_EQ(f.port.lastText(), full);
+        EXPECT_EQ(f.d.currentTool(), designerid::Select);
+    }
+    EXPECT_TRUE(f.dialogs.opened.empty()); // no edit dialog for an object never made
+    f.click({142, 52});
+    f.d.deleteSelection();
+    f.d.paste();
+    EXPECT_EQ(f.design.objects.size(), kMostDesignObjects);
+    EXPECT_EQ(f.port.shown.size(), 1u);
+}
+
 // A copy pasted past the label's edge shows only within the label, as a label prints; its
 // handles stay in view to take it back.
 TEST(Designer, ObjectsAreDrawnWithinTheLabelOnly) {
