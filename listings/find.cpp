@@ -5,6 +5,7 @@
 #include "catalogue/boxpieces.h"
 #include "listings/search.h"
 #include "listings/textforms.h"
+#include "platform/charset.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -72,10 +73,11 @@ std::string findCell(const FindFields& f, int column, DateOrder order) {
     }
 }
 
+// The texts come from disks and go to terminals: their control characters as \xHH.
 void appendFindLine(std::string& out, const FindFields& f, DateOrder order) {
-    out += f.boxName;
+    appendEscapedControls(out, f.boxName);
     out += '\t';
-    out += f.name;
+    appendEscapedControls(out, f.name);
     out += '\t';
     appendSizeText(out, f.size);
     out += '\t';
@@ -83,11 +85,11 @@ void appendFindLine(std::string& out, const FindFields& f, DateOrder order) {
     out += '\t';
     appendTimeText(out, f.dateTime);
     out += '\t';
-    out += f.diskTitle;
+    appendEscapedControls(out, f.diskTitle);
     out += '\t';
-    out += f.folder;
+    appendEscapedControls(out, f.folder);
     out += '\t';
-    out += f.comment;
+    appendEscapedControls(out, f.comment);
 }
 
 std::string_view findCsvHeader() {
@@ -110,13 +112,17 @@ std::string isoTime(PackedDateTime v) {
 
 namespace {
 
-// In double quotes, a double quote inside doubled.
+// In double quotes, a double quote inside doubled, a control character as \xHH.
 void appendQuoted(std::string& out, std::string_view text) {
     out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        appendEscapedControls(out, text.substr(from, i + 1 - from));
+        out += '"';
+        from = i + 1;
     }
+    appendEscapedControls(out, text.substr(from));
     out += '"';
 }
 

@@ -245,4 +245,20 @@ TEST(CliScan, ControlCharactersFromADiskReachNoTerminal) {
     for (const auto& comment : json["disks"][0]["comments"])
         found = found || comment == "\x1b[2Jcleared";
     EXPECT_TRUE(found);
+    // find's lines and CSV: the name and the comment of each hit.
+    for (const char* format : {"", " --csv"}) {
+        SCOPED_TRACE(format);
+        auto found = c.run("find ext:txt " + shellQuote(c.box) + format);
+        EXPECT_EQ(found.code, 0) << found.err;
+        for (char control : {'\x1b', '\x07'})
+            EXPECT_EQ(found.out.find(control), std::string::npos) << found.out;
+        EXPECT_NE(found.out.find("\\x1B]0;pwn\\x07.txt"), std::string::npos) << found.out;
+        EXPECT_NE(found.out.find("\\x1B[2Jcleared"), std::string::npos) << found.out;
+    }
+    auto hits = nlohmann::json::parse(c.run("find --json ext:txt " + shellQuote(c.box)).out);
+    ASSERT_FALSE(hits.empty());
+    found = false;
+    for (const auto& hit : hits)
+        found = found || hit["comment"] == "\x1b[2Jcleared";
+    EXPECT_TRUE(found) << hits.dump();
 }

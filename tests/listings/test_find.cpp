@@ -203,7 +203,7 @@ TEST(FindFile, AHitsColumnsLineAndCsv) {
     auto d = DiskRecord::create("Games", "/h");
     d->directoryIndexFor("\\");
     d->directoryIndexFor("\\UTIL\\");
-    int c = d->addComment("Say \"hi\"");
+    int c = d->addComment("Say \"hi\"\x1b[2J"); // a control character comes out as \xHH
     d->files.append(
         FileEntry::make(0x20, packDateTime(1994, 6, 15, 10, 30, 8), 40000, "PKZIP.ZIP", 1, 1, -1));
     d->files.append(
@@ -226,13 +226,13 @@ TEST(FindFile, AHitsColumnsLineAndCsv) {
               (std::vector<std::string>{
                   "main.box\tPkzip.zip\t40000 Bytes\tJun 15,1994\t10:30 am\tGames\t\\UTIL\\\t",
                   "main.box\tReadme.txt\t12 Bytes\tJan 2,1993\t11:59 pm\tGames\t"
-                  "\\UTIL\\Pkzip.zip\\\tSay \"hi\""}));
+                  "\\UTIL\\Pkzip.zip\\\tSay \"hi\"\\x1B[2J"}));
     EXPECT_EQ(findCsvHeader(), "box,disk,folder,name,size,date,time,comment");
     EXPECT_EQ(csv, (std::vector<std::string>{
                        "\"main.box\",\"Games\",\"\\UTIL\\\",\"Pkzip.zip\",40000,1994-06-15,10:30:"
                        "08,\"\"",
                        "\"main.box\",\"Games\",\"\\UTIL\\Pkzip.zip\\\",\"Readme.txt\",12,1993-01-"
-                       "02,23:59:58,\"Say \"\"hi\"\"\""}));
+                       "02,23:59:58,\"Say \"\"hi\"\"\\x1B[2J\""}));
 }
 
 TEST(FindFile, ADiskWhoseFileListIsStoredMissingIsNoDamage) {
