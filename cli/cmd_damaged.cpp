@@ -5,6 +5,7 @@
 #include "catalogue/sidecar.h"
 #include "cli/commands.h"
 #include "cli/openboxes.h"
+#include "cli/output.h"
 #include "platform/charset.h"
 
 #include <cstdio>
@@ -26,19 +27,21 @@ void runDamaged(const std::vector<std::string>& boxes, Context& ctx) {
             }
             if (facts->damage.empty()) continue;
             ++damaged;
-            std::printf("%s\t%s\t%s\t%u damaged sectors\n", box->path.c_str(),
-                        cp1252ToUtf8(d->title.view()).c_str(), facts->imagePath.c_str(),
+            // Names and paths from disks and file systems reach no terminal as they stand.
+            std::printf("%s\t%s\t%s\t%u damaged sectors\n", escapeControlsUtf8(box->path).c_str(),
+                        shownText(d->title.view()).c_str(),
+                        escapeControlsUtf8(facts->imagePath).c_str(),
                         damagedSectors(facts->damage));
             for (const DiskDamage& dm : facts->damage)
-                std::printf("\t%s\n", cp1252ToUtf8(damageLine(dm)).c_str());
+                std::printf("\t%s\n", shownText(damageLine(dm)).c_str());
             // Members of a damaged archive are damaged with it.
             std::vector<bool> hit = damagedEntries(*d, facts->damage);
             EntryPaths paths(*d);
             for (int i = 0; i < d->files.size(); ++i)
                 if (hit[static_cast<std::size_t>(i)] && d->files[i].isArchiveMember())
                     std::printf("\tfile %s%s: in a damaged archive\n",
-                                cp1252ToUtf8(paths.folderOf(i)).c_str(),
-                                cp1252ToUtf8(d->files[i].name.view()).c_str());
+                                shownText(paths.folderOf(i)).c_str(),
+                                shownText(d->files[i].name.view()).c_str());
         }
     }
     std::fprintf(stderr, "%d of %d disks damaged", damaged, disks);

@@ -5,6 +5,7 @@
 #include "cli/boxlock.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "diskread/imageshelf.h"
 #include "diskread/scanfacts.h"
 #include "diskread/titles.h"
@@ -71,7 +72,8 @@ void runVerify(Context& ctx, const VerifyArgs& a) {
     for (std::size_t i = 0; i < disks.size(); ++i) {
         DiskRecord& d = *disks[i];
         DiskFacts& f = changeFacts(box, d);
-        const std::string title = cp1252ToUtf8(d.title.view());
+        // Texts from disks, DAT files and file systems reach no terminal as they stand.
+        const std::string title = shownText(d.title.view());
         if (hashes[i].read) {
             f.imageSize = hashes[i].image.size;
             f.crc32 = crc32Text(hashes[i].image.crc32);
@@ -79,8 +81,9 @@ void runVerify(Context& ctx, const VerifyArgs& a) {
             f.sha1 = hashes[i].image.sha1;
             f.fileCrcs = hashes[i].files;
         } else if (f.sha1.empty()) {
-            std::printf("%s\tnot verified\t\timage %s: %s\n", title.c_str(), f.imagePath.c_str(),
-                        hashes[i].problem.c_str());
+            std::printf("%s\tnot verified\t\timage %s: %s\n", title.c_str(),
+                        escapeControlsUtf8(f.imagePath).c_str(),
+                        escapeControlsUtf8(hashes[i].problem).c_str());
             continue;
         }
         Checksums image{f.imageSize, static_cast<std::uint32_t>(std::stoul(f.crc32, nullptr, 16)),
@@ -91,7 +94,7 @@ void runVerify(Context& ctx, const VerifyArgs& a) {
         f.datFile = v.entry ? v.entry->datFile : "";
         f.verifyNote = v.note;
         std::printf("%s\t%s\t%s\t%s\n", title.c_str(), std::string(verdictName(v.verdict)).c_str(),
-                    f.datEntry.c_str(), v.note.c_str());
+                    escapeControlsUtf8(f.datEntry).c_str(), escapeControlsUtf8(v.note).c_str());
         if (!v.entry) continue;
         if (auto part = diskOfSet(v.entry->entry.name)) {
             SetSeen& s = sets[part->set];
@@ -122,26 +125,27 @@ void runVerify(Context& ctx, const VerifyArgs& a) {
                 }
             missing += (missing.empty() ? "" : "; ") + listed;
         }
-        std::printf("Set %s: disks %s of %d%s%s\n", name.c_str(), have.c_str(), seen.count,
-                    missing.empty() ? "" : "; missing: ", missing.c_str());
+        std::printf("Set %s: disks %s of %d%s%s\n", escapeControlsUtf8(name).c_str(), have.c_str(),
+                    seen.count,
+                    missing.empty() ? "" : "; missing: ", escapeControlsUtf8(missing).c_str());
     }
     for (const auto& [disk, offered] : offers) {
-        std::string now = cp1252ToUtf8(disk->title.view());
+        std::string now = shownText(disk->title.view());
         if (!a.retitle) {
             std::printf("Title offered for %s: %s (--retitle gives it)\n", now.c_str(),
-                        cp1252ToUtf8(offered).c_str());
+                        shownText(offered).c_str());
             continue;
         }
         std::string title;
         if (checkNewTitle(box, offered, title) != TitleCheck::Ok) {
             std::fprintf(stderr, "Warning: %s keeps its title: the box has a disk titled %s\n",
-                         now.c_str(), cp1252ToUtf8(offered).c_str());
+                         now.c_str(), shownText(offered).c_str());
             continue;
         }
         disk->title = title;
         disk->saved = false;
         box.clean = false;
-        std::printf("Retitled %s as %s\n", now.c_str(), cp1252ToUtf8(title).c_str());
+        std::printf("Retitled %s as %s\n", now.c_str(), shownText(title).c_str());
     }
     if (notFromImages > 0)
         std::fprintf(stderr, "%d disks not read from an image (or read before images were noted)\n",
@@ -171,11 +175,12 @@ void runRehash(Context& ctx, const std::string& boxPath, int jobs) {
     std::vector<ImageHashes> hashes = hashImages(paths, jobs > 0 ? jobs : defaultShelfJobs());
     int done = 0, gone = 0;
     for (std::size_t i = 0; i < disks.size(); ++i) {
-        const std::string title = cp1252ToUtf8(disks[i]->title.view());
+        const std::string title = shownText(disks[i]->title.view());
         if (!hashes[i].read) {
             ++gone;
             std::fprintf(stderr, "Warning: %s: image %s: %s; its facts are kept as they were\n",
-                         title.c_str(), paths[i].c_str(), hashes[i].problem.c_str());
+                         title.c_str(), escapeControlsUtf8(paths[i]).c_str(),
+                         escapeControlsUtf8(hashes[i].problem).c_str());
             continue;
         }
         DiskFacts& f = changeFacts(box, *disks[i]);
@@ -191,7 +196,8 @@ void runRehash(Context& ctx, const std::string& boxPath, int jobs) {
             f.imageKind = (*v)->imageKind();
         }
         ++done;
-        std::printf("%s\t%s\t%s\n", title.c_str(), f.sha1.c_str(), paths[i].c_str());
+        std::printf("%s\t%s\t%s\n", title.c_str(), f.sha1.c_str(),
+                    escapeControlsUtf8(paths[i]).c_str());
     }
     if (Status s = syncSidecar(box); !s.ok()) {
         std::fprintf(stderr, "Error: Cannot keep the facts: %s\n", s.reason.c_str());

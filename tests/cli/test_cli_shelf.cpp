@@ -127,12 +127,13 @@ TEST(CliShelf, DamagedFilesAndTheMembersOfADamagedArchiveAreNamed) {
     if (!haveTool("zip")) GTEST_SKIP() << "zip missing";
     Shelf s;
     std::string img = s.floppy("bad.img");
-    // An archive of two members, stored so that its bytes are the members' own.
+    // An archive of two members, stored so that its bytes are the members' own; the name of
+    // the second holds an escape, which reaches no terminal.
     std::string text(3000, 'z');
     s.dir.write("m/ONE.TXT", text);
-    s.dir.write("m/TWO.TXT", text);
+    s.dir.write("m/TW\x1bO.TXT", text);
     ASSERT_EQ(
-        shell("cd " + shellQuote(s.dir.file("m")) + " && zip -q -0 ../pack.zip ONE.TXT TWO.TXT")
+        shell("cd " + shellQuote(s.dir.file("m")) + " && zip -q -0 ../pack.zip ONE.TXT TW\x1bO.TXT")
             .code,
         0);
     ASSERT_EQ(mtool(img, "mcopy", shellQuote(s.dir.file("pack.zip")) + " ::GAMES/PACK.ZIP").code,
@@ -162,7 +163,7 @@ TEST(CliShelf, DamagedFilesAndTheMembersOfADamagedArchiveAreNamed) {
     std::vector<std::string> hit;
     for (const auto& f : d[0]["files"])
         if (f.value("damaged", false)) hit.push_back(f["name"]);
-    EXPECT_EQ(hit, (std::vector<std::string>{"Pack.zip", "One.txt", "Two.txt"}));
+    EXPECT_EQ(hit, (std::vector<std::string>{"Pack.zip", "One.txt", "Tw\x1bo.txt"}));
 
     auto listed = s.run("damaged " + shellQuote(box));
     EXPECT_EQ(listed.code, 0);
@@ -170,6 +171,10 @@ TEST(CliShelf, DamagedFilesAndTheMembersOfADamagedArchiveAreNamed) {
     EXPECT_NE(listed.out.find("\tfile \\Games\\Pack.zip\\One.txt: in a damaged archive\n"),
               std::string::npos)
         << listed.out;
+    EXPECT_NE(listed.out.find("\tfile \\Games\\Pack.zip\\Tw\\x1Bo.txt: in a damaged archive\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find('\x1b'), std::string::npos) << listed.out;
     EXPECT_EQ(listed.err, "1 of 1 disks damaged\n");
 }
 
@@ -249,8 +254,9 @@ TEST(CliShelf, DumpsAreVerifiedAgainstDatFilesAndSetsListed) {
         0);
     const std::string boxBytes = bytesOf(box);
 
-    // The DAT: one dump by its image, one by its files (whose README differs), a bad dump by
-    // its image's CRC32 and size alone, and the disk of the set the shelf lacks.
+    // The DAT: one dump by its image, one by its files (whose README differs; an escape in its
+    // name), a bad dump by its image's CRC32 and size alone, and the disk of the set the shelf
+    // lacks.
     std::string readme = s.dir.write("readme.txt", [] {
         std::string t;
         for (int i = 0; i < 2000; ++i)
@@ -267,7 +273,7 @@ TEST(CliShelf, DumpsAreVerifiedAgainstDatFilesAndSetsListed) {
         "\"/></game>\n"
         "<game name=\"Shelf Game (1991)(Maker)(Disk 2 of 3)\"><rom name=\"x.img\" size=\"1\" "
         "crc=\"00000000\"/></game>\n"
-        "<machine name=\"Files Of Two\"><rom name=\"README.TXT\" size=\"" +
+        "<machine name=\"Files Of Two\x1b[2J\"><rom name=\"README.TXT\" size=\"" +
         std::to_string(std::filesystem::file_size(readme)) + "\" crc=\"" + digest("crc32", readme) +
         "\"/><rom name=\"PLAY.DOC\" size=\"" + std::to_string(std::filesystem::file_size(readme)) +
         "\" crc=\"" + digest("crc32", readme) +
@@ -288,8 +294,11 @@ TEST(CliShelf, DumpsAreVerifiedAgainstDatFilesAndSetsListed) {
     EXPECT_NE(r.out.find("one\tverified\tShelf Game (1991)(Maker)(Disk 1 of 3)\t\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("two\tdiffers\tFiles Of Two\tdiffer: README.TXT\n"), std::string::npos)
+    // A control character in a DAT's name reaches no terminal.
+    EXPECT_NE(r.out.find("two\tdiffers\tFiles Of Two\\x1B[2J\tdiffer: README.TXT\n"),
+              std::string::npos)
         << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("three\tbad dump\tShelf Game (1991)(Maker)(Disk 3 of 3)[b]\tthe DAT "
                          "lists this dump as a bad dump\n"),
               std::string::npos)
