@@ -4,6 +4,7 @@
 #include "cli/boxlock.h"
 #include "cli/commands.h"
 #include "cli/openbox.h"
+#include "cli/output.h"
 #include "platform/charset.h"
 #include "platform/codepage.h"
 
@@ -46,8 +47,8 @@ void runCodePage(Context& ctx, const CodePageArgs& a, bool set) {
     }
     const int own = codePageOf(box, *disk);
     const int shown = own != 0 ? own : defaultCodePage(ctx.profile);
-    std::printf("%s\t%s%s\n", cp1252ToUtf8(disk->title.view()).c_str(),
-                codePageTitle(shown).c_str(), own != 0 ? "" : " (the default)");
+    std::printf("%s\t%s%s\n", shownText(disk->title.view()).c_str(), codePageTitle(shown).c_str(),
+                own != 0 ? "" : " (the default)");
 }
 
 } // namespace
