@@ -37,6 +37,11 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
         return;
     StorageBox box;
     if (openBox(o.box, box, ctx).grade() == ReadGrade::Unreadable) return;
+    // The icons the labels show are inputs too: those of every disk of the box.
+    std::vector<const DiskRecord*> disks;
+    for (const auto& d : box.disks)
+        disks.push_back(d.get());
+    if (!outputSparesInputs(ctx, o.pdf.pdf, iconInputFiles(disks, ctx.home))) return;
     LabelCentre centre(box.disks, ctx.home, ctx.profile, ctx.port);
     centre.open();
     if (centre.labelFilesUnreadable()) {

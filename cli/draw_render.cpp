@@ -47,6 +47,8 @@ void drawRender(const RenderOptions& o, Context& ctx) {
         ctx.exitCode = kExitRefused;
         return;
     }
+    const DiskRecord* const drawn[] = {disk};
+    if (!outputSparesInputs(ctx, o.png, iconInputFiles(drawn, ctx.home))) return;
 
     double scale = pixelsPerMillimetre(o.dpi);
     // Refused before anything is allocated at the picture's size.

@@ -2,6 +2,7 @@
 #include "cli/output.h"
 
 #include "catalogue/boxfile.h"
+#include "catalogue/iconpath.h"
 #include "platform/atomicfile.h"
 #include "platform/charset.h"
 #include "platform/filelock.h"
@@ -56,6 +57,15 @@ bool outputSparesInputs(Context& ctx, const std::string& out,
 
 std::string boxInputFile(const std::string& boxPath) {
     return fileStamp(boxPath) ? boxPath : dtaTwinPath(boxPath);
+}
+
+std::vector<std::string> iconInputFiles(std::span<const DiskRecord* const> disks,
+                                        const std::string& homeDir) {
+    std::vector<std::string> icons;
+    for (const DiskRecord* d : disks)
+        if (std::string path = resolveIconPath(d->iconFile.view(), homeDir); !path.empty())
+            icons.push_back(std::move(path));
+    return icons;
 }
 
 void finishStdout(Context& ctx) {

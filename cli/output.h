@@ -3,6 +3,7 @@
 // place), so a failed write leaves the old file as it was.
 #pragma once
 
+#include "catalogue/records.h"
 #include "cli/context.h"
 
 #include <cstdint>
@@ -33,6 +34,9 @@ bool outputSparesInputs(Context& ctx, const std::string& out,
                         const std::vector<std::string>& inputs);
 /// The file a box path is read from: the box, or its catalogue twin when there is no box.
 std::string boxInputFile(const std::string& boxPath);
+/// The icon files that labels of the disks show, as they are found on this machine.
+std::vector<std::string> iconInputFiles(std::span<const DiskRecord* const> disks,
+                                        const std::string& homeDir);
 
 /// Flushes the standard output at the end of a run; a write that failed there (a full
 /// disk, a closed pipe) is reported and sets ctx.exitCode to kExitWriteFailed.

@@ -80,14 +80,16 @@ TEST(CliOutput, AFailedWriteKeepsTheOldFileAndExits3) {
               (std::vector<std::string>{"box.box", "icons", "label.des", "label.typ", "old.out"}));
 }
 
-// An output that is one of the command's inputs (the box, the label files), named as it
-// is or reached through a link, is refused: exit 1, both named, nothing written.
+// An output that is one of the command's inputs (the box, the label files, the icon a label
+// shows), named as it is or reached through a link, is refused: exit 1, both named, nothing
+// written.
 TEST(CliOutput, AnOutputThatIsAnInputIsRefused) {
     PrintHome h;
     const std::string q = shellQuote(h.box);
     fs::create_symlink(h.box, h.home.file("link.csv"));
     ASSERT_EQ(::link(h.box.c_str(), h.home.file("hard.pdf").c_str()), 0);
     const std::string des = h.home.file("label.des"), typ = h.home.file("label.typ");
+    const std::string ico = h.home.file("icons/disk.ico");
     struct Case {
         std::string command; // OUT stands for the output
         std::string out, input;
@@ -98,10 +100,13 @@ TEST(CliOutput, AnOutputThatIsAnInputIsRefused) {
         {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT", h.box, h.box},
         {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT", des, des},
         {"align --type 'Sheet 3x6' --pdf OUT", typ, typ},
+        {"labels " + q + " --type 'Sheet 3x6' --design Standard --pdf OUT", ico, ico},
         {"render " + q + " --design Standard --disk Games --png OUT", h.box, h.box},
+        {"render " + q + " --design Standard --disk Games --png OUT", ico, ico},
         {"import " + q + " --force --out OUT", h.box, h.box},
     };
-    const auto box = TempDir::read(h.box), labels = TempDir::read(des), types = TempDir::read(typ);
+    const auto box = TempDir::read(h.box), labels = TempDir::read(des), types = TempDir::read(typ),
+               icon = TempDir::read(ico);
     for (const auto& c : cases) {
         if (!cliRuns(c.command)) continue;
         std::string command = c.command;
@@ -116,6 +121,7 @@ TEST(CliOutput, AnOutputThatIsAnInputIsRefused) {
     EXPECT_EQ(TempDir::read(h.box), box);
     EXPECT_EQ(TempDir::read(des), labels);
     EXPECT_EQ(TempDir::read(typ), types);
+    EXPECT_EQ(TempDir::read(ico), icon);
     EXPECT_TRUE(fs::is_symlink(h.home.file("link.csv")));
 }
 
