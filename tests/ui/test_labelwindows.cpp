@@ -46,18 +46,8 @@ namespace {
 using test::findControl;
 using test::FrameFixture;
 using test::settle;
-
-template <class T> QList<T*> visibleTopLevels() {
-    QList<T*> out;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* w = qobject_cast<T*>(top); w && w->isVisible()) out.append(w);
-    return out;
-}
-
-void shoot(QWidget* w, const char* name) {
-    EXPECT_TRUE(w->grab().toImage().save(QString(FLOPPEX_SCREENSHOT_DIR) + "/" + name + ".png"))
-        << name;
-}
+using test::shoot;
+using test::visibleTopLevels;
 
 QString accessibleName(QObject* o) {
     return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
