@@ -487,7 +487,13 @@ TEST(DesignDialogs, DiskInfoTakesAChosenFontAtOnce) {
     EXPECT_EQ(m.checkedItem(), 102);
     EXPECT_EQ(m.font().face(), "Tms Rmn");
     EXPECT_EQ(m.font().size(), "12");
-    port.fontAnswers = {FontAnswer{"helv", 100, 700, false, false, false, 0}};
+    port.fontAnswers = {FontAnswer{.faceName = "helv",
+                                   .pointTenths = 100,
+                                   .weight = 700,
+                                   .italic = false,
+                                   .underline = false,
+                                   .strikeOut = false,
+                                   .colour = 0}};
     EXPECT_TRUE(m.chooseFont());
     ASSERT_EQ(port.fontRequests.size(), 1u);
     EXPECT_EQ(port.fontRequests[0].flags, fontflag::ShowHelp | fontflag::InitFromFont);

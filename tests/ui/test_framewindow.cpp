@@ -293,8 +293,9 @@ TEST(FrameWindow, FoldersAndImagesDroppedOnABoxWindowAreAddedToIt) {
     const QString drop = QString::fromStdString(f.home.file("drop"));
 
     EXPECT_FALSE(test::dropFiles(target, {drop + "/notes.txt", "https://example.org/a.img"}));
-    f.port.addDiskAnswers = {AddDiskAnswer{"Letters", true, false, true},
-                             AddDiskAnswer{"Disk 7", true, false, true}};
+    f.port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Letters", .autoInc = true, .writeToDisk = false, .archCat = true},
+        AddDiskAnswer{.title = "Disk 7", .autoInc = true, .writeToDisk = false, .archCat = true}};
     EXPECT_TRUE(test::dropFiles(target, {drop + "/Letters", drop + "/disk07.img"}));
     // The questions come once the drop is over.
     EXPECT_TRUE(f.port.addDiskRequests.empty());
@@ -465,7 +466,8 @@ TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
     EXPECT_EQ(f.port.lastCaption(), "Error - No Storage Box Opened");
 
     BoxWindow* box = w.openBox(f.model->newBox());
-    f.port.addDiskAnswers = {AddDiskAnswer{"Floppy one", true, false, true}};
+    f.port.addDiskAnswers = {AddDiskAnswer{
+        .title = "Floppy one", .autoInc = true, .writeToDisk = false, .archCat = true}};
     QTest::mouseClick(b, Qt::LeftButton);
     ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
     EXPECT_EQ(f.port.addDiskRequests[0].title, "Floppy1");
@@ -550,7 +552,8 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
     BoxWindow* box = w.openBox(f.model->newBox());
     f.model->settings().writeToDisk = true;
 
-    f.port.addDiskAnswers = {AddDiskAnswer{"Pics.1994", true, true, true}};
+    f.port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Pics.1994", .autoInc = true, .writeToDisk = true, .archCat = true}};
     w.command(cmd::Add);
     ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
     EXPECT_EQ(f.port.addDiskRequests[0].title, "No Label");
@@ -568,7 +571,8 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
     EXPECT_TRUE(f.port.shown.empty());
 
     // The next proposal counts on from the last title; "?" is no label character.
-    f.port.addDiskAnswers = {AddDiskAnswer{"What?", true, true, true}};
+    f.port.addDiskAnswers = {
+        AddDiskAnswer{.title = "What?", .autoInc = true, .writeToDisk = true, .archCat = true}};
     f.port.answers = {Answer::Ok, Answer::Cancel};
     w.command(cmd::Add);
     EXPECT_EQ(f.port.addDiskRequests[1].title, "Pics.1995");
