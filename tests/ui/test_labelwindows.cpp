@@ -398,19 +398,19 @@ TEST_F(LabelWindows, TheBoxWindowClosesItsLabelCentreWithoutSaving) {
 
 TEST_F(LabelWindows, SheetDesignShowsAndReadsMillimetresAndInches) {
     struct Case {
-        bool metric;
+        Measure measure;
         const char* ts;   // TS 12.7 mm as shown
         const char* unit; // field 206
         const char* width;
         int widthMm;      // what the typed width stores
         const char* tsUp; // TS after the upper arrow
-    } cases[] = {{true, "12.700", "Millimeters", "67", 67, "13.700"},
-                 {false, "0.500", "Inches", "2.625", 67, "0.562"}};
+    } cases[] = {{Measure::Metric, "12.700", "Millimeters", "67", 67, "13.700"},
+                 {Measure::Inches, "0.500", "Inches", "2.625", 67, "0.562"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.unit);
         LabelType type = test::sheetType();
         type.ts = 12.7;
-        SheetDesign model(type, k.metric, f.port);
+        SheetDesign model(type, k.measure, f.port);
         SheetDesignDialog d(model, {});
         d.show();
         EXPECT_EQ(d.objectName(), "Sheet_Design");
@@ -438,8 +438,9 @@ TEST_F(LabelWindows, SheetDesignShowsAndReadsMillimetresAndInches) {
         EXPECT_EQ(type.name.str(), "A name longer than t");
         EXPECT_EQ(type.sheetSize, 0);
         // In inches the field's three decimals are what OK reads back.
-        EXPECT_NEAR(type.ts, k.metric ? 13.7 : 12.7 + 1.5875, k.metric ? 1e-9 : 0.02);
-        if (k.metric) shoot(&d, "sheet-design");
+        const bool metric = k.measure == Measure::Metric;
+        EXPECT_NEAR(type.ts, metric ? 13.7 : 12.7 + 1.5875, metric ? 1e-9 : 0.02);
+        if (metric) shoot(&d, "sheet-design");
     }
     EXPECT_TRUE(f.port.shown.empty());
 }
@@ -805,7 +806,7 @@ TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
     LabelCentreDialog* c = printLabels();
     ASSERT_NE(c, nullptr);
     LabelType type = *c->model().centre().types().find("Six");
-    SheetDesign model(type, true, f.port,
+    SheetDesign model(type, Measure::Metric, f.port,
                       [c](const LabelType& t) { c->model().printAlignment(t); });
     SheetDesignDialog d(model, {}, c);
     d.show();
