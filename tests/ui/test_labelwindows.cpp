@@ -552,7 +552,14 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     QTest::keyClick(s->view(), Qt::Key_F10, Qt::ShiftModifier);
     QMenu* menu = s->contextMenu();
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->parentWidget(), s); // in the window's accessible tree
+    // A screen reader walking the window finds the open menu among its children.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(s);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    QAccessibleInterface* menuNode = QAccessible::queryAccessibleInterface(menu);
+    const int at = window->indexOfChild(menuNode);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(window->child(at), menuNode);
+    EXPECT_EQ(menuNode->child(0)->text(QAccessible::Name), "Print Labels...");
     EXPECT_EQ(menu->activeAction(), s->printLabelsAction());
     auto before = visibleTopLevels<LabelCentreDialog>().size();
     QTest::keyClick(menu, Qt::Key_Return);
