@@ -530,14 +530,21 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     dialogs.editFileRect(rect);
     EXPECT_EQ(lists, (QStringList{"File Detail Options", "File Detail Selections"}));
 
+    // The prompt dialogs and their fields: named by the prompt when there is no caption, by
+    // the caption when there is no prompt.
     QtPort qt;
-    QString promptName;
-    onModal([&](QWidget* w) {
-        promptName = accessibleName(w);
+    QStringList promptNames;
+    auto namesOfPrompt = [&](QWidget* w) {
+        promptNames << accessibleName(w) << accessibleName(w->findChild<QLineEdit*>());
         static_cast<QDialog*>(w)->reject();
-    });
+    };
+    onModal(namesOfPrompt);
     qt.inputText(searchTextRequest());
-    EXPECT_EQ(promptName, "File Name (Wildcards OK) or Comments");
+    onModal(namesOfPrompt);
+    qt.inputText({"Label Name", "", "Title 70x70"});
+    EXPECT_EQ(promptNames,
+              (QStringList{"File Name (Wildcards OK) or Comments",
+                           "File Name (Wildcards OK) or Comments", "Label Name", "Label Name"}));
 
     frame->command(cmd::HelpIndex);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->helpWindow())->role(),
