@@ -510,6 +510,7 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     for (DriveButton* b : drives.driveBar()->buttons())
         buttons << accessibleName(b);
     EXPECT_EQ(buttons, (QStringList{"Drive A:", "Drive B:"}));
+    EXPECT_EQ(accessibleName(box->titleList()), "Disk titles");
 
     ReportConfigureDialog configure(*f.model, f.port);
     QStringList fields;
