@@ -6,7 +6,7 @@ caption and close button on the screen, however the window manager puts its fram
 
 Starts a virtual X display of its own, openbox on it and the program over a box of two
 disks that share their files, opens the windows of their own (Find Duplicates, Search For
-File, Help) from the keyboard and reads where the window manager put each frame.
+File, the report, Help) from the keyboard and reads where the window manager put each frame.
 
 A tool that is not installed makes the check skip (exit 77)."""
 import os
@@ -138,7 +138,8 @@ def main(app, cli):
             opened = [("Duplicates (same name and size)", ["alt+s", "d"], []),
                       ("*.BIN", ["ctrl+shift+f"], ["asterisk", "period", "B", "I", "N",
                                                    "Return"]),
-                      ("Floppex Help", ["F1"], [])]
+                      ("Floppex Help", ["F1"], []),
+                      (box, ["alt+s", "r"], ["Return"])]  # the report on the screen
             for name, keys, then in opened:
                 x.keys(frame, *keys)
                 if then:  # typed into the prompt the keys brought up
