@@ -44,7 +44,9 @@ class Display:
             number = f.readline().strip()
         if not number:
             raise RuntimeError("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb")
+        self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb",
+                        XDG_CONFIG_HOME=os.path.join(scratch, "config"),
+                        XDG_CACHE_HOME=os.path.join(scratch, "cache"))
         for key in ("SESSION_MANAGER", "WAYLAND_DISPLAY", "QT_ACCESSIBILITY"):
             self.env.pop(key, None)
         self.start(["openbox"])
@@ -143,9 +145,12 @@ def main(app, cli):
             for name, keys, then in opened:
                 x.keys(frame, *keys)
                 if then:  # typed into the prompt the keys brought up
-                    time.sleep(1)
-                    prompt = x.run("xdotool", "getactivewindow").strip()
-                    if not prompt or prompt == frame:
+                    prompt = None
+                    end = time.time() + 10
+                    while time.time() < end and prompt in (None, "", frame):
+                        time.sleep(0.3)
+                        prompt = x.run("xdotool", "getactivewindow").strip()
+                    if prompt in (None, "", frame):
                         failures.append(f"{name}: the prompt did not appear")
                         continue
                     x.keys(prompt, *then)
