@@ -6,7 +6,8 @@ caption and close button on the screen, however the window manager puts its fram
 
 Starts a virtual X display of its own, openbox on it and the program over a box of two
 disks that share their files, opens the windows of their own (Find Duplicates, Search For
-File, the report, Help) from the keyboard and reads where the window manager put each frame.
+File, the report, Help, a disk, the label centre) from the keyboard and reads where the
+window manager put each frame.
 
 A tool that is not installed makes the check skip (exit 77)."""
 import os
@@ -141,7 +142,9 @@ def main(app, cli):
                       ("*.BIN", ["ctrl+shift+f"], ["asterisk", "period", "B", "I", "N",
                                                    "Return"]),
                       ("Floppex Help", ["F1"], []),
-                      (box, ["alt+s", "r"], ["Return"])]  # the report on the screen
+                      (box, ["alt+s", "r"], ["Return"]),  # the report on the screen
+                      ("Disk 1", ["Home", "Return"], []),
+                      ("Label Center", ["ctrl+p"], [])]
             for name, keys, then in opened:
                 x.keys(frame, *keys)
                 if then:  # typed into the prompt the keys brought up
