@@ -191,6 +191,36 @@ TEST(FrameWindow, F3OpensANewBoxAndOpenOfADtaMakesABoxPath) {
     EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "X");
 }
 
+// A keyboard user reaches every command of a menu by its underlined letter, pressed once:
+// no two items of a menu, nor two menus of the bar, share their letter.
+TEST(FrameWindow, EachMenuItemHasALetterOfItsOwn) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    auto letterOf = [](const QString& text) {
+        const int at = text.indexOf('&');
+        return at >= 0 && at + 1 < text.size() ? text[at + 1].toLower() : QChar();
+    };
+    auto sameLetters = [&](const QList<QAction*>& actions) {
+        std::map<QChar, QStringList> byLetter;
+        for (QAction* a : actions)
+            if (!a->isSeparator() && !a->text().isEmpty())
+                byLetter[letterOf(a->text())] << a->text();
+        QStringList shared;
+        for (const auto& [letter, texts] : byLetter)
+            if (letter.isNull() || texts.size() > 1) shared << texts.join(" / ");
+        return shared;
+    };
+    EXPECT_EQ(sameLetters(w.menuBar()->actions()), QStringList());
+    int menus = 0;
+    for (QAction* top : w.menuBar()->actions()) {
+        if (!top->menu()) continue; // the gap that puts Help at the right
+        SCOPED_TRACE(top->text().toStdString());
+        ++menus;
+        EXPECT_EQ(sameLetters(top->menu()->actions()), QStringList());
+    }
+    EXPECT_EQ(menus, 6);
+}
+
 // The desktop's keys run their commands; Open Recent lists what was opened and saved, in
 // the profile for the next start; and the frame's place is kept when it closes.
 TEST(FrameWindow, DesktopKeysOpenRecentAndThePlaceKeptOnExit) {

@@ -501,6 +501,7 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     for (DriveButton* b : drives.driveBar()->buttons())
         buttons << accessibleName(b);
     EXPECT_EQ(buttons, (QStringList{"Drive A:", "Drive B:"}));
+    EXPECT_EQ(accessibleName(box->titleList()), "Disk titles");
 
     ReportConfigureDialog configure(*f.model, f.port);
     QStringList fields;
@@ -521,14 +522,21 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     dialogs.editFileRect(rect);
     EXPECT_EQ(lists, (QStringList{"File Detail Options", "File Detail Selections"}));
 
+    // The prompt dialogs and their fields: named by the prompt when there is no caption, by
+    // the caption when there is no prompt.
     QtPort qt;
-    QString promptName;
-    onModal([&](QWidget* w) {
-        promptName = accessibleName(w);
+    QStringList promptNames;
+    auto namesOfPrompt = [&](QWidget* w) {
+        promptNames << accessibleName(w) << accessibleName(w->findChild<QLineEdit*>());
         static_cast<QDialog*>(w)->reject();
-    });
+    };
+    onModal(namesOfPrompt);
     qt.inputText(searchTextRequest());
-    EXPECT_EQ(promptName, "File Name (Wildcards OK) or Comments");
+    onModal(namesOfPrompt);
+    qt.inputText({"Label Name", "", "Title 70x70"});
+    EXPECT_EQ(promptNames,
+              (QStringList{"File Name (Wildcards OK) or Comments",
+                           "File Name (Wildcards OK) or Comments", "Label Name", "Label Name"}));
 
     frame->command(cmd::HelpIndex);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->helpWindow())->role(),
@@ -543,7 +551,14 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     QTest::keyClick(s->view(), Qt::Key_F10, Qt::ShiftModifier);
     QMenu* menu = s->contextMenu();
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->parentWidget(), s); // in the window's accessible tree
+    // A screen reader walking the window finds the open menu among its children.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(s);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    QAccessibleInterface* menuNode = QAccessible::queryAccessibleInterface(menu);
+    const int at = window->indexOfChild(menuNode);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(window->child(at), menuNode);
+    EXPECT_EQ(menuNode->child(0)->text(QAccessible::Name), "Print Labels...");
     EXPECT_EQ(menu->activeAction(), s->printLabelsAction());
     auto before = visibleTopLevels<LabelCentreDialog>().size();
     QTest::keyClick(menu, Qt::Key_Return);
