@@ -134,7 +134,7 @@ std::string dtaTwinPath(const std::string& boxPath) {
     const bool noExtension =
         dot == std::string::npos || (slash != std::string::npos && dot < slash);
     const std::string stem = noExtension ? boxPath : boxPath.substr(0, dot);
-    const std::string twin = stem + ".dta";
+    std::string twin = stem + ".dta";
     if (fileExists(twin)) return twin;
     // Catalogues copied from DOS disks are named in capitals (CAT.DTA): the twin is the file
     // there is whatever the case of its extension, the lower-case name when there is none.
