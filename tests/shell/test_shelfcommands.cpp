@@ -29,9 +29,12 @@ protected:
         services = standardDiskServices(*frame);
         box = std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("b.box")));
     }
-    // Every entry of the drive written at one moment, so that sizes alone tell readings apart.
+    // Every entry of the drive written at one fixed moment, the same for every reading, so
+    // that sizes alone tell readings apart (a moment taken from the clock again may fall on
+    // the other side of a two-second DOS step).
     void settleTimes() {
-        auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+        static const auto when =
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
         for (const auto& e : std::filesystem::recursive_directory_iterator(home.file("disk")))
             std::filesystem::last_write_time(e.path(), when);
     }

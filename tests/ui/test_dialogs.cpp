@@ -270,7 +270,7 @@ TEST(FixedDialogs, NoMinimiseOrMaximiseAndRoomForTheCaption) {
     ReportConfigureDialog configure(*f.model, f.port);
     AddDiskDialog add({"Disk 1", true, false, true, {}});
     LabelType type = test::sheetType();
-    SheetDesign sheetModel(type, true, f.port);
+    SheetDesign sheetModel(type, Measure::Metric, f.port);
     SheetDesignDialog sheet(sheetModel, {});
     for (QDialog* d :
          std::initializer_list<QDialog*>{&about, &report, &drive, &configure, &add, &sheet}) {
