@@ -176,7 +176,7 @@ FindBar::FindBar(FrameWindow& frame)
     copy->setObjectName("copy");
     print->setObjectName("print");
     csv->setObjectName("exportCsv");
-    copy->setToolTip("The selected files as lines of text (Ctrl+C)");
+    copy->setToolTip("The selected files, or all with none selected, as lines of text (Ctrl+C)");
     bottom->addWidget(copy);
     bottom->addWidget(print);
     bottom->addWidget(csv);
@@ -287,10 +287,7 @@ std::vector<std::size_t> FindBar::selectedRows() const {
 
 void FindBar::copySelection() {
     followBoxes();
-    std::vector<std::size_t> rows;
-    for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
-        rows.push_back(std::size_t(i.row()));
-    std::sort(rows.begin(), rows.end());
+    std::vector<std::size_t> rows = selectedRows();
     if (rows.empty()) return;
     QApplication::clipboard()->setText(toQt(m_model.lines(rows)));
 }

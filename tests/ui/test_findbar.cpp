@@ -166,6 +166,19 @@ TEST_F(FindBarWindow, EnterOpensTheDiskAtTheFileAndRowsCopyAndExport) {
     const QStringList lines = QApplication::clipboard()->text().split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "main.box\tPkzip.zip\t40000 Bytes\tJan 2,1995\t12:07 am\tDisk 1\t\\\t");
+    // One row chosen copies that row; with none chosen, Copy takes every row, as Print and
+    // Export CSV do.
+    b->view()->clearSelection();
+    b->view()->selectionModel()->select(b->view()->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(b->findChild<QPushButton*>("copy"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 1);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Disk 3"));
+    b->view()->clearSelection();
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(b->findChild<QPushButton*>("copy"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text().split('\n'), lines);
 
     const std::string csv = f.home.file("found.csv");
     f.port.fileAnswers = {csv};
