@@ -135,7 +135,9 @@ FindBar::FindBar(FrameWindow& frame)
     label->setBuddy(m_query);
     m_count = new QLabel(body);
     m_count->setObjectName("count");
-    m_count->setAccessibleName("Files found");
+    // The count is read as it stands ("3 files", or why the query cannot be read); a fixed
+    // accessible name would hide it from a screen reader.
+    m_count->setAccessibleDescription("Files found");
     m_count->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance("9,999,999 files  "));
     m_refine = new QPushButton("&Refine", body);

@@ -206,7 +206,8 @@ TEST_F(FindBarWindow, AScreenReaderFindsTheFieldTheCountAndTheRows) {
     EXPECT_EQ(field->role(), QAccessible::EditableText);
     EXPECT_EQ(field->text(QAccessible::Name), "Find query");
     QAccessibleInterface* count = QAccessible::queryAccessibleInterface(b->countLabel());
-    EXPECT_EQ(count->text(QAccessible::Name), "Files found");
+    EXPECT_EQ(count->text(QAccessible::Name), "3 files");
+    EXPECT_EQ(count->text(QAccessible::Description), "Files found");
     QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(b->view());
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->text(QAccessible::Name), "Find results");
