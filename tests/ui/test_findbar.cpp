@@ -159,6 +159,17 @@ TEST_F(FindBarWindow, EnterOpensTheDiskAtTheFileAndRowsCopyAndExport) {
     ASSERT_NE(disk, nullptr);
     EXPECT_EQ(disk->windowTitle(), "Disk 2");
     EXPECT_EQ(disk->fileList()->currentIndex().data().toString(), "Pkzip.zip");
+    // A double-click on a row does the same for its disk.
+    disk->close();
+    const QModelIndex third = b->view()->model()->index(2, 1);
+    const QPoint at = b->view()->visualRect(third).center();
+    QTest::mouseClick(b->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(b->view()->viewport(), Qt::LeftButton, {}, at);
+    disk = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<DiskWindow*>(top); d && d->isVisible()) disk = d;
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->windowTitle(), "Disk 3");
 
     b->view()->selectAll();
     QApplication::clipboard()->clear();
