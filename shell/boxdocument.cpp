@@ -155,6 +155,7 @@ bool BoxDocument::save(UserInterfacePort& port) {
         return false;
     }
     m_stamp = fileStamp(m_box.path);
+    if (auto warning = sidecarFailureMessage(m_box)) port.messageBox(*warning);
     return true;
 }
 
@@ -185,6 +186,7 @@ bool BoxDocument::saveAs(UserInterfacePort& port) {
         return false;
     }
     m_stamp = fileStamp(m_box.path);
+    if (auto warning = sidecarFailureMessage(m_box)) port.messageBox(*warning);
     m_fileUnreadable = false;
     m_caption = captionFromName(fileNameOf(*chosen));
     view().captionChanged();

@@ -1,5 +1,6 @@
 // The frame's menu, graying rules, box windows' closing and the desktop, without widgets.
 #include "catalogue/boxfile.h"
+#include "catalogue/sidecar.h"
 #include "shell/configdialogs.h"
 #include "shell/framemodel.h"
 #include "shell/recentboxes.h"
@@ -470,6 +471,32 @@ TEST_F(FrameTest, SaveAfterAFailedSaveAsksNothing) {
     back.path = saved.path;
     ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
     EXPECT_EQ(back.disks.size(), 2);
+}
+
+// The box is what Save is for: a sidecar that cannot be written is told as a warning after
+// the save, the save still counts, and the window's box is clean.
+TEST_F(FrameTest, SaveAndSaveAsTellASidecarThatCouldNotBeWritten) {
+    StorageBox saved = savedMainBox();
+    auto doc = open(frame->openedBox(saved.path));
+    std::filesystem::create_directory(saved.path + ".meta");
+    changeFacts(doc->box(), *doc->box().disks[0]).codePage = 850;
+    doc->box().clean = false;
+    EXPECT_TRUE(doc->save(port));
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.lastText().rfind(saved.path + " was saved, but its extra data", 0), 0u)
+        << port.lastText();
+    EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_FALSE(doc->box().hasUnsavedChanges());
+
+    port.fileAnswers = {home.file("boxes/blocked.box")};
+    std::filesystem::create_directory(home.file("boxes/blocked.box.meta"));
+    EXPECT_TRUE(doc->saveAs(port));
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_NE(port.lastText().find("blocked.box.meta: "), std::string::npos) << port.lastText();
+
+    port.fileAnswers = {home.file("boxes/free.box")};
+    EXPECT_TRUE(doc->saveAs(port));
+    EXPECT_EQ(port.shown.size(), 2u) << port.lastText();
 }
 
 // The frame opens on the screen whatever the profile says: no larger than the available
