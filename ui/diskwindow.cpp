@@ -20,9 +20,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QListView>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -272,6 +272,7 @@ void FileInfoDialog::showEntry() {
     field(fileinfoid::Size)->setText(toQt(f.size));
     if (QLineEdit* damage = field(fileinfoid::Damage)) {
         damage->setText(toQt(f.damage));
+        damage->setToolTip(toQt(f.damage));
         QPalette colours = damage->palette();
         colours.setColor(QPalette::Text,
                          f.damage.empty() ? palette().color(QPalette::Text) : QColor(Qt::darkRed));
