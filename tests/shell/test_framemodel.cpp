@@ -42,7 +42,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         {24338, "Close &all", false},     {141, "&Using Help", true},
         {142, "&About Floppex", false},   {170, "Add &Images...", false},
         {171, "Find &Duplicates", false}, {179, "&Open\tEnter", false},
-        {190, "&Find...", false},
+        {190, "&Find...", false},         {173, "&Verify Dumps...", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -57,7 +57,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
             ++items;
             separators += i.separatorAfter;
         }
-    EXPECT_EQ(items, 28);
+    EXPECT_EQ(items, 29);
     EXPECT_EQ(separators, 7);
     EXPECT_EQ(frameAccelerators().size(), 9u);
     EXPECT_EQ(frameAccelerators()[0].command, cmd::Add);
