@@ -1,7 +1,6 @@
 // The flow of Verify Dumps: DAT files, progress, results, the titles taken.
 #include "shell/verifydumps.h"
 
-#include "catalogue/boxfile.h"
 #include "catalogue/sidecar.h"
 #include "diskread/imageshelf.h"
 #include "diskread/titles.h"
@@ -85,18 +84,9 @@ void verifyDumps(BoxDocument& doc, UserInterfacePort& port) {
         doc.frame().showStatus("Verify Dumps cancelled: nothing was changed");
         return;
     }
-    // A box as its file holds it keeps the verdicts at once; one with changes of its own
-    // keeps them with those, when it is saved.
-    if (!box.untitled && !box.hasUnsavedChanges()) {
-        box.sidecarProblem.clear();
-        (void)syncSidecar(box);
-        if (auto warning = sidecarFailureMessage(box)) {
-            warning->text = "The results could not be kept: " + box.sidecarProblem;
-            port.messageBox(*warning);
-        }
-    } else {
-        box.clean = false;
-    }
+    // A box as its file holds it keeps the verdicts at once; any other keeps them with its
+    // next save.
+    if (!doc.keepFactsNow(port)) box.clean = false;
 
     VerifyResultsRequest request = verifyResultsRequest(box, run);
     doc.frame().showStatus(utf8ToCp1252(request.summary));

@@ -290,6 +290,21 @@ TEST_F(ShelfCommandTest, VerifyDumpsJudgesTheImagesAndGivesOnlyTheTitlesTicked) 
     EXPECT_EQ(factsOf(reread, *reread.disks[0])->verdict, Verdict::Verified);
     EXPECT_EQ(factsOf(reread, *reread.disks[0])->datFile, "Test"); // the DAT's own name
 
+    // Another program added a disk with facts of its own meanwhile: the verdicts wait for
+    // Save, which takes that disk in, rather than write a sidecar without its facts.
+    reread.disks.append(DiskRecord::create("Elsewhere", home.path()));
+    changeFacts(reread, *reread.disks.back()).codePage = 850;
+    ASSERT_TRUE(saveBox(reread).ok());
+    port.filesAnswers = {std::vector<std::string>{dat}};
+    verifyDumps(*box, port);
+    EXPECT_TRUE(box->box().hasUnsavedChanges());
+    StorageBox third;
+    third.path = b.path;
+    ASSERT_TRUE(readBoxFile(third, {home.path()}).ok());
+    ASSERT_EQ(third.disks.size(), 5);
+    EXPECT_EQ(codePageOf(third, *third.disks[4]), 850);
+    box->box().clean = true; // as if saved, for what follows
+
     // The offer ticked: the disk takes the title, in its record and in the title list.
     port.filesAnswers = {std::vector<std::string>{dat}};
     port.verifyOffersTaken = {0};
