@@ -332,8 +332,11 @@ BoxVerification verifyBox(StorageBox& box, const DatIndex& index, int jobs,
                 }
             missing += (missing.empty() ? "" : "; ") + listed;
         }
-        out.sets.push_back("Set " + name + ": disks " + have + " of " + std::to_string(seen.count) +
-                           (missing.empty() ? "" : "; missing: ") + missing);
+        std::string line = "Set " + name;
+        line += ": disks " + have;
+        line += " of " + std::to_string(seen.count);
+        if (!missing.empty()) line += "; missing: " + missing;
+        out.sets.push_back(std::move(line));
     }
     return out;
 }
