@@ -327,7 +327,7 @@ TEST_F(DiskWindows, DamageReachesFileInformationAndTheSearchResults) {
 
     f.port.textAnswers = {"*.*"};
     frame->command(cmd::Search);
-    SearchWindow* s = topSearchWindow();
+    SearchWindow* s = topWindow<SearchWindow>();
     ASSERT_NE(s, nullptr);
     QAbstractItemModel* hits = s->view()->model();
     ASSERT_EQ(hits->columnCount(), 8);
