@@ -250,13 +250,19 @@ TEST_F(ShelfCommandTest, VerifyDumpsJudgesTheImagesAndGivesOnlyTheTitlesTicked) 
         "crc=\"" +
             crc32Text(sums.crc32) + "\" sha1=\"" + sums.sha1 + "\"/></game>\n</datafile>\n");
     StorageBox& b = box->box();
-    for (const char* title : {"Known", "Other", "Gone", "Typed in"}) {
+    for (const char* title : {"Known", "Other", "Gone", "Typed in", "Kept"}) {
         b.disks.append(DiskRecord::create(title, home.path()));
         box->titles().add(title);
     }
     changeFacts(b, *b.disks[0]).imagePath = known;
     changeFacts(b, *b.disks[1]).imagePath = other;
     changeFacts(b, *b.disks[2]).imagePath = home.file("shelf/gone.img");
+    // An image gone whose checksums the sidecar kept, one of them damaged: judged by the
+    // others, never a crash.
+    DiskFacts& kept = changeFacts(b, *b.disks[4]);
+    kept.imagePath = home.file("shelf/kept.img");
+    kept.sha1 = std::string(40, '0');
+    kept.crc32 = "not hex";
     ASSERT_TRUE(saveBox(b).ok());
     const auto boxBytes = TempDir::read(b.path);
 
@@ -278,14 +284,15 @@ TEST_F(ShelfCommandTest, VerifyDumpsJudgesTheImagesAndGivesOnlyTheTitlesTicked) 
     verifyDumps(*box, port);
     ASSERT_EQ(port.verifyResults.size(), 1u);
     const VerifyResultsRequest& r = port.verifyResults[0];
-    EXPECT_EQ(r.summary, "1 disk of 3 disks read from images verified; 1 disk of b.box not read "
+    EXPECT_EQ(r.summary, "1 disk of 4 disks read from images verified; 1 disk of b.box not read "
                          "from an image");
-    ASSERT_EQ(r.rows.size(), 3u);
+    ASSERT_EQ(r.rows.size(), 4u);
     EXPECT_EQ(r.rows[0].result, "verified");
     EXPECT_EQ(r.rows[0].datEntry, "Known Dump (1990)(Maker)");
     EXPECT_EQ(r.rows[1].result, "unknown");
     EXPECT_EQ(r.rows[2].result, "not verified");
     EXPECT_NE(r.rows[2].note.find("gone.img"), std::string::npos) << r.rows[2].note;
+    EXPECT_EQ(r.rows[3].result, "unknown");
     ASSERT_EQ(r.offers.size(), 1u);
     EXPECT_EQ(r.offers[0].offered, "Known Dump (1990)(Ma");
     // Closed without a tick: the saved box keeps its file, its sidecar has the verdicts.
@@ -309,8 +316,8 @@ TEST_F(ShelfCommandTest, VerifyDumpsJudgesTheImagesAndGivesOnlyTheTitlesTicked) 
     StorageBox third;
     third.path = b.path;
     ASSERT_TRUE(readBoxFile(third, {home.path()}).ok());
-    ASSERT_EQ(third.disks.size(), 5);
-    EXPECT_EQ(codePageOf(third, *third.disks[4]), 850);
+    ASSERT_EQ(third.disks.size(), 6);
+    EXPECT_EQ(codePageOf(third, *third.disks[5]), 850);
     box->box().clean = true; // as if saved, for what follows
 
     // The offer ticked: the disk takes the title, in its record and in the title list.
