@@ -85,6 +85,7 @@ TEST(HostVolume, ListsSortedDosNamesWithAttributesDatesAndSizes) {
     dir.write("d/.hidden", "h");
     dir.write("d/SUB/inner.txt", "i");
     dir.write("d/caf\xC3\xA9.txt", "c");              // é
+    dir.write("d/\xC3\xA9t\xC3\xA9.txt", "e");        // sorts after every ASCII name
     dir.write("d/\xE6\x97\xA5\xE6\x9C\xAC.txt", "j"); // two CJK characters
     dir.write("d/ro.txt", "r");
     ::chmod(dir.file("d/ro.txt").c_str(), 0444);
@@ -97,8 +98,9 @@ TEST(HostVolume, ListsSortedDosNamesWithAttributesDatesAndSizes) {
     HostVolume v(dir.file("d"));
     ASSERT_TRUE(v.ready());
     auto e = listing(v);
-    EXPECT_EQ(namesOf(e), (std::vector<std::string>{"ALPHAL~1.TXT", "CAF\xE9.TXT", "HIDDEN~1",
-                                                    "RO.TXT", "SUB", "ZETA.TXT", "__.TXT"}));
+    EXPECT_EQ(namesOf(e),
+              (std::vector<std::string>{"ALPHAL~1.TXT", "CAF\xE9.TXT", "HIDDEN~1", "RO.TXT", "SUB",
+                                        "ZETA.TXT", "__.TXT", "\xE9T\xE9.TXT"}));
     EXPECT_EQ(find(e, "ZETA.TXT")->attribute, 0x20);
     EXPECT_EQ(find(e, "ZETA.TXT")->size, 5);
     EXPECT_EQ(find(e, "ZETA.TXT")->dateTime, packLocalTime(946782245));
@@ -172,6 +174,11 @@ TEST(HostVolume, DescriptorsStayBoundedAndCloseWithTheVolume) {
             EXPECT_EQ(f->readAt(0, &c, 1), 1u);
         }
         EXPECT_EQ(v.countEntries("\\", 2), 2 * kDirs);
+        // Listed again: one whose descriptor was closed meanwhile, one still open and read
+        // to its end, and the root.
+        EXPECT_EQ(listing(v, "\\D0\\").size(), 1u);
+        EXPECT_EQ(listing(v, "\\D149\\").size(), 1u);
+        EXPECT_EQ(listing(v, "\\").size(), std::size_t{kDirs});
         EXPECT_LT(openDescriptors(), before + kDirs);
         auto held = v.open("\\D0\\", "F.TXT");
         ASSERT_TRUE(held);
