@@ -267,6 +267,10 @@ std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names
         return tie(a, b);
     });
     std::unordered_set<ShortKey, ShortKeyHash> generated;
+    // Where the numbering of each stem (the base's first seven characters and the extension)
+    // goes on: every number below it was taken already, and stays so, as names are only
+    // added. Without it, n long names of one stem would try 1 + 2 + ... + n numbers.
+    std::unordered_map<ShortKey, unsigned, ShortKeyHash> nextNumber;
     char digits[16];
     for (std::size_t i : pending) {
         std::string_view name = names[i];
@@ -278,10 +282,16 @@ std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names
             dot == std::string_view::npos ? std::string() : shortPart(name.substr(dot + 1));
         if (ext.size() > 3) ext.resize(3);
         if (base.empty()) base = "_";
-        for (unsigned k = 1;; ++k) {
+        std::string stem(base, 0, 7);
+        stem += '.';
+        stem += ext;
+        unsigned& next = nextNumber.try_emplace(shortKey(stem), 1u).first->second;
+        for (unsigned k = next;; ++k) {
             const std::size_t count = static_cast<std::size_t>(
                 std::to_chars(digits, digits + sizeof digits, k).ptr - digits);
-            std::string cand(base, 0, 8 - (count + 1));
+            // The number and its "~" take the base's last places; past seven digits none
+            // of the base is left.
+            std::string cand(base, 0, count < 7 ? 8 - (count + 1) : 0);
             cand += '~';
             cand.append(digits, count);
             if (!ext.empty()) {
@@ -292,6 +302,7 @@ std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names
             if (!std::binary_search(taken.begin(), taken.end(), key) &&
                 generated.insert(key).second) {
                 out[i] = std::move(cand);
+                next = k + 1;
                 break;
             }
         }

@@ -3,6 +3,7 @@
 #include "platform/hostvolume.h"
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -76,6 +77,37 @@ TEST(ShortNames, ValidNamesStayAndOthersGetNumberedForms) {
     EXPECT_EQ(s[10], "DOCUME~3.DOC");
     EXPECT_EQ(s[7], "DOCUM~10.DOC");
     EXPECT_EQ(s[9], "DOCUM~12.DOC");
+}
+
+TEST(ShortNames, ManyLongNamesOfOneStemAreNumberedOnInNameOrder) {
+    // 1,200 names of one stem, a valid name that holds one of their numbers, and names of
+    // another stem whose shortened forms meet theirs once the number takes more places.
+    std::vector<std::string> names;
+    for (int i = 0; i < 1200; ++i)
+        names.push_back("Photo number " + std::to_string(i) + ".jpeg");
+    for (int i = 0; i < 3; ++i)
+        names.push_back("Photonx " + std::to_string(i) + ".jpeg");
+    names.push_back("PHOTON~3.JPE");
+    names.push_back("Zebra stripes.jpeg"); // a stem of its own starts at 1
+    const auto shorts = shortNamesFor(names);
+    auto form = [](unsigned k) {
+        std::string n = std::to_string(k);
+        return std::string("PHOTONU", 8 - (n.size() + 1)) + "~" + n + ".JPE";
+    };
+    std::vector<std::size_t> order(1200);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const auto k = static_cast<unsigned>(j < 2 ? j + 1 : j + 2); // 3 is taken
+        EXPECT_EQ(shorts[order[j]], form(k)) << names[order[j]];
+    }
+    // PHOTON~1 to PHO~1201 are all taken by then.
+    EXPECT_EQ(shorts[1200], "PHO~1202.JPE");
+    EXPECT_EQ(shorts[1202], "PHO~1204.JPE");
+    EXPECT_EQ(shorts[1203], "PHOTON~3.JPE");
+    EXPECT_EQ(shorts[1204], "ZEBRAS~1.JPE");
 }
 
 TEST(HostVolume, ListsSortedDosNamesWithAttributesDatesAndSizes) {
