@@ -742,6 +742,10 @@ bool canAppendNewDisks(const StorageBox& box) {
 }
 
 Status saveBox(StorageBox& box) {
+    // The sidecar is written first and put in place after the box: its wait for the disk
+    // overlaps the box's, and a box that cannot be saved leaves it as it was.
+    SidecarWrite sidecar;
+    sidecar.prepare(box);
     std::optional<Status> appended = appendNewDisks(box);
     if (!appended && box.headersOnly)
         return Status::failure(status::AccessError, kHeadersOnlyReason);
@@ -757,7 +761,7 @@ Status saveBox(StorageBox& box) {
         if (Result<std::string> target = resolveWriteTarget(box.path))
             removeStaleTemporaries(*target);
     // The box is what counts; a sidecar that cannot be written is told, not a failed save.
-    (void)syncSidecar(box, &names);
+    (void)sidecar.commit(box, &names);
     names.flush();
     return s;
 }

@@ -170,7 +170,23 @@ AtomicFileWriter::~AtomicFileWriter() {
     abort();
 }
 
+void AtomicFileWriter::syncAhead() {
+    if (m_fd < 0 || m_ahead.joinable()) return;
+    m_aheadErr = 0;
+    const int fd = m_fd;
+    m_ahead = std::thread([this, fd] {
+        if (::fsync(fd) != 0) m_aheadErr = errno;
+    });
+}
+
+int AtomicFileWriter::waitAhead() {
+    if (!m_ahead.joinable()) return 0;
+    m_ahead.join();
+    return std::exchange(m_aheadErr, 0);
+}
+
 void AtomicFileWriter::abort() {
+    waitAhead(); // the descriptor stays open until its flush is done
     if (m_fd >= 0) {
         ::close(m_fd);
         if (m_mode == Mode::Named) ::unlink(m_temp.c_str());
@@ -263,7 +279,13 @@ void DirectorySyncs::flush() {
 Status AtomicFileWriter::commit(Replace replace, DirectorySyncs* later) {
     if (m_fd < 0) return {status::AccessError, "file not open"};
     // The data must be on the disk before the rename makes it the file; a device or a
-    // pipe may not be able to say so.
+    // pipe may not be able to say so. A failed flush ahead may have been the only report
+    // of a lost write, so it fails the commit although the flush below might not.
+    const int aheadErr = waitAhead();
+    if (aheadErr != 0 && !(m_mode == Mode::InPlace && (aheadErr == EINVAL || aheadErr == EROFS))) {
+        abort();
+        return {writeErrorStatus(aheadErr), errorText(aheadErr)};
+    }
     if (::fsync(m_fd) != 0 && !(m_mode == Mode::InPlace && (errno == EINVAL || errno == EROFS))) {
         int err = errno;
         abort();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace floppex {
@@ -72,12 +73,20 @@ public:
     Status commit(Replace replace = Replace::Yes, DirectorySyncs* later = nullptr);
     Status commit(DirectorySyncs* later) { return commit(Replace::Yes, later); }
     void abort();
+    /// Begins flushing what was written to the disk on a thread of its own, so that the
+    /// wait overlaps another file's (two files flushed at once share the file system's
+    /// journal commit). Nothing may be written after it; commit() waits for it, takes its
+    /// failure as its own and flushes once more before the file is put in place.
+    void syncAhead();
 
 private:
     enum class Mode { Unnamed, Named, InPlace };
     void holdTemp();
+    int waitAhead();
     int m_fd = -1;
-    UniqueFd m_hold; // the temporary's lock, until its rename
+    std::thread m_ahead;
+    int m_aheadErr = 0; // the flush ahead's errno, read once m_ahead is joined
+    UniqueFd m_hold;    // the temporary's lock, until its rename
     Mode m_mode = Mode::Unnamed;
     std::string m_target;
     std::string m_dir;
