@@ -463,8 +463,11 @@ void SidecarWrite::prepare(StorageBox& box) {
         m_status = Status::failure(s.code, path + ": " + s.reason);
         return;
     }
-    m_file.syncAhead();
     m_step = Step::Write;
+}
+
+void SidecarWrite::flushAlong(DirectorySyncs& syncs) {
+    if (m_step == Step::Write) syncs.flushAlong(m_file);
 }
 
 Status SidecarWrite::commit(StorageBox& box, DirectorySyncs* later) {

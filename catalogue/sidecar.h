@@ -32,13 +32,16 @@ void loadSidecar(StorageBox& box);
 Status syncSidecar(StorageBox& box, DirectorySyncs* later = nullptr);
 
 /// syncSidecar in two steps, so that a save can write its box between them: prepare()
-/// works out what the sidecar must hold and writes it beside the sidecar as a temporary,
-/// whose flush to the disk it begins (changing neither the box nor the sidecar); commit()
-/// puts it in place and records that in the box, as syncSidecar does. A write destroyed
-/// or aborted before its commit leaves no trace.
+/// works out what the sidecar must hold and writes it beside the sidecar as a temporary
+/// (changing neither the box nor the sidecar); commit() puts it in place and records that
+/// in the box, as syncSidecar does. A write destroyed or aborted before its commit leaves
+/// no trace.
 class SidecarWrite {
 public:
     void prepare(StorageBox& box);
+    /// The temporary's flush begins along with that of the next file committed through
+    /// syncs (the box's), instead of in commit().
+    void flushAlong(DirectorySyncs& syncs);
     Status commit(StorageBox& box, DirectorySyncs* later = nullptr);
     void abort();
 

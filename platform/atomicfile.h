@@ -19,6 +19,7 @@ namespace floppex {
 /// Folders whose new names are made durable together: a save that renames several files
 /// into one folder (a box and its sidecar) waits for the disk once for all of them.
 /// flush() syncs each folder once; the destructor flushes what is left.
+class AtomicFileWriter;
 class DirectorySyncs {
 public:
     DirectorySyncs() = default;
@@ -29,8 +30,17 @@ public:
     void add(const std::string& dir);
     void flush();
 
+    /// A written file whose flush to the disk begins with that of the next file committed
+    /// through this one, so that the two waits overlap (two files flushed at once share the
+    /// file system's journal commit). The writer must outlive this object or that commit.
+    void flushAlong(AtomicFileWriter& writer) { m_along.push_back(&writer); }
+    /// Begins those flushes but committing's own; AtomicFileWriter::commit calls it before
+    /// its flush.
+    void beginFlushesAlong(const AtomicFileWriter* committing);
+
 private:
     std::vector<std::string> m_dirs;
+    std::vector<AtomicFileWriter*> m_along;
 };
 
 /// The status codes of a write: InitError (the file cannot be made), WriteError (the disk is
@@ -75,8 +85,8 @@ public:
     void abort();
     /// Begins flushing what was written to the disk on a thread of its own, so that the
     /// wait overlaps another file's (two files flushed at once share the file system's
-    /// journal commit). Nothing may be written after it; commit() waits for it, takes its
-    /// failure as its own and flushes once more before the file is put in place.
+    /// journal commit). commit() waits for it and takes its failure as its own; a write
+    /// after it is flushed by commit() itself.
     void syncAhead();
 
 private:
@@ -85,8 +95,9 @@ private:
     int waitAhead();
     int m_fd = -1;
     std::thread m_ahead;
-    int m_aheadErr = 0; // the flush ahead's errno, read once m_ahead is joined
-    UniqueFd m_hold;    // the temporary's lock, until its rename
+    int m_aheadErr = 0;     // the flush ahead's errno, read once m_ahead is joined
+    bool m_flushed = false; // all written is on the disk (a flush ahead ended well)
+    UniqueFd m_hold;        // the temporary's lock, until its rename
     Mode m_mode = Mode::Unnamed;
     std::string m_target;
     std::string m_dir;
