@@ -6,6 +6,7 @@
 
 #include "platform/charset.h"
 #include "platform/filedialogs.h"
+#include "render/printqueues.h"
 #include "render/qtprinterdevice.h"
 #include "ui/adddiskdialog.h"
 #include "ui/changelistdialog.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -105,9 +107,10 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
     prompt->setProperty("controlId", 100);
     auto* edit = new QLineEdit(toQt(r.initial), &dlg);
     edit->setProperty("controlId", 101);
-    // A dialog without a caption (Search For File) is named by its prompt.
+    // A dialog without a caption (Search For File) is named by its prompt, a field without a
+    // prompt (Label Name) by the caption.
     dlg.setAccessibleName(toQt(r.caption.empty() ? r.prompt : r.caption));
-    edit->setAccessibleName(toQt(r.prompt));
+    edit->setAccessibleName(toQt(r.prompt.empty() ? r.caption : r.prompt));
     prompt->setBuddy(edit);
     edit->setMaxLength(r.size > 1 ? static_cast<int>(r.size - 1) : 0);
     edit->selectAll();
@@ -295,7 +298,13 @@ QtPort::~QtPort() = default;
 
 std::shared_ptr<PrintDevice> QtPort::choosePrinter(const PrintRequest& r) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (m_lastPrinter) takeSettings(*printer, *m_lastPrinter);
+    if (m_lastPrinter) {
+        takeSettings(*printer, *m_lastPrinter);
+    } else if (printer->printerName().isEmpty()) {
+        // No print queue whose paper Qt took: the system's, as floppex-cli prints on it.
+        printer->setPageSize(
+            QPageSize(systemPaperSize() == PaperSize::Letter ? QPageSize::Letter : QPageSize::A4));
+    }
     if (m_chooseFor) {
         // A test stands in for the user at the dialog.
         if (!m_chooseFor(*printer)) return nullptr;
