@@ -83,6 +83,7 @@ TEST(ShortNames, ManyLongNamesOfOneStemAreNumberedOnInNameOrder) {
     // 1,200 names of one stem, a valid name that holds one of their numbers, and names of
     // another stem whose shortened forms meet theirs once the number takes more places.
     std::vector<std::string> names;
+    names.reserve(1205);
     for (int i = 0; i < 1200; ++i)
         names.push_back("Photo number " + std::to_string(i) + ".jpeg");
     for (int i = 0; i < 3; ++i)
