@@ -760,11 +760,17 @@ bool canAppendNewDisks(const StorageBox& box) {
 }
 
 Status saveBox(StorageBox& box) {
+    // The sidecar is written first and put in place after the box, so that a box that
+    // cannot be saved leaves it as it was; a box written anew is flushed to the disk
+    // together with it.
+    SidecarWrite sidecar;
+    sidecar.prepare(box);
+    // The new names of the box and of its sidecar are made durable together.
+    DirectorySyncs names;
+    sidecar.flushAlong(names);
     std::optional<Status> appended = appendNewDisks(box);
     if (!appended && box.headersOnly)
         return Status::failure(status::AccessError, kHeadersOnlyReason);
-    // The new names of the box and of its sidecar are made durable together.
-    DirectorySyncs names;
     Status s = appended ? *appended : writeBoxFile(box.path, box.disks, box.fileMark, &names);
     if (!s.ok()) return s;
     box.markAllSaved();
@@ -774,8 +780,10 @@ Status saveBox(StorageBox& box) {
     if (appended)
         if (Result<std::string> target = resolveWriteTarget(box.path))
             removeStaleTemporaries(*target);
-    // The box is what counts; a sidecar that cannot be written is told, not a failed save.
-    (void)syncSidecar(box, &names);
+    // The box is what counts: a sidecar that cannot be written leaves the reason in
+    // box.sidecarProblem for sidecarFailureMessage, and the save still succeeds.
+    box.sidecarProblem.clear();
+    (void)sidecar.commit(box, &names);
     names.flush();
     return s;
 }
@@ -796,6 +804,7 @@ Status saveBoxAs(StorageBox& box, const std::string& newPath) {
             kept.changed = true;
             kept.storedKey.clear();
         }
+    box.sidecarProblem.clear();
     (void)syncSidecar(box, &names);
     names.flush();
     return s;
@@ -805,6 +814,15 @@ MessageRequest saveFailureMessage(const std::string& path, const Status& status)
     std::string reason = status.text();
     return {"Cannot save " + path + (reason.empty() ? "" : ": " + reason), "Error", Buttons::Ok,
             Icon::Stop, Owner::Window};
+}
+
+std::optional<MessageRequest> sidecarFailureMessage(const StorageBox& box) {
+    if (box.sidecarProblem.empty()) return std::nullopt;
+    return MessageRequest{box.path +
+                              " was saved, but its extra data (checksums, damage maps, code "
+                              "pages, verification results) was not: " +
+                              box.sidecarProblem,
+                          "Warning", Buttons::Ok, Icon::Exclamation, Owner::Window};
 }
 
 } // namespace floppex

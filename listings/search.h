@@ -37,6 +37,9 @@ struct SearchResult {
     /// its disk's FileList.
     std::string boxPath;
     int entryIndex = -1;
+    /// The image the disk came from is damaged where the entry lies (its box's sidecar
+    /// says so); set by whoever holds the boxes' facts.
+    bool damaged = false;
 };
 
 /// The seven columns of a hit as the results window and floppex-cli show them: box name,
