@@ -41,7 +41,7 @@ ReportColumns reportColumns(double c) {
 bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInterfacePort& port,
                  const ReportPrintOptions& o) {
     auto rows = ReportRowList::forDestination(ReportDestination::Printer, key, o.memoryProbe);
-    collectReportRows(box, rows, port);
+    collectShownReportRows(box, rows, port, o.defaultCodePage);
     if (!job.start(kReportJobName)) return false;
     job.selectBodyFont();
     ReportColumns col = reportColumns(job.averageCharWidth() / job.scaleX());
@@ -52,12 +52,12 @@ bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInter
             job.newPage();
             pageHeader(job, box.path, o, ++page);
         }
-        job.drawAtColumn(col.name, r.name);
+        job.drawAtColumn(col.name, rowTextCp1252(r, r.name));
         job.drawAtColumn(col.size, sizeText(r.size));
         job.drawAtColumn(col.date, dateText(r.dateTime, o.dateOrder));
         job.drawAtColumn(col.time, timeText(r.dateTime));
         job.drawAtColumn(col.title, r.diskTitle);
-        job.drawAtColumnAndAdvance(col.comment, r.comment ? *r.comment : std::string_view(" "));
+        job.drawAtColumnAndAdvance(col.comment, r.comment ? rowTextCp1252(r, *r.comment) : " ");
     }
     return job.end();
 }
