@@ -591,9 +591,16 @@ void QueryMatcher::encodeTerms(int codePage) {
             Term& t = m_groups[g][a];
             // Disk titles and box names are the box's own text, whatever the disk's code page.
             if (codePage != kBoxCodePage && t.perDisk) continue;
-            std::string bytes = codePage == kBoxCodePage || m_encode != encodeCp1252
-                                    ? m_encode(q.text)
-                                    : utf8ToCodePage(q.text, codePage);
+            std::string bytes;
+            t.unwritable = false;
+            if (codePage == kBoxCodePage || m_encode != encodeCp1252) {
+                bytes = m_encode(q.text);
+            } else if (std::optional<std::string> exact = utf8ToCodePageExactly(q.text, codePage)) {
+                bytes = std::move(*exact);
+            } else {
+                bytes = utf8ToCodePage(q.text, codePage);
+                t.unwritable = true;
+            }
             t.pattern.reset();
             t.needle.reset();
             t.regex.reset();
@@ -679,6 +686,7 @@ std::string_view QueryMatcher::folderOf(const EntryView& e, const EntryView* arc
 
 bool QueryMatcher::termMatches(Term& t, const EntryView& e, const EntryView* archive) {
     if (t.perDisk) return t.diskValue;
+    if (t.unwritable) return t.excluded;
     const CommentText* comment = commentOf(e);
     bool hit = false;
     switch (t.kind) {

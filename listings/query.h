@@ -221,6 +221,9 @@ private:
         /// disk: and box: terms hold their answer for the current disk.
         bool perDisk = false;
         bool diskValue = false;
+        /// The term's text has a character the current disk's code page lacks, so no text
+        /// of the disk holds it.
+        bool unwritable = false;
         std::optional<NamePattern> pattern;
         std::optional<CaseBlindNeedle> needle;
         std::optional<Regex> regex;
@@ -235,6 +238,7 @@ private:
     }
     // The query of Search For File, a lone name pattern or comment text: the hot path.
     bool loneMatches(const Term& t, const EntryView& e) const {
+        if (t.unwritable) return false;
         if (t.pattern->matchesRaw(e.name)) return true;
         const CommentText* c = t.needle ? commentOf(e) : nullptr;
         return c && t.needle->inComment(*c);

@@ -15,7 +15,7 @@ SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view searchTe
     std::vector<const StorageBox*> boxes;
     for (const BoxDocument* doc : frame.openBoxes())
         boxes.push_back(&doc->box());
-    return searchBoxes(boxes, searchText);
+    return searchBoxes(boxes, searchText, {}, frame.defaultCodePage());
 }
 
 Rect searchWindowRect(const FrameSettings& s) {

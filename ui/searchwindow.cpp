@@ -52,8 +52,8 @@ int SearchResultsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
-    return toQt(
-        searchCell(m_results[static_cast<std::size_t>(index.row())], index.column(), m_order));
+    return QString::fromStdString(
+        searchCellUtf8(m_results[static_cast<std::size_t>(index.row())], index.column(), m_order));
 }
 
 QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -240,7 +240,7 @@ void SearchWindow::copySelection() {
         hits.push_back(&m_model.results()[static_cast<std::size_t>(row)]);
     if (hits.empty()) return;
     QApplication::clipboard()->setText(
-        toQt(searchResultsText(hits, m_frame.model().system().dateOrder)));
+        QString::fromStdString(searchResultsText(hits, m_frame.model().system().dateOrder)));
 }
 
 } // namespace floppex

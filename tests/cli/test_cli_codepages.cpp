@@ -3,6 +3,7 @@
 #include "support/clihome.h"
 #include "support/fatfixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -89,6 +90,34 @@ TEST(CliCodePages, FindTakesUnicodeQueriesForNamesInEachDisksCodePage) {
     EXPECT_EQ(hits[0]["name"], "Caf\xC3\x89.txt");
     EXPECT_EQ(hits[0]["comment"], "Caf\xC3\xA9 cr\xC3\xA8me");
     EXPECT_EQ(s.run("find '\xD0\xA4*.*' --count " + box).out, "1\n"); // Ф* only on East
+    // Left out, a text the code page cannot hold leaves out nothing of that disk.
+    r = s.run("find 'ext:txt -\xD0\xA4*.*' " + box);
+    EXPECT_NE(r.out.find("\tWest\t"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+TEST(CliCodePages, SearchMatchesTheTextAsEachDiskHoldsIt) {
+    REQUIRE_FAT_TOOLS();
+    CodePageShelf s;
+    s.fill();
+    struct Case {
+        const char* text;
+        const char* hit; // the line from its name on, or "" for none
+    } cases[] = {
+        {"CAF\xC3\x89.TXT", "Caf\xC3\x89.txt\t9 Bytes"},
+        {"\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.*", "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt\t9 Bytes"},
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2",
+         "East\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"cr\xC3\xA8me", "West\tCaf\xC3\xA9 cr\xC3\xA8me"},
+        {"\xD0\xA4*.*", "\xD0\xA4\xD0\x90"}, // Ф is nothing of West's (850 has no Ф)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto r = s.run(std::string("search ") + shellQuote(c.text) + " " + shellQuote(s.box));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find(c.hit), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
 }
 
 TEST(CliCodePages, ReportsShowEachDisksTextsAndTheReportFileKeepsTheBoxsBytes) {
