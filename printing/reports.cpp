@@ -93,8 +93,9 @@ std::string reportFileLineUtf8(const ReportRow& row, DateOrder dateOrder) {
     return reportFileLine(shown, dateOrder);
 }
 
-std::string rowTextCp1252(const ReportRow& row, std::string_view text) {
-    return codePageToCp1252(text, row.codePage);
+std::string rowText(const ReportRow& row, std::string_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? codePageToUtf8(text, row.codePage)
+                                          : codePageToCp1252(text, row.codePage);
 }
 
 std::string reportFileText(const ReportRowList& rows, DateOrder dateOrder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "listings/rows.h"
+#include "platform/surface.h"
 #include "platform/systemsettings.h"
 #include "platform/uiport.h"
 
@@ -44,8 +45,9 @@ std::string reportFileLine(const ReportRow& row, DateOrder dateOrder);
 /// The line in UTF-8, the disk's texts read in the row's code page (floppex-cli's standard
 /// output and the clipboard; the report file keeps the box's bytes).
 std::string reportFileLineUtf8(const ReportRow& row, DateOrder dateOrder);
-/// A row's disk text (name, comment or directory) in the 1252 a printed page draws.
-std::string rowTextCp1252(const ReportRow& row, std::string_view text);
+/// A row's disk text (name, comment or directory) for a page: in UTF-8, or in the nearest
+/// 1252 has.
+std::string rowText(const ReportRow& row, std::string_view text, TextEncoding encoding);
 /// All lines of a report file, in list order.
 std::string reportFileText(const ReportRowList& rows, DateOrder dateOrder);
 

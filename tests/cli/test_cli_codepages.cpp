@@ -2,6 +2,7 @@
 // prints them: images made by mtools in code pages 850 and 866, with descript.ion comments.
 #include "support/clihome.h"
 #include "support/fatfixture.h"
+#include "support/poppler.h"
 
 #include <algorithm>
 #include <fstream>
@@ -141,3 +142,29 @@ TEST(CliCodePages, ReportsShowEachDisksTextsAndTheReportFileKeepsTheBoxsBytes) {
     EXPECT_NE(bytes.find("\"West\",\"Caf\x82 cr\x8Ame\"\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("\"\x94\x80\x89\x8B.txt\""), std::string::npos);
 }
+
+#if FLOPPEX_CLI_DRAWS
+TEST(CliCodePages, PrintedReportsAndLabelsShowNamesOf1252sLackInTheirOwnLetters) {
+    REQUIRE_FAT_TOOLS();
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    CodePageShelf s;
+    s.fill();
+    const std::string report = s.dir.file("report.pdf");
+    auto r = s.run("report " + shellQuote(s.box) + " --pdf " + shellQuote(report));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string text = pdfText(report);
+    EXPECT_NE(text.find("\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"), std::string::npos);
+    EXPECT_NE(text.find("Caf\xC3\xA9 cr\xC3\xA8me"), std::string::npos);
+
+    // The starter design with a file rectangle lists each disk's files in its letters.
+    const std::string labels = s.dir.file("labels.pdf");
+    r = s.run("labels " + shellQuote(s.box) +
+              " --type 'A4 99.1x38.1mm 14' --design 'Title, files 99x38' --pdf " +
+              shellQuote(labels));
+    ASSERT_EQ(r.code, 0) << r.err;
+    text = pdfText(labels);
+    EXPECT_NE(text.find("\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("Caf\xC3\x89.txt"), std::string::npos) << text;
+}
+#endif
