@@ -402,8 +402,8 @@ struct HeavyProgram {
                                               programWindows(port));
         std::string path;
         if (const char* given = std::getenv("FLOPPEX_HEAVY_BOX"); given && *given) path = given;
-        BoxWindow* box = path.empty() ? frame->openBox(model.newBox())
-                                      : frame->openBox(model.openedBox(path));
+        BoxWindow* box =
+            path.empty() ? frame->openBox(model.newBox()) : frame->openBox(model.openedBox(path));
         StorageBox& b = box->document().box();
         if (path.empty()) {
             static const char* exts[] = {"TXT", "EXE", "ZIP", "DOC", "GIF", "DAT"};

@@ -179,11 +179,11 @@ TEST(Resources, EveryNamedPictureLoadsAtItsSize) {
         const char* name;
         int w, h;
     } cases[] = {
-        {"A_Button", 48, 20}, {"B_Button", 48, 20}, {"C_Button", 48, 20},     {"D_Button", 48, 20},
-        {"Floppex1", 32, 32}, {"File", 32, 32},     {"Disk", 32, 32},         {"Found", 32, 32},
-        {"Diskrpt", 32, 32},  {"Design", 32, 32},   {"OK_U", 63, 39},
-        {"OK_S", 63, 39},     {"Select_U", 26, 26}, {"Help_S", 26, 26},       {"998", 8, 8},
-        {"1180", 32, 16},     {"1405", 32, 16},     {"FLOPPEXPIC", 320, 200},
+        {"A_Button", 48, 20}, {"B_Button", 48, 20},     {"C_Button", 48, 20}, {"D_Button", 48, 20},
+        {"Floppex1", 32, 32}, {"File", 32, 32},         {"Disk", 32, 32},     {"Found", 32, 32},
+        {"Diskrpt", 32, 32},  {"Design", 32, 32},       {"OK_U", 63, 39},     {"OK_S", 63, 39},
+        {"Select_U", 26, 26}, {"Help_S", 26, 26},       {"998", 8, 8},        {"1180", 32, 16},
+        {"1405", 32, 16},     {"FLOPPEXPIC", 320, 200},
     };
     QImage sheet(12 * 70, 2 * 210, QImage::Format_RGB32);
     sheet.fill(Qt::white);
