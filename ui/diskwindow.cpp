@@ -153,6 +153,13 @@ DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInter
         const QRect list = qtRect(m_model.fileListRect());
         m_codePage->setGeometry(list.left(), list.bottom() + 2, list.width(),
                                 height() - list.bottom() - 4);
+        // Its label names it to a screen reader too (Qt reads a closed list by its value).
+        auto* label = new QLabel("Code &page:", this);
+        label->setBuddy(m_codePage);
+        label->setAutoFillBackground(true);
+        label->setPalette(textPalette);
+        label->adjustSize();
+        label->move(8, m_codePage->geometry().center().y() - label->height() / 2);
     }
     connect(m_codePage, &QComboBox::activated, this, [this](int index) {
         const auto pages = knownCodePages();

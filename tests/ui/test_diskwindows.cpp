@@ -232,6 +232,10 @@ TEST_F(DiskWindows, TheCodePageChooserRereadsTheNamesForAKeyboardUser) {
     QComboBox* chooser = d->codePageChooser();
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->accessibleName(), "Code page");
+    // On Linux a closed list is read by its value; its label names it through the relation.
+    const auto labels = d->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [chooser](QLabel* l) { return l->buddy() == chooser; }));
     EXPECT_EQ(chooser->currentText(), "1252 (Windows, Western)");
     auto names = [d] {
         QStringList shown;
