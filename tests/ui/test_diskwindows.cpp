@@ -142,7 +142,7 @@ TEST_F(DiskWindows, ADoubleClickedTitleOpensItsDiskWindowOnce) {
     for (QLabel* l : d->findChildren<QLabel*>())
         painted << l->text();
     EXPECT_EQ(painted, (QStringList{"Games", "123 K Bytes Free", "Added", "Dec 21,1994", "Updated",
-                                    "Jan 2,1995"}));
+                                    "Jan 2,1995", "Code &page:"}));
     EXPECT_EQ(d->findChild<QLabel*>("diskTitle")->pos(), QPoint(100, 5));
 
     EXPECT_EQ(doubleClickTitle("Games"), d);
