@@ -82,7 +82,7 @@ void reportLimits(const ScanReport& report) {
 // so it counts on from the box's last disk.
 std::string proposedTitle(Context& ctx, const StorageBox& box, Volume& volume) {
     std::string last = box.disks.empty() ? std::string() : box.disks.back()->title.str();
-    return proposeTitle(ctx.frame.autoInc, last, volume);
+    return proposeTitle(numberingOf(ctx.frame.autoInc), last, volume);
 }
 
 struct ScanArgs {

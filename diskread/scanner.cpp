@@ -33,6 +33,13 @@ private:
                           DescriptionList& out);
     std::string pictureInfo(const std::string& path, const std::string& name);
     void archiveMembers(const std::string& path, const std::string& name, ArchiveKind kind);
+    /// The comment of an entry (a GIF's picture information, then its description), stored
+    /// in the disk's comments; its index, or -1 for none.
+    int entryComment(const std::string& path, const DirEntry& e,
+                     const DescriptionList& descriptions);
+    /// Enters the directory entry e of path (name: as catalogued), or says why it is not.
+    void subdirectory(const std::string& path, const std::string& name, const DirEntry& e,
+                      std::uint8_t depth);
 
     Volume& m_volume;
     DiskRecord& m_disk;
@@ -105,6 +112,58 @@ void Walk::countOnly(const std::string& path, int level) {
         static_cast<int>(m_volume.countEntries(path, kMaxCountLevels - level));
 }
 
+int Walk::entryComment(const std::string& path, const DirEntry& e,
+                       const DescriptionList& descriptions) {
+    std::string comment;
+    std::size_t dot = e.name.rfind('.');
+    std::string_view ext =
+        dot == std::string::npos ? std::string_view() : std::string_view(e.name).substr(dot);
+    if (!(e.attribute & attr::Directory) && equalsIgnoreCase(ext, ".GIF"))
+        comment = pictureInfo(path, e.name);
+    if (const std::string* d = descriptions.find(e.name)) comment += *d;
+    if (comment.size() > kCommentChars) comment.resize(kCommentChars);
+    if (comment.empty()) return -1;
+    int commentIndex = m_disk.addComment(comment);
+    if (commentIndex < 0) m_report.commentsFull = true;
+    return commentIndex;
+}
+
+void Walk::subdirectory(const std::string& path, const std::string& name, const DirEntry& e,
+                        std::uint8_t depth) {
+    if (!isDirectoryName(e.name)) {
+        m_report.directoriesNotEntered.push_back({path + name, "a name no DOS directory can have"});
+        return;
+    }
+    if (e.identity != 0 && !m_entered.insert(e.identity).second) {
+        m_report.directoriesNotEntered.push_back(
+            {path + name + "\\", "it leads back to a directory catalogued already"});
+        return;
+    }
+    std::string sub = path + name + "\\";
+    // DOS paths stop at 67 characters; a deeper directory would get a cut path shared with
+    // others, so it is left out and counted instead.
+    if (sub.size() > kMaxScanPath) {
+        ++m_report.directoriesTooDeep;
+        countOnly(sub, depth + 1);
+        return;
+    }
+    if (m_disk.directories.full()) {
+        m_report.directoriesFull = true;
+        countOnly(sub, depth + 1);
+        return;
+    }
+    // A directory that cannot be entered at all (its listing fails before giving anything)
+    // keeps only its own entry and gets no path of its own; one that fails part way keeps
+    // the entries it gave.
+    std::vector<DirEntry> subEntries;
+    if (!m_volume.list(sub, subEntries) && subEntries.empty()) {
+        m_report.directoriesNotEntered.push_back({sub, "it cannot be listed"});
+        return;
+    }
+    m_disk.directories.append(DirectoryRecord(sub));
+    directory(sub, static_cast<std::uint8_t>(depth + 1), m_disk.directories.size() - 1, subEntries);
+}
+
 void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
                      const std::vector<DirEntry>& entries) {
     if (m_options.progress) m_options.progress({m_disk.files.size(), path});
@@ -125,22 +184,10 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
             continue;
         }
 
-        std::string comment;
-        std::size_t dot = e.name.rfind('.');
-        std::string_view ext =
-            dot == std::string::npos ? std::string_view() : std::string_view(e.name).substr(dot);
-        if (!isDir && equalsIgnoreCase(ext, ".GIF")) comment = pictureInfo(path, e.name);
-        if (const std::string* d = descriptions.find(e.name)) comment += *d;
-        if (comment.size() > kCommentChars) comment.resize(kCommentChars);
-        int commentIndex = -1;
-        if (!comment.empty()) {
-            commentIndex = m_disk.addComment(comment);
-            if (commentIndex < 0) m_report.commentsFull = true;
-        }
-        auto attribute = static_cast<std::uint8_t>(e.attribute & ~attr::ArchiveMember);
+        const int commentIndex = entryComment(path, e, descriptions);
         // The fields of FileEntry::make, without capitalising the name a second time.
         FileEntry entry;
-        entry.attribute = attribute;
+        entry.attribute = static_cast<std::uint8_t>(e.attribute & ~attr::ArchiveMember);
         entry.dateTime = e.dateTime;
         entry.size = e.size;
         entry.depth = depth;
@@ -154,43 +201,7 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
             ArchiveKind kind = archiveKindOf(e.name);
             if (kind != ArchiveKind::None) archiveMembers(path, e.name, kind);
         }
-
-        if (isDir) {
-            if (!isDirectoryName(e.name)) {
-                m_report.directoriesNotEntered.push_back(
-                    {path + name, "a name no DOS directory can have"});
-                continue;
-            }
-            if (e.identity != 0 && !m_entered.insert(e.identity).second) {
-                m_report.directoriesNotEntered.push_back(
-                    {path + name + "\\", "it leads back to a directory catalogued already"});
-                continue;
-            }
-            std::string sub = path + name + "\\";
-            // DOS paths stop at 67 characters; a deeper directory would get a cut path
-            // shared with others, so it is left out and counted instead.
-            if (sub.size() > kMaxScanPath) {
-                ++m_report.directoriesTooDeep;
-                countOnly(sub, depth + 1);
-                continue;
-            }
-            if (m_disk.directories.full()) {
-                m_report.directoriesFull = true;
-                countOnly(sub, depth + 1);
-                continue;
-            }
-            // A directory that cannot be entered at all (its listing fails before giving
-            // anything) keeps only its own entry and gets no path of its own; one that fails
-            // part way keeps the entries it gave.
-            std::vector<DirEntry> subEntries;
-            if (!m_volume.list(sub, subEntries) && subEntries.empty()) {
-                m_report.directoriesNotEntered.push_back({sub, "it cannot be listed"});
-                continue;
-            }
-            m_disk.directories.append(DirectoryRecord(sub));
-            directory(sub, static_cast<std::uint8_t>(depth + 1), m_disk.directories.size() - 1,
-                      subEntries);
-        }
+        if (isDir) subdirectory(path, name, e, depth);
     }
 }
 

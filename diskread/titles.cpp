@@ -43,8 +43,8 @@ std::string titleFromLabel(const std::optional<std::string>& label) {
     return capitalise(text);
 }
 
-std::string proposeTitle(bool autoIncrement, std::string& lastTitle, Volume& volume) {
-    if (autoIncrement && !lastTitle.empty()) {
+std::string proposeTitle(Numbering numbering, std::string& lastTitle, Volume& volume) {
+    if (numbering == Numbering::AutoIncrement && !lastTitle.empty()) {
         if (auto next = nextTitle(lastTitle)) {
             lastTitle = *next;
             return *next;

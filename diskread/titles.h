@@ -29,11 +29,18 @@ enum class LabelCase { Upper, AsTyped };
 /// volume keeps the first 11.
 std::string labelFromTitle(std::string_view title, LabelCase labelCase);
 
-/// The title Add proposes: with auto increment on and a last title that counts on, the next
+/// Where Add's title comes from: counted on from the last title (auto increment), or always
+/// from the volume's label.
+enum class Numbering { AutoIncrement, FromLabel };
+inline Numbering numberingOf(bool autoIncrement) {
+    return autoIncrement ? Numbering::AutoIncrement : Numbering::FromLabel;
+}
+
+/// The title Add proposes: with auto increment and a last title that counts on, the next
 /// title, which at once becomes the last title (so a cancelled Add still counts); otherwise
 /// the title from the volume's label, read only then. The desktop program counts on from the
 /// last title added in the run, floppex-cli from the box's last disk.
-std::string proposeTitle(bool autoIncrement, std::string& lastTitle, Volume& volume);
+std::string proposeTitle(Numbering numbering, std::string& lastTitle, Volume& volume);
 
 enum class [[nodiscard]] TitleCheck{Ok, Empty, Duplicate, ControlCharacter};
 /// The typed text cut to a disk title (20 characters) in title; Empty when nothing is left,

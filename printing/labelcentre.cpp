@@ -272,8 +272,8 @@ void LabelCentre::command(int id) {
     }
 }
 
-bool LabelCentre::metric() const {
-    return readSystemSettings(m_profile).measure == Measure::Metric;
+Measure LabelCentre::measure() const {
+    return readSystemSettings(m_profile).measure;
 }
 
 void LabelCentre::runSheetDesign(SheetDesign& dialog) {
@@ -292,7 +292,7 @@ void LabelCentre::newType() {
     m_changed = m_typesTouched = true;
     for (;;) {
         auto type = std::make_unique<LabelType>();
-        SheetDesign dialog(*type, metric(), m_port, m_hooks.printAlignment);
+        SheetDesign dialog(*type, measure(), m_port, m_hooks.printAlignment);
         runSheetDesign(dialog);
         if (dialog.result() == DialogResult::Ok) fillPositionMap(*type);
         if (m_typeList.search(type->name.view()).found) {
@@ -314,7 +314,7 @@ void LabelCentre::changeType() {
     std::unique_ptr<LabelType> type = m_typeList.remove(position);
     m_types.remove(position);
     for (;;) {
-        SheetDesign dialog(*type, metric(), m_port, m_hooks.printAlignment);
+        SheetDesign dialog(*type, measure(), m_port, m_hooks.printAlignment);
         runSheetDesign(dialog);
         if (!m_typeList.search(type->name.view()).found) break;
         m_port.message(kUniqueText, kUniqueCaption);

@@ -238,7 +238,7 @@ public:
 
 private:
     void openDesigner(LabelDesign& d);
-    bool metric() const;
+    Measure measure() const;
     void runSheetDesign(SheetDesign& dialog);
     void showTypeNames(int select);
     /// Adds the design's name to the design list box; its line.

@@ -49,9 +49,10 @@ std::int16_t addClamped(std::int16_t v, int step) {
 
 } // namespace
 
-SheetDesign::SheetDesign(LabelType& type, bool metric, UserInterfacePort& port,
+SheetDesign::SheetDesign(LabelType& type, Measure measure, UserInterfacePort& port,
                          AlignmentPrinter printAlignment)
-    : m_type(type), m_metric(metric), m_port(port), m_printAlignment(std::move(printAlignment)) {
+    : m_type(type), m_metric(measure == Measure::Metric), m_port(port),
+      m_printAlignment(std::move(printAlignment)) {
     showAll();
 }
 

@@ -3,6 +3,7 @@
 // its outputs are the field texts and the questions it asks through the port.
 #pragma once
 
+#include "platform/systemsettings.h"
 #include "platform/uiport.h"
 #include "printing/labeltypes.h"
 
@@ -54,8 +55,8 @@ public:
     /// Prints the alignment sheet for the values on screen (the Test button).
     using AlignmentPrinter = std::function<void(const LabelType&)>;
 
-    /// Opens the dialog on type: shows its values in the fields.
-    SheetDesign(LabelType& type, bool metric, UserInterfacePort& port,
+    /// Opens the dialog on type: shows its values in the fields, in millimetres or inches.
+    SheetDesign(LabelType& type, Measure measure, UserInterfacePort& port,
                 AlignmentPrinter printAlignment = {});
 
     bool metric() const { return m_metric; }

@@ -354,10 +354,10 @@ void Designer::deleteSelection() {
     done();
 }
 
-void Designer::nudge(int dx, int dy, bool byMm) {
+void Designer::nudge(int dx, int dy, Step step) {
     if (!m_selection || m_dragging) return;
     mapObjects();
-    if (byMm) {
+    if (step == Step::Millimetre) {
         dx = roundInt(dx * m_mapping.scaleX);
         dy = roundInt(dy * m_mapping.scaleY);
     }

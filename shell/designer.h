@@ -107,8 +107,10 @@ public:
     void paste();
     /// Delete: the selection leaves the design without going to the clipboard.
     void deleteSelection();
-    /// An arrow key: the selection moves by (dx, dy) pixels, or millimetres when byMm.
-    void nudge(int dx, int dy, bool byMm);
+    /// What an arrow key moves the selection by: a pixel, or with Shift a millimetre.
+    enum class Step { Pixel, Millimetre };
+    /// An arrow key: the selection moves by (dx, dy) steps.
+    void nudge(int dx, int dy, Step step);
     /// Takes back the last change of the design; false when there is none.
     bool undo();
 

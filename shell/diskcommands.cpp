@@ -104,7 +104,7 @@ void addFromVolume(BoxDocument& box, Volume& volume, const std::string& where,
     FrameSettings& settings = frame.settings();
     // The desktop program counts on from the last title added in this run.
     std::string lastTitle = settings.lastTitle.str();
-    std::string proposal = proposeTitle(settings.autoInc, lastTitle, volume);
+    std::string proposal = proposeTitle(numberingOf(settings.autoInc), lastTitle, volume);
     settings.lastTitle = lastTitle;
     if (proposal == kNoLabel && !nameTitle.empty()) proposal = nameTitle;
 

@@ -37,6 +37,8 @@ BoxWindow::BoxWindow(FrameModel& frame, const BoxCreation& creation, UserInterfa
     m_list = new QListWidget(this);
     m_list->setObjectName("titleList");
     m_list->setProperty("controlId", 101);
+    // The window's caption names the box; a screen reader reads the list as what it holds.
+    m_list->setAccessibleName("Disk titles");
     // Several columns of 180 pixels, filled top to bottom.
     m_list->setViewMode(QListView::ListMode);
     m_list->setFlow(QListView::TopToBottom);

@@ -352,8 +352,10 @@ DesignerWindow::DesignerWindow(LabelDesign& design, UserInterfacePort& port,
     };
     for (const Arrow& a : {Arrow{Qt::Key_Left, -1, 0}, Arrow{Qt::Key_Right, 1, 0},
                            Arrow{Qt::Key_Up, 0, -1}, Arrow{Qt::Key_Down, 0, 1}}) {
-        addKey(QKeySequence(a.key), [this, a] { m_designer->nudge(a.dx, a.dy, false); });
-        addKey(QKeySequence(Qt::SHIFT | a.key), [this, a] { m_designer->nudge(a.dx, a.dy, true); });
+        addKey(QKeySequence(a.key),
+               [this, a] { m_designer->nudge(a.dx, a.dy, Designer::Step::Pixel); });
+        addKey(QKeySequence(Qt::SHIFT | a.key),
+               [this, a] { m_designer->nudge(a.dx, a.dy, Designer::Step::Millimetre); });
     }
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);

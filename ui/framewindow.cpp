@@ -221,7 +221,8 @@ void FrameWindow::buildMenu() {
             connect(a, &QAction::triggered, this, [this, id = item.id] { command(id); });
             m_actions.insert(item.id, a);
             if (item.id == cmd::Open) {
-                m_recentMenu = menu->addMenu("Open &Recent");
+                // R is Report's key in this menu.
+                m_recentMenu = menu->addMenu("Open Recen&t");
                 m_recentMenu->menuAction()->setProperty("commandId", cmd::OpenRecent);
                 connect(m_recentMenu, &QMenu::aboutToShow, this, &FrameWindow::rebuildRecentMenu);
                 rebuildRecentMenu();

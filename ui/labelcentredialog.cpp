@@ -121,10 +121,19 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
 
     auto* right = new QVBoxLayout;
     columns->addLayout(right);
-    auto* gridGroup = new QGroupBox("First Label", this);
-    auto* grid = new QGridLayout(gridGroup);
+    right->addWidget(firstLabelGroup());
+    right->addLayout(copiesRow());
+    right->addStretch();
+    top->addLayout(buttonRow());
+    connectLists();
+    fixDialogSize(*this);
+}
+
+QGroupBox* LabelCentreDialog::firstLabelGroup() {
+    auto* group = new QGroupBox("First Label", this);
+    auto* grid = new QGridLayout(group);
     for (int id = centreid::FirstGridBox; id <= centreid::LastGridBox; ++id) {
-        auto* box = new GridBox(id, gridGroup);
+        auto* box = new GridBox(id, group);
         GridBoxPlace place = gridBoxPlace(id);
         grid->addWidget(box, place.row - 1, place.column - 1);
         m_grid.append(box);
@@ -133,9 +142,11 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
             showGrid();
         });
     }
-    right->addWidget(gridGroup);
+    return group;
+}
 
-    auto* copiesRow = new QHBoxLayout;
+QHBoxLayout* LabelCentreDialog::copiesRow() {
+    auto* row = new QHBoxLayout;
     auto* copiesLabel = new QLabel("Copies", this);
     m_copies = new QLineEdit(this);
     m_copies->setProperty("controlId", centreid::Copies);
@@ -154,15 +165,15 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
         m_model->centre().copiesDown();
         showCopies();
     });
-    copiesRow->addWidget(copiesLabel);
-    copiesRow->addWidget(m_copies);
-    copiesRow->addWidget(m_copiesArrows);
-    copiesRow->addStretch();
-    right->addLayout(copiesRow);
-    right->addStretch();
+    row->addWidget(copiesLabel);
+    row->addWidget(m_copies);
+    row->addWidget(m_copiesArrows);
+    row->addStretch();
+    return row;
+}
 
+QHBoxLayout* LabelCentreDialog::buttonRow() {
     auto* buttons = new QHBoxLayout;
-    top->addLayout(buttons);
     auto button = [this, buttons](int id, const QString& text, std::function<void()> onClick) {
         QPushButton* b = addPushButton(*this, *buttons, id, text, std::move(onClick));
         b->setAutoDefault(false);
@@ -174,7 +185,10 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
     buttons->addStretch();
     button(centreid::Preview, "Pre&view", [this] { preview(); });
     button(centreid::Print, "&Print", [this] { print(); });
+    return buttons;
+}
 
+void LabelCentreDialog::connectLists() {
     connect(m_disks, &QListWidget::itemSelectionChanged, this, [this] {
         for (int i = 0; i < m_disks->count(); ++i)
             m_model->centre().selectDisk(i, m_disks->item(i)->isSelected());
@@ -186,7 +200,6 @@ LabelCentreDialog::LabelCentreDialog(FrameWindow& frame, BoxWindow& box)
     });
     connect(m_designs, &QListWidget::currentRowChanged, this,
             [this](int row) { m_model->centre().selectDesign(row); });
-    fixDialogSize(*this);
 }
 
 LabelCentreDialog::~LabelCentreDialog() {

@@ -16,6 +16,8 @@
 #include <vector>
 
 class QAction;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QMenuBar;
@@ -75,7 +77,13 @@ public:
 
 private:
     LabelCentreDialog(FrameWindow& frame, BoxWindow& box);
+    // The builders of the dialog's parts; the lists and the menu are made by the constructor.
     void buildMenu();
+    QGroupBox* firstLabelGroup();
+    QHBoxLayout* copiesRow();
+    QHBoxLayout* buttonRow();
+    /// The lists' changes, into the model.
+    void connectLists();
     void showDisks();
     void showTypes();
     void showGrid();

@@ -105,9 +105,10 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
     prompt->setProperty("controlId", 100);
     auto* edit = new QLineEdit(toQt(r.initial), &dlg);
     edit->setProperty("controlId", 101);
-    // A dialog without a caption (Search For File) is named by its prompt.
+    // A dialog without a caption (Search For File) is named by its prompt, a field without a
+    // prompt (Label Name) by the caption.
     dlg.setAccessibleName(toQt(r.caption.empty() ? r.prompt : r.caption));
-    edit->setAccessibleName(toQt(r.prompt));
+    edit->setAccessibleName(toQt(r.prompt.empty() ? r.caption : r.prompt));
     prompt->setBuddy(edit);
     edit->setMaxLength(r.size > 1 ? static_cast<int>(r.size - 1) : 0);
     edit->selectAll();

@@ -16,8 +16,11 @@ namespace {
 
 // The window manager moves a window while it maps it, and adds its frame then: the frame is
 // checked after the show and on each move and resize of the next moments, never later, so
-// a window the user drags partly away stays where it was put.
+// a window the user drags partly away stays where it was put. A frame put around a window
+// that stays where it is moves nothing, so the frame is also looked at a few times while
+// the window settles.
 constexpr int kSettleMs = 1500;
+constexpr int kLooksMs[] = {0, 100, 300, 700, kSettleMs - 100};
 
 class ReachableFilter : public QObject {
 public:
@@ -30,7 +33,8 @@ public:
         switch (event->type()) {
         case QEvent::Show:
             m_since.start();
-            QTimer::singleShot(0, this, [this] { check(); });
+            for (int ms : kLooksMs)
+                QTimer::singleShot(ms, this, [this] { check(); });
             break;
         case QEvent::Move:
         case QEvent::Resize:

@@ -15,6 +15,7 @@
 #include "ui/labelcentredialog.h"
 #include "ui/windowkeys.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -28,10 +29,45 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <mutex>
 
 namespace floppex {
 
 namespace {
+
+// The window as a screen reader walks it: its widgets and, while it is open, its context
+// menu, which as a popup of its own is no child widget of the window.
+class SearchWindowAccessible : public QAccessibleWidget {
+public:
+    explicit SearchWindowAccessible(SearchWindow* w) : QAccessibleWidget(w, QAccessible::Window) {}
+
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index == widgets && openMenu())
+            return QAccessible::queryAccessibleInterface(openMenu());
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && openMenu() && child->object() == openMenu())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QMenu* openMenu() const {
+        QMenu* menu = static_cast<SearchWindow*>(widget())->contextMenu();
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+};
+
+QAccessibleInterface* searchWindowInterface(const QString& className, QObject* object) {
+    if (className == SearchWindow::staticMetaObject.className())
+        if (auto* w = qobject_cast<SearchWindow*>(object)) return new SearchWindowAccessible(w);
+    return nullptr;
+}
 
 const char* const kColumnNames[kSearchColumns] = {"Box",  "Name", "Size",   "Date",
                                                   "Time", "Disk", "Comment"};
@@ -97,6 +133,8 @@ SearchWindow* SearchWindow::open(FrameWindow& frame, const std::string& searchTe
 SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, SearchOutcome outcome)
     : QWidget(&frame, Qt::Window), m_frame(frame),
       m_model(std::move(outcome.results), frame.model().system().dateOrder, this) {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(searchWindowInterface); });
     setObjectName("TSearchWindow");
     keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -56,37 +56,58 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, const std::function<voi
     auto* columns = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     columns->addLayout(left);
+    left->addWidget(nameGroup());
+    left->addWidget(sizeGroup());
+    left->addLayout(numberFields());
 
-    auto* nameGroup = new QGroupBox("Sheet Name", this);
-    auto* nameLayout = new QVBoxLayout(nameGroup);
-    auto* name = new QLineEdit(nameGroup);
+    auto* right = new QVBoxLayout;
+    columns->addLayout(right);
+    right->addWidget(layoutGroup());
+    right->addStretch();
+    right->addLayout(buttonRow(help));
+
+    for (auto& [id, edit] : m_fields)
+        edit->setText(toQt(m_model.text(id)));
+    if (QRadioButton* checked = radio(m_model.checkedRadio())) checked->setChecked(true);
+    field(sheetid::Name)->setFocus();
+    fixDialogSize(*this);
+}
+
+QGroupBox* SheetDesignDialog::nameGroup() {
+    auto* group = new QGroupBox("Sheet Name", this);
+    auto* layout = new QVBoxLayout(group);
+    auto* name = new QLineEdit(group);
     name->setProperty("controlId", sheetid::Name);
     name->setAccessibleName("Sheet Name");
     name->setMaxLength(kFieldChars);
-    nameLayout->addWidget(name);
-    left->addWidget(nameGroup);
+    layout->addWidget(name);
     m_fields[sheetid::Name] = name;
+    return group;
+}
 
-    auto* sizeGroup = new QGroupBox("Sheet Size", this);
-    auto* sizeLayout = new QHBoxLayout(sizeGroup);
+QGroupBox* SheetDesignDialog::sizeGroup() {
+    auto* group = new QGroupBox("Sheet Size", this);
+    auto* layout = new QHBoxLayout(group);
     auto* sizes = new QButtonGroup(this);
     const std::pair<int, const char*> sizeButtons[] = {{sheetid::Letter, "Letter"},
                                                        {sheetid::Legal, "Legal"},
                                                        {sheetid::A4, "A4"},
                                                        {sheetid::SixInch, "6\""}};
     for (auto [id, text] : sizeButtons) {
-        auto* b = new QRadioButton(text, sizeGroup);
+        auto* b = new QRadioButton(text, group);
         b->setProperty("controlId", id);
         if (id == sheetid::SixInch) b->setAccessibleName("6 inch");
         sizes->addButton(b, id);
-        sizeLayout->addWidget(b);
+        layout->addWidget(b);
         m_radios[id] = b;
         connect(b, &QRadioButton::toggled, this, [this, id = id](bool on) {
             if (on) m_model.checkRadio(id);
         });
     }
-    left->addWidget(sizeGroup);
+    return group;
+}
 
+QGridLayout* SheetDesignDialog::numberFields() {
     auto* grid = new QGridLayout;
     int row = 0;
     for (const NumberField& f : kNumberFields) {
@@ -122,23 +143,24 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, const std::function<voi
     grid->addWidget(unitLabel, row, 0);
     grid->addWidget(unit, row, 1);
     m_fields[sheetid::Unit] = unit;
-    left->addLayout(grid);
+    return grid;
+}
 
-    auto* right = new QVBoxLayout;
-    columns->addLayout(right);
-    auto* layoutGroup = new QGroupBox("Sheet Layout", this);
-    auto* pictureLayout = new QVBoxLayout(layoutGroup);
-    auto* picture = new QLabel(layoutGroup);
+QGroupBox* SheetDesignDialog::layoutGroup() {
+    auto* group = new QGroupBox("Sheet Layout", this);
+    auto* layout = new QVBoxLayout(group);
+    auto* picture = new QLabel(group);
     picture->setProperty("controlId", 103);
     picture->setPixmap(QPixmap(":/pictures/1103"));
     picture->setAccessibleName("Sheet Layout");
     picture->setAccessibleDescription(
         "A sheet of six labels in two columns: TS from the top of the sheet and LS from its "
         "left to the first label, tt and ll from label to label, w and h the size of one label");
-    pictureLayout->addWidget(picture);
-    right->addWidget(layoutGroup);
-    right->addStretch();
+    layout->addWidget(picture);
+    return group;
+}
 
+QHBoxLayout* SheetDesignDialog::buttonRow(const std::function<void()>& help) {
     auto* buttons = new QHBoxLayout;
     addPushButton(*this, *buttons, sheetid::Ok, "OK", [this] { accept(); })->setDefault(true);
     addPushButton(*this, *buttons, sheetid::Cancel, "Cancel", [this] { reject(); });
@@ -150,13 +172,7 @@ SheetDesignDialog::SheetDesignDialog(SheetDesign& model, const std::function<voi
     testButton->setIcon(QIcon(":/pictures/Printer"));
     testButton->setIconSize(QSize(24, 20));
     testButton->setAccessibleDescription("Prints the outlines of the labels on a plain sheet");
-    right->addLayout(buttons);
-
-    for (auto& [id, edit] : m_fields)
-        edit->setText(toQt(m_model.text(id)));
-    if (QRadioButton* checked = radio(m_model.checkedRadio())) checked->setChecked(true);
-    name->setFocus();
-    fixDialogSize(*this);
+    return buttons;
 }
 
 QLineEdit* SheetDesignDialog::field(int id) const {

@@ -8,6 +8,9 @@
 #include <functional>
 #include <map>
 
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
 
@@ -37,6 +40,13 @@ public:
     void test();
 
 private:
+    // The builders of the dialog's parts, in the order they are laid out.
+    QGroupBox* nameGroup();
+    QGroupBox* sizeGroup();
+    QGridLayout* numberFields();
+    QGroupBox* layoutGroup();
+    QHBoxLayout* buttonRow(const std::function<void()>& help);
+
     void arrow(int arrowId, int direction);
     /// The texts as typed, into the model.
     void takeFields();

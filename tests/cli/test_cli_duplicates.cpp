@@ -10,10 +10,10 @@ using namespace floppex::test;
 namespace {
 
 struct Cli : CliHome {
+    // Hours before one fixed moment, so that files given the same hours get the same time.
     void stamp(const std::string& file, int hoursAgo) {
-        std::filesystem::last_write_time(dir.file(file),
-                                         std::filesystem::file_time_type::clock::now() -
-                                             std::chrono::hours(hoursAgo));
+        static const auto base = std::filesystem::file_time_type::clock::now();
+        std::filesystem::last_write_time(dir.file(file), base - std::chrono::hours(hoursAgo));
     }
     // Every line's first field: the file of a group, or "  disk folder" of a place.
     std::vector<std::string> outline(const std::string& out) {

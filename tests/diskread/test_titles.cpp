@@ -49,23 +49,23 @@ TEST(Titles, ProposalCountsOnFromTheLastTitleEvenWhenAddIsCancelled) {
     test::ScriptedVolume labelled, unlabelled;
     labelled.label = "LABEL";
     std::string last = "Disk 9";
-    EXPECT_EQ(proposeTitle(true, last, labelled), "Disk 10");
+    EXPECT_EQ(proposeTitle(Numbering::AutoIncrement, last, labelled), "Disk 10");
     EXPECT_EQ(last, "Disk 10");
     EXPECT_EQ(labelled.labelReads, 0); // a title that counts on needs no label
-    EXPECT_EQ(proposeTitle(true, last, unlabelled), "Disk 11");
+    EXPECT_EQ(proposeTitle(Numbering::AutoIncrement, last, unlabelled), "Disk 11");
     std::string none;
     labelled.label = "BACKUP";
-    EXPECT_EQ(proposeTitle(true, none, labelled), "Backup");
-    EXPECT_EQ(proposeTitle(true, none, unlabelled), "No Label");
+    EXPECT_EQ(proposeTitle(Numbering::AutoIncrement, none, labelled), "Backup");
+    EXPECT_EQ(proposeTitle(Numbering::AutoIncrement, none, unlabelled), "No Label");
     std::string misc = "Misc";
-    EXPECT_EQ(proposeTitle(true, misc, unlabelled), "No Label");
+    EXPECT_EQ(proposeTitle(Numbering::AutoIncrement, misc, unlabelled), "No Label");
     EXPECT_EQ(misc, "Misc");
     labelled.label = "X";
-    EXPECT_EQ(proposeTitle(false, last, labelled), "X");
+    EXPECT_EQ(proposeTitle(Numbering::FromLabel, last, labelled), "X");
     EXPECT_EQ(last, "Disk 11");
     // A label longer than a DOS label is known by its first 11 characters.
     labelled.label = "BACKUPS 2024 DISKS";
-    EXPECT_EQ(proposeTitle(false, last, labelled), "Backups 202");
+    EXPECT_EQ(proposeTitle(Numbering::FromLabel, last, labelled), "Backups 202");
 }
 
 TEST(Titles, NewTitlesAreCutToTwentyCharactersAndMustBeNewToTheBox) {

@@ -13,13 +13,25 @@ TEST(FileDialogSetup, TitlesFiltersExtensionsAndFlags) {
         const char* firstFilter;
         std::size_t filters;
         const char* ext;
-        bool save, mustExist, pathMustExist, overwrite;
+        struct Flags {
+            bool save = false, mustExist = false, pathMustExist = false, overwrite = false;
+        } flags;
     } cases[] = {
-        {FileKind::Report, "Save File As", "*.asc", 1, "asc", true, false, false, true},
-        {FileKind::BoxOpen, "Open File", "*.box", 2, "box", false, true, false, false},
-        {FileKind::Icon, "Open File", "*.ico", 1, "ico", false, true, false, false},
-        {FileKind::BoxSave, "Save File As", "*.box", 1, "box", true, false, true, true},
-        {FileKind::Csv, "Save File As", "*.csv", 1, "csv", true, false, true, true},
+        {FileKind::Report, "Save File As", "*.asc", 1, "asc", {.save = true, .overwrite = true}},
+        {FileKind::BoxOpen, "Open File", "*.box", 2, "box", {.mustExist = true}},
+        {FileKind::Icon, "Open File", "*.ico", 1, "ico", {.mustExist = true}},
+        {FileKind::BoxSave,
+         "Save File As",
+         "*.box",
+         1,
+         "box",
+         {.save = true, .pathMustExist = true, .overwrite = true}},
+        {FileKind::Csv,
+         "Save File As",
+         "*.csv",
+         1,
+         "csv",
+         {.save = true, .pathMustExist = true, .overwrite = true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
@@ -28,10 +40,10 @@ TEST(FileDialogSetup, TitlesFiltersExtensionsAndFlags) {
         ASSERT_EQ(s.filters.size(), c.filters);
         EXPECT_EQ(s.filters[0].second, c.firstFilter);
         EXPECT_EQ(s.defaultExtension, c.ext);
-        EXPECT_EQ(s.save, c.save);
-        EXPECT_EQ(s.fileMustExist, c.mustExist);
-        EXPECT_EQ(s.pathMustExist, c.pathMustExist);
-        EXPECT_EQ(s.overwritePrompt, c.overwrite);
+        EXPECT_EQ(s.save, c.flags.save);
+        EXPECT_EQ(s.fileMustExist, c.flags.mustExist);
+        EXPECT_EQ(s.pathMustExist, c.flags.pathMustExist);
+        EXPECT_EQ(s.overwritePrompt, c.flags.overwrite);
     }
     EXPECT_EQ(fileDialogSetup(FileKind::BoxOpen).filters[1],
               (std::pair<std::string, std::string>{"Orbilog Catalaog Files", "*.dta"}));

@@ -42,7 +42,7 @@ std::vector<Shown> shown(const ScriptedPort& p) {
 TEST(SheetDesign, ShowsInMillimetresOrInches) {
     ScriptedPort port;
     LabelType t = sampleType();
-    SheetDesign mm(t, true, port);
+    SheetDesign mm(t, Measure::Metric, port);
     EXPECT_EQ(mm.text(sheetid::Name), "3.5 Disk");
     EXPECT_EQ(mm.text(sheetid::Count), "18");
     EXPECT_EQ(mm.text(sheetid::Across), "3");
@@ -55,7 +55,7 @@ TEST(SheetDesign, ShowsInMillimetresOrInches) {
     EXPECT_EQ(mm.text(sheetid::Unit), "Millimeters");
     EXPECT_EQ(mm.checkedRadio(), sheetid::A4);
 
-    SheetDesign in(t, false, port);
+    SheetDesign in(t, Measure::Inches, port);
     EXPECT_EQ(in.text(sheetid::TopSheet), "0.500");
     EXPECT_EQ(in.text(sheetid::TopToTop), "1.000");
     EXPECT_EQ(in.text(sheetid::Width), "2.480");
@@ -63,14 +63,14 @@ TEST(SheetDesign, ShowsInMillimetresOrInches) {
     EXPECT_TRUE(port.shown.empty());
 
     t.sheetSize = 9;
-    SheetDesign none(t, true, port);
+    SheetDesign none(t, Measure::Metric, port);
     EXPECT_EQ(none.checkedRadio(), 0);
 }
 
 TEST(SheetDesign, ReadsWhatIsTyped) {
     ScriptedPort port;
     LabelType t = sampleType();
-    SheetDesign in(t, false, port);
+    SheetDesign in(t, Measure::Inches, port);
     in.setText(sheetid::Width, "2.625");   // 66.675 mm
     in.setText(sheetid::Height, "1");      // 25.4 mm
     in.setText(sheetid::TopSheet, "0.25"); // 6.35 mm
@@ -87,7 +87,7 @@ TEST(SheetDesign, ReadsWhatIsTyped) {
 
     LabelType u = sampleType();
     u.sheetSize = 9;
-    SheetDesign mm(u, true, port);
+    SheetDesign mm(u, Measure::Metric, port);
     mm.setText(sheetid::Width, "64");
     mm.setText(sheetid::LeftToLeft, ""); // not a number: message, 0
     mm.setText(sheetid::Across, "three");
@@ -107,36 +107,36 @@ TEST(SheetDesign, ReadsWhatIsTyped) {
 TEST(SheetDesign, ArrowsStoreAtOnce) {
     struct Case {
         const char* name;
-        bool metric;
+        Measure measure;
         int arrow, field, direction;
         double LabelType::*real;
         std::int16_t LabelType::*whole;
         double expected;
         const char* text;
     } cases[] = {
-        {"TS up, mm", true, sheetid::ArrowTopSheet, sheetid::TopSheet, +1, &LabelType::ts, nullptr,
-         13.7, "13.700"},
-        {"TS up, inches", false, sheetid::ArrowTopSheet, sheetid::TopSheet, +1, &LabelType::ts,
-         nullptr, 12.7 + 1.5875, nullptr},
+        {"TS up, mm", Measure::Metric, sheetid::ArrowTopSheet, sheetid::TopSheet, +1,
+         &LabelType::ts, nullptr, 13.7, "13.700"},
+        {"TS up, inches", Measure::Inches, sheetid::ArrowTopSheet, sheetid::TopSheet, +1,
+         &LabelType::ts, nullptr, 12.7 + 1.5875, nullptr},
         // What is read is the field's text: 6 mm shows as 0.236 inches.
-        {"LS down, inches", false, sheetid::ArrowLeftSheet, sheetid::LeftSheet, -1, &LabelType::ls,
-         nullptr, 0.236 * 25.4 - 1.5875, "0.174"},
-        {"tt down, mm", true, sheetid::ArrowTopToTop, sheetid::TopToTop, -1, &LabelType::tt,
-         nullptr, 24.4, "24.400"},
-        {"ll up, mm", true, sheetid::ArrowLeftToLeft, sheetid::LeftToLeft, +1, &LabelType::ll,
-         nullptr, 70, "70.000"},
-        {"w up, inches", false, sheetid::ArrowWidth, sheetid::Width, +1, nullptr, &LabelType::w, 64,
-         "2.520"},
-        {"h down, inches", false, sheetid::ArrowHeight, sheetid::Height, -1, nullptr, &LabelType::h,
-         24, "0.945"},
-        {"w down, mm", true, sheetid::ArrowWidth, sheetid::Width, -1, nullptr, &LabelType::w, 62,
-         "62"},
+        {"LS down, inches", Measure::Inches, sheetid::ArrowLeftSheet, sheetid::LeftSheet, -1,
+         &LabelType::ls, nullptr, 0.236 * 25.4 - 1.5875, "0.174"},
+        {"tt down, mm", Measure::Metric, sheetid::ArrowTopToTop, sheetid::TopToTop, -1,
+         &LabelType::tt, nullptr, 24.4, "24.400"},
+        {"ll up, mm", Measure::Metric, sheetid::ArrowLeftToLeft, sheetid::LeftToLeft, +1,
+         &LabelType::ll, nullptr, 70, "70.000"},
+        {"w up, inches", Measure::Inches, sheetid::ArrowWidth, sheetid::Width, +1, nullptr,
+         &LabelType::w, 64, "2.520"},
+        {"h down, inches", Measure::Inches, sheetid::ArrowHeight, sheetid::Height, -1, nullptr,
+         &LabelType::h, 24, "0.945"},
+        {"w down, mm", Measure::Metric, sheetid::ArrowWidth, sheetid::Width, -1, nullptr,
+         &LabelType::w, 62, "62"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedPort port;
         LabelType t = sampleType();
-        SheetDesign d(t, c.metric, port);
+        SheetDesign d(t, c.measure, port);
         if (c.direction > 0)
             d.arrowUp(c.arrow);
         else
@@ -157,7 +157,7 @@ TEST(SheetDesign, ArrowsStoreAtOnce) {
 TEST(SheetDesign, CancelKeepsArrowChangesButNotTyping) {
     ScriptedPort port;
     LabelType t = sampleType();
-    SheetDesign d(t, true, port);
+    SheetDesign d(t, Measure::Metric, port);
     d.setText(sheetid::TopSheet, "20");
     d.arrowDown(sheetid::ArrowTopSheet); // reads the typed 20 first
     d.setText(sheetid::LeftSheet, "99");
@@ -173,47 +173,47 @@ TEST(SheetDesign, CancelKeepsArrowChangesButNotTyping) {
 TEST(SheetDesign, OkChecksAndTheirMessages) {
     struct Case {
         const char* name;
-        bool metric;
+        Measure measure;
         std::vector<std::pair<int, const char*>> typed;
         std::vector<Shown> messages;
     } cases[] = {
-        {"all good", true, {}, {}},
+        {"all good", Measure::Metric, {}, {}},
         {"215 exactly is no width error, side margin short by 1",
-         true,
+         Measure::Metric,
          {{sheetid::LeftSheet, "5"}},
          {{"Ensure that label width is at least 1.000 mms less than actual", "Side Margin Error"}}},
-        {"213 is no width error", true, {{sheetid::LeftToLeft, "69"}}, {}},
+        {"213 is no width error", Measure::Metric, {{sheetid::LeftToLeft, "69"}}, {}},
         {"216 is a width error",
-         true,
+         Measure::Metric,
          {{sheetid::LeftToLeft, "70"}},
          {{"Check Number of labels across, LS and ll", "Width Error"}}},
         {"LS 4",
-         true,
+         Measure::Metric,
          {{sheetid::LeftSheet, "4"}},
          {{"Ensure that label width is at least 2.000 mms less than actual", "Side Margin Error"}}},
         {"TS 3",
-         true,
+         Measure::Metric,
          {{sheetid::TopSheet, "3"}},
          {{"Ensure that label height is at least 3.000 mms less than actual", "Top Margin Error"}}},
         {"LS short in inches",
-         false,
+         Measure::Inches,
          {{sheetid::LeftSheet, "0.1"}},
          {{"Ensure that label width is at least 0.136 inches less than actual",
            "Side Margin Error"}}},
         {"w 64 over ll 63.5",
-         true,
+         Measure::Metric,
          {{sheetid::LeftToLeft, "63.5"}, {sheetid::Width, "64"}, {sheetid::Across, "2"}},
          {{"Check width and left to left dimensions", "Overlapping Labels"}}},
         {"w 63 within ll 63.5",
-         true,
+         Measure::Metric,
          {{sheetid::LeftToLeft, "63.5"}, {sheetid::Width, "63"}, {sheetid::Across, "2"}},
          {}},
         {"h over tt",
-         true,
+         Measure::Metric,
          {{sheetid::Height, "26"}},
          {{"Check height and top to top dimensions", "Overlapping Labels"}}},
         {"every check in order",
-         true,
+         Measure::Metric,
          {{sheetid::Across, "3"},
           {sheetid::LeftToLeft, "80"},
           {sheetid::LeftSheet, "0"},
@@ -230,7 +230,7 @@ TEST(SheetDesign, OkChecksAndTheirMessages) {
         SCOPED_TRACE(c.name);
         LabelType t = sampleType();
         ScriptedPort port;
-        SheetDesign d(t, c.metric, port);
+        SheetDesign d(t, c.measure, port);
         for (const auto& [id, text] : c.typed)
             d.setText(id, text);
         EXPECT_EQ(d.pressOk(), DialogResult::Ok);
@@ -249,7 +249,7 @@ TEST(SheetDesign, OkChecksAndTheirMessages) {
 TEST(SheetDesign, CancelAtTheWarningLeavesTheDialogOpen) {
     ScriptedPort port;
     LabelType t = sampleType();
-    SheetDesign d(t, true, port);
+    SheetDesign d(t, Measure::Metric, port);
     d.setText(sheetid::Height, "30");
     port.answers = {Answer::Ok, Answer::Cancel};
     EXPECT_EQ(d.pressOk(), DialogResult::Open);
@@ -263,7 +263,7 @@ TEST(SheetDesign, TestStoresDimensionsWithoutChecks) {
     ScriptedPort port;
     LabelType t = sampleType();
     std::vector<LabelType> printed;
-    SheetDesign d(t, true, port, [&](const LabelType& x) { printed.push_back(x); });
+    SheetDesign d(t, Measure::Metric, port, [&](const LabelType& x) { printed.push_back(x); });
     d.setText(sheetid::Name, "Renamed");
     d.setText(sheetid::Height, "40");
     d.setText(sheetid::LeftSheet, "1");

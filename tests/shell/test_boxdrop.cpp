@@ -126,8 +126,10 @@ TEST_F(BoxDropTest, FoldersAndImagesGoThroughTheAddDiskDialogInTheirOrder) {
               0);
     std::string labelled = makeImage(home, "drop/b.img", "-C -f 720 -v BACKUP");
     std::string notes = home.write("drop/notes.txt", "text");
-    port.addDiskAnswers = {AddDiskAnswer{"Work", true, true, true}, std::nullopt,
-                           AddDiskAnswer{"Backup", true, true, true}};
+    port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Work", .autoInc = true, .writeToDisk = true, .archCat = true},
+        std::nullopt,
+        AddDiskAnswer{.title = "Backup", .autoInc = true, .writeToDisk = true, .archCat = true}};
     drop({home.file("Work"), notes, plain, labelled});
 
     // The refused file is named first, then each disk has its dialog: a folder without a
@@ -162,12 +164,13 @@ TEST_F(BoxDropTest, AFolderOfImagesAsksWhetherItIsAShelfOrOneDisk) {
     makeImage(home, "shelf/Tools.img", "-C -f 360");
     makeImage(home, "shelf/more/Games.img", "-C -f 720 -v GAMES");
     home.write("shelf/index.txt", "list");
-    frame->imageFolderChoice() = {"", false, false};
+    frame->imageFolderChoice() = {.folder = "", .recursive = false, .titlesFromLabels = false};
     const std::string shelf = home.file("shelf");
 
     // Cancel: nothing. No: the folder is one disk, its images files on it.
     port.answers = {Answer::Cancel, Answer::No};
-    port.addDiskAnswers = {AddDiskAnswer{"Shelf", true, false, true}};
+    port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Shelf", .autoInc = true, .writeToDisk = false, .archCat = true}};
     drop({shelf});
     EXPECT_TRUE(port.addDiskRequests.empty());
     drop({shelf});

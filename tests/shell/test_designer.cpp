@@ -343,9 +343,9 @@ TEST(Designer, KeysMoveDeleteAndUndoEveryChangeKind) {
     Fixture f;
     f.drag(designerid::Graphic, {140, 50}, {200, 90}); // create
     f.click({141, 51});
-    f.d.nudge(1, 0, false); // move by a pixel
+    f.d.nudge(1, 0, Designer::Step::Pixel);
     EXPECT_EQ(f.object(0).device, (DeviceRect{141, 50, 201, 90}));
-    f.d.nudge(0, 1, true); // and by a millimetre
+    f.d.nudge(0, 1, Designer::Step::Millimetre);
     EXPECT_EQ(f.object(0).device, (DeviceRect{141, 54, 201, 94}));
     f.d.copy();
     f.d.paste();           // paste
@@ -487,7 +487,13 @@ TEST(DesignDialogs, DiskInfoTakesAChosenFontAtOnce) {
     EXPECT_EQ(m.checkedItem(), 102);
     EXPECT_EQ(m.font().face(), "Tms Rmn");
     EXPECT_EQ(m.font().size(), "12");
-    port.fontAnswers = {FontAnswer{"helv", 100, 700, false, false, false, 0}};
+    port.fontAnswers = {FontAnswer{.faceName = "helv",
+                                   .pointTenths = 100,
+                                   .weight = 700,
+                                   .italic = false,
+                                   .underline = false,
+                                   .strikeOut = false,
+                                   .colour = 0}};
     EXPECT_TRUE(m.chooseFont());
     ASSERT_EQ(port.fontRequests.size(), 1u);
     EXPECT_EQ(port.fontRequests[0].flags, fontflag::ShowHelp | fontflag::InitFromFont);

@@ -91,10 +91,8 @@ protected:
         doc->rebuildTitles();
         return doc;
     }
-    static AddDiskAnswer ok(std::string title, bool autoInc = true, bool write = false,
-                            bool arch = true) {
-        return {std::move(title), autoInc, write, arch};
-    }
+    /// The dialog closed with OK on title, the check boxes as they come.
+    static AddDiskAnswer ok(std::string title) { return {.title = std::move(title)}; }
 
     TempDir home;
     Profile profile;
@@ -145,7 +143,10 @@ TEST_F(DiskCommandTest, AddProposesFromTheLabelThenCountsOnFromTheLastTitle) {
 TEST_F(DiskCommandTest, AddRefusesDuplicatesAndEmptyTitlesUntilAGoodOne) {
     auto box = makeBox({"Disk 1"});
     port.addDiskAnswers = {ok("DISK 1"), ok(""),
-                           ok("A title longer than twenty", false, false, false)};
+                           AddDiskAnswer{.title = "A title longer than twenty",
+                                         .autoInc = false,
+                                         .writeToDisk = false,
+                                         .archCat = false}};
     addDisk(*box, "b:\\", port, services);
     ASSERT_EQ(port.addDiskRequests.size(), 3u);
     ASSERT_EQ(port.shown.size(), 1u); // the empty title is refused silently
@@ -163,7 +164,8 @@ TEST_F(DiskCommandTest, AddRefusesDuplicatesAndEmptyTitlesUntilAGoodOne) {
 
 TEST_F(DiskCommandTest, AddWritesTheTitleAsLabelAndReportsADriveNotReady) {
     auto box = makeBox({});
-    port.addDiskAnswers = {ok("Pics.1994 and more", true, true)};
+    port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Pics.1994 and more", .autoInc = true, .writeToDisk = true}};
     addDisk(*box, "a:\\", port, services);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].first, "PICS@1994 AN");

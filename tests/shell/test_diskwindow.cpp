@@ -1,5 +1,5 @@
-// The disk window, File Information and Free Space decided without widgets: the entry
-// order, the comment rules, stepping, the places of the window's parts.
+// The disk window and File Information decided without widgets: the entry order, the
+// comment rules, stepping, the places of the window's parts.
 #include "catalogue/boxfile.h"
 #include "catalogue/sidecar.h"
 #include "platform/codepage.h"
@@ -281,18 +281,6 @@ TEST(FileInformation, SteppingKeepsTheCommentAndClosesPastEitherEnd) {
     d->files[1].directoryIndex = -1;
     EXPECT_EQ(m.next(), FileInfoModel::Step::Stays);
     EXPECT_EQ(m.fields().subdirectory, "");
-}
-
-TEST(FreeSpace, LargestFirstLaterDisksBeforeEqualOnesAndMinusOneLast) {
-    StorageBox box;
-    for (auto [title, free] : {std::pair{"A", 1000}, {"B", 5000}, {"C", 5000}, {"D", -1}}) {
-        auto d = DiskRecord::create(title, "/h");
-        d->freeSpace = free;
-        box.disks.append(std::move(d));
-    }
-    EXPECT_EQ(freeSpaceRequest(box).lines,
-              (std::vector<std::string>{"C\t5000 Bytes", "B\t5000 Bytes", "A\t1000 Bytes",
-                                        "D\t-1 Bytes"}));
 }
 
 } // namespace

@@ -29,9 +29,12 @@ protected:
         services = standardDiskServices(*frame);
         box = std::make_unique<BoxDocument>(*frame, frame->openedBox(home.file("b.box")));
     }
-    // Every entry of the drive written at one moment, so that sizes alone tell readings apart.
+    // Every entry of the drive written at one fixed moment, the same for every reading, so
+    // that sizes alone tell readings apart (a moment taken from the clock again may fall on
+    // the other side of a two-second DOS step).
     void settleTimes() {
-        auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+        static const auto when =
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
         for (const auto& e : std::filesystem::recursive_directory_iterator(home.file("disk")))
             std::filesystem::last_write_time(e.path(), when);
     }
@@ -51,7 +54,8 @@ TEST_F(ShelfCommandTest, TheStatusSaysWhatEachDiskCommandDid) {
     home.write("disk/B.TXT", "b");
     home.write("disk/descript.ion", "B.TXT my own words\n");
     settleTimes();
-    port.addDiskAnswers = {AddDiskAnswer{"Work", true, false, true}};
+    port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Work", .autoInc = true, .writeToDisk = false, .archCat = true}};
     addDisk(*box, "A:\\", port, services);
     EXPECT_EQ(frame->status(), "Added disk Work: 3 entries");
 
@@ -110,7 +114,8 @@ TEST_F(ShelfCommandTest, ALabelWrittenOnAnImageIsNamedInTheStatus) {
     ASSERT_EQ(test::mtool(img, "mformat", "-C -f 720 ::").code, 0);
     profile.writeString("Drives", "A", img);
     frame->settings().writeToDisk = true;
-    port.addDiskAnswers = {AddDiskAnswer{"Taxes.v3", true, true, true}};
+    port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Taxes.v3", .autoInc = true, .writeToDisk = true, .archCat = true}};
     addDisk(*box, "A:\\", port, services);
     EXPECT_EQ(frame->status(), "Added disk Taxes.v3: 0 entries. Label of A: set to TAXES@V3");
     EXPECT_EQ(test::mlabelShows(img), "TAXES@V3   ");
@@ -122,7 +127,8 @@ TEST_F(ShelfCommandTest, AddImagesAddsAShelfOrNothingWhenCancelled) {
     for (const char* name : {"shelf/one.img", "shelf/two.img", "shelf/three.img"})
         ASSERT_EQ(test::mtool(home.file(name), "mformat", "-C -f 360 -v SHELF ::").code, 0);
     home.write("shelf/notes.txt", "no disk");
-    ImageFolderAnswer answer{home.file("shelf"), false, false};
+    ImageFolderAnswer answer{
+        .folder = home.file("shelf"), .recursive = false, .titlesFromLabels = false};
 
     port.folderAnswers = {answer};
     port.cancelAtStep = 1;
@@ -160,12 +166,14 @@ TEST_F(ShelfCommandTest, AddImagesAddsAShelfOrNothingWhenCancelled) {
     EXPECT_EQ(box->box().disks[3]->title.view(), "Shelf");
     EXPECT_EQ(box->box().disks[4]->title.view(), "Shelf 2");
 
-    port.folderAnswers = {ImageFolderAnswer{home.file("none"), false, false}};
+    port.folderAnswers = {ImageFolderAnswer{
+        .folder = home.file("none"), .recursive = false, .titlesFromLabels = false}};
     addImages(*box, port);
     EXPECT_EQ(port.lastCaption(), "Add Images");
     EXPECT_EQ(port.lastText().substr(0, 22), "Cannot read the folder");
     std::filesystem::create_directories(home.file("empty"));
-    port.folderAnswers = {ImageFolderAnswer{home.file("empty"), true, false}};
+    port.folderAnswers = {ImageFolderAnswer{
+        .folder = home.file("empty"), .recursive = true, .titlesFromLabels = false}};
     addImages(*box, port);
     EXPECT_EQ(port.lastText(), "There are no files in " + home.file("empty"));
 }

@@ -8,13 +8,18 @@
 #include "ui/programwindows.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
+#include <QList>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -25,6 +30,28 @@ inline void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+/// The visible top-level windows of type T, in the application's order.
+template <class T> QList<T*> visibleTopLevels() {
+    QList<T*> out;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<T*>(top); w && w->isVisible()) out.append(w);
+    return out;
+}
+
+/// The first visible top-level window of type T (with that caption, when one is given), or
+/// nullptr.
+template <class T> T* topWindow(const QString& caption = {}) {
+    for (T* w : visibleTopLevels<T>())
+        if (caption.isNull() || w->windowTitle() == caption) return w;
+    return nullptr;
+}
+
+/// A picture of w as it is drawn, NAME.png in the test build's folder, for a person to look at.
+inline void shoot(QWidget* w, const char* name) {
+    EXPECT_TRUE(w->grab().toImage().save(QString(FLOPPEX_SCREENSHOT_DIR) + "/" + name + ".png"))
+        << name;
 }
 
 /// A double-click on a line of a view as a window system delivers it: a click, then the

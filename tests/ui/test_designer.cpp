@@ -95,6 +95,12 @@ TEST(DesignerWindow, AsItOpens) {
     // (70 + 30) x 3.78 + 72 wide, max((40 + 20) x 3.78 + 40, 316) high.
     EXPECT_EQ(f.canvas->size(), QSize(450, 316));
     EXPECT_EQ(f.window->minimumSize(), f.window->maximumSize()); // not resizable
+    // Nor maximised: the window manager is told which buttons to draw, without maximise.
+    const Qt::WindowFlags flags = f.window->windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     QStringList menus;
     for (QAction* a : f.window->menuBar()->actions())
         menus << a->text();

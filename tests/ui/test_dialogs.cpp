@@ -1,6 +1,7 @@
 // The program's dialogs: controls found by id, what OK and Cancel take and write.
 #include "platform/logfont.h"
 #include "printing/printsettings.h"
+#include "support/printhome.h"
 #include "support/tempdir.h"
 #include "ui/aboutbox.h"
 #include "ui/adddiskdialog.h"
@@ -10,6 +11,7 @@
 #include "ui/qtport.h"
 #include "ui/reportconfigdialog.h"
 #include "ui/reportdialog.h"
+#include "ui/sheetdesigndialog.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -267,7 +269,11 @@ TEST(FixedDialogs, NoMinimiseOrMaximiseAndRoomForTheCaption) {
     DefaultDriveDialog drive("[-A", {'A', 'B'});
     ReportConfigureDialog configure(*f.model, f.port);
     AddDiskDialog add({"Disk 1", true, false, true, {}});
-    for (QDialog* d : std::initializer_list<QDialog*>{&about, &report, &drive, &configure, &add}) {
+    LabelType type = test::sheetType();
+    SheetDesign sheetModel(type, Measure::Metric, f.port);
+    SheetDesignDialog sheet(sheetModel, {});
+    for (QDialog* d :
+         std::initializer_list<QDialog*>{&about, &report, &drive, &configure, &add, &sheet}) {
         SCOPED_TRACE(d->windowTitle().toStdString());
         const Qt::WindowFlags flags = d->windowFlags();
         EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
@@ -277,6 +283,14 @@ TEST(FixedDialogs, NoMinimiseOrMaximiseAndRoomForTheCaption) {
         QFont bold = d->font();
         bold.setBold(true);
         EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 60);
+        // Every label whole, the longest of Sheet Design ("... to Right (ll)") too.
+        d->show();
+        for (QLabel* label : d->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || !label->isVisible()) continue;
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->width(), label->sizeHint().width());
+        }
+        d->hide();
     }
 }
 

@@ -35,6 +35,8 @@ namespace {
 
 using test::findControl;
 using test::FrameFixture;
+using test::shoot;
+using test::topWindow;
 
 // A box of two disks with files, directories and comments, saved where the frame opens it.
 void saveSampleBox(const std::string& path, int extraFiles = 0) {
@@ -65,25 +67,6 @@ void saveSampleBox(const std::string& path, int extraFiles = 0) {
     ASSERT_TRUE(saveBox(box).ok());
 }
 
-DiskWindow* topDiskWindow(const QString& caption) {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<DiskWindow*>(top);
-            d && d->windowTitle() == caption && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-SearchWindow* topSearchWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<SearchWindow*>(top); s && s->isVisible()) return s;
-    return nullptr;
-}
-
-void shoot(QWidget* w, const char* name) {
-    EXPECT_TRUE(w->grab().toImage().save(QString(FLOPPEX_SCREENSHOT_DIR) + "/" + name + ".png"))
-        << name;
-}
-
 class DiskWindows : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,7 +84,7 @@ protected:
         EXPECT_EQ(items.size(), 1);
         list->setCurrentItem(items[0]);
         test::doubleClick(list, list->indexFromItem(items[0]));
-        return topDiskWindow(title);
+        return topWindow<DiskWindow>(title);
     }
     FrameFixture f;
     FrameWindow* frame = nullptr;
@@ -161,7 +144,7 @@ TEST_F(DiskWindows, AKeyboardUserOpensAndClosesDiskWindows) {
     list->setFocus();
     list->setCurrentRow(0); // Games
     QTest::keyClick(list, Qt::Key_Return);
-    QPointer<DiskWindow> games = topDiskWindow("Games");
+    QPointer<DiskWindow> games = topWindow<DiskWindow>("Games");
     ASSERT_FALSE(games.isNull());
     games->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(games));
@@ -171,7 +154,7 @@ TEST_F(DiskWindows, AKeyboardUserOpensAndClosesDiskWindows) {
 
     list->setCurrentRow(1); // Tools
     QTest::keyClick(list, Qt::Key_Space);
-    EXPECT_NE(topDiskWindow("Tools"), nullptr);
+    EXPECT_NE(topWindow<DiskWindow>("Tools"), nullptr);
 
     list->setCurrentRow(0);
     QAction* open = frame->action(cmd::OpenDisk);
@@ -179,13 +162,13 @@ TEST_F(DiskWindows, AKeyboardUserOpensAndClosesDiskWindows) {
     EXPECT_EQ(open->text(), "&Open\tEnter");
     EXPECT_TRUE(open->isEnabled());
     open->trigger();
-    games = topDiskWindow("Games");
+    games = topWindow<DiskWindow>("Games");
     ASSERT_FALSE(games.isNull());
 
     // Another box is the frame's active one; F4 in the Tools window updates Tools of its box.
     frame->command(cmd::New);
     ASSERT_NE(f.model->activeBox(), &box->document());
-    QPointer<DiskWindow> tools = topDiskWindow("Tools");
+    QPointer<DiskWindow> tools = topWindow<DiskWindow>("Tools");
     ASSERT_FALSE(tools.isNull());
     tools->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tools));
@@ -367,7 +350,7 @@ TEST_F(DiskWindows, SearchShowsEveryHitAndLeadsBackToItsDisk) {
     frame->command(cmd::Search);
     ASSERT_EQ(f.port.inputs.size(), 1u);
     EXPECT_EQ(f.port.inputs[0].prompt, "File Name (Wildcards OK) or Comments");
-    SearchWindow* s = topSearchWindow();
+    SearchWindow* s = topWindow<SearchWindow>();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->objectName(), "TSearchWindow");
     EXPECT_EQ(s->windowTitle(), "*.txt");
@@ -394,11 +377,11 @@ TEST_F(DiskWindows, SearchShowsEveryHitAndLeadsBackToItsDisk) {
               "main.box\tReadme.txt\t1000 Bytes\tMar 5,1994\t9:30 am\tGames\t\n"
               "main.box\tNotes.txt\t50 Bytes\t \t12:00 am\tTools\t\n");
     ASSERT_TRUE(s->openHit(1));
-    DiskWindow* tools = topDiskWindow("Tools");
+    DiskWindow* tools = topWindow<DiskWindow>("Tools");
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(tools->fileList()->currentIndex().data().toString(), "Notes.txt");
     EXPECT_TRUE(s->openHit(1));
-    EXPECT_EQ(topDiskWindow("Tools"), tools); // one window a disk
+    EXPECT_EQ(topWindow<DiskWindow>("Tools"), tools); // one window a disk
 }
 
 // Files dragged out of a disk window or the search results carry their paths as plain text,
@@ -421,7 +404,7 @@ TEST_F(DiskWindows, DraggedFilesCarryTheirPathsAsText) {
 
     f.port.textAnswers = {"*.txt"};
     frame->command(cmd::Search);
-    SearchWindow* s = topSearchWindow();
+    SearchWindow* s = topWindow<SearchWindow>();
     ASSERT_NE(s, nullptr);
     s->view()->selectAll();
     EXPECT_EQ(dragged(s->view()), "Games:\\Readme.txt\nTools:\\Notes.txt");
@@ -433,7 +416,7 @@ TEST_F(DiskWindows, DraggedFilesCarryTheirPathsAsText) {
 TEST_F(DiskWindows, SearchSaysWhatItFoundAndShowsCommentsWhole) {
     f.port.textAnswers = {"*.xyz"};
     frame->command(cmd::Search);
-    SearchWindow* none = topSearchWindow();
+    SearchWindow* none = topWindow<SearchWindow>();
     ASSERT_NE(none, nullptr);
     const QString nothing = "No file matches \"*.xyz\" in the open storage boxes";
     EXPECT_TRUE(none->emptyNote()->isVisible());
@@ -455,7 +438,7 @@ TEST_F(DiskWindows, SearchSaysWhatItFoundAndShowsCommentsWhole) {
     games.comments[games.files[1].commentIndex].text = CommentText(longComment);
     f.port.textAnswers = {"game"};
     frame->command(cmd::Search);
-    SearchWindow* s = topSearchWindow();
+    SearchWindow* s = topWindow<SearchWindow>();
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->emptyNote()->isVisible());
     EXPECT_EQ(frame->frameStatusBar()->message(), "1 file found for \"game\"");
@@ -480,7 +463,7 @@ TEST_F(ManyHits, AFullResultListIsShownWholeWithTheLimitMessage) {
     frame->command(cmd::Search);
     EXPECT_EQ(f.port.lastText(), "Partial Search Complete");
     EXPECT_EQ(f.port.lastCaption(), "File Limit Exceeded (16,340 files)");
-    SearchWindow* s = topSearchWindow();
+    SearchWindow* s = topWindow<SearchWindow>();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->view()->model()->rowCount(), kMaxListItems);
     // Scrolling to the last line keeps the window open and shows it.

@@ -191,6 +191,36 @@ TEST(FrameWindow, F3OpensANewBoxAndOpenOfADtaMakesABoxPath) {
     EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "X");
 }
 
+// A keyboard user reaches every command of a menu by its underlined letter, pressed once:
+// no two items of a menu, nor two menus of the bar, share their letter.
+TEST(FrameWindow, EachMenuItemHasALetterOfItsOwn) {
+    FrameFixture f;
+    FrameWindow& w = f.frame();
+    auto letterOf = [](const QString& text) {
+        const int at = text.indexOf('&');
+        return at >= 0 && at + 1 < text.size() ? text[at + 1].toLower() : QChar();
+    };
+    auto sameLetters = [&](const QList<QAction*>& actions) {
+        std::map<QChar, QStringList> byLetter;
+        for (QAction* a : actions)
+            if (!a->isSeparator() && !a->text().isEmpty())
+                byLetter[letterOf(a->text())] << a->text();
+        QStringList shared;
+        for (const auto& [letter, texts] : byLetter)
+            if (letter.isNull() || texts.size() > 1) shared << texts.join(" / ");
+        return shared;
+    };
+    EXPECT_EQ(sameLetters(w.menuBar()->actions()), QStringList());
+    int menus = 0;
+    for (QAction* top : w.menuBar()->actions()) {
+        if (!top->menu()) continue; // the gap that puts Help at the right
+        SCOPED_TRACE(top->text().toStdString());
+        ++menus;
+        EXPECT_EQ(sameLetters(top->menu()->actions()), QStringList());
+    }
+    EXPECT_EQ(menus, 6);
+}
+
 // The desktop's keys run their commands; Open Recent lists what was opened and saved, in
 // the profile for the next start; and the frame's place is kept when it closes.
 TEST(FrameWindow, DesktopKeysOpenRecentAndThePlaceKeptOnExit) {
@@ -293,8 +323,9 @@ TEST(FrameWindow, FoldersAndImagesDroppedOnABoxWindowAreAddedToIt) {
     const QString drop = QString::fromStdString(f.home.file("drop"));
 
     EXPECT_FALSE(test::dropFiles(target, {drop + "/notes.txt", "https://example.org/a.img"}));
-    f.port.addDiskAnswers = {AddDiskAnswer{"Letters", true, false, true},
-                             AddDiskAnswer{"Disk 7", true, false, true}};
+    f.port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Letters", .autoInc = true, .writeToDisk = false, .archCat = true},
+        AddDiskAnswer{.title = "Disk 7", .autoInc = true, .writeToDisk = false, .archCat = true}};
     EXPECT_TRUE(test::dropFiles(target, {drop + "/Letters", drop + "/disk07.img"}));
     // The questions come once the drop is over.
     EXPECT_TRUE(f.port.addDiskRequests.empty());
@@ -465,7 +496,8 @@ TEST(FrameWindow, DriveButtonsAddFromAFloppyImage) {
     EXPECT_EQ(f.port.lastCaption(), "Error - No Storage Box Opened");
 
     BoxWindow* box = w.openBox(f.model->newBox());
-    f.port.addDiskAnswers = {AddDiskAnswer{"Floppy one", true, false, true}};
+    f.port.addDiskAnswers = {AddDiskAnswer{
+        .title = "Floppy one", .autoInc = true, .writeToDisk = false, .archCat = true}};
     QTest::mouseClick(b, Qt::LeftButton);
     ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
     EXPECT_EQ(f.port.addDiskRequests[0].title, "Floppy1");
@@ -550,7 +582,8 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
     BoxWindow* box = w.openBox(f.model->newBox());
     f.model->settings().writeToDisk = true;
 
-    f.port.addDiskAnswers = {AddDiskAnswer{"Pics.1994", true, true, true}};
+    f.port.addDiskAnswers = {
+        AddDiskAnswer{.title = "Pics.1994", .autoInc = true, .writeToDisk = true, .archCat = true}};
     w.command(cmd::Add);
     ASSERT_EQ(f.port.addDiskRequests.size(), 1u);
     EXPECT_EQ(f.port.addDiskRequests[0].title, "No Label");
@@ -568,7 +601,8 @@ TEST(FrameWindow, AddWritesTheTitleToTheImageWithItsRetryPair) {
     EXPECT_TRUE(f.port.shown.empty());
 
     // The next proposal counts on from the last title; "?" is no label character.
-    f.port.addDiskAnswers = {AddDiskAnswer{"What?", true, true, true}};
+    f.port.addDiskAnswers = {
+        AddDiskAnswer{.title = "What?", .autoInc = true, .writeToDisk = true, .archCat = true}};
     f.port.answers = {Answer::Ok, Answer::Cancel};
     w.command(cmd::Add);
     EXPECT_EQ(f.port.addDiskRequests[1].title, "Pics.1995");

@@ -46,18 +46,8 @@ namespace {
 using test::findControl;
 using test::FrameFixture;
 using test::settle;
-
-template <class T> QList<T*> visibleTopLevels() {
-    QList<T*> out;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* w = qobject_cast<T*>(top); w && w->isVisible()) out.append(w);
-    return out;
-}
-
-void shoot(QWidget* w, const char* name) {
-    EXPECT_TRUE(w->grab().toImage().save(QString(FLOPPEX_SCREENSHOT_DIR) + "/" + name + ".png"))
-        << name;
-}
+using test::shoot;
+using test::visibleTopLevels;
 
 QString accessibleName(QObject* o) {
     return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
@@ -408,19 +398,19 @@ TEST_F(LabelWindows, TheBoxWindowClosesItsLabelCentreWithoutSaving) {
 
 TEST_F(LabelWindows, SheetDesignShowsAndReadsMillimetresAndInches) {
     struct Case {
-        bool metric;
+        Measure measure;
         const char* ts;   // TS 12.7 mm as shown
         const char* unit; // field 206
         const char* width;
         int widthMm;      // what the typed width stores
         const char* tsUp; // TS after the upper arrow
-    } cases[] = {{true, "12.700", "Millimeters", "67", 67, "13.700"},
-                 {false, "0.500", "Inches", "2.625", 67, "0.562"}};
+    } cases[] = {{Measure::Metric, "12.700", "Millimeters", "67", 67, "13.700"},
+                 {Measure::Inches, "0.500", "Inches", "2.625", 67, "0.562"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.unit);
         LabelType type = test::sheetType();
         type.ts = 12.7;
-        SheetDesign model(type, k.metric, f.port);
+        SheetDesign model(type, k.measure, f.port);
         SheetDesignDialog d(model, {});
         d.show();
         EXPECT_EQ(d.objectName(), "Sheet_Design");
@@ -448,8 +438,9 @@ TEST_F(LabelWindows, SheetDesignShowsAndReadsMillimetresAndInches) {
         EXPECT_EQ(type.name.str(), "A name longer than t");
         EXPECT_EQ(type.sheetSize, 0);
         // In inches the field's three decimals are what OK reads back.
-        EXPECT_NEAR(type.ts, k.metric ? 13.7 : 12.7 + 1.5875, k.metric ? 1e-9 : 0.02);
-        if (k.metric) shoot(&d, "sheet-design");
+        const bool metric = k.measure == Measure::Metric;
+        EXPECT_NEAR(type.ts, metric ? 13.7 : 12.7 + 1.5875, metric ? 1e-9 : 0.02);
+        if (metric) shoot(&d, "sheet-design");
     }
     EXPECT_TRUE(f.port.shown.empty());
 }
@@ -510,6 +501,7 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     for (DriveButton* b : drives.driveBar()->buttons())
         buttons << accessibleName(b);
     EXPECT_EQ(buttons, (QStringList{"Drive A:", "Drive B:"}));
+    EXPECT_EQ(accessibleName(box->titleList()), "Disk titles");
 
     ReportConfigureDialog configure(*f.model, f.port);
     QStringList fields;
@@ -530,14 +522,21 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     dialogs.editFileRect(rect);
     EXPECT_EQ(lists, (QStringList{"File Detail Options", "File Detail Selections"}));
 
+    // The prompt dialogs and their fields: named by the prompt when there is no caption, by
+    // the caption when there is no prompt.
     QtPort qt;
-    QString promptName;
-    onModal([&](QWidget* w) {
-        promptName = accessibleName(w);
+    QStringList promptNames;
+    auto namesOfPrompt = [&](QWidget* w) {
+        promptNames << accessibleName(w) << accessibleName(w->findChild<QLineEdit*>());
         static_cast<QDialog*>(w)->reject();
-    });
+    };
+    onModal(namesOfPrompt);
     qt.inputText(searchTextRequest());
-    EXPECT_EQ(promptName, "File Name (Wildcards OK) or Comments");
+    onModal(namesOfPrompt);
+    qt.inputText({"Label Name", "", "Title 70x70"});
+    EXPECT_EQ(promptNames,
+              (QStringList{"File Name (Wildcards OK) or Comments",
+                           "File Name (Wildcards OK) or Comments", "Label Name", "Label Name"}));
 
     frame->command(cmd::HelpIndex);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->helpWindow())->role(),
@@ -552,7 +551,14 @@ TEST_F(LabelWindows, WhatAScreenReaderHears) {
     QTest::keyClick(s->view(), Qt::Key_F10, Qt::ShiftModifier);
     QMenu* menu = s->contextMenu();
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->parentWidget(), s); // in the window's accessible tree
+    // A screen reader walking the window finds the open menu among its children.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(s);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    QAccessibleInterface* menuNode = QAccessible::queryAccessibleInterface(menu);
+    const int at = window->indexOfChild(menuNode);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(window->child(at), menuNode);
+    EXPECT_EQ(menuNode->child(0)->text(QAccessible::Name), "Print Labels...");
     EXPECT_EQ(menu->activeAction(), s->printLabelsAction());
     auto before = visibleTopLevels<LabelCentreDialog>().size();
     QTest::keyClick(menu, Qt::Key_Return);
@@ -815,7 +821,7 @@ TEST_F(LabelPrinting, SheetDesignTestPrintsTheAlignmentSheetFloppexCliPrints) {
     LabelCentreDialog* c = printLabels();
     ASSERT_NE(c, nullptr);
     LabelType type = *c->model().centre().types().find("Six");
-    SheetDesign model(type, true, f.port,
+    SheetDesign model(type, Measure::Metric, f.port,
                       [c](const LabelType& t) { c->model().printAlignment(t); });
     SheetDesignDialog d(model, {}, c);
     d.show();

@@ -72,7 +72,8 @@ TEST(Reliability, ADiskFloppexCliAddedIsKeptByTheWindowsSave) {
     ASSERT_EQ(::utimensat(AT_FDCWD, box.c_str(), times, 0), 0);
     ASSERT_EQ(fileStamp(box), stamp);
 
-    f.port.addDiskAnswers = {AddDiskAnswer{"GUI1", true, false, false}};
+    f.port.addDiskAnswers = {
+        AddDiskAnswer{.title = "GUI1", .autoInc = true, .writeToDisk = false, .archCat = false}};
     w.command(cmd::Add);
     ASSERT_EQ(window->document().box().disks.size(), 2);
     w.command(cmd::Save);
@@ -110,7 +111,8 @@ TEST(Reliability, AddImagesSkipsAFifoPutInAnImagesPlace) {
         int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (w >= 0) ::close(w);
     });
-    f.port.folderAnswers = {ImageFolderAnswer{f.home.file("shelf"), false, false}};
+    f.port.folderAnswers = {ImageFolderAnswer{
+        .folder = f.home.file("shelf"), .recursive = false, .titlesFromLabels = false}};
     f.windows = programWindows(f.port);
     FrameWindow& w = f.frame();
     BoxWindow* box = w.openBox(f.model->newBox());

@@ -26,6 +26,7 @@ namespace {
 
 using test::findControl;
 using test::FrameFixture;
+using test::topWindow;
 
 std::string run(const std::string& cmd) {
     std::string out;
@@ -49,12 +50,6 @@ void saveReportBox(const std::string& path) {
         FileEntry::make(0x20, packDateTime(1993, 1, 2, 9, 0), 300, "README.TXT", 1, -1, -1));
     box.disks.append(std::move(a));
     ASSERT_TRUE(saveBox(box).ok());
-}
-
-ReportWindow* topReportWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* r = qobject_cast<ReportWindow*>(top); r && r->isVisible()) return r;
-    return nullptr;
 }
 
 class Reports : public ::testing::Test {
@@ -88,7 +83,7 @@ TEST_F(Reports, TheDialogShowsTheChoicesAndGivesWhatIsChecked) {
 TEST_F(Reports, ScreenReportWindowClosedWhenTheBoxChanges) {
     f.port.reportAnswers = {ReportDialogChoice{102, 106}};
     frame->command(cmd::Report);
-    ReportWindow* r = topReportWindow();
+    ReportWindow* r = topWindow<ReportWindow>();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->objectName(), "TReportWindow");
     EXPECT_EQ(r->windowTitle(), QString::fromStdString(f.home.file("boxes/main.box")));

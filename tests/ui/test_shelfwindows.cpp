@@ -35,11 +35,8 @@ namespace floppex {
 namespace {
 
 using test::FrameFixture;
-
-void shoot(QWidget* w, const char* name) {
-    EXPECT_TRUE(w->grab().toImage().save(QString(FLOPPEX_SCREENSHOT_DIR) + "/" + name + ".png"))
-        << name;
-}
+using test::shoot;
+using test::topWindow;
 
 // Two boxes that share two files: Readme.txt on three disks, Doom.exe (same size) on two.
 void saveBoxes(const std::string& first, const std::string& second) {
@@ -70,20 +67,6 @@ void saveBoxes(const std::string& first, const std::string& second) {
     ASSERT_TRUE(saveBox(b).ok());
 }
 
-DuplicatesWindow* topDuplicatesWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<DuplicatesWindow*>(top); d && d->isVisible()) return d;
-    return nullptr;
-}
-
-DiskWindow* topDiskWindow(const QString& caption) {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<DiskWindow*>(top);
-            d && d->windowTitle() == caption && d->isVisible())
-            return d;
-    return nullptr;
-}
-
 class ShelfWindows : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,7 +92,7 @@ protected:
 
 TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDisk) {
     frame->command(cmd::FindDuplicates);
-    DuplicatesWindow* w = topDuplicatesWindow();
+    DuplicatesWindow* w = topWindow<DuplicatesWindow>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->objectName(), "TDuplicatesWindow");
     EXPECT_EQ(w->windowTitle(), "Duplicates (same name and size)");
@@ -142,7 +125,7 @@ TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDis
     QTest::keyClick(w->view(), Qt::Key_Down);
     EXPECT_EQ(w->view()->currentIndex().parent().row(), 0);
     QTest::keyClick(w->view(), Qt::Key_Return);
-    DiskWindow* games = topDiskWindow("Games");
+    DiskWindow* games = topWindow<DiskWindow>("Games");
     ASSERT_NE(games, nullptr);
     EXPECT_EQ(games->fileList()->currentIndex().data().toString().trimmed(), "Doom.exe");
 
@@ -192,7 +175,8 @@ TEST_F(ShelfWindows, AddImagesFromTheMenuFillsTheActiveBox) {
     std::filesystem::create_directories(f.home.file("shelf"));
     for (const char* n : {"shelf/a.img", "shelf/b.img"})
         ASSERT_EQ(test::mtool(f.home.file(n), "mformat", "-C -f 720 ::").code, 0);
-    f.port.folderAnswers = {ImageFolderAnswer{f.home.file("shelf"), true, false}};
+    f.port.folderAnswers = {ImageFolderAnswer{
+        .folder = f.home.file("shelf"), .recursive = true, .titlesFromLabels = false}};
     frame->documentArea()->setActiveSubWindow(main);
     frame->command(cmd::AddImages);
     EXPECT_EQ(main->titleList()->count(), 4);
@@ -249,7 +233,8 @@ TEST(ChangeListDialog, RowsInFourColumnsAndCopy) {
 TEST(ShelfDialogs, TheFolderDialogCarriesItsChoicesAndProgressCanBeCancelled) {
     test::TempDir dir;
     std::filesystem::create_directories(dir.file("shelf"));
-    ImageFolderDialog d({dir.file("shelf"), false, true}, nullptr);
+    ImageFolderDialog d({.folder = dir.file("shelf"), .recursive = false, .titlesFromLabels = true},
+                        nullptr);
     EXPECT_FALSE(d.subfolders()->isChecked());
     EXPECT_TRUE(d.fromLabels()->isChecked());
     d.subfolders()->setChecked(true);
