@@ -21,7 +21,7 @@ struct CodePageShelf : CliHome {
     // An image whose names mtools writes in the code page, with a descript.ion of raw bytes.
     std::string image(const std::string& name, int codePage, const std::string& dosName,
                       const std::string& descript) {
-        const std::string img = dir.file(name);
+        std::string img = dir.file(name);
         const std::string rc =
             dir.write(name + ".rc", "default_codepage=" + std::to_string(codePage) + "\n");
         const std::string env = "LC_ALL=C.UTF-8 MTOOLSRC=" + shellQuote(rc) + " ";
