@@ -593,7 +593,7 @@ void QueryMatcher::encodeTerms(int codePage) {
             if (codePage != kBoxCodePage && t.perDisk) continue;
             std::string bytes;
             t.unwritable = false;
-            if (codePage == kBoxCodePage || m_encode != encodeCp1252) {
+            if (m_encode != encodeCp1252 || (t.perDisk && codePage == kBoxCodePage)) {
                 bytes = m_encode(q.text);
             } else if (std::optional<std::string> exact = utf8ToCodePageExactly(q.text, codePage)) {
                 bytes = std::move(*exact);

@@ -437,6 +437,7 @@ SearchRun::SearchRun(std::string_view searchText, MemoryProbe probe)
 SearchRun SearchRun::forUtf8(std::string_view utf8, MemoryProbe probe) {
     SearchRun run(utf8ToCp1252(utf8).substr(0, kSearchTextChars), std::move(probe));
     run.m_utf8 = std::string(utf8);
+    run.m_unwritableIn1252 = !utf8ToCodePageExactly(utf8, kBoxCodePage);
     return run;
 }
 
@@ -446,7 +447,7 @@ void SearchRun::readInCodePages(int defaultCodePage) {
 }
 
 const SearchMatcher* SearchRun::matcherFor(int codePage) {
-    if (codePage == kBoxCodePage) return &m_matcher;
+    if (codePage == kBoxCodePage) return m_unwritableIn1252 ? nullptr : &m_matcher;
     auto it = m_matchers.find(codePage);
     if (it == m_matchers.end()) {
         std::optional<SearchMatcher> matcher;

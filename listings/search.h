@@ -247,6 +247,8 @@ private:
     SearchMatcher m_matcher;
     std::string m_utf8;
     bool m_inCodePages = false;
+    // The text typed has a character 1252 lacks: no 1252 disk can match it.
+    bool m_unwritableIn1252 = false;
     int m_defaultCodePage = 1252;
     std::map<int, std::optional<SearchMatcher>> m_matchers;
     SearchResultList m_list;

@@ -14,7 +14,8 @@ using namespace floppex::test;
 
 namespace {
 
-// "CAFÉ.TXT" in code page 850 and "ФАЙЛ.TXT" in 866, each with a comment in its code page.
+// "CAFÉ.TXT" in code page 850 and "ФАЙЛ.TXT" in 866, each with a comment in its code page,
+// and "____.TXT" on a disk in 1252.
 struct CodePageShelf : CliHome {
     std::string box = dir.file("shelf.box");
 
@@ -48,6 +49,8 @@ struct CodePageShelf : CliHome {
         scan(image("east.img", 866, "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.TXT", // ФАЙЛ
                    "\x94\x80\x89\x8B.TXT \x8F\xE0\xA8\xA2\xA5\xE2\r\n"),    // Привет
              "East", 866);
+        // In 1252 every character 1252 lacks once became "_": such a name must stay unfound.
+        scan(image("box.img", 1252, "____.TXT", "\r\n"), "Plain", 1252);
     }
 };
 
@@ -90,11 +93,13 @@ TEST(CliCodePages, FindTakesUnicodeQueriesForNamesInEachDisksCodePage) {
     ASSERT_EQ(hits.size(), 1u) << r.out;
     EXPECT_EQ(hits[0]["name"], "Caf\xC3\x89.txt");
     EXPECT_EQ(hits[0]["comment"], "Caf\xC3\xA9 cr\xC3\xA8me");
-    EXPECT_EQ(s.run("find '\xD0\xA4*.*' --count " + box).out, "1\n"); // Ф* only on East
+    // Ф* only on East: not West's (850 has no Ф), nor Plain's "____" (nor has 1252).
+    EXPECT_EQ(s.run("find '\xD0\xA4*.*' --count " + box).out, "1\n");
     // Left out, a text the code page cannot hold leaves out nothing of that disk.
     r = s.run("find 'ext:txt -\xD0\xA4*.*' " + box);
     EXPECT_NE(r.out.find("\tWest\t"), std::string::npos) << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("\tPlain\t"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
 }
 
 TEST(CliCodePages, SearchMatchesTheTextAsEachDiskHoldsIt) {
