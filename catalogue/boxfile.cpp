@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,9 +131,26 @@ std::string_view boxFormatName(BoxFormat f) {
 std::string dtaTwinPath(const std::string& boxPath) {
     auto slash = boxPath.find_last_of('/');
     auto dot = boxPath.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return boxPath + ".dta";
-    return boxPath.substr(0, dot) + ".dta";
+    const bool noExtension =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash);
+    const std::string stem = noExtension ? boxPath : boxPath.substr(0, dot);
+    std::string twin = stem + ".dta";
+    if (fileExists(twin)) return twin;
+    // Catalogues copied from DOS disks are named in capitals (CAT.DTA): the twin is the file
+    // there is whatever the case of its extension, the lower-case name when there is none.
+    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = stem.substr(0, nameAt);
+    const std::string_view base = std::string_view(stem).substr(nameAt);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == base.size() + 4 && name.compare(0, base.size(), base) == 0 &&
+            equalsIgnoreCase(std::string_view(name).substr(base.size()), ".dta") &&
+            fileExists(folder + name))
+            return folder + name;
+    }
+    return twin;
 }
 
 void decodeFileEntry(const std::uint8_t* p, FileEntry& e) {

@@ -69,6 +69,8 @@ BoxReadResult readBoxFile(StorageBox& box, const BoxReadOptions& options);
 BoxFormat recogniseBoxFile(const std::string& boxPath);
 /// The path with its extension (from the last period of the file name on) replaced by
 /// ".dta", or ".dta" appended when it has none: where a box path's catalogue twin lies.
+/// A twin whose extension is in other letters (CAT.DTA) is the one given when it is there
+/// and the lower-case one is not.
 std::string dtaTwinPath(const std::string& boxPath);
 /// The box path for a chosen file: an extension ".dta" (any case) becomes ".box", whose
 /// missing file then leads reading to the .dta twin.

@@ -32,6 +32,7 @@
 #include "catalogue/boxpieces.h"
 #include "catalogue/stream.h"
 #include "platform/atomicfile.h"
+#include "platform/filebytes.h"
 #include "platform/uniquefd.h"
 
 #include <algorithm>
@@ -425,13 +426,15 @@ class OpenIndex {
 public:
     // The index in bytes when it is whole, for the box of that path and stamp (or any,
     // for extending, when stamp is null).
-    bool read(std::vector<std::uint8_t> bytes, const std::string& boxPath) {
-        m_bytes = std::move(bytes);
-        const auto& b = m_bytes;
+    bool read(FileBytes bytes, const std::string& boxPath) {
+        m_file = std::move(bytes);
+        const std::span<const std::uint8_t> b = m_file.bytes();
         if (b.size() < kHeaderSize || std::memcmp(b.data(), kMagic, 8) != 0 ||
             get32(b.data() + 8) != kVersion)
             return false;
-        if (hashOf(std::span(b).subspan(kHeaderSize)) != get64(b.data() + 80)) return false;
+        // A mapped index cut short while it was hashed reads as zeros there: not this index.
+        if (hashOf(b.subspan(kHeaderSize)) != get64(b.data() + 80) || m_file.faulted())
+            return false;
         stamp.device = get64(b.data() + 16);
         stamp.inode = get64(b.data() + 24);
         stamp.size = get64(b.data() + 32);
@@ -446,7 +449,7 @@ public:
             const std::uint64_t at = get64(b.data() + kSectionTable + 16 * std::size_t(i));
             const std::uint64_t size = get64(b.data() + kSectionTable + 16 * std::size_t(i) + 8);
             if (at < kHeaderSize || at > b.size() || size > b.size() - at) return false;
-            sections[i] = std::span(b).subspan(at, size);
+            sections[i] = b.subspan(at, size);
         }
         const auto path = sections[PathSection];
         if (std::string_view(reinterpret_cast<const char*>(path.data()), path.size()) != boxPath)
@@ -551,23 +554,9 @@ private:
         return entries == entryCount && end == listEnd && end <= stamp.size;
     }
 
-    std::vector<std::uint8_t> m_bytes;
+    // Read, or mapped when it is large: its pages come from the cache without a copy.
+    FileBytes m_file;
 };
-
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::vector<std::uint8_t> bytes(std::size_t(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t r = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, off_t(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return std::nullopt;
-        done += std::size_t(r);
-    }
-    return bytes;
-}
 
 // ---- Building ----------------------------------------------------------------------------
 
@@ -961,8 +950,8 @@ Result<Made> makeIndex(const std::string& boxPath, const std::optional<OpenIndex
 }
 
 std::optional<OpenIndex> openIndex(const std::string& indexPath, const std::string& boxPath) {
-    auto bytes = readWholeFile(indexPath);
-    if (!bytes) return std::nullopt;
+    Result<FileBytes> bytes = FileBytes::open(indexPath);
+    if (!bytes || !bytes->stamp()) return std::nullopt;
     OpenIndex index;
     if (!index.read(std::move(*bytes), absolutePath(boxPath))) return std::nullopt;
     return index;

@@ -135,7 +135,9 @@ FindBar::FindBar(FrameWindow& frame)
     label->setBuddy(m_query);
     m_count = new QLabel(body);
     m_count->setObjectName("count");
-    m_count->setAccessibleName("Files found");
+    // The count is read as it stands ("3 files", or why the query cannot be read); a fixed
+    // accessible name would hide it from a screen reader.
+    m_count->setAccessibleDescription("Files found");
     m_count->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance("9,999,999 files  "));
     m_refine = new QPushButton("&Refine", body);
@@ -176,7 +178,7 @@ FindBar::FindBar(FrameWindow& frame)
     copy->setObjectName("copy");
     print->setObjectName("print");
     csv->setObjectName("exportCsv");
-    copy->setToolTip("The selected files as lines of text (Ctrl+C)");
+    copy->setToolTip("The selected files, or all with none selected, as lines of text (Ctrl+C)");
     bottom->addWidget(copy);
     bottom->addWidget(print);
     bottom->addWidget(csv);
@@ -287,10 +289,7 @@ std::vector<std::size_t> FindBar::selectedRows() const {
 
 void FindBar::copySelection() {
     followBoxes();
-    std::vector<std::size_t> rows;
-    for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
-        rows.push_back(std::size_t(i.row()));
-    std::sort(rows.begin(), rows.end());
+    std::vector<std::size_t> rows = selectedRows();
     if (rows.empty()) return;
     QApplication::clipboard()->setText(QString::fromStdString(m_model.lines(rows)));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/charset.h"
 #include "platform/filedialogs.h"
+#include "render/printqueues.h"
 #include "render/qtprinterdevice.h"
 #include "ui/adddiskdialog.h"
 #include "ui/changelistdialog.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -296,7 +298,13 @@ QtPort::~QtPort() = default;
 
 std::shared_ptr<PrintDevice> QtPort::choosePrinter(const PrintRequest& r) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (m_lastPrinter) takeSettings(*printer, *m_lastPrinter);
+    if (m_lastPrinter) {
+        takeSettings(*printer, *m_lastPrinter);
+    } else if (printer->printerName().isEmpty()) {
+        // No print queue whose paper Qt took: the system's, as floppex-cli prints on it.
+        printer->setPageSize(
+            QPageSize(systemPaperSize() == PaperSize::Letter ? QPageSize::Letter : QPageSize::A4));
+    }
     if (m_chooseFor) {
         // A test stands in for the user at the dialog.
         if (!m_chooseFor(*printer)) return nullptr;

@@ -220,6 +220,11 @@ TEST(BoxFile, RecognitionImportsOlderAndForeignFormatsFromTheRightFile) {
     bad[57] = 31;
     dir.write("bad.dta", bad);
     dir.write("stub.dta", std::vector<std::uint8_t>(57, ' '));
+    // Named on a DOS disk: the extension in capitals or mixed, the name kept as it is.
+    dir.write("GAMES.DTA", dta("GAMES", false));
+    dir.write("Mixed.Dta", dta("Mixed", true));
+    dir.write("two.dta", dta("two lower", false));
+    dir.write("two.DTA", dta("two upper", false));
 
     struct Case {
         const char* box;
@@ -233,6 +238,10 @@ TEST(BoxFile, RecognitionImportsOlderAndForeignFormatsFromTheRightFile) {
         {"both.box", BoxFormat::Legacy, "both box"},
         {"bad.box", BoxFormat::Unrecognised, nullptr},
         {"stub.box", BoxFormat::Unrecognised, nullptr},
+        {"GAMES.box", BoxFormat::Orbilog88, "GAMES"},
+        {"Mixed.box", BoxFormat::Orbilog101, "Mixed"},
+        {"two.box", BoxFormat::Orbilog88, "two lower"},
+        {"games.box", BoxFormat::Unrecognised, nullptr}, // the name's own case counts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
@@ -255,6 +264,8 @@ TEST(BoxFile, RecognitionImportsOlderAndForeignFormatsFromTheRightFile) {
     }
     EXPECT_EQ(dtaTwinPath("/a.b/box"), "/a.b/box.dta");
     EXPECT_EQ(dtaTwinPath("/a/X.box"), "/a/X.dta");
+    EXPECT_EQ(dtaTwinPath(dir.file("GAMES.box")), dir.file("GAMES.DTA"));
+    EXPECT_EQ(dtaTwinPath(boxPathFor(dir.file("Mixed.Dta"))), dir.file("Mixed.Dta"));
     EXPECT_EQ(boxPathFor("/a/X.DTA"), "/a/X.box");
     EXPECT_EQ(boxPathFor("/a.dta/file"), "/a.dta/file");
 }

@@ -130,6 +130,40 @@ TEST(CliPrint, AlignmentSheetOutlines) {
     EXPECT_TRUE(g.white(400, 2539 + 472)); // no seventh row
 }
 
+// Without --page (and without a printer, whose own paper would come first) the paper is the
+// system's: $PAPERSIZE, else the file libpaper reads ($PAPERCONF here), else the locale's
+// (A4 in the C locale), never libpaper's built-in Letter.
+TEST(CliPrint, ThePaperIsTheOneNamedElseTheSystems) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    PrintHome h;
+    const std::string letter = h.home.write("papersize-letter", "letter\n");
+    const std::string legal = h.home.write("papersize-legal", "legal\n");
+    const std::string a4 = "595 x 842", us = "612 x 792";
+    const struct {
+        std::string env, page, size;
+    } cases[] = {
+        {"", "", a4}, // the test environment's file says a4
+        {"PAPERCONF=" + shellQuote(letter), "", us},
+        {"PAPERSIZE=letter", "", us},
+        {"PAPERSIZE=Letter", "", us},
+        {"PAPERSIZE=a4 PAPERCONF=" + shellQuote(letter), "", a4},
+        {"PAPERSIZE=letter", " --page a4", a4},
+        {"PAPERCONF=" + shellQuote(h.home.file("no-such-file")), "", a4},
+        {"PAPERCONF=" + shellQuote(legal), "", a4}, // a paper no sheet is laid out on
+    };
+    const std::string pdf = h.home.file("paper.pdf");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env + c.page);
+        std::filesystem::remove(pdf);
+        auto r =
+            runShell(c.env + " " + shellQuote(FLOPPEX_CLI) + " " +
+                     h.args("align --type 'Sheet 3x6'" + c.page + " --pdf " + shellQuote(pdf)));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(pdfField(pdf, "Page size").find(c.size), std::string::npos)
+            << pdfField(pdf, "Page size");
+    }
+}
+
 // A new home prints labels with nothing drawn first: the starter sheets and designs. Each
 // sheet's alignment sheet has every outline on the paper, clear of its edges.
 TEST(CliPrint, ANewHomePrintsOnTheStarterSheets) {

@@ -37,7 +37,7 @@ class PrintQueue : public ::testing::Test {
 protected:
     void SetUp() override {
         auto q = testQueue();
-        if (!q) GTEST_SKIP() << "runs beside its own CUPS server (Linux.PrintsOnARealCupsQueue)";
+        if (!q) GTEST_SKIP() << "runs beside its own CUPS server (Linux.CliPrintsOnACupsQueue)";
         if (!havePoppler()) GTEST_SKIP() << "not installed: poppler-utils";
         queue = *q;
         box = writePrintHome(home);

@@ -147,7 +147,7 @@ TEST(CliImport, DtaDirectlyOrAsTheTwinOfAMissingBox) {
     for (const char* src : {"cat.dta", "cat.box", "CAT.DTA"}) {
         SCOPED_TRACE(src);
         if (std::string(src) == "CAT.DTA")
-            std::filesystem::rename(dir.file("cat.dta"), dir.file("CAT.dta"));
+            std::filesystem::rename(dir.file("cat.dta"), dir.file("CAT.DTA"));
         std::string out = dir.file(std::string("out-") + src + ".box");
         auto r = runCli("--home " + shellQuote(dir.path()) + " import " +
                         shellQuote(dir.file(src)) + " --out " + shellQuote(out));

@@ -303,6 +303,8 @@ def check_mime(build):
                  "box-without-extension": (one_disk, "application/x-floppex-box"),
                  "old-box-renamed": (older, "application/x-floppex-box"),
                  "photos.dta": (bytes(120), "application/x-orbilog-catalogue"),
+                 # As copied from a DOS disk: Floppex finds the catalogue in capitals too.
+                 "GAMES.DTA": (bytes(120), "application/x-orbilog-catalogue"),
                  "notes": (b"Disk 1: games\n", "text/plain")}
         for name, (data, wanted) in cases.items():
             path = os.path.join(files, name)

@@ -4,6 +4,7 @@
 #include "listings/boxindex.h"
 
 #include "catalogue/boxfile.h"
+#include "platform/filebytes.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,32 @@ TEST(BoxIndex, ADamagedOrForeignIndexIsNeverUsed) {
     EXPECT_EQ(findIndexed(f.boxPath, f.indexPath, *parseQuery("-*.TXT").query).outcome,
               IndexFind::NotUsable);
     EXPECT_FALSE(buildBoxIndex(f.dir.file("missing.box"), f.dir.file("cache/x.idx")));
+}
+
+TEST(BoxIndex, AMappedIndexFindsWhatTheScanFindsAndIsNeverUsedDamaged) {
+    // An index of more than a megabyte is mapped rather than read.
+    std::mt19937 rnd(5);
+    Fixture f(rnd, 4000);
+    ASSERT_TRUE(buildBoxIndex(f.boxPath, f.indexPath));
+    const std::vector<std::uint8_t> good = TempDir::read(f.indexPath);
+    ASSERT_GT(good.size(), FileBytes::kReadBelow);
+    for (const char* text : {"B.B", "GAME*.ZIP", "comment:zip", "disk:\"games 3\" *.TXT"}) {
+        const Query q = *parseQuery(text).query;
+        Indexed viaIndex = findIndexed(f.boxPath, f.indexPath, q);
+        ASSERT_EQ(viaIndex.outcome, IndexFind::Done) << text;
+        EXPECT_EQ(viaIndex.lines, scanned(f.box, q)) << text;
+        EXPECT_FALSE(viaIndex.lines.empty()) << text;
+    }
+    const Query q = *parseQuery("B.B").query;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::uint8_t> bad = good;
+        if (round % 2)
+            bad.resize(FileBytes::kReadBelow + rnd() % (good.size() - FileBytes::kReadBelow));
+        else
+            bad[FileBytes::kReadBelow + rnd() % (bad.size() - FileBytes::kReadBelow)] ^= 0x10;
+        f.dir.write("cache/random.idx", bad);
+        EXPECT_EQ(findIndexed(f.boxPath, f.indexPath, q).outcome, IndexFind::NotUsable);
+    }
 }
 
 TEST(BoxIndex, LeftToTheScanWhereItWouldReadMostOfTheBox) {

@@ -1,9 +1,11 @@
 // The environment every test executable runs in: a private HOME, XDG_CONFIG_HOME and
 // XDG_CACHE_HOME in a temporary folder (removed at the end), no inherited profile, the C
-// locale, and Qt's offscreen platform unless one is chosen.
+// locale, A4 as the system's paper whatever the machine's /etc/papersize says, and Qt's
+// offscreen platform unless one is chosen.
 #pragma once
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,13 @@ public:
         ::unsetenv("FLOPPEX_PROFILE");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ::setenv("LC_ALL", "C", 1);
+        const std::string paper = m_base + "/papersize";
+        if (std::FILE* f = std::fopen(paper.c_str(), "w")) {
+            std::fputs("a4\n", f);
+            std::fclose(f);
+        }
+        ::setenv("PAPERCONF", paper.c_str(), 1);
+        ::unsetenv("PAPERSIZE");
         std::setlocale(LC_ALL, "C");
     }
     ~TestEnvironment() {

@@ -159,6 +159,17 @@ TEST_F(FindBarWindow, EnterOpensTheDiskAtTheFileAndRowsCopyAndExport) {
     ASSERT_NE(disk, nullptr);
     EXPECT_EQ(disk->windowTitle(), "Disk 2");
     EXPECT_EQ(disk->fileList()->currentIndex().data().toString(), "Pkzip.zip");
+    // A double-click on a row does the same for its disk.
+    disk->close();
+    const QModelIndex third = b->view()->model()->index(2, 1);
+    const QPoint at = b->view()->visualRect(third).center();
+    QTest::mouseClick(b->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(b->view()->viewport(), Qt::LeftButton, {}, at);
+    disk = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<DiskWindow*>(top); d && d->isVisible()) disk = d;
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->windowTitle(), "Disk 3");
 
     b->view()->selectAll();
     QApplication::clipboard()->clear();
@@ -166,6 +177,19 @@ TEST_F(FindBarWindow, EnterOpensTheDiskAtTheFileAndRowsCopyAndExport) {
     const QStringList lines = QApplication::clipboard()->text().split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "main.box\tPkzip.zip\t40000 Bytes\tJan 2,1995\t12:07 am\tDisk 1\t\\\t");
+    // One row chosen copies that row; with none chosen, Copy takes every row, as Print and
+    // Export CSV do.
+    b->view()->clearSelection();
+    b->view()->selectionModel()->select(b->view()->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(b->findChild<QPushButton*>("copy"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 1);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Disk 3"));
+    b->view()->clearSelection();
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(b->findChild<QPushButton*>("copy"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text().split('\n'), lines);
 
     const std::string csv = f.home.file("found.csv");
     f.port.fileAnswers = {csv};
@@ -193,7 +217,8 @@ TEST_F(FindBarWindow, AScreenReaderFindsTheFieldTheCountAndTheRows) {
     EXPECT_EQ(field->role(), QAccessible::EditableText);
     EXPECT_EQ(field->text(QAccessible::Name), "Find query");
     QAccessibleInterface* count = QAccessible::queryAccessibleInterface(b->countLabel());
-    EXPECT_EQ(count->text(QAccessible::Name), "Files found");
+    EXPECT_EQ(count->text(QAccessible::Name), "3 files");
+    EXPECT_EQ(count->text(QAccessible::Description), "Files found");
     QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(b->view());
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->text(QAccessible::Name), "Find results");

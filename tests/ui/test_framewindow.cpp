@@ -299,6 +299,18 @@ TEST(FrameWindow, DroppedBoxesOpen) {
     EXPECT_EQ(w.boxWindows()[1]->windowTitle(), "Two Disks");
     EXPECT_EQ(w.boxWindows()[1]->document().box().disks.size(), 2u);
     EXPECT_EQ(f.model->recent().paths()[0], f.home.file("boxes/Two Disks.BOX"));
+
+    // An Orbilog catalogue dropped there, named in capitals as on DOS, is imported into a
+    // new box beside it.
+    f.home.write(
+        "old/CAT.DTA",
+        test::dtaFile({{"README.TXT", "\\", "Shareware", "........", 42, "Hello"}}, false));
+    EXPECT_TRUE(drop({QString::fromStdString(f.home.file("old/CAT.DTA"))}));
+    EXPECT_TRUE(f.port.shown.empty()) << f.port.lastText();
+    ASSERT_EQ(w.boxWindows().size(), 3);
+    EXPECT_EQ(w.boxWindows()[2]->windowTitle(), "CAT");
+    ASSERT_EQ(w.boxWindows()[2]->document().box().disks.size(), 1u);
+    EXPECT_TRUE(w.boxWindows()[2]->document().box().hasUnsavedChanges());
 }
 
 // A folder and a disk image dropped on a box window (on its title list, as a user aims) go

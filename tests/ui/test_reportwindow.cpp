@@ -14,11 +14,14 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeView>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace floppex {
@@ -167,6 +170,44 @@ TEST_F(Reports, PrintedByTheQtPortIntoAPdf) {
     EXPECT_FALSE(printBoxReport(box->document().box(), ReportSort::Name, *f.model, port));
     EXPECT_EQ(offered, QString::fromStdString(pdf));
     EXPECT_EQ(dialogs, 1);
+}
+
+// Without a print queue, whose own paper Qt would offer, the first print dialog offers the
+// system's paper (libpaper's file here), as floppex-cli prints on it; the dialog's choice
+// stays for the next job.
+TEST_F(Reports, WithoutAQueueTheDialogOffersTheSystemsPaper) {
+    if (run("command -v pdfinfo").empty()) GTEST_SKIP() << "poppler-utils are not installed";
+    if (!QPrinterInfo::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "a default print queue offers its own paper";
+    const std::string conf = std::getenv("PAPERCONF");
+    for (const char* paper : {"letter", "a4"}) {
+        SCOPED_TRACE(paper);
+        const std::string paperConf =
+            f.home.write(std::string("papersize-") + paper, std::string(paper) + "\n");
+        ::setenv("PAPERCONF", paperConf.c_str(), 1);
+        const std::string pdf = f.home.file(std::string("report-") + paper + ".pdf");
+        QtPort port;
+        QPageSize::PageSizeId offered = QPageSize::Custom;
+        port.setPrintDialogForTests([&](QPrinter& printer) {
+            offered = printer.pageLayout().pageSize().id();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        });
+        ASSERT_TRUE(printBoxReport(box->document().box(), ReportSort::Name, *f.model, port));
+        const bool letter = std::string(paper) == "letter";
+        EXPECT_EQ(offered, letter ? QPageSize::Letter : QPageSize::A4);
+        EXPECT_NE(run("pdfinfo '" + pdf + "'").find(letter ? "612 x 792" : "595 x 842"),
+                  std::string::npos);
+        // A system paper changed meanwhile does not undo the dialog's choice.
+        ::setenv("PAPERCONF", conf.c_str(), 1);
+        port.setPrintDialogForTests([&](QPrinter& printer) {
+            offered = printer.pageLayout().pageSize().id();
+            return false;
+        });
+        EXPECT_FALSE(printBoxReport(box->document().box(), ReportSort::Name, *f.model, port));
+        EXPECT_EQ(offered, letter ? QPageSize::Letter : QPageSize::A4);
+    }
 }
 
 } // namespace
