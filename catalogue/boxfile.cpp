@@ -774,7 +774,9 @@ Status saveBox(StorageBox& box) {
     if (appended)
         if (Result<std::string> target = resolveWriteTarget(box.path))
             removeStaleTemporaries(*target);
-    // The box is what counts; a sidecar that cannot be written is told, not a failed save.
+    // The box is what counts: a sidecar that cannot be written leaves the reason in
+    // box.sidecarProblem for sidecarFailureMessage, and the save still succeeds.
+    box.sidecarProblem.clear();
     (void)syncSidecar(box, &names);
     names.flush();
     return s;
@@ -796,6 +798,7 @@ Status saveBoxAs(StorageBox& box, const std::string& newPath) {
             kept.changed = true;
             kept.storedKey.clear();
         }
+    box.sidecarProblem.clear();
     (void)syncSidecar(box, &names);
     names.flush();
     return s;
@@ -805,6 +808,15 @@ MessageRequest saveFailureMessage(const std::string& path, const Status& status)
     std::string reason = status.text();
     return {"Cannot save " + path + (reason.empty() ? "" : ": " + reason), "Error", Buttons::Ok,
             Icon::Stop, Owner::Window};
+}
+
+std::optional<MessageRequest> sidecarFailureMessage(const StorageBox& box) {
+    if (box.sidecarProblem.empty()) return std::nullopt;
+    return MessageRequest{box.path +
+                              " was saved, but its extra data (checksums, damage maps, code "
+                              "pages, verification results) was not: " +
+                              box.sidecarProblem,
+                          "Warning", Buttons::Ok, Icon::Exclamation, Owner::Window};
 }
 
 } // namespace floppex

@@ -181,6 +181,9 @@ Status saveBoxAs(StorageBox& box, const std::string& newPath);
 /// "Cannot save PATH: reason", caption "Error", with the stop icon; the reason is also the
 /// message's details.
 MessageRequest saveFailureMessage(const std::string& path, const Status& status);
+/// After a save or Save As that succeeded: the warning that the box was saved but its
+/// sidecar could not be brought in step (box.sidecarProblem says why), or std::nullopt.
+std::optional<MessageRequest> sidecarFailureMessage(const StorageBox& box);
 
 inline constexpr const char* kCorruptedText = "This File is corrupted, Please use backup";
 inline constexpr const char* kUnreadableText = "Unable to Read this File";

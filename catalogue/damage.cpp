@@ -25,22 +25,28 @@ std::string causeText(const DiskDamage& d) {
     return sectorsText(d.sectors);
 }
 
+// Calls each(d) for every item of damage that names entry e itself (not its archive): a
+// directory through its listing or its own chain, a file through its bytes or its chain.
+template <typename Each>
+void forDamageNaming(const DiskRecord& disk, const FileEntry& e,
+                     const std::vector<DiskDamage>& damage, Each each) {
+    const std::string path = std::string(disk.directoryOf(e)) + std::string(e.name.view());
+    for (const DiskDamage& d : damage) {
+        if (d.path.empty()) continue;
+        const bool chain = d.area == DamageArea::File || d.area == DamageArea::Fat;
+        if ((chain && equalsIgnoreCase(d.path, path)) ||
+            (e.isDirectory() && d.area == DamageArea::Directory &&
+             equalsIgnoreCase(d.path, path + "\\")))
+            each(d);
+    }
+}
+
 } // namespace
 
 std::vector<bool> damagedEntries(const DiskRecord& disk, const std::vector<DiskDamage>& damage) {
     std::vector<bool> hit(static_cast<std::size_t>(disk.files.size()), false);
     if (damage.empty()) return hit;
     EntryPaths paths(disk);
-    auto named = [&damage](const std::string& path, bool directory) {
-        for (const DiskDamage& d : damage) {
-            if (d.path.empty()) continue;
-            const bool itsArea = directory
-                                     ? d.area == DamageArea::Directory
-                                     : d.area == DamageArea::File || d.area == DamageArea::Fat;
-            if (itsArea && equalsIgnoreCase(d.path, path)) return true;
-        }
-        return false;
-    };
     for (int i = 0; i < disk.files.size(); ++i) {
         const FileEntry& e = disk.files[i];
         if (e.isArchiveMember()) {
@@ -49,11 +55,32 @@ std::vector<bool> damagedEntries(const DiskRecord& disk, const std::vector<DiskD
                 archive >= 0 && hit[static_cast<std::size_t>(archive)];
             continue;
         }
-        std::string path = std::string(disk.directoryOf(e)) + std::string(e.name.view());
-        hit[static_cast<std::size_t>(i)] =
-            e.isDirectory() ? named(path + "\\", true) || named(path, false) : named(path, false);
+        bool named = false;
+        forDamageNaming(disk, e, damage, [&named](const DiskDamage&) { named = true; });
+        hit[static_cast<std::size_t>(i)] = named;
     }
     return hit;
+}
+
+std::string entryDamageText(const DiskRecord& disk, int entry,
+                            const std::vector<DiskDamage>& damage) {
+    if (entry < 0 || entry >= disk.files.size() || damage.empty()) return {};
+    const FileEntry& e = disk.files[entry];
+    if (e.isArchiveMember())
+        return damagedEntries(disk, damage)[static_cast<std::size_t>(entry)]
+                   ? "it lies in a damaged archive"
+                   : "";
+    std::string text;
+    forDamageNaming(disk, e, damage, [&text](const DiskDamage& d) {
+        if (!text.empty()) text += "; ";
+        if (d.area == DamageArea::Fat)
+            text += "its FAT chain runs through a damaged FAT sector";
+        else if (d.area == DamageArea::Directory)
+            text += "its listing is uncertain: " + causeText(d);
+        else
+            text += causeText(d);
+    });
+    return text;
 }
 
 std::uint32_t damagedSectors(const std::vector<DiskDamage>& damage) {

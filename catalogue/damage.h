@@ -14,6 +14,13 @@ namespace floppex {
 /// a damaged archive, or (for a directory) its listing is uncertain.
 std::vector<bool> damagedEntries(const DiskRecord& disk, const std::vector<DiskDamage>& damage);
 
+/// What the damage does to entry of disk, in words without its name, for File Information:
+/// "2 sectors missing", "its FAT chain runs through a damaged FAT sector", "its listing is
+/// uncertain: 1 sector missing", "it lies in a damaged archive"; several joined by "; ".
+/// Empty for an entry damagedEntries leaves sound.
+std::string entryDamageText(const DiskRecord& disk, int entry,
+                            const std::vector<DiskDamage>& damage);
+
 /// How many sectors the damage counts, all areas together.
 std::uint32_t damagedSectors(const std::vector<DiskDamage>& damage);
 

@@ -33,99 +33,24 @@ struct VerifyArgs {
 void runVerify(Context& ctx, const VerifyArgs& a) {
     DatIndex index;
     for (const std::string& path : a.dats) {
-        Result<std::vector<std::uint8_t>> bytes = readFileBytes(path);
-        Result<DatFile> dat = bytes ? parseDatFile(*bytes) : Result<DatFile>(bytes.status);
-        if (!dat) {
-            std::fprintf(stderr, "Error: %s: %s\n", path.c_str(), dat.status.text().c_str());
+        if (Status s = addDatFile(index, path); !s.ok()) {
+            std::fprintf(stderr, "Error: %s: %s\n", path.c_str(), s.text().c_str());
             ctx.exitCode = kExitBadInput;
             return;
         }
-        index.add(*dat, std::filesystem::path(path).filename().string());
     }
     auto lock = lockBox(ctx, a.box);
     if (!lock) return;
     StorageBox box;
     if (openBox(a.box, box, ctx).grade() != ReadGrade::Ok) return;
 
-    // The disks that came from an image, and the images still at hand.
-    std::vector<DiskRecord*> disks;
-    std::vector<std::string> paths;
-    int notFromImages = 0;
-    for (const auto& d : box.disks) {
-        const DiskFacts* f = factsOf(box, *d);
-        if (!f || f->imagePath.empty()) {
-            ++notFromImages;
-            continue;
-        }
-        disks.push_back(d.get());
-        paths.push_back(f->imagePath);
-    }
-    std::vector<ImageHashes> hashes = hashImages(paths, a.jobs > 0 ? a.jobs : defaultShelfJobs());
-
-    struct SetSeen {
-        int count = 0;
-        std::set<int> have;
-    };
-    std::map<std::string, SetSeen> sets;
-    std::vector<std::pair<DiskRecord*, std::string>> offers;
-    for (std::size_t i = 0; i < disks.size(); ++i) {
-        DiskRecord& d = *disks[i];
-        DiskFacts& f = changeFacts(box, d);
-        const std::string title = cp1252ToUtf8(d.title.view());
-        if (hashes[i].read) {
-            f.imageSize = hashes[i].image.size;
-            f.crc32 = crc32Text(hashes[i].image.crc32);
-            f.md5 = hashes[i].image.md5;
-            f.sha1 = hashes[i].image.sha1;
-            f.fileCrcs = hashes[i].files;
-        } else if (f.sha1.empty()) {
-            std::printf("%s\tnot verified\t\timage %s: %s\n", title.c_str(), f.imagePath.c_str(),
-                        hashes[i].problem.c_str());
-            continue;
-        }
-        Checksums image{f.imageSize, static_cast<std::uint32_t>(std::stoul(f.crc32, nullptr, 16)),
-                        f.md5, f.sha1};
-        Verification v = verifyDump(index, image, f.fileCrcs);
-        f.verdict = v.verdict;
-        f.datEntry = v.entry ? v.entry->entry.name : "";
-        f.datFile = v.entry ? v.entry->datFile : "";
-        f.verifyNote = v.note;
-        std::printf("%s\t%s\t%s\t%s\n", title.c_str(), std::string(verdictName(v.verdict)).c_str(),
-                    f.datEntry.c_str(), v.note.c_str());
-        if (!v.entry) continue;
-        if (auto part = diskOfSet(v.entry->entry.name)) {
-            SetSeen& s = sets[part->set];
-            s.count = std::max(s.count, part->count);
-            s.have.insert(part->number);
-        }
-        if (v.verdict != Verdict::Differs) {
-            std::string offered = titleFromDatName(v.entry->entry.name);
-            if (!sameTitle(offered, d.title.view())) offers.push_back({&d, offered});
-        }
-    }
-    // The sets of several disks, with the disks the box lacks named from the DATs.
-    for (const auto& [name, seen] : sets) {
-        std::string have, missing;
-        for (int n = 1; n <= seen.count; ++n) {
-            if (seen.have.count(n)) {
-                have += (have.empty() ? "" : ", ") + std::to_string(n);
-                continue;
-            }
-            std::string want =
-                "(Disk " + std::to_string(n) + " of " + std::to_string(seen.count) + ")";
-            std::string listed = want;
-            for (const auto& e : index.entries())
-                if (auto part = diskOfSet(e.entry.name);
-                    part && part->set == name && part->number == n) {
-                    listed = e.entry.name;
-                    break;
-                }
-            missing += (missing.empty() ? "" : "; ") + listed;
-        }
-        std::printf("Set %s: disks %s of %d%s%s\n", name.c_str(), have.c_str(), seen.count,
-                    missing.empty() ? "" : "; missing: ", missing.c_str());
-    }
-    for (const auto& [disk, offered] : offers) {
+    BoxVerification run = verifyBox(box, index, a.jobs > 0 ? a.jobs : defaultShelfJobs());
+    for (const BoxVerification::Disk& d : run.disks)
+        std::printf("%s\n", verificationLine(d).c_str());
+    for (const std::string& set : run.sets)
+        std::printf("%s\n", set.c_str());
+    const int notFromImages = run.notFromImages;
+    for (const auto& [disk, offered] : run.offers) {
         std::string now = cp1252ToUtf8(disk->title.view());
         if (!a.retitle) {
             std::printf("Title offered for %s: %s (--retitle gives it)\n", now.c_str(),

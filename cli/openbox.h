@@ -27,11 +27,19 @@ inline BoxReadResult openBox(const std::string& arg, StorageBox& box, Context& c
 }
 
 /// Writes box to its path (Save As to path when given); false, with the message shown
-/// and ctx.exitCode set to failureCode, when it could not be written.
+/// and ctx.exitCode set to failureCode, when it could not be written. A box saved whose
+/// sidecar could not be written is true, with the warning shown and ctx.exitCode set to
+/// failureCode all the same: the command did not keep all it was asked to.
 inline bool saveOpenedBox(StorageBox& box, Context& ctx, int failureCode,
                           const std::string& path = {}) {
     Status s = path.empty() ? saveBox(box) : saveBoxAs(box, path);
-    if (s.ok()) return true;
+    if (s.ok()) {
+        if (auto warning = sidecarFailureMessage(box)) {
+            ctx.port.messageBox(*warning);
+            ctx.exitCode = failureCode;
+        }
+        return true;
+    }
     ctx.port.messageBox(saveFailureMessage(path.empty() ? box.path : path, s));
     ctx.exitCode = failureCode;
     return false;

@@ -2,6 +2,8 @@
 #include "diskread/verify.h"
 
 #include "catalogue/records.h"
+#include "catalogue/sidecar.h"
+#include "diskread/titles.h"
 #include "platform/asciicase.h"
 #include "platform/atomicfile.h"
 #include "platform/charset.h"
@@ -9,7 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -104,20 +110,59 @@ ImageHashes hashImage(const std::string& path) {
     return h;
 }
 
-std::vector<ImageHashes> hashImages(const std::vector<std::string>& paths, int jobs) {
+Status addDatFile(DatIndex& index, const std::string& path) {
+    Result<std::vector<std::uint8_t>> bytes = readFileBytes(path);
+    Result<DatFile> dat = bytes ? parseDatFile(*bytes) : Result<DatFile>(bytes.status);
+    if (!dat) return dat.status;
+    const std::size_t slash = path.find_last_of('/');
+    index.add(*dat, slash == std::string::npos ? path : path.substr(slash + 1));
+    return {};
+}
+
+std::vector<ImageHashes> hashImages(const std::vector<std::string>& paths, int jobs,
+                                    const HashProgress& progress, bool* cancelled) {
+    using namespace std::chrono_literals;
     std::vector<ImageHashes> out(paths.size());
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::mutex m;
+    std::condition_variable changed;
     auto work = [&] {
-        for (std::size_t i = next++; i < paths.size(); i = next++)
+        for (std::size_t i = next++; i < paths.size() && !stop; i = next++) {
             out[i] = hashImage(paths[i]);
+            {
+                std::lock_guard lock(m);
+                ++done;
+            }
+            changed.notify_one();
+        }
     };
     const int n = std::max(1, std::min<int>(jobs, static_cast<int>(paths.size())));
     std::vector<std::thread> pool;
-    for (int i = 1; i < n; ++i)
+    // Without progress the calling thread is one of the workers; with it, it reports.
+    for (int i = progress ? 0 : 1; i < n; ++i)
         pool.emplace_back(work);
-    work();
+    if (!progress) {
+        work();
+    } else {
+        std::unique_lock lock(m);
+        for (;;) {
+            changed.wait_for(lock, 100ms);
+            const std::size_t d = done;
+            lock.unlock();
+            const bool goOn = progress(d, paths.size());
+            lock.lock();
+            if (!goOn) {
+                stop = true;
+                break;
+            }
+            if (d == paths.size()) break;
+        }
+    }
     for (std::thread& t : pool)
         t.join();
+    if (cancelled) *cancelled = stop;
     return out;
 }
 
@@ -211,6 +256,97 @@ std::string titleFromDatName(std::string_view datName) {
         return DiskTitle(cp + number).str();
     }
     return DiskTitle(utf8ToCp1252(datName)).str();
+}
+
+BoxVerification verifyBox(StorageBox& box, const DatIndex& index, int jobs,
+                          const HashProgress& progress) {
+    BoxVerification out;
+    std::vector<std::string> paths;
+    for (const auto& d : box.disks) {
+        const DiskFacts* f = factsOf(box, *d);
+        if (!f || f->imagePath.empty()) {
+            ++out.notFromImages;
+            continue;
+        }
+        out.disks.push_back({d.get(), false, {}, {}});
+        paths.push_back(f->imagePath);
+    }
+    std::vector<ImageHashes> hashes = hashImages(paths, jobs, progress, &out.cancelled);
+    if (out.cancelled) return out;
+
+    struct SetSeen {
+        int count = 0;
+        std::set<int> have;
+    };
+    std::map<std::string, SetSeen> sets;
+    for (std::size_t i = 0; i < out.disks.size(); ++i) {
+        BoxVerification::Disk& disk = out.disks[i];
+        DiskRecord& d = *disk.disk;
+        DiskFacts& f = changeFacts(box, d);
+        if (hashes[i].read) {
+            f.imageSize = hashes[i].image.size;
+            f.crc32 = crc32Text(hashes[i].image.crc32);
+            f.md5 = hashes[i].image.md5;
+            f.sha1 = hashes[i].image.sha1;
+            f.fileCrcs = hashes[i].files;
+        } else if (f.sha1.empty()) {
+            disk.problem = "image " + f.imagePath + ": " + hashes[i].problem;
+            continue;
+        }
+        Checksums image{f.imageSize,
+                        static_cast<std::uint32_t>(std::strtoul(f.crc32.c_str(), nullptr, 16)),
+                        f.md5, f.sha1};
+        disk.judged = true;
+        disk.result = verifyDump(index, image, f.fileCrcs);
+        const Verification& v = disk.result;
+        f.verdict = v.verdict;
+        f.datEntry = v.entry ? v.entry->entry.name : "";
+        f.datFile = v.entry ? v.entry->datFile : "";
+        f.verifyNote = v.note;
+        if (!v.entry) continue;
+        if (auto part = diskOfSet(v.entry->entry.name)) {
+            SetSeen& seen = sets[part->set];
+            seen.count = std::max(seen.count, part->count);
+            seen.have.insert(part->number);
+        }
+        if (v.verdict != Verdict::Differs) {
+            std::string offered = titleFromDatName(v.entry->entry.name);
+            if (!sameTitle(offered, d.title.view())) out.offers.push_back({&d, offered});
+        }
+    }
+    // The sets of several disks, with the disks the box lacks named from the DATs.
+    for (const auto& [name, seen] : sets) {
+        std::string have, missing;
+        for (int n = 1; n <= seen.count; ++n) {
+            if (seen.have.count(n)) {
+                have += (have.empty() ? "" : ", ") + std::to_string(n);
+                continue;
+            }
+            std::string listed =
+                "(Disk " + std::to_string(n) + " of " + std::to_string(seen.count) + ")";
+            for (const auto& e : index.entries())
+                if (auto part = diskOfSet(e.entry.name);
+                    part && part->set == name && part->number == n) {
+                    listed = e.entry.name;
+                    break;
+                }
+            missing += (missing.empty() ? "" : "; ") + listed;
+        }
+        std::string line = "Set " + name;
+        line += ": disks " + have;
+        line += " of " + std::to_string(seen.count);
+        if (!missing.empty()) line += "; missing: " + missing;
+        out.sets.push_back(std::move(line));
+    }
+    return out;
+}
+
+std::string verificationLine(const BoxVerification::Disk& d) {
+    const std::string title = cp1252ToUtf8(d.disk->title.view());
+    if (!d.judged) return title + "\tnot verified\t\t" + d.problem;
+    const Verification& v = d.result;
+    return title + "\t" + std::string(verdictName(v.verdict)) + "\t" +
+           (v.entry ? v.entry->entry.name : "") + "\t" + v.note;
 }
 
 } // namespace floppex

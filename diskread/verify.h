@@ -5,8 +5,11 @@
 
 #include "catalogue/datfile.h"
 #include "catalogue/diskfacts.h"
+#include "catalogue/records.h"
 #include "platform/checksums.h"
+#include "platform/result.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +38,10 @@ private:
     std::multimap<std::uint32_t, std::size_t> m_crc;
 };
 
+/// Reads the DAT file at path into index, named by its file name; the reason when it
+/// cannot be read or is no DAT file.
+Status addDatFile(DatIndex& index, const std::string& path);
+
 /// What reading an image gave: its checksums and, for a FAT image, each file's CRC32.
 struct ImageHashes {
     bool read = false;
@@ -47,8 +54,15 @@ struct ImageHashes {
 /// volume (raw or in a sector container), the CRC32 of every file on it.
 ImageHashes hashImage(const std::string& path);
 
+/// How far hashImages has come: images done of all, and false from the callback to stop.
+using HashProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
 /// hashImage of every path, jobs images at a time; the results in the order of the paths.
-std::vector<ImageHashes> hashImages(const std::vector<std::string>& paths, int jobs);
+/// With progress, the calling thread reports how far the workers have come (a few times a
+/// second and at the end); when it returns false the workers stop after the image each
+/// holds, *cancelled is set, and the results are incomplete.
+std::vector<ImageHashes> hashImages(const std::vector<std::string>& paths, int jobs,
+                                    const HashProgress& progress = {}, bool* cancelled = nullptr);
 
 struct Verification {
     Verdict verdict = Verdict::Unknown;
@@ -70,5 +84,40 @@ std::optional<DiskOfSet> diskOfSet(std::string_view datName);
 
 /// The DAT name as a disk title: Windows-1252, cut to 20 characters.
 std::string titleFromDatName(std::string_view datName);
+
+/// Verify Dumps over a whole box, as both programs run it.
+struct BoxVerification {
+    struct Disk {
+        DiskRecord* disk = nullptr;
+        /// False when its image could not be read and no checksums of it were kept.
+        bool judged = false;
+        std::string problem; // why it was not judged
+        Verification result;
+    };
+    /// The disks that came from an image, in box order.
+    std::vector<Disk> disks;
+    /// Disks not read from an image (or read before images were noted).
+    int notFromImages = 0;
+    /// "Set Game (1990)(Maker): disks 1, 3 of 3; missing: Game (1990)(Maker)(Disk 2 of 3)"
+    std::vector<std::string> sets;
+    /// The DAT's name offered as a disk's title (cut to fit), where it differs.
+    struct Offer {
+        DiskRecord* disk = nullptr;
+        std::string title;
+    };
+    std::vector<Offer> offers;
+    bool cancelled = false;
+};
+
+/// Reads the image of every disk of box that came from one (each once, jobs at a time)
+/// and judges it against index; the checksums and verdicts go into the disks' facts, to be
+/// kept by the next syncSidecar. An image no longer at hand is judged by the checksums
+/// kept before. A cancelled run changes no facts.
+BoxVerification verifyBox(StorageBox& box, const DatIndex& index, int jobs,
+                          const HashProgress& progress = {});
+
+/// One line of a disk's verdict: title, verdict, DAT entry and note, TAB-separated, or
+/// "title TAB not verified TAB TAB image PATH: problem" (UTF-8).
+std::string verificationLine(const BoxVerification::Disk& d);
 
 } // namespace floppex

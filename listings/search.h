@@ -41,6 +41,9 @@ struct SearchResult {
     int entryIndex = -1;
     /// The code page of name and comment (the disk title and box name are 1252).
     int codePage = 1252;
+    /// The image the disk came from is damaged where the entry lies (its box's sidecar
+    /// says so); set by whoever holds the boxes' facts.
+    bool damaged = false;
 };
 
 /// The seven columns of a hit as the results window and floppex-cli show them: box name,

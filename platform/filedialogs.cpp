@@ -31,6 +31,11 @@ FileDialogSetup fileDialogSetup(FileKind kind) {
         s.pathMustExist = true;
         s.overwritePrompt = true;
         break;
+    case FileKind::Dat:
+        s.filters = {{"DAT Files", "*.dat *.xml"}, {"All Files", "*"}};
+        s.defaultExtension = "dat";
+        s.fileMustExist = true;
+        break;
     case FileKind::Csv:
         s.filters = {{"CSV Files", "*.csv"}};
         s.defaultExtension = "csv";

@@ -24,7 +24,7 @@ struct TextInputRequest {
     std::size_t size = 21;
 };
 
-enum class FileKind { Report, BoxOpen, Icon, BoxSave, Csv };
+enum class FileKind { Report, BoxOpen, Icon, BoxSave, Csv, Dat };
 
 /// The file dialog: "Open File" (open) or "Save File As" (save), with the filter and
 /// default extension of its kind, starting at path's directory with path's file name.
@@ -160,6 +160,22 @@ struct ChangeListRequest {
     std::string copyText;
 };
 
+/// The results of Verify Dumps: a row a disk read from an image, the sets of several disks,
+/// and the titles the DATs offer, each with a check box the user may tick. UTF-8 texts.
+struct VerifyResultsRequest {
+    std::string caption;
+    std::string summary;
+    struct Row {
+        std::string title, result, datEntry, note;
+    };
+    std::vector<Row> rows;
+    std::vector<std::string> sets;
+    struct Offer {
+        std::string title, offered;
+    };
+    std::vector<Offer> offers;
+};
+
 class UserInterfacePort {
 public:
     virtual ~UserInterfacePort() = default;
@@ -197,6 +213,14 @@ public:
     virtual std::unique_ptr<ProgressDialog> openProgress(const ProgressRequest&) { return nullptr; }
     /// The list of what an update changed, until the user closes it.
     virtual void changeListDialog(const ChangeListRequest&) {}
+    /// The file dialog choosing one or more existing files: their full paths, or
+    /// std::nullopt when cancelled.
+    virtual std::optional<std::vector<std::string>> chooseFiles(const FileDialogRequest&) {
+        return std::nullopt;
+    }
+    /// The results of Verify Dumps, until the user closes them: the offers ticked (indices
+    /// into request.offers) when closed with OK, none otherwise.
+    virtual std::vector<int> verifyResultsDialog(const VerifyResultsRequest&) { return {}; }
 
     Answer message(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
                    Icon icon = Icon::None, Owner owner = Owner::Window) {

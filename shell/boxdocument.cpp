@@ -2,6 +2,7 @@
 #include "shell/boxdocument.h"
 
 #include "catalogue/boxfile.h"
+#include "catalogue/sidecar.h"
 #include "shell/framemodel.h"
 
 #include <algorithm>
@@ -155,6 +156,27 @@ bool BoxDocument::save(UserInterfacePort& port) {
         return false;
     }
     m_stamp = fileStamp(m_box.path);
+    if (auto warning = sidecarFailureMessage(m_box)) port.messageBox(*warning);
+    return true;
+}
+
+bool BoxDocument::keepFactsNow(UserInterfacePort& port) {
+    if (m_box.untitled || m_fileUnreadable || m_box.hasUnsavedChanges()) return false;
+    Result<FileLock> lock = FileLock::acquire(m_box.path, [] { return false; });
+    if (!lock) return false;
+    // The sidecar follows the disks of the box as this window holds them: written over a
+    // file another program changed, it would drop the facts of that program's disks.
+    const bool asRead = m_box.fileMark ? checkBoxFile(m_box).change == BoxFileChange::None
+                                       : fileStamp(m_box.path) == m_stamp;
+    if (!asRead) return false;
+    m_box.sidecarProblem.clear();
+    (void)syncSidecar(m_box);
+    if (auto warning = sidecarFailureMessage(m_box)) {
+        warning->text = "The facts learnt could not be kept beside " + m_box.path + ": " +
+                        m_box.sidecarProblem + ". They are kept with the next save.";
+        port.messageBox(*warning);
+        return false;
+    }
     return true;
 }
 
@@ -185,6 +207,7 @@ bool BoxDocument::saveAs(UserInterfacePort& port) {
         return false;
     }
     m_stamp = fileStamp(m_box.path);
+    if (auto warning = sidecarFailureMessage(m_box)) port.messageBox(*warning);
     m_fileUnreadable = false;
     m_caption = captionFromName(fileNameOf(*chosen));
     view().captionChanged();

@@ -98,6 +98,11 @@ public:
     int disksTakenIn() const { return m_disksTakenIn; }
     /// The Save As dialog and the write; false when cancelled or not written.
     bool saveAs(UserInterfacePort& port);
+    /// Writes the box's sidecar alone, for facts learnt without changing the box (Verify
+    /// Dumps): only while the box has no unsaved changes and its file is as this window read
+    /// it, under the box's lock. A sidecar that cannot be written is told through port.
+    /// False when the facts have to wait for the next Save.
+    bool keepFactsNow(UserInterfacePort& port);
     /// The file could not be read when the window opened, and is kept from a plain Save.
     bool fileUnreadable() const { return m_fileUnreadable; }
     /// Asks "Save Changes to ..." when the box has unsaved changes.

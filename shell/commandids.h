@@ -27,6 +27,8 @@ inline constexpr int AutoUpdate = 153;
 // Two commands of this program's own, numbered clear of every resource's ids.
 inline constexpr int AddImages = 170;
 inline constexpr int FindDuplicates = 171;
+/// Storage Box | Verify Dumps...: the box's disk images checked against DAT files.
+inline constexpr int VerifyDumps = 173;
 /// Edit | Find: the find bar over the open boxes.
 inline constexpr int Find = 190;
 /// The Open Recent submenu of the Storage Box menu, after Open.

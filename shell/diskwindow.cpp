@@ -77,8 +77,10 @@ DiskWindowModel::DiskWindowModel(StorageBox& box, std::string_view title, const 
     m_entries = std::move(order.entries);
     m_message = std::move(order.message);
     m_codePage = effectiveCodePage(box, *m_disk, frame.defaultCodePage());
-    if (const DiskFacts* facts = factsOf(box, *m_disk); facts && facts->damageKnown)
-        m_damaged = damagedEntries(*m_disk, facts->damage);
+    if (const DiskFacts* facts = factsOf(box, *m_disk); facts && facts->damageKnown) {
+        m_damage = facts->damage;
+        m_damaged = damagedEntries(*m_disk, m_damage);
+    }
 }
 
 std::vector<std::string> DiskWindowModel::codePageChoices() {
@@ -207,8 +209,9 @@ std::optional<std::string> DiskWindowModel::fileInfoName(std::string_view line) 
     return std::string(line);
 }
 
-FileInfoModel::FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder order)
-    : m_disk(disk), m_order(order) {
+FileInfoModel::FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder order,
+                             std::vector<DiskDamage> damage)
+    : m_disk(disk), m_order(order), m_damage(std::move(damage)) {
     for (int i = 0; i < disk.files.size(); ++i)
         if (equalsIgnoreCase(disk.files[i].name.view(), name)) {
             m_current = i;
@@ -218,9 +221,13 @@ FileInfoModel::FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder 
 
 FileInfoFields FileInfoModel::fields() const {
     const FileEntry& e = m_disk.files[m_current];
-    return {
-        std::string(m_disk.commentOf(e)), e.name.str(),         std::string(m_disk.directoryOf(e)),
-        dateText(e.dateTime, m_order),    timeText(e.dateTime), sizeText(e.size)};
+    return {std::string(m_disk.commentOf(e)),
+            e.name.str(),
+            std::string(m_disk.directoryOf(e)),
+            dateText(e.dateTime, m_order),
+            timeText(e.dateTime),
+            sizeText(e.size),
+            entryDamageText(m_disk, m_current, m_damage)};
 }
 
 void FileInfoModel::editComment(std::string_view text) {

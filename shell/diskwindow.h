@@ -35,6 +35,7 @@ inline constexpr int Name = 106;
 inline constexpr int Size = 108;
 inline constexpr int Subdirectory = 114;
 inline constexpr int Date = 115;
+inline constexpr int Damage = 116;
 inline constexpr int Previous = 206;
 inline constexpr int Next = 207;
 } // namespace fileinfoid
@@ -89,6 +90,8 @@ public:
     /// "(damaged)" after an entry the image's damage hits.
     std::string shownText(int row) const;
     bool damaged(int row) const;
+    /// The damage map the image of the disk gave (empty when none is known).
+    const std::vector<DiskDamage>& damage() const { return m_damage; }
     /// The disk's code page (its own, else the profile's).
     int codePage() const { return m_codePage; }
     /// The code page chooser's lines ("437 (DOS, United States)", ...), in knownCodePages()
@@ -146,6 +149,7 @@ private:
     std::vector<int> m_entries;
     std::optional<MessageRequest> m_message;
     int m_codePage = 1252;
+    std::vector<DiskDamage> m_damage;
     std::vector<bool> m_damaged; // by FileList index
 };
 
@@ -157,18 +161,23 @@ struct FileInfoFields {
     std::string date;
     std::string time;
     std::string size;
+    /// What the image's damage does to the entry (entryDamageText); empty when sound.
+    std::string damage;
     friend bool operator==(const FileInfoFields&, const FileInfoFields&) = default;
 };
 
 class FileInfoModel {
 public:
     /// The first entry of the disk's FileList named name, letter case aside; not valid
-    /// when there is none.
-    FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder order);
+    /// when there is none. damage is the disk's damage map, for the entries it hits.
+    FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder order,
+                  std::vector<DiskDamage> damage = {});
 
     bool valid() const { return m_current >= 0; }
     int current() const { return m_current; }
     FileInfoFields fields() const;
+    /// The disk has a damage map with something in it: the dialog shows a Damage line.
+    bool showsDamage() const { return !m_damage.empty(); }
 
     /// The comment field as the user leaves it (at most 40 characters are kept).
     void editComment(std::string_view text);
@@ -186,6 +195,7 @@ private:
 
     DiskRecord& m_disk;
     DateOrder m_order;
+    std::vector<DiskDamage> m_damage;
     int m_current = -1;
     std::optional<std::string> m_edited;
 };

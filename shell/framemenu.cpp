@@ -16,6 +16,7 @@ const std::vector<Menu>& frameMenu() {
           {cmd::SaveAs, "S&ave As...", true},
           {cmd::Search, "Search For &File...", true},
           {cmd::FindDuplicates, "Find &Duplicates"},
+          {cmd::VerifyDumps, "&Verify Dumps..."},
           {cmd::Report, "&Report..."},
           {cmd::FreeSpace, "Fr&ee Space", true},
           {cmd::Exit, "E&xit"}}},
@@ -116,6 +117,7 @@ bool isBoxCommand(int id) {
     case cmd::ChangeTitle:
     case cmd::AutoUpdate:
     case cmd::OpenDisk:
+    case cmd::VerifyDumps:
         return true;
     default:
         return false;
@@ -143,15 +145,16 @@ void applyMenuUpdate(MenuState& menu, const StorageBox& box) {
     menu.set(cmd::AddImages, true);
     menu.set(cmd::Save, !box.untitled);
     bool hasDisks = !box.disks.empty();
-    for (int id : {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Delete,
-                   cmd::ManualUpdate, cmd::AutoUpdate, cmd::ChangeTitle, cmd::OpenDisk})
+    for (int id :
+         {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::VerifyDumps, cmd::Report,
+          cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate, cmd::ChangeTitle, cmd::OpenDisk})
         menu.set(id, hasDisks);
 }
 
 void applyDeactivation(MenuState& menu) {
-    for (int id :
-         {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::Report, cmd::Save, cmd::SaveAs,
-          cmd::Add, cmd::AddImages, cmd::Delete, cmd::ManualUpdate, cmd::AutoUpdate, cmd::OpenDisk})
+    for (int id : {cmd::PrintLabels, cmd::Search, cmd::FindDuplicates, cmd::VerifyDumps,
+                   cmd::Report, cmd::Save, cmd::SaveAs, cmd::Add, cmd::AddImages, cmd::Delete,
+                   cmd::ManualUpdate, cmd::AutoUpdate, cmd::OpenDisk})
         menu.set(id, false);
 }
 

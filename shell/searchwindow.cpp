@@ -1,6 +1,8 @@
 // Search For File, the results window's columns and the way back from a hit to its disk.
 #include "shell/searchwindow.h"
 
+#include "catalogue/damage.h"
+#include "catalogue/sidecar.h"
 #include "shell/diskwindow.h"
 
 #include <algorithm>
@@ -15,7 +17,40 @@ SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view searchTe
     std::vector<const StorageBox*> boxes;
     for (const BoxDocument* doc : frame.openBoxes())
         boxes.push_back(&doc->box());
-    return searchBoxes(boxes, searchText, {}, frame.defaultCodePage());
+    SearchOutcome outcome = searchBoxes(boxes, searchText, {}, frame.defaultCodePage());
+    markDamagedHits(frame, outcome.results);
+    return outcome;
+}
+
+void markDamagedHits(const FrameModel& frame, std::span<SearchResult> hits) {
+    // Hits come disk by disk: the flags of one disk serve its hits that follow.
+    const std::string* lastPath = nullptr;
+    const std::string* lastTitle = nullptr;
+    std::vector<bool> flags;
+    for (SearchResult& hit : hits) {
+        if (!lastPath || *lastPath != hit.boxPath || *lastTitle != hit.diskTitle) {
+            lastPath = &hit.boxPath;
+            lastTitle = &hit.diskTitle;
+            flags.clear();
+            for (const BoxDocument* doc : frame.openBoxes()) {
+                if (doc->box().path != hit.boxPath) continue;
+                const DiskRecord* disk = doc->box().findDiskExact(hit.diskTitle);
+                const DiskFacts* facts = disk ? factsOf(doc->box(), *disk) : nullptr;
+                if (facts && facts->damageKnown) flags = damagedEntries(*disk, facts->damage);
+                break;
+            }
+        }
+        const auto entry = static_cast<std::size_t>(hit.entryIndex);
+        hit.damaged = hit.entryIndex >= 0 && entry < flags.size() && flags[entry];
+    }
+}
+
+bool showsDamageColumn(std::span<const SearchResult> hits) {
+    return std::any_of(hits.begin(), hits.end(), [](const SearchResult& h) { return h.damaged; });
+}
+
+std::string damageCell(const SearchResult& hit) {
+    return hit.damaged ? "damaged" : "";
 }
 
 Rect searchWindowRect(const FrameSettings& s) {

@@ -20,8 +20,17 @@ namespace floppex {
 /// The text input of Search For File: no caption, the prompt, "*.*", at most 12 characters.
 TextInputRequest searchTextRequest();
 
-/// The whole search over the frame's open boxes, in opening order.
+/// The whole search over the frame's open boxes, in opening order; hits on entries that
+/// their disk's damage map hits are marked damaged.
 SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view searchText);
+
+/// Marks each hit whose entry the damage map of its disk (in the open box of its path)
+/// hits, as the disk window marks it.
+void markDamagedHits(const FrameModel& frame, std::span<SearchResult> hits);
+/// The results window has a Damage column (after the comment) only when a hit is damaged.
+bool showsDamageColumn(std::span<const SearchResult> hits);
+/// The Damage column's text: "damaged" or nothing.
+std::string damageCell(const SearchResult& hit);
 
 /// At (0, 0) on the screen, the frame's creation width less 15 and height less 75.
 Rect searchWindowRect(const FrameSettings& settings);

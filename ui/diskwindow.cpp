@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -207,7 +208,7 @@ void DiskWindow::openFileInfo(int row) {
     if (row < 0 || m_fileInfoOpen) return;
     auto name = DiskWindowModel::fileInfoName(m_model.lineText(row));
     if (!name) return;
-    FileInfoModel info(*m_model.disk(), *name, m_frame.system().dateOrder);
+    FileInfoModel info(*m_model.disk(), *name, m_frame.system().dateOrder, m_model.damage());
     if (!info.valid()) return;
     FileInfoDialog dialog(info, this);
     m_fileInfoOpen = true;
@@ -234,11 +235,13 @@ FileInfoDialog::FileInfoDialog(FileInfoModel& model, QWidget* parent)
     struct Row {
         int id;
         const char* label;
-    } rows[] = {{fileinfoid::Name, "&Name:"}, {fileinfoid::Subdirectory, "Su&bdirectory:"},
-                {fileinfoid::Date, "&Date:"}, {fileinfoid::Time, "&Time:"},
-                {fileinfoid::Size, "&Size:"}, {fileinfoid::Comment, "&Comment:"}};
+    } rows[] = {{fileinfoid::Name, "&Name:"},      {fileinfoid::Subdirectory, "Su&bdirectory:"},
+                {fileinfoid::Date, "&Date:"},      {fileinfoid::Time, "&Time:"},
+                {fileinfoid::Size, "&Size:"},      {fileinfoid::Damage, "Da&mage:"},
+                {fileinfoid::Comment, "&Comment:"}};
     int line = 0;
     for (const Row& r : rows) {
+        if (r.id == fileinfoid::Damage && !m_model.showsDamage()) continue;
         auto* field = new QLineEdit(this);
         field->setProperty("controlId", r.id);
         auto* label = new QLabel(r.label, this);
@@ -299,6 +302,15 @@ void FileInfoDialog::showEntry() {
     field(fileinfoid::Date)->setText(toQt(f.date));
     field(fileinfoid::Time)->setText(toQt(f.time));
     field(fileinfoid::Size)->setText(toQt(f.size));
+    if (QLineEdit* damage = field(fileinfoid::Damage)) {
+        damage->setText(toQt(f.damage));
+        damage->setToolTip(toQt(f.damage));
+        QPalette colours = damage->palette();
+        colours.setColor(QPalette::Text,
+                         f.damage.empty() ? palette().color(QPalette::Text) : QColor(Qt::darkRed));
+        damage->setPalette(colours);
+        damage->setCursorPosition(0);
+    }
 }
 
 void FileInfoDialog::step(FileInfoModel::Step result) {

@@ -12,6 +12,7 @@
 #include "shell/reportwindow.h"
 #include "shell/searchwindow.h"
 #include "shell/statustexts.h"
+#include "shell/verifydumps.h"
 #include "shell/windowplace.h"
 #include "ui/aboutbox.h"
 #include "ui/boxwindow.h"
@@ -552,6 +553,9 @@ void FrameWindow::boxCommand(int id, BoxWindow* w) {
         break;
     case cmd::ChangeTitle:
         changeDiskTitle(doc, m_port, m_services);
+        break;
+    case cmd::VerifyDumps:
+        verifyDumps(doc, m_port);
         break;
     case cmd::FreeSpace:
         m_port.freeSpaceDialog(freeSpaceRequest(doc.box()));

@@ -14,6 +14,7 @@
 #include "ui/freespacedialog.h"
 #include "ui/reportdialog.h"
 #include "ui/shelfdialogs.h"
+#include "ui/verifyresultsdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -161,6 +162,33 @@ std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     // Host paths are kept whole: a path cut to fit a field would name another file.
     return dlg.selectedFiles().first().toStdString();
+}
+
+std::optional<std::vector<std::string>> QtPort::chooseFiles(const FileDialogRequest& r) {
+    FileDialogSetup setup = fileDialogSetup(r.kind);
+    SplitPath start = splitDialogPath(r.path);
+    QFileDialog dlg(owner(Owner::Window), QString::fromStdString(setup.title),
+                    QString::fromStdString(start.directory));
+    QStringList filters;
+    for (const auto& [description, pattern] : setup.filters)
+        filters << QString::fromStdString(description) + " (" + QString::fromStdString(pattern) +
+                       ")";
+    dlg.setNameFilters(filters);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    fitFileDialogColumns(dlg);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& path : dlg.selectedFiles())
+        paths.push_back(path.toStdString());
+    return paths;
+}
+
+std::vector<int> QtPort::verifyResultsDialog(const VerifyResultsRequest& r) {
+    VerifyResultsDialog dlg(r, owner(Owner::Window));
+    if (dlg.exec() != QDialog::Accepted) return {};
+    return dlg.taken();
 }
 
 std::optional<AddDiskAnswer> QtPort::addDiskDialog(const AddDiskRequest& r) {

@@ -50,6 +50,8 @@ public:
     std::optional<ImageFolderAnswer> chooseImageFolder(const ImageFolderRequest& request) override;
     std::unique_ptr<ProgressDialog> openProgress(const ProgressRequest& request) override;
     void changeListDialog(const ChangeListRequest& request) override;
+    std::optional<std::vector<std::string>> chooseFiles(const FileDialogRequest& request) override;
+    std::vector<int> verifyResultsDialog(const VerifyResultsRequest& request) override;
     /// Tests answer the print dialog: chooser sets up the printer as the user would and
     /// says whether they confirmed.
     void setPrintDialogForTests(std::function<bool(QPrinter&)> chooser) {

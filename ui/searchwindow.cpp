@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QIcon>
@@ -76,27 +77,31 @@ const char* const kColumnNames[kSearchColumns] = {"Box",  "Name", "Size",   "Dat
 
 SearchResultsModel::SearchResultsModel(std::vector<SearchResult> results, DateOrder order,
                                        QObject* parent)
-    : QAbstractTableModel(parent), m_results(std::move(results)), m_order(order) {}
+    : QAbstractTableModel(parent), m_results(std::move(results)), m_order(order),
+      m_damageColumn(showsDamageColumn(m_results)) {}
 
 int SearchResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_results.size());
 }
 
 int SearchResultsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kSearchColumns;
+    return parent.isValid() ? 0 : kSearchColumns + (m_damageColumn ? 1 : 0);
 }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
-    return QString::fromStdString(
-        searchCellUtf8(m_results[static_cast<std::size_t>(index.row())], index.column(), m_order));
+    if (!index.isValid()) return {};
+    const SearchResult& hit = m_results[static_cast<std::size_t>(index.row())];
+    if (role == Qt::ForegroundRole && hit.damaged) return QColor(Qt::darkRed);
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    if (index.column() == kSearchColumns) return toQt(damageCell(hit));
+    return QString::fromStdString(searchCellUtf8(hit, index.column(), m_order));
 }
 
 QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= kSearchColumns)
+        section >= columnCount())
         return {};
-    return QString(kColumnNames[section]);
+    return section == kSearchColumns ? QString("Damage") : QString(kColumnNames[section]);
 }
 
 Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const {
@@ -159,6 +164,12 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     m_view->header()->setStretchLastSection(false);
     m_view->header()->resizeSection(kSearchColumns - 1,
                                     std::max(m_layout.commentWidth + kSearchColumnGap, 200));
+    // The Damage column stands before the comments, which run on to the right.
+    if (m_model.columnCount() > kSearchColumns) {
+        m_view->header()->moveSection(kSearchColumns, kSearchColumns - 1);
+        m_view->header()->resizeSection(
+            kSearchColumns, m_view->fontMetrics().horizontalAdvance("Damaged") + kSearchColumnGap);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -24,7 +24,8 @@ class FrameWindow;
 /// selected; false when the hit's box is closed or its disk no longer holds the file there.
 bool openDiskOfHit(FrameWindow& frame, const SearchResult& hit);
 
-/// The hits as a table of seven columns: box, name, size, date, time, disk title, comment.
+/// The hits as a table of seven columns: box, name, size, date, time, disk title, comment;
+/// and Damage after them when a hit is damaged (its row is then drawn in dark red).
 /// Cells are made when shown; nothing is kept per row beyond the hit itself.
 class SearchResultsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
 private:
     std::vector<SearchResult> m_results;
     DateOrder m_order;
+    bool m_damageColumn = false;
     const FrameModel* m_frame = nullptr;
 };
 

@@ -175,6 +175,42 @@ TEST(Sidecar, ADiskChangedElsewhereOrAnUnreadableSidecarIsSetAside) {
     EXPECT_EQ(bytesOf(sidecarPath(s.path)), "not a database at all");
 }
 
+TEST(Sidecar, ASaveWhoseSidecarFailsSaysSoAndTheBoxIsSavedAllTheSame) {
+    Shelf s;
+    // A folder where the sidecar would be: it can be neither read nor replaced.
+    std::filesystem::create_directory(sidecarPath(s.path));
+    StorageBox box = s.make({"One"});
+    changeFacts(box, *box.disks[0]).codePage = 850;
+    ASSERT_TRUE(saveBox(box).ok());
+    std::optional<MessageRequest> warning = sidecarFailureMessage(box);
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_EQ(warning->text.rfind(s.path + " was saved, but its extra data", 0), 0u)
+        << warning->text;
+    EXPECT_NE(warning->text.find(sidecarPath(s.path) + ": "), std::string::npos) << warning->text;
+    EXPECT_EQ(warning->icon, Icon::Exclamation);
+    EXPECT_EQ(s.open().disks.size(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(sidecarPath(s.path)));
+
+    // Save As to a place where the sidecar can go: no warning, the facts are there.
+    const std::string copy = s.dir.file("copy.box");
+    ASSERT_TRUE(saveBoxAs(box, copy).ok());
+    EXPECT_FALSE(sidecarFailureMessage(box).has_value()) << sidecarFailureMessage(box)->text;
+    EXPECT_TRUE(std::filesystem::is_regular_file(sidecarPath(copy)));
+
+    // A problem met when the box was opened is not told again by a save that did not need
+    // the sidecar (it went away in between, and nothing was to be kept).
+    std::filesystem::remove(sidecarPath(s.path));
+    StorageBox plain = s.make({"Two"});
+    ASSERT_TRUE(saveBox(plain).ok());
+    std::filesystem::create_directory(sidecarPath(s.path));
+    StorageBox reopened = s.open();
+    ASSERT_FALSE(reopened.sidecarProblem.empty());
+    std::filesystem::remove(sidecarPath(s.path));
+    reopened.clean = false;
+    ASSERT_TRUE(saveBox(reopened).ok());
+    EXPECT_FALSE(sidecarFailureMessage(reopened).has_value());
+}
+
 TEST(Sidecar, SaveAsCarriesEveryFactToTheNewSidecar) {
     Shelf s;
     StorageBox box = s.make({"One"});

@@ -347,3 +347,29 @@ TEST(CliShelf, RehashReadsTheImagesAgainForTheSidecarAlone) {
         << gone.err;
     EXPECT_NE(s.run("damaged " + shellQuote(box)).out.find("file \\README.TXT"), std::string::npos);
 }
+
+TEST(CliShelf, ASidecarThatCannotBeWrittenIsToldAndTheBoxIsSavedAllTheSame) {
+    REQUIRE_FAT_TOOLS();
+    Shelf s;
+    std::string img = s.floppy("shelf/a.img");
+    std::string box = s.dir.file("w.box");
+    // A folder where the sidecar would be: the box can be written, its sidecar cannot.
+    std::filesystem::create_directory(box + ".meta");
+    auto r = s.run("scan " + shellQuote(img) + " --box " + shellQuote(box) + " --title A");
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.out.find("Added disk \"A\""), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Warning: " + box + " was saved, but its extra data"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(box + ".meta: "), std::string::npos) << r.err;
+    ASSERT_EQ(s.disks(box).size(), 1u);
+    // The same for the commands that keep nothing but the sidecar.
+    auto cp = s.run("codepage " + shellQuote(box) + " --disk A 850");
+    EXPECT_EQ(cp.code, 3);
+    EXPECT_NE(cp.err.find(box + ".meta"), std::string::npos) << cp.err;
+    // Once the sidecar can be written, the next update keeps the facts and says nothing.
+    std::filesystem::remove(box + ".meta");
+    auto u = s.run("update " + shellQuote(box) + " --title A " + shellQuote(img));
+    EXPECT_EQ(u.code, 0) << u.err;
+    EXPECT_EQ(u.err.find("Warning"), std::string::npos) << u.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(box + ".meta"));
+}

@@ -1,6 +1,7 @@
 // The disk window and File Information decided without widgets: the entry order, the
 // comment rules, stepping, the places of the window's parts.
 #include "catalogue/boxfile.h"
+#include "catalogue/damage.h"
 #include "catalogue/sidecar.h"
 #include "platform/codepage.h"
 #include "shell/diskwindow.h"
@@ -225,7 +226,7 @@ TEST(FileInformation, TheFirstEntryOfTheNameAndItsFields) {
     ASSERT_TRUE(m.valid());
     EXPECT_EQ(m.current(), 0); // the Readme.txt of the root, found first
     EXPECT_EQ(m.fields(),
-              (FileInfoFields{"", "Readme.txt", "\\", "21 Dec 1994", "2:05 pm", "120 Bytes"}));
+              (FileInfoFields{"", "Readme.txt", "\\", "21 Dec 1994", "2:05 pm", "120 Bytes", ""}));
     EXPECT_FALSE(FileInfoModel(*d, "nothing", DateOrder::MonthFirst).valid());
 }
 
@@ -281,6 +282,46 @@ TEST(FileInformation, SteppingKeepsTheCommentAndClosesPastEitherEnd) {
     d->files[1].directoryIndex = -1;
     EXPECT_EQ(m.next(), FileInfoModel::Step::Stays);
     EXPECT_EQ(m.fields().subdirectory, "");
+}
+
+// File Information says what the image's damage does to the entry shown, and follows it
+// when stepping; a disk without a damage map shows no Damage line at all.
+TEST(FileInformation, TheDamageOfTheEntryShown) {
+    auto d = sampleDisk();
+    int dos = d->directoryIndexFor("\\DOS\\");
+    d->files.append(FileEntry::make(0x20, 0, 9, "PACK.ZIP", 2, dos, -1));
+    d->files.append(FileEntry::make(0x20 | attr::ArchiveMember, 0, 9, "INSIDE.TXT", 0, 0, -1));
+    const std::vector<DiskDamage> damage = {
+        {DamageArea::File, "\\readme.txt", DamageCause::DataError, 2},
+        {DamageArea::Fat, "\\README.TXT", DamageCause::Missing, 1},
+        {DamageArea::Directory, "\\DOS\\", DamageCause::Missing, 1},
+        {DamageArea::File, "\\DOS\\PACK.ZIP", DamageCause::Fill, 1},
+        {DamageArea::FreeSpace, "", DamageCause::Missing, 9},
+    };
+    const std::pair<int, const char*> cases[] = {
+        {0, "2 sectors read with data errors; its FAT chain runs through a damaged FAT sector"},
+        {1, ""}, // CONFIG.SYS: sound
+        {3, "its listing is uncertain: 1 sector missing"},
+        {4, ""}, // \DOS\README.TXT: a name like a damaged one, elsewhere
+        {6, "1 sector holding a dumper's bad-sector fill"},
+        {7, "it lies in a damaged archive"},
+    };
+    const std::vector<bool> marked = damagedEntries(*d, damage);
+    for (const auto& [entry, text] : cases) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(entryDamageText(*d, entry, damage), text);
+        // The window's mark and the dialog's text agree.
+        EXPECT_EQ(marked[static_cast<std::size_t>(entry)], *text != '\0');
+    }
+
+    FileInfoModel m(*d, "README.TXT", DateOrder::MonthFirst, damage);
+    EXPECT_TRUE(m.showsDamage());
+    EXPECT_EQ(m.fields().damage.rfind("2 sectors read", 0), 0u);
+    EXPECT_EQ(m.next(), FileInfoModel::Step::Stays);
+    EXPECT_EQ(m.fields().damage, "");
+    FileInfoModel plain(*d, "README.TXT", DateOrder::MonthFirst);
+    EXPECT_FALSE(plain.showsDamage());
+    EXPECT_EQ(plain.fields().damage, "");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The frame's menu, graying rules, box windows' closing and the desktop, without widgets.
 #include "catalogue/boxfile.h"
+#include "catalogue/sidecar.h"
 #include "shell/configdialogs.h"
 #include "shell/framemodel.h"
 #include "shell/recentboxes.h"
@@ -41,7 +42,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
         {24338, "Close &all", false},     {141, "&Using Help", true},
         {142, "&About Floppex", false},   {170, "Add &Images...", false},
         {171, "Find &Duplicates", false}, {179, "&Open\tEnter", false},
-        {190, "&Find...", false},
+        {190, "&Find...", false},         {173, "&Verify Dumps...", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -56,7 +57,7 @@ TEST(FrameMenu, ItemsSeparatorsAndAccelerators) {
             ++items;
             separators += i.separatorAfter;
         }
-    EXPECT_EQ(items, 28);
+    EXPECT_EQ(items, 29);
     EXPECT_EQ(separators, 7);
     EXPECT_EQ(frameAccelerators().size(), 9u);
     EXPECT_EQ(frameAccelerators()[0].command, cmd::Add);
@@ -470,6 +471,32 @@ TEST_F(FrameTest, SaveAfterAFailedSaveAsksNothing) {
     back.path = saved.path;
     ASSERT_TRUE(readBoxFile(back, {home.path()}).ok());
     EXPECT_EQ(back.disks.size(), 2);
+}
+
+// The box is what Save is for: a sidecar that cannot be written is told as a warning after
+// the save, the save still counts, and the window's box is clean.
+TEST_F(FrameTest, SaveAndSaveAsTellASidecarThatCouldNotBeWritten) {
+    StorageBox saved = savedMainBox();
+    auto doc = open(frame->openedBox(saved.path));
+    std::filesystem::create_directory(saved.path + ".meta");
+    changeFacts(doc->box(), *doc->box().disks[0]).codePage = 850;
+    doc->box().clean = false;
+    EXPECT_TRUE(doc->save(port));
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.lastText().rfind(saved.path + " was saved, but its extra data", 0), 0u)
+        << port.lastText();
+    EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_FALSE(doc->box().hasUnsavedChanges());
+
+    port.fileAnswers = {home.file("boxes/blocked.box")};
+    std::filesystem::create_directory(home.file("boxes/blocked.box.meta"));
+    EXPECT_TRUE(doc->saveAs(port));
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_NE(port.lastText().find("blocked.box.meta: "), std::string::npos) << port.lastText();
+
+    port.fileAnswers = {home.file("boxes/free.box")};
+    EXPECT_TRUE(doc->saveAs(port));
+    EXPECT_EQ(port.shown.size(), 2u) << port.lastText();
 }
 
 // The frame opens on the screen whatever the profile says: no larger than the available

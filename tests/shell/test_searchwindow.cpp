@@ -1,8 +1,10 @@
-// Search For File over the open boxes, the results window's measured columns and the way
-// back from a hit to its disk.
+// Search For File over the open boxes, the results window's measured columns, the way
+// back from a hit to its disk, and the hits on damaged entries.
+#include "catalogue/sidecar.h"
 #include "shell/searchwindow.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace floppex {
 namespace {
@@ -84,6 +86,37 @@ TEST_F(SearchTest, ColumnsAreTheWidestTextsPlusFifteen) {
         searchLayout(searchOpenBoxes(*frame, "*.*").results, DateOrder::MonthFirst, one);
     EXPECT_EQ(commented.commentWidth, 32);
     EXPECT_EQ(searchWindowRect(frame->settings()), (Rect{0, 0, 585, 325}));
+}
+
+// A hit on an entry its disk's damage map hits is marked, as in the disk window; the same
+// title and name in another box, or damage to free space alone, mark nothing.
+TEST_F(SearchTest, HitsOnDamagedEntriesAreMarkedAndGetTheirColumn) {
+    EXPECT_FALSE(showsDamageColumn(searchOpenBoxes(*frame, "*.exe").results));
+    auto d = DiskRecord::create("Tools", "/h");
+    const int root = d->directoryIndexFor("\\");
+    for (const char* name : {"PKZIP.EXE", "PKUNZIP.EXE"})
+        d->files.append(FileEntry::make(0x20, 0, 10, name, 1, root, -1));
+    DiskFacts& f = changeFacts(first->box(), *d);
+    f.damageKnown = true;
+    f.damage = {{DamageArea::File, "\\PKZIP.EXE", DamageCause::Missing, 1},
+                {DamageArea::FreeSpace, "", DamageCause::Missing, 4}};
+    first->box().disks.append(std::move(d));
+
+    SearchOutcome o = searchOpenBoxes(*frame, "PK*.EXE");
+    ASSERT_EQ(o.results.size(), 3u);
+    std::vector<std::tuple<std::string, std::string, bool>> seen;
+    for (const SearchResult& r : o.results)
+        seen.emplace_back(r.boxName, r.name, r.damaged);
+    const std::vector<std::tuple<std::string, std::string, bool>> want = {
+        {"first.box", "Pkzip.exe", true},
+        {"first.box", "Pkunzip.exe", false},
+        {"second.box", "Pkzip.exe", false}};
+    EXPECT_EQ(seen, want);
+    EXPECT_TRUE(showsDamageColumn(o.results));
+    EXPECT_EQ(damageCell(o.results[0]), "damaged");
+    EXPECT_EQ(damageCell(o.results[1]), "");
+    // The lines the command line prints stay as they were.
+    EXPECT_EQ(searchLine(o.results[0], DateOrder::MonthFirst).find("damaged"), std::string::npos);
 }
 
 TEST(SearchSummary, SaysHowManyFilesWereFound) {

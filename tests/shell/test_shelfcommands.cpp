@@ -1,10 +1,14 @@
 // The desktop program's commands beyond the disk commands of old, headless: what the status
 // bar says after each command, the change list after an update, Add Images with its
 // progress and cancel, and the rows of Find Duplicates with their way back to the disks.
+#include "catalogue/boxfile.h"
+#include "catalogue/sidecar.h"
+#include "platform/checksums.h"
 #include "shell/addimages.h"
 #include "shell/diskcommands.h"
 #include "shell/duplicateswindow.h"
 #include "shell/framemodel.h"
+#include "shell/verifydumps.h"
 #include "support/fatfixture.h"
 #include "support/scriptedport.h"
 
@@ -229,6 +233,111 @@ TEST_F(ShelfCommandTest, DuplicateRowsLeadBackToTheirDisks) {
 
     second.box().disks[0]->files.removeAt(2);
     EXPECT_FALSE(locateHit(*frame, rows.hitOf(member)));
+}
+
+// Verify Dumps over a box: the DATs chosen, the images read under a progress dialog that
+// can cancel (and then changes nothing), the verdicts kept in the sidecar of a saved box at
+// once, and only the offered titles the user ticks given.
+TEST_F(ShelfCommandTest, VerifyDumpsJudgesTheImagesAndGivesOnlyTheTitlesTicked) {
+    const std::string known = home.write("shelf/known.img", std::string(4096, '\xF6'));
+    const std::string other = home.write("shelf/other.img", std::string(4096, 'x'));
+    std::vector<std::uint8_t> bytes(4096, 0xF6);
+    const Checksums sums = checksumsOf(bytes);
+    const std::string dat = home.write(
+        "known.dat",
+        "<?xml version=\"1.0\"?>\n<datafile><header><name>Test</name></header>\n"
+        "<game name=\"Known Dump (1990)(Maker)\"><rom name=\"known.img\" size=\"4096\" "
+        "crc=\"" +
+            crc32Text(sums.crc32) + "\" sha1=\"" + sums.sha1 + "\"/></game>\n</datafile>\n");
+    StorageBox& b = box->box();
+    for (const char* title : {"Known", "Other", "Gone", "Typed in", "Kept"}) {
+        b.disks.append(DiskRecord::create(title, home.path()));
+        box->titles().add(title);
+    }
+    changeFacts(b, *b.disks[0]).imagePath = known;
+    changeFacts(b, *b.disks[1]).imagePath = other;
+    changeFacts(b, *b.disks[2]).imagePath = home.file("shelf/gone.img");
+    // An image gone whose checksums the sidecar kept, one of them damaged: judged by the
+    // others, never a crash.
+    DiskFacts& kept = changeFacts(b, *b.disks[4]);
+    kept.imagePath = home.file("shelf/kept.img");
+    kept.sha1 = std::string(40, '0');
+    kept.crc32 = "not hex";
+    ASSERT_TRUE(saveBox(b).ok());
+    const auto boxBytes = TempDir::read(b.path);
+
+    // Nothing chosen: nothing read. Cancelled while reading: nothing changed.
+    verifyDumps(*box, port);
+    ASSERT_EQ(port.fileRequests.size(), 1u);
+    EXPECT_EQ(port.fileRequests[0].kind, FileKind::Dat);
+    EXPECT_TRUE(port.progressRequests.empty());
+    const DiskFacts before = *factsOf(b, *b.disks[0]);
+    port.filesAnswers = {std::vector<std::string>{dat}};
+    port.cancelAtStep = 1;
+    verifyDumps(*box, port);
+    EXPECT_EQ(frame->status(), "Verify Dumps cancelled: nothing was changed");
+    EXPECT_TRUE(port.verifyResults.empty());
+    EXPECT_EQ(*factsOf(b, *b.disks[0]), before);
+
+    port.cancelAtStep = 0;
+    port.filesAnswers = {std::vector<std::string>{dat}};
+    verifyDumps(*box, port);
+    ASSERT_EQ(port.verifyResults.size(), 1u);
+    const VerifyResultsRequest& r = port.verifyResults[0];
+    EXPECT_EQ(r.summary, "1 disk of 4 disks read from images verified; 1 disk of b.box not read "
+                         "from an image");
+    ASSERT_EQ(r.rows.size(), 4u);
+    EXPECT_EQ(r.rows[0].result, "verified");
+    EXPECT_EQ(r.rows[0].datEntry, "Known Dump (1990)(Maker)");
+    EXPECT_EQ(r.rows[1].result, "unknown");
+    EXPECT_EQ(r.rows[2].result, "not verified");
+    EXPECT_NE(r.rows[2].note.find("gone.img"), std::string::npos) << r.rows[2].note;
+    EXPECT_EQ(r.rows[3].result, "unknown");
+    ASSERT_EQ(r.offers.size(), 1u);
+    EXPECT_EQ(r.offers[0].offered, "Known Dump (1990)(Ma");
+    // Closed without a tick: the saved box keeps its file, its sidecar has the verdicts.
+    EXPECT_EQ(TempDir::read(b.path), boxBytes);
+    EXPECT_FALSE(box->box().hasUnsavedChanges());
+    StorageBox reread;
+    reread.path = b.path;
+    ASSERT_TRUE(readBoxFile(reread, {home.path()}).ok());
+    ASSERT_NE(factsOf(reread, *reread.disks[0]), nullptr);
+    EXPECT_EQ(factsOf(reread, *reread.disks[0])->verdict, Verdict::Verified);
+    EXPECT_EQ(factsOf(reread, *reread.disks[0])->datFile, "Test"); // the DAT's own name
+
+    // Another program added a disk with facts of its own meanwhile: the verdicts wait for
+    // Save, which takes that disk in, rather than write a sidecar without its facts.
+    reread.disks.append(DiskRecord::create("Elsewhere", home.path()));
+    changeFacts(reread, *reread.disks.back()).codePage = 850;
+    ASSERT_TRUE(saveBox(reread).ok());
+    port.filesAnswers = {std::vector<std::string>{dat}};
+    verifyDumps(*box, port);
+    EXPECT_TRUE(box->box().hasUnsavedChanges());
+    StorageBox third;
+    third.path = b.path;
+    ASSERT_TRUE(readBoxFile(third, {home.path()}).ok());
+    ASSERT_EQ(third.disks.size(), 6);
+    EXPECT_EQ(codePageOf(third, *third.disks[5]), 850);
+    box->box().clean = true; // as if saved, for what follows
+
+    // The offer ticked: the disk takes the title, in its record and in the title list.
+    port.filesAnswers = {std::vector<std::string>{dat}};
+    port.verifyOffersTaken = {0};
+    verifyDumps(*box, port);
+    EXPECT_EQ(b.disks[0]->title.str(), "Known Dump (1990)(Ma");
+    EXPECT_GE(box->titles().indexOf("Known Dump (1990)(Ma"), 0);
+    EXPECT_EQ(box->titles().indexOf("Known"), -1);
+    EXPECT_TRUE(box->box().hasUnsavedChanges());
+    EXPECT_EQ(frame->status(), "1 disk given the title the DAT offers");
+
+    // A DAT that cannot be read is named, and nothing is read.
+    port.filesAnswers = {std::vector<std::string>{home.write("bad.dat", "<datafile><game>")}};
+    const std::size_t progressBefore = port.progressRequests.size();
+    verifyDumps(*box, port);
+    EXPECT_EQ(port.lastText().rfind("Cannot read the DAT file " + home.file("bad.dat") + ": ", 0),
+              0u)
+        << port.lastText();
+    EXPECT_EQ(port.progressRequests.size(), progressBefore);
 }
 
 } // namespace

@@ -87,6 +87,14 @@ public:
         return std::make_unique<ScriptedProgress>(*this);
     }
     void changeListDialog(const ChangeListRequest& r) override { changeLists.push_back(r); }
+    std::optional<std::vector<std::string>> chooseFiles(const FileDialogRequest& r) override {
+        fileRequests.push_back(r);
+        return next(filesAnswers);
+    }
+    std::vector<int> verifyResultsDialog(const VerifyResultsRequest& r) override {
+        verifyResults.push_back(r);
+        return verifyOffersTaken;
+    }
 
     std::string lastText() const { return shown.empty() ? "" : shown.back().text; }
     std::string lastCaption() const { return shown.empty() ? "" : shown.back().caption; }
@@ -126,6 +134,10 @@ public:
     std::function<void()> onOpenProgress;
     int cancelAtStep = 0;
     std::vector<ChangeListRequest> changeLists;
+    std::deque<std::optional<std::vector<std::string>>> filesAnswers;
+    std::vector<VerifyResultsRequest> verifyResults;
+    /// The offers the Verify Dumps results are closed with.
+    std::vector<int> verifyOffersTaken;
 
 private:
     template <class T> static std::optional<T> next(std::deque<std::optional<T>>& q) {

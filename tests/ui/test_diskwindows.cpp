@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -326,6 +327,55 @@ TEST_F(DiskWindows, OneDoubleClickOrEnterOpensFileInformationOnce) {
     test::settle();
     EXPECT_EQ(opened.size(), 4u);
     EXPECT_EQ(opened.back(), "Doom.exe");
+}
+
+// A damaged entry: File Information opened from the disk window says what the damage does,
+// and the search results gain a Damage column with the hit's row in dark red.
+TEST_F(DiskWindows, DamageReachesFileInformationAndTheSearchResults) {
+    ASSERT_EQ(frame->model().openBoxes().size(), 1u);
+    StorageBox& sample = frame->model().openBoxes()[0]->box();
+    DiskFacts& facts = changeFacts(sample, *sample.findDiskExact("Games"));
+    facts.damageKnown = true;
+    facts.damage = {{DamageArea::File, "\\README.TXT", DamageCause::Fill, 2}};
+    DiskWindow* d = doubleClickTitle("Games");
+    ASSERT_NE(d, nullptr);
+    std::vector<QString> damage;
+    d->setOnFileInfoShown([&](QDialog& dialog) {
+        QLineEdit* field = findControl<QLineEdit>(&dialog, fileinfoid::Damage);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->isReadOnly());
+        damage.push_back(field->text());
+        if (damage.size() == 1) {
+            EXPECT_EQ(field->palette().color(QPalette::Text), QColor(Qt::darkRed));
+            shoot(&dialog, "file-information-damaged");
+        }
+        QTest::mouseClick(findControl<QPushButton>(&dialog, fileinfoid::Next), Qt::LeftButton);
+        damage.push_back(field->text());
+        QTest::mouseClick(findControl<QPushButton>(&dialog, fileinfoid::Ok), Qt::LeftButton);
+    });
+    test::doubleClick(d->fileList(), d->fileList()->model()->index(2, 0)); // Readme.txt
+    test::settle();
+    EXPECT_EQ(damage, (std::vector<QString>{"2 sectors holding a dumper's bad-sector fill", ""}));
+
+    f.port.textAnswers = {"*.*"};
+    frame->command(cmd::Search);
+    SearchWindow* s = topWindow<SearchWindow>();
+    ASSERT_NE(s, nullptr);
+    QAbstractItemModel* hits = s->view()->model();
+    ASSERT_EQ(hits->columnCount(), 8);
+    EXPECT_EQ(hits->headerData(7, Qt::Horizontal).toString(), "Damage");
+    int marked = 0;
+    for (int row = 0; row < hits->rowCount(); ++row) {
+        const bool readme = hits->index(row, 1).data().toString() == "Readme.txt";
+        SCOPED_TRACE(hits->index(row, 1).data().toString().toStdString());
+        EXPECT_EQ(hits->index(row, 7).data().toString(), readme ? "damaged" : "");
+        EXPECT_EQ(hits->index(row, 1).data(Qt::ForegroundRole).isValid(), readme);
+        marked += readme;
+    }
+    EXPECT_EQ(marked, 1);
+    // Shown before the comments, which run on to the right.
+    EXPECT_EQ(s->view()->header()->visualIndex(7), 6);
+    shoot(s, "search-results-damaged");
 }
 
 TEST_F(DiskWindows, FreeSpaceListsTheDisksLargestFirst) {

@@ -65,7 +65,8 @@ TEST(FrameWindow, MenuIdsTextsSeparatorsAndInitialStates) {
     EXPECT_EQ(menus[0]->title(), "&Storage Box");
     EXPECT_EQ(menus[1]->title(), "&Edit");
     EXPECT_EQ(menus[4]->title(), "&Window");
-    EXPECT_EQ(menuLayout(menus[0]).join(" "), "101 172 102 - 103 104 - 109 - 171 143 144 - 106");
+    EXPECT_EQ(menuLayout(menus[0]).join(" "),
+              "101 172 102 - 103 104 - 109 - 171 173 143 144 - 106");
     EXPECT_EQ(menuLayout(menus[1]).join(" "), "190");
     EXPECT_EQ(menuLayout(menus[2]).join(" "), "179 107 170 108 110 153 152 - 105");
     EXPECT_EQ(menuLayout(menus[3]).join(" "), "113 112 - 151");

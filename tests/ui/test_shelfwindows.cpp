@@ -12,12 +12,14 @@
 #include "ui/guifixture.h"
 #include "ui/programwindows.h"
 #include "ui/shelfdialogs.h"
+#include "ui/verifyresultsdialog.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QListView>
 #include <QListWidget>
@@ -162,9 +164,11 @@ TEST_F(ShelfWindows, TheMenuGraysAddImagesAndFindDuplicatesWithTheBox) {
     EXPECT_TRUE(frame->action(cmd::AddImages)->isEnabled());
     EXPECT_TRUE(frame->action(cmd::FindDuplicates)->isEnabled());
     EXPECT_EQ(frame->action(cmd::AddImages)->text(), "Add &Images...");
+    EXPECT_TRUE(frame->action(cmd::VerifyDumps)->isEnabled());
     BoxWindow* empty = frame->openBox(f.model->newBox());
     EXPECT_TRUE(frame->action(cmd::AddImages)->isEnabled());
     EXPECT_FALSE(frame->action(cmd::FindDuplicates)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::VerifyDumps)->isEnabled());
     f.port.answers = {Answer::No};
     empty->close();
     test::settle();
@@ -228,6 +232,43 @@ TEST(ChangeListDialog, RowsInFourColumnsAndCopy) {
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(r.copyText));
     shoot(&d, "change-list");
+}
+
+// The Verify Dumps results: a row a disk in four columns, the sets, and the offered titles
+// as check boxes whose ticks OK hands back; with nothing offered, only Close.
+TEST(VerifyResultsDialog, RowsSetsAndTheOffersTicked) {
+    VerifyResultsRequest r;
+    r.caption = "Verify Dumps";
+    r.summary = "1 disk of 2 disks read from images verified";
+    r.rows = {{"Caf\u00e9", "verified", "Caf\u00e9 (1990)(Maker)(Disk 1 of 2)", ""},
+              {"Two", "differs", "Files Of Two", "differ: README.TXT"}};
+    r.sets = {"Set Caf\u00e9 (1990)(Maker): disks 1 of 2; missing: Caf\u00e9 (1990)(Maker)(Disk "
+              "2 of 2)"};
+    r.offers = {{"Caf\u00e9", "Caf\u00e9 (1/2)"}, {"Other", "Known"}};
+    VerifyResultsDialog d(r);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), "Verify Dumps");
+    ASSERT_EQ(d.rows()->topLevelItemCount(), 2);
+    EXPECT_EQ(d.rows()->headerItem()->text(2), "DAT entry");
+    EXPECT_EQ(d.rows()->topLevelItem(0)->text(0), QString::fromUtf8("Caf\u00e9"));
+    EXPECT_EQ(d.rows()->topLevelItem(1)->text(3), "differ: README.TXT");
+    auto* sets = d.findChild<QListWidget*>("sets");
+    ASSERT_NE(sets, nullptr);
+    EXPECT_EQ(sets->count(), 1);
+    ASSERT_NE(d.offers(), nullptr);
+    EXPECT_EQ(d.offers()->accessibleName(), "Titles the DATs offer");
+    ASSERT_EQ(d.offers()->count(), 2);
+    EXPECT_TRUE(d.taken().empty());
+    d.offers()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(d.taken(), std::vector<int>{1});
+    shoot(&d, "verify-results");
+
+    r.offers.clear();
+    VerifyResultsDialog plain(r);
+    EXPECT_EQ(plain.offers(), nullptr);
+    auto* buttons = plain.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Close);
 }
 
 TEST(ShelfDialogs, TheFolderDialogCarriesItsChoicesAndProgressCanBeCancelled) {
