@@ -5,6 +5,8 @@
 // Compare with load-floor read -p and load-floor gen for the same record counts in the same
 // run (bench/cli-paths does).
 #include "catalogue/boxfile.h"
+#include "catalogue/sidecar.h"
+#include "floorrounds.h"
 #include "listings/boxindex.h"
 #include "platform/filebytes.h"
 
@@ -187,6 +189,45 @@ void BM_SaveBox(benchmark::State& state) {
                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SaveBox)->Unit(benchmark::kMillisecond);
+
+// What the sidecar costs on a new box: a box of one floppy's 22 entries saved as a new file,
+// as a scan of an image does, with the facts of the image (and so its sidecar) and, in the
+// same round, without them (the box file alone).
+void BM_SaveNewFloppyBox(benchmark::State& state) {
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("floppex-bench-new-" + std::to_string(::getpid())))
+                                .string();
+    std::filesystem::create_directories(dir);
+    auto saveNew = [&](bool withFacts) {
+        StorageBox box = makeBox(1, 22);
+        box.path = dir + (withFacts ? "/facts.box" : "/plain.box");
+        std::remove(box.path.c_str());
+        std::remove(sidecarPath(box.path).c_str());
+        if (withFacts) {
+            DiskFacts& f = changeFacts(box, *box.disks[0]);
+            f.imagePath = "/home/me/disks/games.img";
+            f.imageKind = "raw";
+            f.damageKnown = true;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = saveBox(box).ok() && (!withFacts || box.sidecarProblem.empty());
+        double took = bench::secondsSince(t0);
+        return ok ? took : -1.0;
+    };
+    bench::FloorRounds rounds;
+    for (auto _ : state) {
+        double plain = saveNew(false), facts = saveNew(true);
+        if (plain < 0 || facts < 0) {
+            state.SkipWithError("a save failed");
+            break;
+        }
+        state.SetIterationTime(facts);
+        rounds.add(facts, plain);
+    }
+    std::filesystem::remove_all(dir);
+    rounds.report(state, "new floppy box with its sidecar", "box alone");
+}
+BENCHMARK(BM_SaveNewFloppyBox)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

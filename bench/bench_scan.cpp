@@ -138,3 +138,20 @@ void ScanNoOpen(benchmark::State& state) {
 }
 } // namespace
 BENCHMARK(ScanNoOpen)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The short names of one directory of n names, half of them valid 8.3 names and half long
+// names that get generated forms, as the trees above have them.
+namespace {
+void ShortNames(benchmark::State& state) {
+    std::vector<std::string> names;
+    const auto n = static_cast<int>(state.range(0));
+    names.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        names.push_back(i % 2 ? "FILE" + std::to_string(i) + ".DAT"
+                              : "Long file name number " + std::to_string(i) + ".text");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shortNamesFor(names));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+} // namespace
+BENCHMARK(ShortNames)->Arg(20)->Arg(500)->Arg(5000);

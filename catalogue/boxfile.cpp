@@ -760,11 +760,17 @@ bool canAppendNewDisks(const StorageBox& box) {
 }
 
 Status saveBox(StorageBox& box) {
+    // The sidecar is written first and put in place after the box, so that a box that
+    // cannot be saved leaves it as it was; a box written anew is flushed to the disk
+    // together with it.
+    SidecarWrite sidecar;
+    sidecar.prepare(box);
+    // The new names of the box and of its sidecar are made durable together.
+    DirectorySyncs names;
+    sidecar.flushAlong(names);
     std::optional<Status> appended = appendNewDisks(box);
     if (!appended && box.headersOnly)
         return Status::failure(status::AccessError, kHeadersOnlyReason);
-    // The new names of the box and of its sidecar are made durable together.
-    DirectorySyncs names;
     Status s = appended ? *appended : writeBoxFile(box.path, box.disks, box.fileMark, &names);
     if (!s.ok()) return s;
     box.markAllSaved();
@@ -777,7 +783,7 @@ Status saveBox(StorageBox& box) {
     // The box is what counts: a sidecar that cannot be written leaves the reason in
     // box.sidecarProblem for sidecarFailureMessage, and the save still succeeds.
     box.sidecarProblem.clear();
-    (void)syncSidecar(box, &names);
+    (void)sidecar.commit(box, &names);
     names.flush();
     return s;
 }

@@ -334,34 +334,13 @@ Status prepareSchema(const std::string& path, Db& d) {
     return {};
 }
 
-// Writes the database in memory over the sidecar as one new file, or removes the sidecar
-// when it keeps no disk's facts; the log files an earlier writer left go with the old file.
-Status storeWhole(const std::string& path, Db& d, DirectorySyncs* later) {
-    Statement count(d.db, "SELECT count(*) FROM disk");
-    const bool empty = count && count.row() && count.number(0) == 0;
-    Status s;
-    if (empty) {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return Status::failure(status::AccessError, path + ": " + errorText(errno));
-    } else {
-        sqlite3_int64 size = 0;
-        unsigned char* bytes = sqlite3_serialize(d.db, "main", &size, 0);
-        if (!bytes) return Status::failure(status::WriteError, path + ": " + d.error());
-        s = writeFileAtomically(
-            path, std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)), later);
-        sqlite3_free(bytes);
-        if (!s.ok()) s.reason = path + ": " + s.reason;
-    }
-    if (s.ok())
-        for (const char* end : {"-wal", "-shm", "-journal"})
-            ::unlink((path + end).c_str());
-    return s;
-}
-
 } // namespace
 
-Status syncSidecar(StorageBox& box, DirectorySyncs* later) {
-    const std::string path = sidecarPath(box.path);
+void SidecarWrite::prepare(StorageBox& box) {
+    abort();
+    m_status = {};
+    m_path = sidecarPath(box.path);
+    const std::string& path = m_path;
     // Which facts go where: the disks of the box as saved, under their titles now.
     std::set<std::string> keys;
     bool anyChange = false;
@@ -373,7 +352,8 @@ Status syncSidecar(StorageBox& box, DirectorySyncs* later) {
             anyChange = true;
     }
     const bool present = exists(path);
-    if (!present && !anyChange) return {};
+    if (!present && !anyChange) return;
+    m_step = Step::Keep;
 
     // The whole database is changed in memory and written back as one new file: a save
     // then waits for the disk once for it, and no journal or log is ever left beside it.
@@ -386,15 +366,15 @@ Status syncSidecar(StorageBox& box, DirectorySyncs* later) {
         opened = Status::failure(status::InitError, path + ": " + d.error());
     if (opened.ok()) opened = prepareSchema(path, d);
     if (!opened.ok()) {
-        box.sidecarProblem = opened.reason;
-        return opened;
+        m_step = Step::Failed;
+        m_status = opened;
+        return;
     }
     const int changesBefore = sqlite3_total_changes(d.db);
     auto fail = [&]() {
-        Status s = Status::failure(status::WriteError, path + ": " + d.error());
+        m_step = Step::Failed;
+        m_status = Status::failure(status::WriteError, path + ": " + d.error());
         sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        box.sidecarProblem = s.reason;
-        return s;
     };
     if (sqlite3_exec(d.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail();
@@ -427,14 +407,15 @@ Status syncSidecar(StorageBox& box, DirectorySyncs* later) {
     for (const auto& disk : box.disks) {
         auto it = box.facts.find(disk->serial);
         if (it == box.facts.end()) continue;
-        StorageBox::KeptFacts& kept = it->second;
+        const StorageBox::KeptFacts& kept = it->second;
         const std::string key = sidecarKey(disk->title.view());
         if (!kept.changed && kept.storedKey == key) continue;
         if (!kept.storedKey.empty() && kept.storedKey != key && !remove(kept.storedKey))
             return fail();
         if (!remove(key)) return fail();
-        if (kept.changed) stamp(kept.facts, *disk);
-        const DiskFacts& f = kept.facts;
+        // The box's own facts are stamped when the sidecar is in place (commit).
+        DiskFacts f = kept.facts;
+        if (kept.changed) stamp(f, *disk);
         putDisk.text(1, key);
         putDisk.blob(2, disk->title.view());
         putDisk.integer(3, f.entryDate);
@@ -474,19 +455,72 @@ Status syncSidecar(StorageBox& box, DirectorySyncs* later) {
     }
     if (sqlite3_exec(d.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
     // A sidecar that holds what it held already is not written again.
-    if (!present || hadLog || sqlite3_total_changes(d.db) != changesBefore) {
-        if (Status s = storeWhole(path, d, later); !s.ok()) {
-            box.sidecarProblem = s.reason;
-            return s;
-        }
+    if (present && !hadLog && sqlite3_total_changes(d.db) == changesBefore) return;
+
+    // Written over the sidecar as one new file, or the sidecar removed when it keeps no
+    // disk's facts.
+    Statement count(d.db, "SELECT count(*) FROM disk");
+    if (count && count.row() && count.number(0) == 0) {
+        m_step = Step::Remove;
+        return;
     }
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(d.db, "main", &size, 0);
+    if (!bytes) return fail();
+    Status s = m_file.open(path);
+    if (s.ok())
+        s = m_file.write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)));
+    sqlite3_free(bytes);
+    if (!s.ok()) {
+        m_step = Step::Failed;
+        m_status = Status::failure(s.code, path + ": " + s.reason);
+        return;
+    }
+    m_step = Step::Write;
+}
+
+void SidecarWrite::flushAlong(DirectorySyncs& syncs) {
+    if (m_step == Step::Write) syncs.flushAlong(m_file);
+}
+
+Status SidecarWrite::commit(StorageBox& box, DirectorySyncs* later) {
+    const Step step = std::exchange(m_step, Step::Nothing);
+    if (step == Step::Nothing) return {};
+    Status s = m_status;
+    if (step == Step::Remove) {
+        if (::unlink(m_path.c_str()) != 0 && errno != ENOENT)
+            s = Status::failure(status::AccessError, m_path + ": " + errorText(errno));
+    } else if (step == Step::Write) {
+        s = m_file.commit(later);
+        if (!s.ok()) s.reason = m_path + ": " + s.reason;
+    }
+    if (!s.ok()) {
+        box.sidecarProblem = s.reason;
+        return s;
+    }
+    // The log files an earlier writer left go with the old file.
+    if (step != Step::Keep)
+        for (const char* end : {"-wal", "-shm", "-journal"})
+            ::unlink((m_path + end).c_str());
     for (const auto& disk : box.disks)
         if (auto it = box.facts.find(disk->serial); it != box.facts.end()) {
+            if (it->second.changed) stamp(it->second.facts, *disk);
             it->second.changed = false;
             it->second.storedKey = sidecarKey(disk->title.view());
         }
     box.sidecarProblem.clear();
     return {};
+}
+
+void SidecarWrite::abort() {
+    m_file.abort();
+    m_step = Step::Nothing;
+}
+
+Status syncSidecar(StorageBox& box, DirectorySyncs* later) {
+    SidecarWrite write;
+    write.prepare(box);
+    return write.commit(box, later);
 }
 
 const DiskFacts* factsOf(const StorageBox& box, const DiskRecord& disk) {

@@ -33,6 +33,30 @@ void loadSidecar(StorageBox& box);
 /// box.sidecarProblem).
 Status syncSidecar(StorageBox& box, DirectorySyncs* later = nullptr);
 
+/// syncSidecar in two steps, so that a save can write its box between them: prepare()
+/// works out what the sidecar must hold and writes it beside the sidecar as a temporary
+/// (changing neither the box nor the sidecar); commit() puts it in place and records that
+/// in the box, as syncSidecar does. A write destroyed or aborted before its commit leaves
+/// no trace.
+class SidecarWrite {
+public:
+    void prepare(StorageBox& box);
+    /// The temporary's flush begins along with that of the next file committed through
+    /// syncs (the box's), instead of in commit().
+    void flushAlong(DirectorySyncs& syncs);
+    Status commit(StorageBox& box, DirectorySyncs* later = nullptr);
+    void abort();
+
+private:
+    // Nothing to do; the facts recorded as stored (the file holds them already); the file
+    // written or removed; or the reason it cannot be.
+    enum class Step { Nothing, Keep, Write, Remove, Failed };
+    Step m_step = Step::Nothing;
+    Status m_status;
+    std::string m_path;
+    AtomicFileWriter m_file;
+};
+
 /// The code pages chosen for the disks of a box, by sidecarKey of their titles.
 using DiskCodePages = std::map<std::string, int, std::less<>>;
 /// Those kept in the sidecar beside the box file at boxPath, read without the box (for

@@ -14,6 +14,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -170,7 +171,30 @@ AtomicFileWriter::~AtomicFileWriter() {
     abort();
 }
 
+void AtomicFileWriter::syncAhead() {
+    if (m_fd < 0 || m_ahead.joinable()) return;
+    m_flushed = false;
+    const int fd = m_fd;
+    try {
+        m_ahead = std::thread([this, fd] {
+            if (::fsync(fd) != 0) m_aheadErr = errno;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: commit() flushes the file itself.
+    }
+}
+
+int AtomicFileWriter::waitAhead() {
+    if (m_ahead.joinable()) {
+        m_ahead.join();
+        m_flushed = m_aheadErr == 0;
+    }
+    return std::exchange(m_aheadErr, 0);
+}
+
 void AtomicFileWriter::abort() {
+    waitAhead(); // the descriptor stays open until its flush is done
+    m_flushed = false;
     if (m_fd >= 0) {
         ::close(m_fd);
         if (m_mode == Mode::Named) ::unlink(m_temp.c_str());
@@ -235,6 +259,9 @@ Status AtomicFileWriter::open(const std::string& path) {
 
 Status AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     if (m_fd < 0) return {status::AccessError, "file not open"};
+    // A flush ahead's failure is kept for commit(); what is written now is not flushed yet.
+    if (m_ahead.joinable()) m_ahead.join();
+    m_flushed = false;
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
@@ -253,6 +280,12 @@ void DirectorySyncs::add(const std::string& dir) {
     if (std::find(m_dirs.begin(), m_dirs.end(), dir) == m_dirs.end()) m_dirs.push_back(dir);
 }
 
+void DirectorySyncs::beginFlushesAlong(const AtomicFileWriter* committing) {
+    for (AtomicFileWriter* w : m_along)
+        if (w != committing) w->syncAhead();
+    m_along.clear();
+}
+
 void DirectorySyncs::flush() {
     for (const std::string& dir : m_dirs)
         if (UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd)
@@ -263,12 +296,21 @@ void DirectorySyncs::flush() {
 Status AtomicFileWriter::commit(Replace replace, DirectorySyncs* later) {
     if (m_fd < 0) return {status::AccessError, "file not open"};
     // The data must be on the disk before the rename makes it the file; a device or a
-    // pipe may not be able to say so.
-    if (::fsync(m_fd) != 0 && !(m_mode == Mode::InPlace && (errno == EINVAL || errno == EROFS))) {
+    // pipe may not be able to say so. A failed flush ahead may have been the only report
+    // of a lost write, so it fails the commit although the flush below might not.
+    if (later) later->beginFlushesAlong(this);
+    const int aheadErr = waitAhead();
+    if (aheadErr != 0 && !(m_mode == Mode::InPlace && (aheadErr == EINVAL || aheadErr == EROFS))) {
+        abort();
+        return {writeErrorStatus(aheadErr), errorText(aheadErr)};
+    }
+    if (!m_flushed && ::fsync(m_fd) != 0 &&
+        !(m_mode == Mode::InPlace && (errno == EINVAL || errno == EROFS))) {
         int err = errno;
         abort();
         return {writeErrorStatus(err), errorText(err)};
     }
+    m_flushed = false;
     if (m_mode == Mode::InPlace) {
         // A device or a pipe is written into where it is: it is a file that exists.
         if (replace == Replace::No) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace floppex {
@@ -18,6 +19,7 @@ namespace floppex {
 /// Folders whose new names are made durable together: a save that renames several files
 /// into one folder (a box and its sidecar) waits for the disk once for all of them.
 /// flush() syncs each folder once; the destructor flushes what is left.
+class AtomicFileWriter;
 class DirectorySyncs {
 public:
     DirectorySyncs() = default;
@@ -28,8 +30,17 @@ public:
     void add(const std::string& dir);
     void flush();
 
+    /// A written file whose flush to the disk begins with that of the next file committed
+    /// through this one, so that the two waits overlap (two files flushed at once share the
+    /// file system's journal commit). The writer must outlive this object or that commit.
+    void flushAlong(AtomicFileWriter& writer) { m_along.push_back(&writer); }
+    /// Begins those flushes but committing's own; AtomicFileWriter::commit calls it before
+    /// its flush.
+    void beginFlushesAlong(const AtomicFileWriter* committing);
+
 private:
     std::vector<std::string> m_dirs;
+    std::vector<AtomicFileWriter*> m_along;
 };
 
 /// The status codes of a write: InitError (the file cannot be made), WriteError (the disk is
@@ -72,12 +83,21 @@ public:
     Status commit(Replace replace = Replace::Yes, DirectorySyncs* later = nullptr);
     Status commit(DirectorySyncs* later) { return commit(Replace::Yes, later); }
     void abort();
+    /// Begins flushing what was written to the disk on a thread of its own, so that the
+    /// wait overlaps another file's (two files flushed at once share the file system's
+    /// journal commit). commit() waits for it and takes its failure as its own; a write
+    /// after it is flushed by commit() itself.
+    void syncAhead();
 
 private:
     enum class Mode { Unnamed, Named, InPlace };
     void holdTemp();
+    int waitAhead();
     int m_fd = -1;
-    UniqueFd m_hold; // the temporary's lock, until its rename
+    std::thread m_ahead;
+    int m_aheadErr = 0;     // the flush ahead's errno, read once m_ahead is joined
+    bool m_flushed = false; // all written is on the disk (a flush ahead ended well)
+    UniqueFd m_hold;        // the temporary's lock, until its rename
     Mode m_mode = Mode::Unnamed;
     std::string m_target;
     std::string m_dir;

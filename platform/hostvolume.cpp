@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -62,6 +63,7 @@ bool isShortNameChar(unsigned char c) {
 // periods are dropped, as the generated forms of vfat do.
 std::string shortPart(std::string_view s) {
     std::string out;
+    out.reserve(s.size());
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         if (c == ' ' || c == '.') continue;
@@ -199,48 +201,77 @@ bool isValidShortName(std::string_view name) {
 
 namespace {
 
+// A short name (at most 16 bytes) as a number that sorts as its text does: the bytes from
+// the most significant down, zeros after the end (no name holds a zero byte).
+struct ShortKey {
+    std::uint64_t hi = 0, lo = 0;
+    bool operator==(const ShortKey&) const = default;
+    bool operator<(const ShortKey& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+};
+
+ShortKey shortKey(std::string_view s) {
+    unsigned char b[16] = {};
+    std::memcpy(b, s.data(), std::min<std::size_t>(s.size(), sizeof b));
+    std::uint64_t hi = 0, lo = 0;
+    std::memcpy(&hi, b, 8);
+    std::memcpy(&lo, b + 8, 8);
+    return {__builtin_bswap64(hi), __builtin_bswap64(lo)};
+}
+
+struct ShortKeyHash {
+    std::size_t operator()(const ShortKey& k) const {
+        return static_cast<std::size_t>(k.hi * 0x9E3779B97F4A7C15ull ^ k.lo);
+    }
+};
+
 // Short names for names (Windows-1252); ties between equal names go by tiebreak (the host
 // bytes), so the result depends only on the directory's contents, not on listing order.
 std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names,
                                       const std::vector<std::string_view>& tiebreak) {
     const std::size_t n = names.size();
     std::vector<std::string> out(n);
-    auto byNameThenTie = [&](const std::vector<std::string>& key) {
-        return [&](std::size_t a, std::size_t b) {
-            if (key[a] != key[b]) return key[a] < key[b];
-            if (tiebreak[a] != tiebreak[b]) return tiebreak[a] < tiebreak[b];
-            return a < b;
-        };
+    auto tie = [&](std::size_t a, std::size_t b) {
+        if (tiebreak[a] != tiebreak[b]) return tiebreak[a] < tiebreak[b];
+        return a < b;
     };
     // Valid 8.3 names keep their form; of several that differ only in letter case the
     // first keeps it and the others get generated forms.
     std::vector<std::size_t> valid, pending;
+    std::vector<ShortKey> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (isValidShortName(names[i])) {
             out[i] = asciiUpper(names[i]);
+            keys[i] = shortKey(out[i]);
             valid.push_back(i);
         } else {
             pending.push_back(i);
         }
     }
-    std::sort(valid.begin(), valid.end(), byNameThenTie(out));
-    std::vector<std::string> taken;
+    std::sort(valid.begin(), valid.end(), [&](std::size_t a, std::size_t b) {
+        if (!(keys[a] == keys[b])) return keys[a] < keys[b];
+        return tie(a, b);
+    });
+    std::vector<ShortKey> taken;
     taken.reserve(valid.size());
-    for (std::size_t k = 0; k < valid.size(); ++k) {
-        std::size_t i = valid[k];
-        if (!taken.empty() && taken.back() == out[i]) {
+    for (std::size_t i : valid) {
+        if (!taken.empty() && taken.back() == keys[i]) {
             out[i].clear();
             pending.push_back(i);
         } else {
-            taken.push_back(out[i]);
+            taken.push_back(keys[i]);
         }
     }
     if (pending.empty()) return out;
-    std::vector<std::string> keys(n);
-    for (std::size_t i : pending)
-        keys[i] = std::string(names[i]);
-    std::sort(pending.begin(), pending.end(), byNameThenTie(keys));
-    std::unordered_set<std::string> generated;
+    std::sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
+        if (names[a] != names[b]) return names[a] < names[b];
+        return tie(a, b);
+    });
+    std::unordered_set<ShortKey, ShortKeyHash> generated;
+    // Where the numbering of each stem (the base's first seven characters and the extension)
+    // goes on: every number below it was taken already, and stays so, as names are only
+    // added. Without it, n long names of one stem would try 1 + 2 + ... + n numbers.
+    std::unordered_map<ShortKey, unsigned, ShortKeyHash> nextNumber;
+    char digits[16];
     for (std::size_t i : pending) {
         std::string_view name = names[i];
         std::size_t lead = name.find_first_not_of('.');
@@ -251,13 +282,27 @@ std::vector<std::string> shortNamesOf(const std::vector<std::string_view>& names
             dot == std::string_view::npos ? std::string() : shortPart(name.substr(dot + 1));
         if (ext.size() > 3) ext.resize(3);
         if (base.empty()) base = "_";
-        for (unsigned k = 1;; ++k) {
-            std::string tail = "~" + std::to_string(k);
-            std::string cand = base.substr(0, 8 - tail.size()) + tail;
-            if (!ext.empty()) cand += "." + ext;
-            if (!std::binary_search(taken.begin(), taken.end(), cand) &&
-                generated.insert(cand).second) {
+        std::string stem(base, 0, 7);
+        stem += '.';
+        stem += ext;
+        unsigned& next = nextNumber.try_emplace(shortKey(stem), 1u).first->second;
+        for (unsigned k = next;; ++k) {
+            const std::size_t count = static_cast<std::size_t>(
+                std::to_chars(digits, digits + sizeof digits, k).ptr - digits);
+            // The number and its "~" take the base's last places; past seven digits none
+            // of the base is left.
+            std::string cand(base, 0, count < 7 ? 8 - (count + 1) : 0);
+            cand += '~';
+            cand.append(digits, count);
+            if (!ext.empty()) {
+                cand += '.';
+                cand += ext;
+            }
+            const ShortKey key = shortKey(cand);
+            if (!std::binary_search(taken.begin(), taken.end(), key) &&
+                generated.insert(key).second) {
                 out[i] = std::move(cand);
+                next = k + 1;
                 break;
             }
         }
@@ -365,6 +410,17 @@ HostVolume::Dir* HostVolume::childDir(Dir& parent, const std::string& parentKey,
 }
 
 HostVolume::Dir* HostVolume::resolveDir(std::string_view dosPath) {
+    // A walk asks for the directory it is in again and again, for every file it opens.
+    if (m_lastDir && dosPath == m_lastPath) return m_lastDir;
+    Dir* d = findDir(dosPath);
+    if (d) {
+        m_lastPath.assign(dosPath);
+        m_lastDir = d;
+    }
+    return d;
+}
+
+HostVolume::Dir* HostVolume::findDir(std::string_view dosPath) {
     std::string key = normaliseDosPath(dosPath);
     auto found = m_dirs.find(key);
     if (found != m_dirs.end()) return &found->second;
@@ -440,11 +496,16 @@ bool HostVolume::readDirVfat(Dir& d, int fd, std::vector<DirEntry>* out) {
 }
 
 bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
+    // A descriptor opened for this listing stands at its start; one read before is rewound.
+    bool again = d.listed;
     int fd = dirFd(d);
     if (fd < 0) return false;
     d.listed = true;
-    if (onVfat() && readDirVfat(d, fd, out)) return true;
-    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    if (onVfat()) {
+        if (readDirVfat(d, fd, out)) return true;
+        again = true;
+    }
+    if (again && ::lseek(fd, 0, SEEK_SET) != 0) return false;
 
     std::vector<RawEntry> raw;
     raw.reserve(32);
@@ -484,10 +545,14 @@ bool HostVolume::readDir(Dir& d, std::vector<DirEntry>* out) {
     }
     std::vector<std::string> shorts = shortNamesOf(names, hosts);
     std::vector<std::size_t> order(raw.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
+    std::vector<ShortKey> keys(raw.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
+        keys[i] = shortKey(shorts[i]);
+    }
+    // Short names are unique within a directory, so their keys are too.
     std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return shorts[a] < shorts[b]; });
+              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 
     d.names.clear();
     d.names.reserve(raw.size());

@@ -57,6 +57,7 @@ private:
 
     int rootFd();
     Dir* resolveDir(std::string_view dosPath);
+    Dir* findDir(std::string_view dosPath);
     Dir* childDir(Dir& parent, const std::string& parentKey, std::string_view shortName);
     int dirFd(Dir& d);
     int heldFd(const Dir& d) const;
@@ -71,6 +72,9 @@ private:
     int m_vfat = -1;                             // unknown, 0 no, 1 yes
     std::unordered_map<std::string, Dir> m_dirs; // key: upper-case DOS path ("\", "\A\")
     std::list<Dir*> m_open; // directories holding an fd, least recently used first
+    // The directory resolved last, under the path it was asked for (Dirs never move).
+    std::string m_lastPath;
+    Dir* m_lastDir = nullptr;
 };
 
 } // namespace floppex

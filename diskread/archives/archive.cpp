@@ -1,17 +1,28 @@
 // The frame every archive read shares, and archive members turned into disk entries.
 #include "diskread/archives/archive.h"
 
+#include "platform/asciicase.h"
+
 namespace floppex {
 
 ArchiveKind archiveKindOf(std::string_view fileName) {
     std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) return ArchiveKind::None;
-    std::string_view ext = fileName.substr(dot);
-    static constexpr std::pair<const char*, ArchiveKind> kinds[] = {
-        {".zip", ArchiveKind::Zip}, {".arc", ArchiveKind::Arc}, {".pak", ArchiveKind::Pak},
-        {".zoo", ArchiveKind::Zoo}, {".lzh", ArchiveKind::Lzh}, {".arj", ArchiveKind::Arj}};
+    if (dot == std::string_view::npos || fileName.size() - dot != 4) return ArchiveKind::None;
+    // The three letters after the period, folded to lower case, as one number.
+    std::uint32_t ext = 0;
+    for (std::size_t i = dot + 1; i < fileName.size(); ++i)
+        ext = ext << 8 | static_cast<unsigned char>(asciiLower(fileName[i]));
+    constexpr auto key = [](const char(&e)[4]) {
+        return std::uint32_t{static_cast<unsigned char>(e[0])} << 16 |
+               std::uint32_t{static_cast<unsigned char>(e[1])} << 8 |
+               static_cast<unsigned char>(e[2]);
+    };
+    static constexpr std::pair<std::uint32_t, ArchiveKind> kinds[] = {
+        {key("zip"), ArchiveKind::Zip}, {key("arc"), ArchiveKind::Arc},
+        {key("pak"), ArchiveKind::Pak}, {key("zoo"), ArchiveKind::Zoo},
+        {key("lzh"), ArchiveKind::Lzh}, {key("arj"), ArchiveKind::Arj}};
     for (const auto& [e, k] : kinds)
-        if (equalsIgnoreCase(ext, e)) return k;
+        if (ext == e) return k;
     return ArchiveKind::None;
 }
 

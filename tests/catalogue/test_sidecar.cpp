@@ -260,6 +260,36 @@ TEST(Sidecar, IsOnePlainFileWrittenOnlyWhenItChangesAndRemovedWhenEmpty) {
     EXPECT_EQ(s.open().disks.size(), 1);
 }
 
+TEST(Sidecar, ABoxThatCannotBeSavedLeavesItAsItWas) {
+    Shelf s;
+    const std::string meta = sidecarPath(s.path);
+    StorageBox box = s.make({"One"});
+    changeFacts(box, *box.disks[0]) = sample();
+    ASSERT_TRUE(saveBox(box).ok());
+    const std::string stored = bytesOf(meta);
+
+    // The box's name taken by a folder meanwhile: the save fails, and the sidecar, already
+    // written beside it as a temporary, is neither put in place nor left behind.
+    StorageBox again = s.open();
+    changeFacts(again, *again.disks[0]).codePage = 437;
+    again.clean = false;
+    std::filesystem::rename(s.path, s.path + ".kept");
+    std::filesystem::create_directory(s.path);
+    EXPECT_FALSE(saveBox(again).ok());
+    EXPECT_EQ(bytesOf(meta), stored);
+    for (const auto& e : std::filesystem::directory_iterator(s.dir.path()))
+        EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+
+    // The change is still to be saved, and the next save that can write the box keeps it.
+    std::filesystem::remove(s.path);
+    std::filesystem::rename(s.path + ".kept", s.path);
+    ASSERT_TRUE(saveBox(again).ok());
+    StorageBox reopened = s.open();
+    EXPECT_EQ(codePageOf(reopened, *reopened.disks[0]), 437);
+    ASSERT_NE(factsOf(reopened, *reopened.disks[0]), nullptr);
+    EXPECT_EQ(factsOf(reopened, *reopened.disks[0])->imageKind, "ImageDisk");
+}
+
 TEST(Sidecar, AWriteAheadLogLeftBesideItIsTakenInAndGone) {
     Shelf s;
     const std::string meta = sidecarPath(s.path);

@@ -100,6 +100,9 @@ TEST(ArchiveKinds, ChosenByExtensionIgnoringCase) {
     EXPECT_EQ(archiveKindOf("X.ARJ"), ArchiveKind::Arj);
     EXPECT_EQ(archiveKindOf("ZIP"), ArchiveKind::None);
     EXPECT_EQ(archiveKindOf("X.ZIP1"), ArchiveKind::None);
+    EXPECT_EQ(archiveKindOf("X.ZI"), ArchiveKind::None);
+    EXPECT_EQ(archiveKindOf("PACK.ZIP.TXT"), ArchiveKind::None);
+    EXPECT_EQ(archiveKindOf("X.Z\xC9P"), ArchiveKind::None); // only A-Z fold
 }
 
 TEST(ZipReader, MembersOfARealZipWithAndWithoutComments) {

@@ -4,6 +4,7 @@
 
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -46,6 +47,36 @@ TEST(AtomicFile, AbandonedWriterLeavesNothing) {
     auto r = writeFileAtomically(dir.file("no/such/x.box"), {});
     EXPECT_EQ(r.code, status::InitError);
     EXPECT_FALSE(r.reason.empty());
+}
+
+// Flushed along with another file's commit: a write after the flush began, or one that is
+// abandoned, is handled as without it.
+TEST(AtomicFile, AFlushBegunAheadOfItsCommit) {
+    TempDir dir;
+    const std::uint8_t a[] = {1, 2}, b[] = {3};
+    AtomicFileWriter first, second, abandoned;
+    ASSERT_TRUE(first.open(dir.file("first.box")).ok());
+    ASSERT_TRUE(first.write(a).ok());
+    ASSERT_TRUE(second.open(dir.file("second.box")).ok());
+    ASSERT_TRUE(second.write(a).ok());
+    ASSERT_TRUE(abandoned.open(dir.file("abandoned.box")).ok());
+    ASSERT_TRUE(abandoned.write(a).ok());
+    {
+        DirectorySyncs syncs;
+        syncs.flushAlong(second);
+        syncs.flushAlong(abandoned);
+        ASSERT_TRUE(first.commit(&syncs).ok()); // begins the other two's flushes
+        ASSERT_TRUE(second.write(b).ok());
+        ASSERT_TRUE(second.commit(&syncs).ok());
+        abandoned.abort();
+    }
+    EXPECT_EQ(TempDir::read(dir.file("first.box")), std::vector<std::uint8_t>({1, 2}));
+    EXPECT_EQ(TempDir::read(dir.file("second.box")), std::vector<std::uint8_t>({1, 2, 3}));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"first.box", "second.box"}));
 }
 
 // A save killed part way (kill -9: no destructor runs) leaves no temporary file behind.

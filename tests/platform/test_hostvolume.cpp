@@ -3,6 +3,7 @@
 #include "platform/hostvolume.h"
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -78,6 +79,38 @@ TEST(ShortNames, ValidNamesStayAndOthersGetNumberedForms) {
     EXPECT_EQ(s[9], "DOCUM~12.DOC");
 }
 
+TEST(ShortNames, ManyLongNamesOfOneStemAreNumberedOnInNameOrder) {
+    // 1,200 names of one stem, a valid name that holds one of their numbers, and names of
+    // another stem whose shortened forms meet theirs once the number takes more places.
+    std::vector<std::string> names;
+    names.reserve(1205);
+    for (int i = 0; i < 1200; ++i)
+        names.push_back("Photo number " + std::to_string(i) + ".jpeg");
+    for (int i = 0; i < 3; ++i)
+        names.push_back("Photonx " + std::to_string(i) + ".jpeg");
+    names.push_back("PHOTON~3.JPE");
+    names.push_back("Zebra stripes.jpeg"); // a stem of its own starts at 1
+    const auto shorts = shortNamesFor(names);
+    auto form = [](unsigned k) {
+        std::string n = std::to_string(k);
+        return std::string("PHOTONU", 8 - (n.size() + 1)) + "~" + n + ".JPE";
+    };
+    std::vector<std::size_t> order(1200);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const auto k = static_cast<unsigned>(j < 2 ? j + 1 : j + 2); // 3 is taken
+        EXPECT_EQ(shorts[order[j]], form(k)) << names[order[j]];
+    }
+    // PHOTON~1 to PHO~1201 are all taken by then.
+    EXPECT_EQ(shorts[1200], "PHO~1202.JPE");
+    EXPECT_EQ(shorts[1202], "PHO~1204.JPE");
+    EXPECT_EQ(shorts[1203], "PHOTON~3.JPE");
+    EXPECT_EQ(shorts[1204], "ZEBRAS~1.JPE");
+}
+
 TEST(HostVolume, ListsSortedDosNamesWithAttributesDatesAndSizes) {
     TempDir dir;
     dir.write("d/zeta.txt", std::string(5, 'z'));
@@ -85,6 +118,7 @@ TEST(HostVolume, ListsSortedDosNamesWithAttributesDatesAndSizes) {
     dir.write("d/.hidden", "h");
     dir.write("d/SUB/inner.txt", "i");
     dir.write("d/caf\xC3\xA9.txt", "c");              // é
+    dir.write("d/\xC3\xA9t\xC3\xA9.txt", "e");        // sorts after every ASCII name
     dir.write("d/\xE6\x97\xA5\xE6\x9C\xAC.txt", "j"); // two CJK characters
     dir.write("d/ro.txt", "r");
     ::chmod(dir.file("d/ro.txt").c_str(), 0444);
@@ -97,8 +131,9 @@ TEST(HostVolume, ListsSortedDosNamesWithAttributesDatesAndSizes) {
     HostVolume v(dir.file("d"));
     ASSERT_TRUE(v.ready());
     auto e = listing(v);
-    EXPECT_EQ(namesOf(e), (std::vector<std::string>{"ALPHAL~1.TXT", "CAF\xE9.TXT", "HIDDEN~1",
-                                                    "RO.TXT", "SUB", "ZETA.TXT", "__.TXT"}));
+    EXPECT_EQ(namesOf(e),
+              (std::vector<std::string>{"ALPHAL~1.TXT", "CAF\xE9.TXT", "HIDDEN~1", "RO.TXT", "SUB",
+                                        "ZETA.TXT", "__.TXT", "\xE9T\xE9.TXT"}));
     EXPECT_EQ(find(e, "ZETA.TXT")->attribute, 0x20);
     EXPECT_EQ(find(e, "ZETA.TXT")->size, 5);
     EXPECT_EQ(find(e, "ZETA.TXT")->dateTime, packLocalTime(946782245));
@@ -172,6 +207,11 @@ TEST(HostVolume, DescriptorsStayBoundedAndCloseWithTheVolume) {
             EXPECT_EQ(f->readAt(0, &c, 1), 1u);
         }
         EXPECT_EQ(v.countEntries("\\", 2), 2 * kDirs);
+        // Listed again: one whose descriptor was closed meanwhile, one still open and read
+        // to its end, and the root.
+        EXPECT_EQ(listing(v, "\\D0\\").size(), 1u);
+        EXPECT_EQ(listing(v, "\\D149\\").size(), 1u);
+        EXPECT_EQ(listing(v, "\\").size(), std::size_t{kDirs});
         EXPECT_LT(openDescriptors(), before + kDirs);
         auto held = v.open("\\D0\\", "F.TXT");
         ASSERT_TRUE(held);

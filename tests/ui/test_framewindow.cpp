@@ -198,7 +198,7 @@ TEST(FrameWindow, EachMenuItemHasALetterOfItsOwn) {
     FrameFixture f;
     FrameWindow& w = f.frame();
     auto letterOf = [](const QString& text) {
-        const int at = text.indexOf('&');
+        const qsizetype at = text.indexOf('&');
         return at >= 0 && at + 1 < text.size() ? text[at + 1].toLower() : QChar();
     };
     auto sameLetters = [&](const QList<QAction*>& actions) {
