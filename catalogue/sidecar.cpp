@@ -201,6 +201,19 @@ std::string sidecarKey(std::string_view title) {
     return asciiUpper(title);
 }
 
+DiskCodePages readSidecarCodePages(const std::string& boxPath) {
+    DiskCodePages pages;
+    const std::string path = sidecarPath(boxPath);
+    if (!exists(path)) return pages;
+    Db d;
+    if (!openDb(path, d).ok()) return pages;
+    Statement q(d.db, "SELECT key, code_page FROM disk WHERE code_page <> 0");
+    if (!q) return pages;
+    while (q.row())
+        pages.emplace(q.column(0), static_cast<int>(q.number(1)));
+    return pages;
+}
+
 void loadSidecar(StorageBox& box) {
     box.facts.clear();
     box.sidecarProblem.clear();

@@ -8,6 +8,8 @@
 #include "platform/atomicfile.h"
 #include "platform/result.h"
 
+#include <functional>
+#include <map>
 #include <string>
 
 namespace floppex {
@@ -54,6 +56,12 @@ private:
     std::string m_path;
     AtomicFileWriter m_file;
 };
+
+/// The code pages chosen for the disks of a box, by sidecarKey of their titles.
+using DiskCodePages = std::map<std::string, int, std::less<>>;
+/// Those kept in the sidecar beside the box file at boxPath, read without the box (for
+/// what reads a box file piece by piece); nothing when there is no readable sidecar.
+DiskCodePages readSidecarCodePages(const std::string& boxPath);
 
 /// The facts of a disk of the box that still describe its record, or nullptr.
 const DiskFacts* factsOf(const StorageBox& box, const DiskRecord& disk);

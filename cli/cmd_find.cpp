@@ -1,5 +1,6 @@
 // floppex-cli find: the query language over boxes, hits written as they are found (or
 // gathered for --sort), in lines, CSV or JSON.
+#include "catalogue/sidecar.h"
 #include "cli/commands.h"
 #include "cli/jsonwriter.h"
 #include "cli/openbox.h"
@@ -7,6 +8,7 @@
 #include "listings/find.h"
 #include "listings/search.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +39,7 @@ struct KeptHit {
     PackedDateTime dateTime = 0;
     std::uint8_t attribute = 0;
     std::uint64_t order = 0; // search order, which settles ties
+    int codePage = 1252;
 
     FindFields fields() const {
         FindFields f;
@@ -48,6 +51,7 @@ struct KeptHit {
         f.size = size;
         f.dateTime = dateTime;
         f.attribute = attribute;
+        f.codePage = codePage;
         return f;
     }
 };
@@ -98,6 +102,15 @@ private:
 void appendHit(std::string& out, const FindFields& f, Format format, DateOrder order,
                std::string& scratch) {
     scratch.clear();
+    if (f.codePage != kBoxCodePage) {
+        // A disk in another code page: its texts turned into UTF-8 one by one.
+        if (format == Format::Csv)
+            appendFindCsvUtf8(out, f);
+        else
+            appendFindLineUtf8(out, f, order);
+        out += '\n';
+        return;
+    }
     if (format == Format::Csv)
         appendFindCsv(scratch, f);
     else
@@ -143,6 +156,7 @@ public:
         k.size = hit.entry.size;
         k.dateTime = hit.entry.dateTime;
         k.attribute = hit.entry.attribute;
+        k.codePage = hit.codePage;
     }
     void clear() override { hits.clear(); }
     std::vector<KeptHit> hits;
@@ -252,15 +266,21 @@ public:
 private:
     void writeJson(const FindFields& f) {
         JsonWriter& j = *m_json;
+        auto disk = [&j, &f](std::string_view bytes) {
+            if (f.codePage == kBoxCodePage)
+                j.valueCp1252(bytes);
+            else
+                j.value(codePageToUtf8(bytes, f.codePage));
+        };
         j.beginObject();
         j.key("box");
         j.valueCp1252(f.boxName);
         j.key("disk");
         j.valueCp1252(f.diskTitle);
         j.key("folder");
-        j.valueCp1252(f.folder);
+        disk(f.folder);
         j.key("name");
-        j.valueCp1252(f.name);
+        disk(f.name);
         j.key("size");
         j.value(f.size);
         j.key("date");
@@ -272,7 +292,7 @@ private:
         j.key("attr");
         j.value(f.attribute);
         j.key("comment");
-        j.valueCp1252(f.comment);
+        disk(f.comment);
         j.endObject();
     }
 
@@ -309,6 +329,7 @@ void runFind(const FindOptions& o, Context& ctx) {
         return;
     }
     QueryMatcher matcher(*parsed.query);
+    matcher.setDefaultCodePage(defaultCodePage(ctx.profile));
     const Format format = o.json ? Format::Json : o.csv ? Format::Csv : Format::Lines;
     Collector collector(format, ctx.system.dateOrder, sortKeyOf(o.sort),
                         o.limit > 0 ? std::uint64_t(o.limit) : 0, o.count);
@@ -321,6 +342,7 @@ void runFind(const FindOptions& o, Context& ctx) {
         std::error_code ec;
         std::string path = std::filesystem::absolute(arg, ec).string();
         if (ec) path = arg;
+        matcher.setDiskCodePages(std::make_shared<const DiskCodePages>(readSidecarCodePages(path)));
         // Through the box's index when it has a current one that narrows the query.
         FileFind found = FileFind::NotCurrent;
         switch (o.noIndex ? IndexFind::NotUsable

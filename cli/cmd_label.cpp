@@ -5,10 +5,14 @@
 #include "diskread/titles.h"
 #include "diskread/volumelabel.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 #include "platform/drives.h"
+#include "platform/fatformat.h"
 #include "platform/openvolume.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace floppex::cli {
 namespace {
@@ -16,7 +20,29 @@ namespace {
 struct LabelArgs {
     std::string drive, text;
     bool remove = false;
+    int codePage = 0;
 };
+
+// The label a user typed, as the disk's bytes in its code page: upper case, "@"
+// for ".", at most 11 bytes; std::nullopt, after saying which character the code page
+// lacks, when it cannot be written there.
+std::optional<std::string> labelBytes(std::string_view typed, int codePage) {
+    // Upper-cased before the code page is applied: a byte of a double-byte character is
+    // never a letter of its own.
+    const std::string upper = utf8Upper(typed);
+    std::string missing;
+    std::optional<std::string> bytes = utf8ToCodePageExactly(upper, codePage, &missing);
+    if (!bytes) {
+        std::fprintf(stderr, "Error: The label cannot be written in code page %s: %s%s%s\n",
+                     codePageTitle(codePage).c_str(), missing.empty() ? "it is not UTF-8" : "\"",
+                     escapeControlsUtf8(missing).c_str(),
+                     missing.empty() ? "" : "\" is not in it (choose one with --codepage)");
+        return std::nullopt;
+    }
+    std::string label = labelFromTitle(*bytes, LabelCase::AsTyped);
+    label.resize(wholeCharacterPrefix(label, fat::kLabelLength, codePage));
+    return label;
+}
 
 void runLabel(Context& ctx, const LabelArgs& a, bool set) {
     auto opened = openVolume(a.drive, ctx.profile);
@@ -28,9 +54,14 @@ void runLabel(Context& ctx, const LabelArgs& a, bool set) {
     Volume* volume = opened->get();
     // Nobody sits at the retry question: a failed write gives up at once.
     ctx.port.okCancelAnswer = Answer::Cancel;
+    const int codePage = a.codePage != 0 ? a.codePage : defaultCodePage(ctx.profile);
     if (set) {
-        std::string label = labelFromTitle(utf8ToCp1252(a.text), LabelCase::Upper);
-        if (!writeTitleToDisk(*volume, label, TitlePair::Adding, ctx.port))
+        std::optional<std::string> label = labelBytes(a.text, codePage);
+        if (!label) {
+            ctx.exitCode = kExitRefused;
+            return;
+        }
+        if (!writeTitleToDisk(*volume, *label, TitlePair::Adding, ctx.port))
             ctx.exitCode = kExitRefused;
         return;
     }
@@ -50,7 +81,9 @@ void runLabel(Context& ctx, const LabelArgs& a, bool set) {
         return;
     }
     VolumeLabelText label = readVolumeLabel(*volume);
-    std::printf("%s\n", label.found ? shownText(label.text).c_str() : kNoLabel);
+    std::printf("%s\n", label.found
+                            ? escapeControlsUtf8(codePageToUtf8(label.text, codePage)).c_str()
+                            : kNoLabel);
 }
 
 } // namespace
@@ -65,6 +98,10 @@ void registerLabel(CLI::App& app, Context& ctx) {
         "--set", a->text, "write TEXT as the label: upper case, \"@\" for \".\", 11 characters");
     auto* del = cmd->add_flag("--delete", a->remove, "delete the label");
     set->excludes(del);
+    cmd->add_option("--codepage", a->codePage,
+                    "the disk's code page, in which the label is read and written (437, 850, "
+                    "852, 866, 932 or 1252; default: the profile's CodePage, else 1252)")
+        ->check(CLI::IsMember(std::vector<int>(knownCodePages().begin(), knownCodePages().end())));
     cmd->callback([&ctx, a, set] { runLabel(ctx, *a, set->count() > 0); });
 }
 

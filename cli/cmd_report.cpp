@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 #include "printing/reports.h"
 
 #include <cstdio>
@@ -35,9 +36,13 @@ void runReport(const ReportOptions& o, Context& ctx) {
             ctx.exitCode = kExitWriteFailed;
         return;
     }
+    // On the terminal in UTF-8, each disk's texts read in its code page; the report file
+    // (--out) keeps the box's bytes.
     auto rows = ReportRowList::forDestination(ReportDestination::File, key);
-    collectReportRows(box, rows, ctx.port);
-    std::string text = cp1252ToUtf8(reportFileText(rows, ctx.system.dateOrder));
+    collectShownReportRows(box, rows, ctx.port, defaultCodePage(ctx.profile));
+    std::string text;
+    for (const ReportRow& r : rows)
+        text += reportFileLineUtf8(r, ctx.system.dateOrder);
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 

@@ -4,6 +4,7 @@
 #include "listings/search.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +42,8 @@ Searched searchBox(const std::string& arg, SearchRun& run, Context& ctx) {
 
 void runSearch(const SearchOptions& o, Context& ctx) {
     // As many characters as the search dialog takes.
-    SearchRun run(utf8ToCp1252(o.text).substr(0, kSearchTextChars));
+    SearchRun run = SearchRun::forUtf8(o.text);
+    run.readInCodePages(defaultCodePage(ctx.profile));
     std::size_t next = 0;
     while (next < o.boxes.size()) {
         Searched s = searchBox(o.boxes[next++], run, ctx);
@@ -58,7 +60,7 @@ void runSearch(const SearchOptions& o, Context& ctx) {
     SearchOutcome outcome = run.finish();
     if (outcome.message) ctx.port.messageBox(*outcome.message);
     for (const SearchResult& r : outcome.results) {
-        std::printf("%s\n", cp1252ToUtf8(searchLine(r, ctx.system.dateOrder)).c_str());
+        std::printf("%s\n", searchLine(r, ctx.system.dateOrder).c_str());
     }
 }
 

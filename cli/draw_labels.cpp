@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/printoutput.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 #include "printing/alignment.h"
 #include "printing/labelprint.h"
 #include "printing/starterlabels.h"
@@ -109,6 +110,7 @@ void drawLabels(const LabelsOptions& o, Context& ctx) {
     PdfJob pdf(o.pdf, ctx);
     if (!pdf.hasOutput()) return;
     RenderContext rc{ctx.port, ctx.system.dateOrder, ctx.home};
+    rc.codePageOf = boxCodePages(box, defaultCodePage(ctx.profile));
     bool printed = printLabels(pdf.job(), *plan, *design, rc);
     int pages = 0;
     if (!pdf.finish(printed, pages)) {

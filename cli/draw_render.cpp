@@ -8,6 +8,7 @@
 #include "listings/textforms.h"
 #include "platform/atomicfile.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 #include "printing/starterlabels.h"
 #include "render/qtsurface.h"
 
@@ -69,6 +70,7 @@ void drawRender(const RenderOptions& o, Context& ctx) {
         QPainter painter(&image);
         QtSurface surface(painter, image.size());
         RenderContext rc{ctx.port, ctx.system.dateOrder, ctx.home};
+        rc.codePageOf = boxCodePages(box, defaultCodePage(ctx.profile));
         renderDesign(*design, surface, {scale, scale, 0, 0}, *disk, rc);
     }
     // Encoded in memory, then written atomically, so a failed run leaves no half file.

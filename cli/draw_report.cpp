@@ -4,6 +4,7 @@
 #include "cli/output.h"
 #include "cli/printoutput.h"
 #include "listings/textforms.h"
+#include "platform/codepage.h"
 #include "printing/reportprint.h"
 #include "printing/reports.h"
 
@@ -18,6 +19,7 @@ void drawReport(const ReportPdfOptions& o, Context& ctx) {
     PdfJob pdf(o.pdf, ctx);
     if (!pdf.hasOutput()) return;
     ReportPrintOptions options{ctx.frame.catalogHeader.str(), todayText(), ctx.system.dateOrder};
+    options.defaultCodePage = defaultCodePage(ctx.profile);
     bool printed = printReport(box, key, pdf.job(), ctx.port, options);
     int pages = 0;
     if (!pdf.finish(printed, pages)) {

@@ -77,7 +77,7 @@ _floppex_cli() {
     scan) opts="--box --title --archives --no-archives --codepage --write-label --wait" ;;
     update) opts="--title --archives --no-archives --changes --wait" ;;
     scan-images) opts="--box --recursive --title-from --jobs --archives --no-archives --codepage --wait" ;;
-    label) opts="--set --delete" ;;
+    label) opts="--set --delete --codepage" ;;
     drives) opts="" ;;
     search) opts="" ;;
     find) opts="--json --csv --count --limit --sort --no-index" ;;

@@ -1,6 +1,8 @@
-// Arbitrary bytes as a query typed into the find bar, parsed and matched against a disk.
+// Arbitrary bytes as a query typed into the find bar, parsed and matched against a disk in
+// each code page.
 #include "fuzz/targets.h"
 #include "listings/query.h"
+#include "platform/codepage.h"
 
 #include <string_view>
 
@@ -20,9 +22,13 @@ int floppex::fuzz::query(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
     QueryMatcher m(*p.query);
-    m.beginBox("/b/x.box");
-    if (m.beginDisk(*disk))
-        m.scan(disk->files.items(),
-               [](std::size_t, const EntryView&, const EntryView*) { return true; });
+    // The same disk in every code page: the query's texts are made again for each.
+    for (int codePage : knownCodePages()) {
+        m.setDefaultCodePage(codePage);
+        m.beginBox("/b/x.box");
+        if (m.beginDisk(*disk))
+            m.scan(disk->files.items(),
+                   [](std::size_t, const EntryView&, const EntryView*) { return true; });
+    }
     return 0;
 }

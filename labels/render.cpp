@@ -1,8 +1,10 @@
 // Drawing each kind of design object for a disk.
 #include "labels/render.h"
 
+#include "catalogue/sidecar.h"
 #include "listings/textforms.h"
 #include "platform/bytes.h"
+#include "platform/codepage.h"
 #include "platform/units.h"
 
 #include <algorithm>
@@ -111,10 +113,15 @@ ReportSort fileRectSort(FileRectSort kind) {
     }
 }
 
-std::string columnText(std::uint8_t kind, const ReportRow& r, DateOrder dateOrder) {
+// A disk's text as the surface takes it: UTF-8 where it was set to it, else 1252.
+std::string diskText(std::string_view bytes, int codePage, bool utf8) {
+    return utf8 ? codePageToUtf8(bytes, codePage) : codePageToCp1252(bytes, codePage);
+}
+
+std::string columnText(std::uint8_t kind, const ReportRow& r, DateOrder dateOrder, bool utf8) {
     switch (kind) {
     case 0:
-        return std::string(r.name);
+        return diskText(r.name, r.codePage, utf8);
     case 1:
         return dateText(r.dateTime, dateOrder);
     case 2:
@@ -122,7 +129,7 @@ std::string columnText(std::uint8_t kind, const ReportRow& r, DateOrder dateOrde
     case 3:
         return timeText(r.dateTime);
     case 4:
-        return r.comment ? std::string(*r.comment) : std::string();
+        return r.comment ? diskText(*r.comment, r.codePage, utf8) : std::string();
     default:
         return {};
     }
@@ -171,6 +178,12 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
             }
         }
         const int total = byEntry ? static_cast<int>(listed.size()) : rows.size();
+        const auto codePage =
+            static_cast<std::uint16_t>(ctx.codePageOf ? ctx.codePageOf(disk) : kBoxCodePage);
+        // The rows hold nothing but the disk's texts and ASCII numbers: drawn in UTF-8 where
+        // the surface can, so that a code page 1252 lacks loses nothing.
+        const bool utf8 = codePage != kBoxCodePage && s.drawsUtf8();
+        TextEncodingScope encoding(s, utf8);
 
         // Only the kinds within the column count are used; a count of 0 lists nothing.
         int columns = std::min<int>(opt.columnCount, static_cast<int>(opt.columns.size()) - 1);
@@ -200,6 +213,12 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                 }
                 return *ordered[at];
             };
+            // The row with its disk's code page, for the texts it shows.
+            auto shownRowAt = [&](int i) {
+                ReportRow r = rowAt(i);
+                r.codePage = codePage;
+                return r;
+            };
             int x = d.x1;
             int next = 0;
             std::vector<std::string> kept;
@@ -211,17 +230,17 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
                 std::array<int, 6> t{};
                 kept.clear();
                 for (int k = 0; k < perColumn && next < total && !pastEdge; ++k, ++next) {
-                    const ReportRow& r = rowAt(next);
+                    const ReportRow r = shownRowAt(next);
                     std::string row = tree ? std::string(std::min<int>(r.depth, 65), ' ') : "";
                     if (r.attribute & attr::Directory) {
                         row += '\\';
-                        row += r.name;
+                        row += diskText(r.name, r.codePage, utf8);
                         row += '\t';
                         t[1] = std::max(t[1], x + s.textExtent(row).width);
                     } else {
                         for (int i = 0; i < columns; ++i) {
                             std::string text = columnText(opt.columns[static_cast<std::size_t>(i)],
-                                                          r, ctx.dateOrder);
+                                                          r, ctx.dateOrder, utf8);
                             t[0] = x;
                             t[static_cast<std::size_t>(i) + 1] = std::max(
                                 t[static_cast<std::size_t>(i) + 1],
@@ -252,6 +271,12 @@ void drawFileRect(FileRectObject& o, Surface& s, const DiskRecord& disk, const R
 }
 
 } // namespace
+
+std::function<int(const DiskRecord&)> boxCodePages(const StorageBox& box, int defaultCodePage) {
+    return [&box, defaultCodePage](const DiskRecord& disk) {
+        return effectiveCodePage(box, disk, defaultCodePage);
+    };
+}
 
 std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, DateOrder dateOrder) {
     switch (item) {

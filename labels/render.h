@@ -10,6 +10,7 @@
 #include "platform/systemsettings.h"
 #include "platform/uiport.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,7 +26,13 @@ struct RenderContext {
     /// Where icons named by DOS paths are looked for (homeDir/icons).
     std::string homeDir;
     RowMemoryProbe memoryProbe = {};
+    /// The code page of a disk's names and comments (a file rectangle draws them in the 1252
+    /// of the surface); empty: 1252.
+    std::function<int(const DiskRecord&)> codePageOf = {};
 };
+
+/// The disks' code pages of a box: their own, else defaultCodePage.
+std::function<int(const DiskRecord&)> boxCodePages(const StorageBox& box, int defaultCodePage);
 
 /// The text a TextObject prints for a disk.
 std::string diskInfoText(DiskInfoItem item, const DiskRecord& disk, DateOrder dateOrder);

@@ -1236,6 +1236,9 @@ bool readBox(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t n) {
 IndexFind findWithIndex(const std::string& boxPath, const std::string& indexPath,
                         const Query& query, const QueryMatcher& prototype, FileFindWork& work,
                         IndexUse use) {
+    // The index holds the names' bytes as 1252 sees them; disks in another code page are
+    // matched by the scan, which encodes the query for each.
+    if (!prototype.allInBoxCodePage()) return IndexFind::NotUsable;
     std::optional<OpenIndex> index = openIndex(indexPath, boxPath);
     if (!index) return IndexFind::NotUsable;
     const std::string path = absolutePath(boxPath);

@@ -1,6 +1,9 @@
 // Find over boxes in memory and over box files.
 #include "listings/find.h"
 
+#include "platform/charset.h"
+#include "platform/codepage.h"
+
 #include "catalogue/boxfile.h"
 #include "catalogue/boxpieces.h"
 #include "listings/search.h"
@@ -39,6 +42,7 @@ std::string FindHit::folder() const {
 
 FindFields FindFields::of(const FindHit& hit) {
     FindFields f;
+    f.codePage = hit.codePage;
     f.boxName = boxNameOf(hit.boxPath);
     f.name = hit.name();
     f.diskTitle = hit.disk->title.view();
@@ -147,6 +151,7 @@ void appendFindCsv(std::string& out, const FindFields& f) {
 }
 
 bool findInBox(const StorageBox& box, QueryMatcher& matcher, const FindSink& sink) {
+    matcher.setDiskCodePages(diskCodePagesOf(box));
     matcher.beginBox(box.path);
     FindHit hit;
     hit.boxPath = box.path;
@@ -155,6 +160,7 @@ bool findInBox(const StorageBox& box, QueryMatcher& matcher, const FindSink& sin
         if (!matcher.beginDisk(disk)) continue;
         hit.disk = &disk;
         hit.diskIndex = d;
+        hit.codePage = matcher.codePage();
         bool go = matcher.scan(disk.files.items(),
                                [&](std::size_t i, const EntryView& e, const EntryView* archive) {
                                    hit.entryIndex = static_cast<int>(i);
@@ -197,6 +203,7 @@ void searchBatch(Batch& b, QueryMatcher& matcher, std::string_view boxPath, Disk
         }
         if (!matcher.beginDisk(disk)) continue;
         hit.diskIndex = s.index;
+        hit.codePage = matcher.codePage();
         matcher.scanRecords(records,
                             [&](std::size_t i, const EntryView& e, const EntryView* archive) {
                                 hit.entryIndex = int(i);
@@ -370,6 +377,51 @@ FileFind findInBoxFileParallel(const std::string& path, const QueryMatcher& matc
     }
     if (outcome == FileFind::Done && reader.readFailed()) outcome = FileFind::Damaged;
     return outcome;
+}
+
+namespace {
+
+// A hit's texts in UTF-8, for the fields that refer to them.
+struct Utf8Texts {
+    explicit Utf8Texts(const FindFields& f)
+        : boxName(cp1252ToUtf8(f.boxName)), name(codePageToUtf8(f.name, f.codePage)),
+          diskTitle(cp1252ToUtf8(f.diskTitle)), folder(codePageToUtf8(f.folder, f.codePage)),
+          comment(codePageToUtf8(f.comment, f.codePage)), fields(f) {
+        fields.boxName = boxName;
+        fields.name = name;
+        fields.diskTitle = diskTitle;
+        fields.folder = folder;
+        fields.comment = comment;
+    }
+    Utf8Texts(const Utf8Texts&) = delete;
+    Utf8Texts& operator=(const Utf8Texts&) = delete;
+    std::string boxName, name, diskTitle, folder, comment;
+    FindFields fields;
+};
+
+} // namespace
+
+std::string findCellUtf8(const FindFields& f, int column, DateOrder order) {
+    switch (column) {
+    case 1:
+        return codePageToUtf8(f.name, f.codePage);
+    case 6:
+        return codePageToUtf8(f.folder, f.codePage);
+    case 7:
+        return codePageToUtf8(f.comment, f.codePage);
+    default:
+        return cp1252ToUtf8(findCell(f, column, order));
+    }
+}
+
+void appendFindLineUtf8(std::string& out, const FindFields& f, DateOrder order) {
+    const Utf8Texts texts(f);
+    appendFindLine(out, texts.fields, order);
+}
+
+void appendFindCsvUtf8(std::string& out, const FindFields& f) {
+    const Utf8Texts texts(f);
+    appendFindCsv(out, texts.fields);
 }
 
 } // namespace floppex

@@ -24,6 +24,8 @@ struct FindHit {
     EntryView entry;
     /// The entry of the archive a member follows, or nullptr.
     const EntryView* archive = nullptr;
+    /// The code page of the disk's names and comments.
+    int codePage = 1252;
     // The disk's title, comments and directories are always there; its other fields only
     // where the disk was read whole.
 
@@ -45,6 +47,8 @@ struct FindFields {
     std::int32_t size = 0;
     PackedDateTime dateTime = 0;
     std::uint8_t attribute = 0;
+    /// The code page of name, folder and comment (the disk title and box name are 1252).
+    int codePage = 1252;
 
     static FindFields of(const FindHit& hit);
 };
@@ -55,6 +59,10 @@ inline constexpr int kFindColumns = 8;
 std::string findCell(const FindFields& f, int column, DateOrder order);
 /// The hit as one line of TAB-separated columns (no line end).
 void appendFindLine(std::string& out, const FindFields& f, DateOrder order);
+/// The same three in UTF-8, the disk's texts read in its code page, the box's in 1252.
+std::string findCellUtf8(const FindFields& f, int column, DateOrder order);
+void appendFindLineUtf8(std::string& out, const FindFields& f, DateOrder order);
+void appendFindCsvUtf8(std::string& out, const FindFields& f);
 /// The CSV header line and a hit as a CSV line (no line ends): box, disk, folder, name,
 /// size in bytes, date (YYYY-MM-DD), time (HH:MM:SS), comment, the texts in quotes.
 std::string_view findCsvHeader();

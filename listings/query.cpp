@@ -3,7 +3,9 @@
 #include "listings/query.h"
 
 #include "catalogue/boxformat.h"
+#include "catalogue/sidecar.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 
 #include <algorithm>
 #include <array>
@@ -549,7 +551,16 @@ std::string_view EntryView::nameView() const {
     return std::string_view(reinterpret_cast<const char*>(name), n);
 }
 
-QueryMatcher::QueryMatcher(const Query& query, TextEncoder encode) {
+std::shared_ptr<const DiskCodePages> diskCodePagesOf(const StorageBox& box) {
+    auto pages = std::make_shared<DiskCodePages>();
+    for (const auto& disk : box.disks)
+        if (const int cp = codePageOf(box, *disk); cp != 0)
+            pages->emplace(sidecarKey(disk->title.view()), cp);
+    return pages;
+}
+
+QueryMatcher::QueryMatcher(const Query& query, TextEncoder encode)
+    : m_query(query), m_encode(encode) {
     for (const auto& group : query.groups) {
         std::vector<Term> terms;
         for (const QueryAlternative& alt : group) {
@@ -560,7 +571,39 @@ QueryMatcher::QueryMatcher(const Query& query, TextEncoder encode) {
             t.excluded = alt.excluded;
             t.low = q.low;
             t.high = q.high;
-            std::string bytes = encode(q.text);
+            t.perDisk = q.field == QueryField::Disk || q.field == QueryField::Box;
+            if (q.field == QueryField::Dir) m_needsFolders = true;
+            terms.push_back(std::move(t));
+        }
+        m_groups.push_back(std::move(terms));
+    }
+    encodeTerms(kBoxCodePage);
+    if (m_groups.size() == 1 && m_groups[0].size() == 1 && !m_groups[0][0].excluded &&
+        m_groups[0][0].kind == TermKind::Pattern)
+        m_lone = true;
+}
+
+void QueryMatcher::encodeTerms(int codePage) {
+    m_codePage = codePage;
+    for (std::size_t g = 0; g < m_groups.size(); ++g)
+        for (std::size_t a = 0; a < m_groups[g].size(); ++a) {
+            const QueryTerm& q = m_query.groups[g][a].term;
+            Term& t = m_groups[g][a];
+            // Disk titles and box names are the box's own text, whatever the disk's code page.
+            if (codePage != kBoxCodePage && t.perDisk) continue;
+            std::string bytes;
+            t.unwritable = false;
+            if (m_encode != encodeCp1252 || (t.perDisk && codePage == kBoxCodePage)) {
+                bytes = m_encode(q.text);
+            } else if (std::optional<std::string> exact = utf8ToCodePageExactly(q.text, codePage)) {
+                bytes = std::move(*exact);
+            } else {
+                bytes = utf8ToCodePage(q.text, codePage);
+                t.unwritable = true;
+            }
+            t.pattern.reset();
+            t.needle.reset();
+            t.regex.reset();
             switch (q.kind) {
             case TermKind::Pattern:
                 t.pattern.emplace(bytes);
@@ -579,15 +622,15 @@ QueryMatcher::QueryMatcher(const Query& query, TextEncoder encode) {
             default:
                 break;
             }
-            t.perDisk = q.field == QueryField::Disk || q.field == QueryField::Box;
-            if (q.field == QueryField::Dir) m_needsFolders = true;
-            terms.push_back(std::move(t));
         }
-        m_groups.push_back(std::move(terms));
-    }
-    if (m_groups.size() == 1 && m_groups[0].size() == 1 && !m_groups[0][0].excluded &&
-        m_groups[0][0].kind == TermKind::Pattern)
-        m_lone = true;
+}
+
+bool QueryMatcher::allInBoxCodePage() const {
+    if (m_defaultCodePage != kBoxCodePage && m_defaultCodePage != 0) return false;
+    if (!m_diskCodePages) return true;
+    for (const auto& [key, cp] : *m_diskCodePages)
+        if (cp != kBoxCodePage) return false;
+    return true;
 }
 
 void QueryMatcher::beginBox(std::string_view boxPath) {
@@ -602,6 +645,13 @@ bool QueryMatcher::textMatches(Term& t, std::string_view text) const {
 
 bool QueryMatcher::beginDisk(const DiskRecord& disk) {
     m_disk = &disk;
+    int codePage = m_defaultCodePage;
+    if (m_diskCodePages && !m_diskCodePages->empty())
+        if (auto it = m_diskCodePages->find(sidecarKey(disk.title.view()));
+            it != m_diskCodePages->end())
+            codePage = it->second;
+    if (!isKnownCodePage(codePage)) codePage = kBoxCodePage;
+    if (codePage != m_codePage) encodeTerms(codePage);
     m_comments = disk.comments.items().data();
     m_commentCount = disk.comments.size();
     bool possible = true;
@@ -636,6 +686,7 @@ std::string_view QueryMatcher::folderOf(const EntryView& e, const EntryView* arc
 
 bool QueryMatcher::termMatches(Term& t, const EntryView& e, const EntryView* archive) {
     if (t.perDisk) return t.diskValue;
+    if (t.unwritable) return t.excluded;
     const CommentText* comment = commentOf(e);
     bool hit = false;
     switch (t.kind) {

@@ -6,11 +6,15 @@
 #pragma once
 
 #include "catalogue/records.h"
+#include "catalogue/sidecar.h"
 #include "listings/regex.h"
 #include "listings/search.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -125,11 +129,27 @@ struct EntryView {
     std::string_view nameView() const;
 };
 
+/// The code pages of the disks of a box held in memory (its sidecar's, as read with it).
+std::shared_ptr<const DiskCodePages> diskCodePagesOf(const StorageBox& box);
+
 /// A query made ready to test entries box by box and disk by disk. Not to be shared by
 /// threads: each takes a copy.
 class QueryMatcher {
 public:
     explicit QueryMatcher(const Query& query, TextEncoder encode = encodeCp1252);
+
+    /// The code page of the disks of the boxes that follow that have none of their own (the
+    /// profile's); 1252 unless set.
+    void setDefaultCodePage(int codePage) { m_defaultCodePage = codePage; }
+    /// The code pages the disks of the box that follows were given, by sidecarKey of their
+    /// titles; none: every disk is in the default code page.
+    void setDiskCodePages(std::shared_ptr<const DiskCodePages> codePages) {
+        m_diskCodePages = std::move(codePages);
+    }
+    /// Whether every disk of the box is read in 1252, as the stored bytes of a box index are.
+    bool allInBoxCodePage() const;
+    /// The code page the current disk's names and comments are matched and shown in.
+    int codePage() const { return m_codePage; }
 
     /// The box whose disks follow, by its path (box: looks at its file name).
     void beginBox(std::string_view boxPath);
@@ -201,6 +221,9 @@ private:
         /// disk: and box: terms hold their answer for the current disk.
         bool perDisk = false;
         bool diskValue = false;
+        /// The term's text has a character the current disk's code page lacks, so no text
+        /// of the disk holds it.
+        bool unwritable = false;
         std::optional<NamePattern> pattern;
         std::optional<CaseBlindNeedle> needle;
         std::optional<Regex> regex;
@@ -215,6 +238,7 @@ private:
     }
     // The query of Search For File, a lone name pattern or comment text: the hot path.
     bool loneMatches(const Term& t, const EntryView& e) const {
+        if (t.unwritable) return false;
         if (t.pattern->matchesRaw(e.name)) return true;
         const CommentText* c = t.needle ? commentOf(e) : nullptr;
         return c && t.needle->inComment(*c);
@@ -222,6 +246,15 @@ private:
     std::string_view folderOf(const EntryView& e, const EntryView* archive);
     bool textMatches(Term& t, std::string_view text) const;
 
+    // The entry terms' texts in a disk's code page: the query's bytes are made again when a
+    // disk in another code page comes.
+    void encodeTerms(int codePage);
+
+    Query m_query;
+    TextEncoder m_encode;
+    int m_defaultCodePage = 1252;
+    int m_codePage = 1252;
+    std::shared_ptr<const DiskCodePages> m_diskCodePages;
     std::vector<std::vector<Term>> m_groups;
     bool m_needsFolders = false;
     std::string m_boxName;

@@ -38,6 +38,9 @@ struct ReportRow {
     std::int32_t size = 0;
     std::uint8_t attribute = 0;
     std::uint8_t depth = 0;
+    /// The code page of the disk's texts (name, extension, comment, directory): 1252 unless
+    /// the report was collected with the disks' code pages.
+    std::uint16_t codePage = 1252;
     std::string_view name;
     /// From the last period on, period included; none without a period.
     std::optional<std::string_view> extension;

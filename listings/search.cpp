@@ -3,8 +3,10 @@
 
 #include "catalogue/boxfile.h"
 #include "catalogue/boxformat.h"
+#include "catalogue/sidecar.h"
 #include "listings/textforms.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 
 #include <bit>
 #include <cstddef>
@@ -415,20 +417,58 @@ std::string searchCell(const SearchResult& r, int column, DateOrder order) {
     }
 }
 
+std::string searchCellUtf8(const SearchResult& r, int column, DateOrder order) {
+    if (column == 1 || column == 6) return codePageToUtf8(searchCell(r, column, order), r.codePage);
+    return cp1252ToUtf8(searchCell(r, column, order));
+}
+
 std::string searchLine(const SearchResult& r, DateOrder order) {
     std::string line;
     for (int c = 0; c < kSearchColumns; ++c) {
         if (c) line += '\t';
-        appendEscapedControls(line, searchCell(r, c, order)); // the line goes to terminals
+        appendEscapedControls(line, searchCellUtf8(r, c, order)); // the line goes to terminals
     }
     return line;
 }
 
 SearchRun::SearchRun(std::string_view searchText, MemoryProbe probe)
-    : m_matcher(searchText), m_list(std::move(probe)) {}
+    : m_matcher(searchText), m_utf8(cp1252ToUtf8(searchText)), m_list(std::move(probe)) {}
+
+SearchRun SearchRun::forUtf8(std::string_view utf8, MemoryProbe probe) {
+    SearchRun run(utf8ToCp1252(utf8).substr(0, kSearchTextChars), std::move(probe));
+    run.m_utf8 = std::string(utf8);
+    run.m_unwritableIn1252 = !utf8ToCodePageExactly(utf8, kBoxCodePage);
+    return run;
+}
+
+void SearchRun::readInCodePages(int defaultCodePage) {
+    m_inCodePages = true;
+    m_defaultCodePage = isKnownCodePage(defaultCodePage) ? defaultCodePage : kBoxCodePage;
+}
+
+const SearchMatcher* SearchRun::matcherFor(int codePage) {
+    if (codePage == kBoxCodePage) return m_unwritableIn1252 ? nullptr : &m_matcher;
+    auto it = m_matchers.find(codePage);
+    if (it == m_matchers.end()) {
+        std::optional<SearchMatcher> matcher;
+        if (std::optional<std::string> bytes = utf8ToCodePageExactly(m_utf8, codePage)) {
+            bytes->resize(wholeCharacterPrefix(*bytes, kSearchTextChars, codePage));
+            matcher.emplace(*bytes);
+        }
+        it = m_matchers.emplace(codePage, std::move(matcher)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+int SearchRun::codePageOf(const DiskRecord& disk, const DiskCodePages* pages) const {
+    if (pages && !pages->empty())
+        if (auto it = pages->find(sidecarKey(disk.title.view())); it != pages->end())
+            if (isKnownCodePage(it->second)) return it->second;
+    return m_defaultCodePage;
+}
 
 bool SearchRun::add(const std::string& boxPath, const DiskRecord& disk, const FileEntry& e,
-                    int index) {
+                    int index, int codePage) {
     bool hasComment = false;
     std::string_view text = SearchMatcher::commentText(disk, e, hasComment);
     SearchResult r;
@@ -440,6 +480,7 @@ bool SearchRun::add(const std::string& boxPath, const DiskRecord& disk, const Fi
     r.boxName = std::string(boxNameOf(boxPath));
     r.boxPath = boxPath;
     r.entryIndex = index;
+    r.codePage = codePage;
     const int count = static_cast<int>(m_list.results().size());
     if (m_list.guardedInsert(std::move(r))) return true;
     m_outcome.partial = true;
@@ -450,10 +491,14 @@ bool SearchRun::add(const std::string& boxPath, const DiskRecord& disk, const Fi
 bool SearchRun::search(const StorageBox& box) {
     if (stopped()) return false;
     for (const auto& disk : box.disks) {
+        const int codePage =
+            m_inCodePages ? effectiveCodePage(box, *disk, m_defaultCodePage) : kBoxCodePage;
+        const SearchMatcher* matcher = matcherFor(codePage);
+        if (!matcher) continue;
         const auto& files = disk->files.items();
         for (std::size_t i = 0; i < files.size(); ++i)
-            if (m_matcher.hits(*disk, files[i]) &&
-                !add(box.path, *disk, files[i], static_cast<int>(i)))
+            if (matcher->hits(*disk, files[i]) &&
+                !add(box.path, *disk, files[i], static_cast<int>(i), codePage))
                 return false;
     }
     return true;
@@ -465,11 +510,16 @@ bool SearchRun::searchFile(InStream& in, const std::string& boxPath) {
     DiskRecord disk;
     std::span<const std::uint8_t> entries;
     FileEntry e;
+    // The code pages from the sidecar beside the file, as reading the box would take them.
+    const DiskCodePages pages = m_inCodePages ? readSidecarCodePages(boxPath) : DiskCodePages{};
     while (reader.next(disk, entries)) {
+        const int codePage = m_inCodePages ? codePageOf(disk, &pages) : kBoxCodePage;
+        const SearchMatcher* matcher = matcherFor(codePage);
+        if (!matcher) continue;
         const std::size_t count = entries.size() / boxformat::FileEntrySize;
         for (std::size_t i = 0; i < count; ++i) {
             decodeFileEntry(entries.data() + i * boxformat::FileEntrySize, e);
-            if (m_matcher.hits(disk, e) && !add(boxPath, disk, e, static_cast<int>(i)))
+            if (matcher->hits(disk, e) && !add(boxPath, disk, e, static_cast<int>(i), codePage))
                 return false;
         }
     }
@@ -482,8 +532,9 @@ SearchOutcome SearchRun::finish() {
 }
 
 SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_view searchText,
-                          MemoryProbe probe) {
+                          MemoryProbe probe, int defaultCodePage) {
     SearchRun run(searchText, std::move(probe));
+    run.readInCodePages(defaultCodePage);
     for (const StorageBox* box : boxes)
         if (!run.search(*box)) break;
     return run.finish();

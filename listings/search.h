@@ -4,12 +4,14 @@
 #pragma once
 
 #include "catalogue/records.h"
+#include "catalogue/sidecar.h"
 #include "platform/message.h"
 #include "platform/systemsettings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +39,8 @@ struct SearchResult {
     /// its disk's FileList.
     std::string boxPath;
     int entryIndex = -1;
+    /// The code page of name and comment (the disk title and box name are 1252).
+    int codePage = 1252;
     /// The image the disk came from is damaged where the entry lies (its box's sidecar
     /// says so); set by whoever holds the boxes' facts.
     bool damaged = false;
@@ -46,7 +50,9 @@ struct SearchResult {
 /// name, size, date, time, disk title, comment.
 inline constexpr int kSearchColumns = 7;
 std::string searchCell(const SearchResult& r, int column, DateOrder order);
-/// The hit as one line: the seven columns separated by TABs (no line end).
+/// The same in UTF-8, name and comment read in the hit's code page.
+std::string searchCellUtf8(const SearchResult& r, int column, DateOrder order);
+/// The hit as one line in UTF-8: the seven columns separated by TABs (no line end).
 std::string searchLine(const SearchResult& r, DateOrder order);
 
 /// At most this many characters of a search text count.
@@ -219,6 +225,11 @@ struct SearchOutcome {
 class SearchRun {
 public:
     explicit SearchRun(std::string_view searchText, MemoryProbe probe = {});
+    /// A search for a text typed in UTF-8 (its first 12 characters in each code page).
+    static SearchRun forUtf8(std::string_view utf8, MemoryProbe probe = {});
+    /// Reads each disk in its code page, disks without one of their own in codePage: the
+    /// search text is matched as the bytes it has there. Without this every disk is 1252.
+    void readInCodePages(int defaultCodePage);
     /// Searches a box in memory; false once the search has stopped at a limit.
     bool search(const StorageBox& box);
     /// Searches the current box whose stream in stands at its start; false once the search
@@ -229,15 +240,27 @@ public:
     SearchOutcome finish();
 
 private:
-    bool add(const std::string& boxPath, const DiskRecord& disk, const FileEntry& e, int index);
+    bool add(const std::string& boxPath, const DiskRecord& disk, const FileEntry& e, int index,
+             int codePage);
+    /// The matcher of a code page, made at its first disk.
+    /// nullptr when the code page lacks a character of the text: no disk in it can match.
+    const SearchMatcher* matcherFor(int codePage);
+    int codePageOf(const DiskRecord& disk, const DiskCodePages* pages) const;
 
     SearchMatcher m_matcher;
+    std::string m_utf8;
+    bool m_inCodePages = false;
+    // The text typed has a character 1252 lacks: no 1252 disk can match it.
+    bool m_unwritableIn1252 = false;
+    int m_defaultCodePage = 1252;
+    std::map<int, std::optional<SearchMatcher>> m_matchers;
     SearchResultList m_list;
     SearchOutcome m_outcome;
 };
 
 /// The whole search as the results window runs it before it is shown.
+/// Each disk is read in its code page, those without one in defaultCodePage.
 SearchOutcome searchBoxes(std::span<const StorageBox* const> boxes, std::string_view searchText,
-                          MemoryProbe probe = {});
+                          MemoryProbe probe = {}, int defaultCodePage = 1252);
 
 } // namespace floppex

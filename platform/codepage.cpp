@@ -2,13 +2,19 @@
 // code page kept for each thread.
 #include "platform/codepage.h"
 
+#include "platform/asciicase.h"
 #include "platform/charset.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
+#include <cwctype>
 #include <iconv.h>
+#include <locale.h>
 #include <map>
 #include <memory>
+#include <wctype.h>
 
 namespace floppex {
 
@@ -152,6 +158,83 @@ std::string codePageToCp1252(std::string_view bytes, int codePage) {
 std::string cp1252ToCodePage(std::string_view text, int codePage) {
     if (isBoxCodePage(codePage)) return std::string(text);
     return utf8ToCodePage(cp1252ToUtf8(text), codePage);
+}
+
+std::optional<std::string> utf8ToCodePageExactly(std::string_view utf8, int codePage,
+                                                 std::string* missing) {
+    // A character is held when it comes back from the disk's bytes as itself; the text is
+    // taken apart character by character only when the whole does not.
+    std::string bytes = utf8ToCodePage(utf8, codePage, '\x1A');
+    if (codePageToUtf8(bytes, codePage) == utf8) return bytes;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        n = std::min(n, utf8.size() - i);
+        const std::string_view one = utf8.substr(i, n);
+        if (codePageToUtf8(utf8ToCodePage(one, codePage, '\x1A'), codePage) != one) {
+            if (missing) *missing = std::string(one);
+            return std::nullopt;
+        }
+        i += n;
+    }
+    // Each character alone is held, but not the whole (a malformed sequence): refused too.
+    if (missing) missing->clear();
+    return std::nullopt;
+}
+
+std::string utf8Upper(std::string_view utf8) {
+    // The case map of Unicode, whatever locale the process runs in.
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (n == 1 || i + n > utf8.size() || unicode == nullptr) {
+            out += n == 1 ? asciiUpper(utf8[i]) : utf8[i];
+            ++i;
+            continue;
+        }
+        char32_t c = lead & (0x7F >> n);
+        bool ok = true;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(utf8[i + k]);
+            ok = ok && (b & 0xC0) == 0x80;
+            c = (c << 6) | (b & 0x3F);
+        }
+        const auto upper =
+            ok ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), unicode)) : c;
+        if (!ok || upper == c) {
+            out.append(utf8.substr(i, n));
+        } else if (upper < 0x800) {
+            out += static_cast<char>(0xC0 | (upper >> 6));
+            out += static_cast<char>(0x80 | (upper & 0x3F));
+        } else if (upper < 0x10000) {
+            out += static_cast<char>(0xE0 | (upper >> 12));
+            out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (upper & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (upper >> 18));
+            out += static_cast<char>(0x80 | ((upper >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((upper >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (upper & 0x3F));
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::size_t wholeCharacterPrefix(std::string_view bytes, std::size_t maxBytes, int codePage) {
+    if (bytes.size() <= maxBytes && codePage != 932) return bytes.size();
+    if (codePage != 932) return maxBytes;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        const std::size_t n = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+        if (at + n > maxBytes || at + n > bytes.size()) break;
+        at += n;
+    }
+    return at;
 }
 
 } // namespace floppex

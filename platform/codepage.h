@@ -6,6 +6,7 @@
 
 #include "platform/profile.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,5 +36,16 @@ std::string utf8ToCodePage(std::string_view utf8, int codePage, char replacement
 std::string codePageToCp1252(std::string_view bytes, int codePage);
 /// Box text (Windows-1252, as a user typed it) as the disk's bytes.
 std::string cp1252ToCodePage(std::string_view text, int codePage);
+
+/// UTF-8 as a disk's bytes when the code page holds every character of it, else
+/// std::nullopt with the first character it lacks (UTF-8) in missing.
+std::optional<std::string> utf8ToCodePageExactly(std::string_view utf8, int codePage,
+                                                 std::string* missing = nullptr);
+/// UTF-8 with its letters in upper case, as DOS writes a volume label (its country's
+/// case map); malformed sequences are kept as they are.
+std::string utf8Upper(std::string_view utf8);
+/// The length of the longest start of a disk's bytes, at most maxBytes long, that cuts no
+/// double-byte character of the code page in two.
+std::size_t wholeCharacterPrefix(std::string_view bytes, std::size_t maxBytes, int codePage);
 
 } // namespace floppex

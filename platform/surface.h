@@ -106,6 +106,9 @@ struct Bitmap {
     }
 };
 
+/// The encoding of the texts a Surface is given.
+enum class TextEncoding : std::uint8_t { Cp1252, Utf8 };
+
 /// A fresh surface has a solid black pen of width 1, a solid white brush, CopyPen, black
 /// text on an opaque white background, a default font and no clipping. Every setter
 /// returns what it replaced, so drawing code restores what it found. Texts are
@@ -132,6 +135,15 @@ public:
     /// brush; a null pen or brush leaves that part out.
     virtual void rectangle(const Rect& r) = 0;
 
+    /// How the texts of the calls that follow are encoded: Windows-1252, as every stored
+    /// text, or UTF-8, for a disk's names read in a code page 1252 cannot show. A surface
+    /// that draws 1252 alone stays with it (and drawsUtf8() says so). Returns the former.
+    virtual TextEncoding setTextEncoding(TextEncoding encoding) {
+        (void)encoding;
+        return TextEncoding::Cp1252;
+    }
+    virtual bool drawsUtf8() const { return false; }
+
     /// Text with its top-left corner at p, in the text colour, on the background colour
     /// when the background mode is opaque.
     virtual void textOut(Point p, std::string_view text) = 0;
@@ -150,6 +162,22 @@ public:
     virtual Rect clipBox() = 0;
     /// Replaces the clip region by r; clipBox() noted earlier restores the earlier state.
     virtual void setClipRect(const Rect& r) = 0;
+};
+
+/// Sets a surface's text encoding for a scope: UTF-8 only where the surface draws it and
+/// utf8 asks for it.
+class TextEncodingScope {
+public:
+    TextEncodingScope(Surface& s, bool utf8)
+        : m_s(s), m_old(s.setTextEncoding(utf8 && s.drawsUtf8() ? TextEncoding::Utf8
+                                                                : TextEncoding::Cp1252)) {}
+    ~TextEncodingScope() { m_s.setTextEncoding(m_old); }
+    TextEncodingScope(const TextEncodingScope&) = delete;
+    TextEncodingScope& operator=(const TextEncodingScope&) = delete;
+
+private:
+    Surface& m_s;
+    TextEncoding m_old;
 };
 
 /// Where a tab at pen position x moves the pen in tabbedTextOut: the first of the

@@ -2,6 +2,8 @@
 #include "printing/reportprint.h"
 
 #include "listings/textforms.h"
+#include "platform/charset.h"
+#include "platform/codepage.h"
 
 #include <cmath>
 
@@ -41,7 +43,7 @@ ReportColumns reportColumns(double c) {
 bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInterfacePort& port,
                  const ReportPrintOptions& o) {
     auto rows = ReportRowList::forDestination(ReportDestination::Printer, key, o.memoryProbe);
-    collectReportRows(box, rows, port);
+    collectShownReportRows(box, rows, port, o.defaultCodePage);
     if (!job.start(kReportJobName)) return false;
     job.selectBodyFont();
     ReportColumns col = reportColumns(job.averageCharWidth() / job.scaleX());
@@ -52,12 +54,16 @@ bool printReport(const StorageBox& box, ReportSort key, PrintJob& job, UserInter
             job.newPage();
             pageHeader(job, box.path, o, ++page);
         }
-        job.drawAtColumn(col.name, r.name);
+        // A row of a disk in another code page in UTF-8, where the page draws it.
+        const bool utf8 = r.codePage != kBoxCodePage && job.surface().drawsUtf8();
+        const TextEncoding encoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+        TextEncodingScope scope(job.surface(), utf8);
+        job.drawAtColumn(col.name, rowText(r, r.name, encoding));
         job.drawAtColumn(col.size, sizeText(r.size));
         job.drawAtColumn(col.date, dateText(r.dateTime, o.dateOrder));
         job.drawAtColumn(col.time, timeText(r.dateTime));
-        job.drawAtColumn(col.title, r.diskTitle);
-        job.drawAtColumnAndAdvance(col.comment, r.comment ? *r.comment : std::string_view(" "));
+        job.drawAtColumn(col.title, utf8 ? cp1252ToUtf8(r.diskTitle) : std::string(r.diskTitle));
+        job.drawAtColumnAndAdvance(col.comment, r.comment ? rowText(r, *r.comment, encoding) : " ");
     }
     return job.end();
 }

@@ -30,6 +30,8 @@ struct ReportPrintOptions {
     std::string today;
     DateOrder dateOrder = DateOrder::MonthFirst;
     RowMemoryProbe memoryProbe = {};
+    /// The code page of disks without one of their own.
+    int defaultCodePage = 1252;
 };
 
 /// Collects the rows of box by key, starts "Floppex Report" and prints them; the job is

@@ -1,9 +1,11 @@
 // Collecting a report and the report file.
 #include "printing/reports.h"
 
+#include "catalogue/sidecar.h"
 #include "listings/textforms.h"
 #include "platform/atomicfile.h"
 #include "platform/charset.h"
+#include "platform/codepage.h"
 
 namespace floppex {
 bool boundedInsert(ReportRowList& list, const ReportRow& row, UserInterfacePort& port) {
@@ -20,6 +22,22 @@ bool collectReportRows(const StorageBox& box, ReportRowList& list, UserInterface
             if (onEntry) onEntry(*disk, e);
             if (e.size != 0 && !boundedInsert(list, ReportRow::make(*disk, e), port)) return false;
         }
+    return true;
+}
+
+bool collectShownReportRows(const StorageBox& box, ReportRowList& list, UserInterfacePort& port,
+                            int defaultCodePage, const EntryVisitor& onEntry) {
+    for (const auto& disk : box.disks) {
+        const auto codePage =
+            static_cast<std::uint16_t>(effectiveCodePage(box, *disk, defaultCodePage));
+        for (const FileEntry& e : disk->files) {
+            if (onEntry) onEntry(*disk, e);
+            if (e.size == 0) continue;
+            ReportRow row = ReportRow::make(*disk, e);
+            row.codePage = codePage;
+            if (!boundedInsert(list, row, port)) return false;
+        }
+    }
     return true;
 }
 
@@ -58,6 +76,26 @@ std::string reportFileLine(const ReportRow& row, DateOrder dateOrder) {
     if (row.comment) line += quotedField(*row.comment);
     line += "\r\n";
     return line;
+}
+
+std::string reportFileLineUtf8(const ReportRow& row, DateOrder dateOrder) {
+    if (row.codePage == kBoxCodePage) return cp1252ToUtf8(reportFileLine(row, dateOrder));
+    // The texts in UTF-8 first: a line of two code pages has no one conversion.
+    const std::string name = codePageToUtf8(row.name, row.codePage);
+    const std::string title = cp1252ToUtf8(row.diskTitle);
+    const std::string directory = row.directory ? codePageToUtf8(*row.directory, row.codePage) : "";
+    const std::string comment = row.comment ? codePageToUtf8(*row.comment, row.codePage) : "";
+    ReportRow shown = row;
+    shown.name = name;
+    shown.diskTitle = title;
+    if (row.directory) shown.directory = directory;
+    if (row.comment) shown.comment = comment;
+    return reportFileLine(shown, dateOrder);
+}
+
+std::string rowText(const ReportRow& row, std::string_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? codePageToUtf8(text, row.codePage)
+                                          : codePageToCp1252(text, row.codePage);
 }
 
 std::string reportFileText(const ReportRowList& rows, DateOrder dateOrder) {

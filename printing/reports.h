@@ -3,6 +3,7 @@
 #pragma once
 
 #include "listings/rows.h"
+#include "platform/surface.h"
 #include "platform/systemsettings.h"
 #include "platform/uiport.h"
 
@@ -30,6 +31,10 @@ bool boundedInsert(ReportRowList& list, const ReportRow& row, UserInterfacePort&
 /// false when collecting stopped early.
 bool collectReportRows(const StorageBox& box, ReportRowList& list, UserInterfacePort& port,
                        const EntryVisitor& onEntry = {});
+/// The same, each row marked with its disk's code page (its own, else defaultCodePage), for
+/// a report a user reads rather than a report file.
+bool collectShownReportRows(const StorageBox& box, ReportRowList& list, UserInterfacePort& port,
+                            int defaultCodePage, const EntryVisitor& onEntry = {});
 
 /// A text in double quotes, inner double quotes doubled.
 std::string quotedField(std::string_view text);
@@ -37,6 +42,12 @@ std::string quotedField(std::string_view text);
 /// then the directory in quotes or nothing, the disk title in quotes, the comment in quotes
 /// or nothing; seven comma-separated fields.
 std::string reportFileLine(const ReportRow& row, DateOrder dateOrder);
+/// The line in UTF-8, the disk's texts read in the row's code page (floppex-cli's standard
+/// output and the clipboard; the report file keeps the box's bytes).
+std::string reportFileLineUtf8(const ReportRow& row, DateOrder dateOrder);
+/// A row's disk text (name, comment or directory) for a page: in UTF-8, or in the nearest
+/// 1252 has.
+std::string rowText(const ReportRow& row, std::string_view text, TextEncoding encoding);
 /// All lines of a report file, in list order.
 std::string reportFileText(const ReportRowList& rows, DateOrder dateOrder);
 

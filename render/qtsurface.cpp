@@ -26,8 +26,9 @@ std::string lower(std::string_view s) {
 
 // A tab inside a text is one character as any other, measured and drawn as a blank; only
 // tabbed output moves to stops (Qt would expand it to its own tab positions).
-QString qtText(std::string_view cp1252) {
-    QString s = QString::fromStdString(cp1252ToUtf8(cp1252));
+QString qtText(std::string_view text, TextEncoding encoding) {
+    QString s = QString::fromStdString(encoding == TextEncoding::Utf8 ? std::string(text)
+                                                                      : cp1252ToUtf8(text));
     s.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return s;
 }
@@ -291,12 +292,12 @@ int QtSurface::drawPiece(int x, int y, const QString& s) {
 void QtSurface::textOut(Point p, std::string_view text) {
     if (text.empty()) return;
     prepare();
-    drawPiece(p.x, p.y, qtText(text));
+    drawPiece(p.x, p.y, qtText(text, m_encoding));
 }
 
 Size QtSurface::textExtent(std::string_view text) {
     QFontMetrics fm(m_font, m_painter.device());
-    return {fm.horizontalAdvance(qtText(text)), fm.ascent() + fm.descent()};
+    return {fm.horizontalAdvance(qtText(text, m_encoding)), fm.ascent() + fm.descent()};
 }
 
 TextMetrics QtSurface::textMetrics() {
@@ -317,7 +318,7 @@ Size QtSurface::tabbedTextOut(Point p, std::string_view text, std::span<const in
     QFontMetrics fm(m_font, m_painter.device());
     int blank = fm.horizontalAdvance(QLatin1Char(' '));
     int x = walkTabbedText(p.x, text, stops, blank, [&](int at, std::string_view piece) {
-        return drawPiece(at, p.y, qtText(piece));
+        return drawPiece(at, p.y, qtText(piece, m_encoding));
     });
     return {x - p.x, fm.ascent() + fm.descent()};
 }

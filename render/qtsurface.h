@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QImage;
 class QPainter;
@@ -41,6 +42,10 @@ public:
     /// Called before every drawing operation; print devices use it to begin the page
     /// that an earlier new page left pending.
     void setBeforeDraw(std::function<void()> f) { m_beforeDraw = std::move(f); }
+    TextEncoding setTextEncoding(TextEncoding encoding) override {
+        return std::exchange(m_encoding, encoding);
+    }
+    bool drawsUtf8() const override { return true; }
 
     Pen setPen(const Pen& pen) override;
     Brush setBrush(const Brush& brush) override;
@@ -77,6 +82,7 @@ private:
     Colour m_textColour = kBlack;
     Colour m_background = kWhite;
     BackgroundMode m_bkMode = BackgroundMode::Opaque;
+    TextEncoding m_encoding = TextEncoding::Cp1252;
     LogFont m_logFont;
     QFont m_font;
     Rect m_clip;

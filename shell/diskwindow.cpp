@@ -70,7 +70,7 @@ EntryOrder entryOrder(const DiskRecord& disk, SortOrder order, const RowMemoryPr
 
 DiskWindowModel::DiskWindowModel(StorageBox& box, std::string_view title, const FrameModel& frame,
                                  const RowMemoryProbe& probe)
-    : m_caption(title), m_home(frame.home()), m_screen(frame.screen()) {
+    : m_box(&box), m_caption(title), m_home(frame.home()), m_screen(frame.screen()) {
     m_disk = box.findDiskExact(title);
     if (!m_disk) return;
     EntryOrder order = entryOrder(*m_disk, frame.settings().sortOrder, probe);
@@ -81,6 +81,32 @@ DiskWindowModel::DiskWindowModel(StorageBox& box, std::string_view title, const 
         m_damage = facts->damage;
         m_damaged = damagedEntries(*m_disk, m_damage);
     }
+}
+
+std::vector<std::string> DiskWindowModel::codePageChoices() {
+    std::vector<std::string> lines;
+    for (int cp : knownCodePages())
+        lines.push_back(codePageTitle(cp));
+    return lines;
+}
+
+int DiskWindowModel::codePageChoice() const {
+    const auto pages = knownCodePages();
+    const auto at = std::find(pages.begin(), pages.end(), m_codePage);
+    return at == pages.end() ? -1 : static_cast<int>(at - pages.begin());
+}
+
+std::optional<MessageRequest> DiskWindowModel::chooseCodePage(int codePage) {
+    if (!m_disk || !isKnownCodePage(codePage) || codePageOf(*m_box, *m_disk) == codePage)
+        return std::nullopt;
+    changeFacts(*m_box, *m_disk).codePage = codePage;
+    m_codePage = codePage;
+    // A box with unsaved changes keeps it for its Save, which writes the sidecar with the box.
+    if (m_box->hasUnsavedChanges() || m_box->untitled) return std::nullopt;
+    if (Status s = syncSidecar(*m_box); !s.ok())
+        return MessageRequest{"Cannot keep the code page: " + s.reason, "Error", Buttons::Ok,
+                              Icon::Stop, Owner::Window};
+    return std::nullopt;
 }
 
 bool DiskWindowModel::damaged(int row) const {

@@ -94,6 +94,14 @@ public:
     const std::vector<DiskDamage>& damage() const { return m_damage; }
     /// The disk's code page (its own, else the profile's).
     int codePage() const { return m_codePage; }
+    /// The code page chooser's lines ("437 (DOS, United States)", ...), in knownCodePages()
+    /// order, and the line of the disk's code page.
+    static std::vector<std::string> codePageChoices();
+    int codePageChoice() const;
+    /// The user chose a code page from the chooser: the disk's names are read in it from now
+    /// on, and it is kept in the box's sidecar, at once for a box with nothing unsaved, else
+    /// with its next Save. The message to show when the sidecar could not be written.
+    std::optional<MessageRequest> chooseCodePage(int codePage);
     /// The line of a FileList index, or -1.
     int rowOfEntry(int entryIndex) const;
     /// The lines' files as a drag carries them (draggedFileText), one a line, in the order
@@ -133,6 +141,7 @@ public:
     static std::optional<std::string> fileInfoName(std::string_view line);
 
 private:
+    StorageBox* m_box = nullptr;
     DiskRecord* m_disk = nullptr;
     std::string m_caption;
     std::string m_home;

@@ -1,6 +1,9 @@
 // The find bar's query runs, its refinements, its sorted rows and what it hands on.
 #include "shell/findbar.h"
 
+#include "catalogue/sidecar.h"
+#include "platform/codepage.h"
+
 #include "listings/search.h"
 #include "listings/textforms.h"
 #include "printing/printjob.h"
@@ -74,6 +77,7 @@ std::optional<FindFields> FindBarModel::fieldsOf(const FindBarHit& h) const {
     hit.diskIndex = int(h.disk);
     hit.entryIndex = int(h.entry);
     hit.entry = EntryView::of(d->files[int(h.entry)]);
+    hit.codePage = effectiveCodePage(*m_boxes[h.box].box, *d, m_frame.defaultCodePage());
     EntryView archive;
     if (const FileEntry* a = archiveOf(*d, h.entry)) {
         archive = EntryView::of(*a);
@@ -84,10 +88,12 @@ std::optional<FindFields> FindBarModel::fieldsOf(const FindBarHit& h) const {
 
 void FindBarModel::run(const Query& q) {
     QueryMatcher m(q);
+    m.setDefaultCodePage(m_frame.defaultCodePage());
     m_hits.clear();
     if (m_bases.empty()) {
         for (std::uint32_t b = 0; b < m_boxes.size(); ++b) {
             const StorageBox& box = *m_boxes[b].box;
+            m.setDiskCodePages(diskCodePagesOf(box));
             m.beginBox(box.path);
             for (int d = 0; d < box.disks.size(); ++d) {
                 const DiskRecord& disk = *box.disks[d];
@@ -107,6 +113,7 @@ void FindBarModel::run(const Query& q) {
         const DiskRecord* d = diskOf(h);
         if (!d) continue;
         if (h.box != box) {
+            m.setDiskCodePages(diskCodePagesOf(*m_boxes[h.box].box));
             m.beginBox(m_boxes[h.box].box->path);
             box = h.box;
             disk = ~0u;
@@ -200,7 +207,7 @@ std::string FindBarModel::countText() const {
 std::string FindBarModel::cell(std::size_t row, int column) const {
     if (row >= m_hits.size() || stale()) return {};
     std::optional<FindFields> f = fieldsOf(m_hits[row]);
-    return f ? findCell(*f, column, m_frame.system().dateOrder) : std::string();
+    return f ? findCellUtf8(*f, column, m_frame.system().dateOrder) : std::string();
 }
 
 std::optional<FindFields> FindBarModel::fieldsAt(std::size_t row) const {
@@ -294,7 +301,7 @@ std::string FindBarModel::lines(std::span<const std::size_t> rows) const {
     if (stale()) return text;
     for (std::size_t r : rows)
         if (std::optional<FindFields> f = r < m_hits.size() ? fieldsOf(m_hits[r]) : std::nullopt) {
-            appendFindLine(text, *f, m_frame.system().dateOrder);
+            appendFindLineUtf8(text, *f, m_frame.system().dateOrder);
             text += '\n';
         }
     return text;
@@ -306,7 +313,7 @@ std::string FindBarModel::csv(std::span<const std::size_t> rows) const {
     if (stale()) return text;
     for (std::size_t r : rows)
         if (std::optional<FindFields> f = r < m_hits.size() ? fieldsOf(m_hits[r]) : std::nullopt) {
-            appendFindCsv(text, *f);
+            appendFindCsvUtf8(text, *f);
             text += '\n';
         }
     return text;
@@ -345,12 +352,13 @@ bool printFindResults(const FindBarModel& model, std::span<const std::size_t> ro
             std::optional<FindFields> f = model.fieldsAt(rows[i]);
             if (!f) return std::nullopt;
             PrintedLine l;
-            l.name = std::string(f->name);
+            // The page speaks 1252: a disk's texts in the nearest it has.
+            l.name = codePageToCp1252(f->name, f->codePage);
             l.size = f->size;
             l.dateTime = f->dateTime;
             l.diskTitle = std::string(f->diskTitle);
-            l.last = f->folder;
-            if (!f->comment.empty()) l.last += "  " + std::string(f->comment);
+            l.last = codePageToCp1252(f->folder, f->codePage);
+            if (!f->comment.empty()) l.last += "  " + codePageToCp1252(f->comment, f->codePage);
             return l;
         },
         job, options);

@@ -55,7 +55,8 @@ public:
     /// The queries refined by, first one first.
     const std::vector<std::string>& refinements() const { return m_refinedBy; }
 
-    /// A cell of a row (stored bytes); empty when the row's box or disk has changed.
+    /// A cell of a row in UTF-8 (the disk's texts read in its code page); empty when the
+    /// row's box or disk has changed.
     std::string cell(std::size_t row, int column) const;
     /// Orders the rows by a column (ascending or not), ties kept in search order; the order
     /// stays for the next queries. A column below 0 goes back to search order.
@@ -63,7 +64,8 @@ public:
     int sortColumn() const { return m_sortColumn; }
     bool sortAscending() const { return m_ascending; }
 
-    /// The rows as TAB-separated lines, each with its line end (floppex-cli find's lines).
+    /// The rows as TAB-separated lines in UTF-8, each with its line end (floppex-cli find's
+    /// lines).
     std::string lines(std::span<const std::size_t> rows) const;
     /// A CSV header line and the rows, as floppex-cli find --csv writes them.
     std::string csv(std::span<const std::size_t> rows) const;

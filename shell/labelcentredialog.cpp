@@ -2,6 +2,7 @@
 // the disks of search hits, and Print, Preview and Test.
 #include "shell/labelcentredialog.h"
 
+#include "platform/codepage.h"
 #include "printing/labelprint.h"
 
 #include <algorithm>
@@ -82,7 +83,9 @@ void LabelCentreDialogModel::open(const std::vector<std::string>& preselected) {
 
 RenderContext LabelCentreDialogModel::renderContext() {
     FrameModel& frame = m_box.frame();
-    return {m_port, frame.system().dateOrder, frame.home()};
+    RenderContext ctx{m_port, frame.system().dateOrder, frame.home()};
+    ctx.codePageOf = boxCodePages(m_box.box(), frame.defaultCodePage());
+    return ctx;
 }
 
 bool LabelCentreDialogModel::print() {

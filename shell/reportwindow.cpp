@@ -2,6 +2,8 @@
 #include "shell/reportwindow.h"
 
 #include "listings/textforms.h"
+#include "platform/charset.h"
+#include "platform/codepage.h"
 #include "printing/printjob.h"
 #include "printing/reportprint.h"
 #include "printing/reports.h"
@@ -70,12 +72,14 @@ bool printBoxReport(const StorageBox& box, ReportSort key, FrameModel& frame,
     PrintJob job(frame.printSettings(), port, printerFrom(port), std::move(cursor));
     ReportPrintOptions options{frame.settings().catalogHeader.str(), todayText(),
                                frame.system().dateOrder};
+    options.defaultCodePage = frame.defaultCodePage();
     return printReport(box, key, job, port, options);
 }
 
 ReportWindowModel::ReportWindowModel(const StorageBox& box, ReportSort key,
                                      const ScreenMetrics& screen, DateOrder order,
-                                     UserInterfacePort& port, RowMemoryProbe probe)
+                                     UserInterfacePort& port, RowMemoryProbe probe,
+                                     int defaultCodePage)
     : m_caption(box.path),
       m_rows(ReportRowList::forDestination(ReportDestination::Screen, key, std::move(probe))) {
     // Every entry met is measured, those of size 0 too; the titles over all disks.
@@ -85,20 +89,21 @@ ReportWindowModel::ReportWindowModel(const StorageBox& box, ReportSort key,
     // and each day and time of day once, however many entries share it.
     const int bytesWidth = font.width(sizeText(0)) - font.width("0");
     std::vector<bool> dayMeasured(1 << 16), timeMeasured(1 << 16);
-    collectReportRows(box, m_rows, port, [&](const DiskRecord&, const FileEntry& e) {
-        w[0] = std::max(w[0], font.width(e.name.view()));
-        char digits[16];
-        const char* end = std::to_chars(digits, digits + sizeof digits, e.size).ptr;
-        w[1] = std::max(w[1], font.width(std::string_view(digits, end)) + bytesWidth);
-        if (!dayMeasured[e.dateTime >> 16]) {
-            dayMeasured[e.dateTime >> 16] = true;
-            w[2] = std::max(w[2], font.width(dateText(e.dateTime, order)));
-        }
-        if (!timeMeasured[e.dateTime & 0xFFFF]) {
-            timeMeasured[e.dateTime & 0xFFFF] = true;
-            w[3] = std::max(w[3], font.width(timeText(e.dateTime)));
-        }
-    });
+    collectShownReportRows(
+        box, m_rows, port, defaultCodePage, [&](const DiskRecord&, const FileEntry& e) {
+            w[0] = std::max(w[0], font.width(e.name.view()));
+            char digits[16];
+            const char* end = std::to_chars(digits, digits + sizeof digits, e.size).ptr;
+            w[1] = std::max(w[1], font.width(std::string_view(digits, end)) + bytesWidth);
+            if (!dayMeasured[e.dateTime >> 16]) {
+                dayMeasured[e.dateTime >> 16] = true;
+                w[2] = std::max(w[2], font.width(dateText(e.dateTime, order)));
+            }
+            if (!timeMeasured[e.dateTime & 0xFFFF]) {
+                timeMeasured[e.dateTime & 0xFFFF] = true;
+                w[3] = std::max(w[3], font.width(timeText(e.dateTime)));
+            }
+        });
     for (const auto& d : box.disks)
         w[4] = std::max(w[4], font.width(d->title.view()));
     for (std::size_t c = 1; c < m_layout.positions.size(); ++c)
@@ -113,7 +118,7 @@ std::string ReportWindowModel::cell(int row, int column, DateOrder order) const 
     const ReportRow& r = m_rows[row];
     switch (column) {
     case 0:
-        return std::string(r.name);
+        return codePageToUtf8(r.name, r.codePage);
     case 1:
         return sizeText(r.size);
     case 2:
@@ -121,9 +126,9 @@ std::string ReportWindowModel::cell(int row, int column, DateOrder order) const 
     case 3:
         return timeText(r.dateTime);
     case 4:
-        return std::string(r.diskTitle);
+        return cp1252ToUtf8(r.diskTitle);
     case 5:
-        return r.comment ? std::string(*r.comment) : std::string();
+        return r.comment ? codePageToUtf8(*r.comment, r.codePage) : std::string();
     default:
         return {};
     }
@@ -132,7 +137,7 @@ std::string ReportWindowModel::cell(int row, int column, DateOrder order) const 
 std::string ReportWindowModel::csvLines(std::span<const int> rows, DateOrder order) const {
     std::string text;
     for (int r : rows)
-        text += reportFileLine(m_rows[r], order);
+        text += reportFileLineUtf8(m_rows[r], order);
     return text;
 }
 

@@ -56,7 +56,8 @@ public:
     /// Collects the rows of box by key as a screen report does, the bounded insert's
     /// message through port, and measures the columns with the screen's font.
     ReportWindowModel(const StorageBox& box, ReportSort key, const ScreenMetrics& screen,
-                      DateOrder order, UserInterfacePort& port, RowMemoryProbe probe = {});
+                      DateOrder order, UserInterfacePort& port, RowMemoryProbe probe = {},
+                      int defaultCodePage = 1252);
 
     /// The full path of the box file.
     const std::string& caption() const { return m_caption; }
@@ -66,9 +67,10 @@ public:
 
     const ReportRowList& rows() const { return m_rows; }
     const ReportLayout& layout() const { return m_layout; }
-    /// Column 0 to 5 of a row: name, size, date, time, disk title, comment (empty for none).
+    /// Column 0 to 5 of a row in UTF-8, the disk's texts read in its code page: name, size,
+    /// date, time, disk title, comment (empty for none).
     std::string cell(int row, int column, DateOrder order) const;
-    /// Rows as the report file writes them: CSV lines ending in CR LF.
+    /// Rows as the report file writes them, in UTF-8: CSV lines ending in CR LF.
     std::string csvLines(std::span<const int> rows, DateOrder order) const;
 
 private:

@@ -17,7 +17,7 @@ SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view searchTe
     std::vector<const StorageBox*> boxes;
     for (const BoxDocument* doc : frame.openBoxes())
         boxes.push_back(&doc->box());
-    SearchOutcome outcome = searchBoxes(boxes, searchText);
+    SearchOutcome outcome = searchBoxes(boxes, searchText, {}, frame.defaultCodePage());
     markDamagedHits(frame, outcome.results);
     return outcome;
 }

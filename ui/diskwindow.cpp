@@ -4,6 +4,7 @@
 #include "ui/dialogbuttons.h"
 #include "ui/reachable.h"
 
+#include "platform/codepage.h"
 #include "render/qtcharset.h"
 #include "render/qtsurface.h"
 #include "shell/picturebuttons.h"
@@ -15,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QColor>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -140,8 +142,38 @@ DiskWindow::DiskWindow(DiskWindowModel model, const FrameModel& frame, UserInter
     // The list shows its first lines with nothing selected.
     m_list->scrollToTop();
     m_list->clearSelection();
+    // The code page the disk's names are read in, under the list.
+    m_codePage = new QComboBox(this);
+    m_codePage->setObjectName("codePage");
+    m_codePage->setAccessibleName("Code page");
+    m_codePage->setToolTip("The code page the disk's names and comments are read in");
+    for (const std::string& line : DiskWindowModel::codePageChoices())
+        m_codePage->addItem(QString::fromStdString(line));
+    m_codePage->setCurrentIndex(m_model.codePageChoice());
+    {
+        const QRect list = qtRect(m_model.fileListRect());
+        m_codePage->setGeometry(list.left(), list.bottom() + 2, list.width(),
+                                height() - list.bottom() - 4);
+        // Its label names it to a screen reader too (Qt reads a closed list by its value).
+        auto* label = new QLabel("Code &page:", this);
+        label->setBuddy(m_codePage);
+        label->setAutoFillBackground(true);
+        label->setPalette(textPalette);
+        label->adjustSize();
+        label->move(8, m_codePage->geometry().center().y() - label->height() / 2);
+    }
+    connect(m_codePage, &QComboBox::activated, this, [this](int index) {
+        const auto pages = knownCodePages();
+        if (index < 0 || index >= static_cast<int>(pages.size())) return;
+        std::optional<MessageRequest> problem =
+            m_model.chooseCodePage(pages[static_cast<std::size_t>(index)]);
+        m_entries.beginResetModel();
+        m_entries.endResetModel();
+        if (problem) m_port.messageBox(*problem);
+    });
     setTabOrder(m_icon, m_comment);
     setTabOrder(m_comment, m_list);
+    setTabOrder(m_list, m_codePage);
     closeOnEscape(*this);
 }
 

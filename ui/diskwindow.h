@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -38,6 +39,8 @@ public:
 
 private:
     const DiskWindowModel& m_model;
+
+    friend class DiskWindow;
 };
 
 class DiskWindow : public QWidget {
@@ -52,6 +55,7 @@ public:
     QListView* fileList() const { return m_list; }
     QLineEdit* commentField() const { return m_comment; }
     IconButton* iconButton() const { return m_icon; }
+    QComboBox* codePageChooser() const { return m_codePage; }
     /// Selects the line of a FileList entry and shows it.
     void selectEntry(int entryIndex);
     /// The File Information dialog for the file list's line, as a double-click or Enter
@@ -77,6 +81,7 @@ private:
     EntryListModel m_entries;
     QListView* m_list;
     QLineEdit* m_comment;
+    QComboBox* m_codePage;
     IconButton* m_icon;
     std::vector<QLabel*> m_texts;
     bool m_closed = false;

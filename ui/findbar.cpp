@@ -42,7 +42,7 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const {
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole)
         return {};
-    return toQt(m_model.cell(std::size_t(index.row()), index.column()));
+    return QString::fromStdString(m_model.cell(std::size_t(index.row()), index.column()));
 }
 
 QVariant FindResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -291,7 +291,7 @@ void FindBar::copySelection() {
     followBoxes();
     std::vector<std::size_t> rows = selectedRows();
     if (rows.empty()) return;
-    QApplication::clipboard()->setText(toQt(m_model.lines(rows)));
+    QApplication::clipboard()->setText(QString::fromStdString(m_model.lines(rows)));
 }
 
 void FindBar::printRows() {
@@ -309,7 +309,7 @@ void FindBar::exportCsv() {
     if (!path) return;
     BusyCursor busy;
     // The file is UTF-8, as the command line writes it.
-    const std::string text = cp1252ToUtf8(m_model.csv(rows));
+    const std::string text = m_model.csv(rows);
     Status s = writeFileAtomically(
         *path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (!s.ok())

@@ -39,7 +39,7 @@ int ReportRowsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ReportRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
-    return toQt(m_model.cell(index.row(), index.column(), m_order));
+    return QString::fromStdString(m_model.cell(index.row(), index.column(), m_order));
 }
 
 QVariant ReportRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -62,7 +62,7 @@ ReportWindow* ReportWindow::open(BoxWindow& owner, ReportSort key, UserInterface
     FrameModel& frame = owner.document().frame();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ReportWindowModel model(owner.document().box(), key, frame.screen(), frame.system().dateOrder,
-                            port);
+                            port, {}, frame.defaultCodePage());
     QApplication::restoreOverrideCursor();
     auto* w =
         new ReportWindow(std::move(model), owner.document().box(), frame, port, owner.window());
@@ -112,7 +112,8 @@ void ReportWindow::copySelection() {
         selected.push_back(i.row());
     const std::vector<int> rows =
         rowsToCopy(ListWindow::Report, std::move(selected), m_model.rows().size());
-    QApplication::clipboard()->setText(toQt(m_model.csvLines(rows, m_frame.system().dateOrder)));
+    QApplication::clipboard()->setText(
+        QString::fromStdString(m_model.csvLines(rows, m_frame.system().dateOrder)));
 }
 
 void ReportWindow::print() {

@@ -94,7 +94,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ForegroundRole && hit.damaged) return QColor(Qt::darkRed);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     if (index.column() == kSearchColumns) return toQt(damageCell(hit));
-    return toQt(searchCell(hit, index.column(), m_order));
+    return QString::fromStdString(searchCellUtf8(hit, index.column(), m_order));
 }
 
 QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -289,7 +289,7 @@ void SearchWindow::copySelection() {
         hits.push_back(&m_model.results()[static_cast<std::size_t>(row)]);
     if (hits.empty()) return;
     QApplication::clipboard()->setText(
-        toQt(searchResultsText(hits, m_frame.model().system().dateOrder)));
+        QString::fromStdString(searchResultsText(hits, m_frame.model().system().dateOrder)));
 }
 
 } // namespace floppex

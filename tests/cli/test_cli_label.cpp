@@ -5,6 +5,7 @@
 #include "support/runcli.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -87,6 +88,49 @@ TEST_F(CliImage, RefusedLabelsExitOneWithThePair) {
     r = runCli(cli("label " + shellQuote(dir.file("host"))));
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "No Label\n");
+}
+
+TEST_F(CliImage, LabelsAreReadAndWrittenInTheDisksCodePage) {
+    // mtools told to use code page 866 writes and reads the label's bytes in it.
+    const std::string rc = dir.write("mtoolsrc", "default_codepage=866\n");
+    auto mlabel866 = [&](const std::string& args) {
+        return shell("LC_ALL=C.UTF-8 MTOOLSRC=" + shellQuote(rc) + " mlabel " + args + " -i " +
+                     shellQuote(image) + " ::");
+    };
+    ASSERT_EQ(mlabel866("").code, 0);
+    ASSERT_EQ(shell("LC_ALL=C.UTF-8 MTOOLSRC=" + shellQuote(rc) + " mlabel -i " +
+                    shellQuote(image) + " '::\xD0\x94\xD0\x98\xD0\xA1\xD0\x9A'") // ДИСК
+                  .code,
+              0);
+    auto r = runCli(cli("label B: --codepage 866"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "\xD0\x94\xD0\x98\xD0\xA1\xD0\x9A       \n");
+
+    // Typed in Unicode, written in upper case as the code page's bytes: what mtools reads
+    // back in 866.
+    r = runCli(cli("label B: --codepage 866 --set '\xD0\x9C\xD0\xB8\xD1\x80.1'")); // Мир.1
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(mlabel866("-s").out.find("\xD0\x9C\xD0\x98\xD0\xA0@1"), std::string::npos);
+    EXPECT_EQ(runCli(cli("label B: --codepage 866")).out, "\xD0\x9C\xD0\x98\xD0\xA0@1      \n");
+    // (fsck.fat takes no label beyond ASCII, not even the one mlabel writes, so it is not asked.)
+    const auto boot = TempDir::read(image);
+    EXPECT_EQ(std::string(boot.begin() + 43, boot.begin() + 54), "\x8C\x88\x90@1      ");
+
+    // A character the code page lacks is refused and the label stays.
+    r = runCli(cli("label B: --codepage 850 --set '\xD0\x9C\xD0\xB8\xD1\x80'"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("code page 850 (DOS, Western Europe): \"\xD0\x9C\" is not in it"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(mlabel866("-s").out.find("\xD0\x9C\xD0\x98\xD0\xA0@1"), std::string::npos);
+
+    // The profile's code page is the default; Shift-JIS is cut at 11 bytes between characters.
+    std::ofstream(profile) << "[Floppex]\nCodePage=932\n[Drives]\nB=" << image << "\n";
+    r = runCli(cli("label B: --set '\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF"
+                   "\xE3\x83\xA9\xE3\x83\x99'")); // ディスクラベ: 12 bytes
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(runCli(cli("label B:")).out,
+              "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF\xE3\x83\xA9 \n");
 }
 
 TEST_F(CliImage, ScanOfTheImageGivesTheDosRecords) {

@@ -46,3 +46,17 @@ TEST(CodePage, TextGoesBackToTheSameBytesAndWhatIsMissingIsMarked) {
     EXPECT_EQ(codePageToCp1252("\x8C", 866), "_");
     EXPECT_EQ(codePageToCp1252("CAF\x90", 850), "CAF\xC9");
 }
+
+TEST(CodePage, ExactEncodingNamesTheFirstMissingCharacterAndCutsWholeCharacters) {
+    std::string missing;
+    EXPECT_EQ(utf8ToCodePageExactly("CAF\xC3\x89", 850, &missing), "CAF\x90");
+    EXPECT_EQ(utf8ToCodePageExactly("A\xD0\x9C\xE2\x82\xAC", 850, &missing), std::nullopt);
+    EXPECT_EQ(missing, "\xD0\x9C");
+    EXPECT_EQ(utf8ToCodePageExactly("\x8C", 866, &missing), std::nullopt); // not UTF-8
+    EXPECT_EQ(utf8ToCodePageExactly("?", 866), "?");                       // a "?" is no loss
+    EXPECT_EQ(utf8Upper("caf\xC3\xA9 \xD0\xBC\xD0\xB8\xD1\x80"),
+              "CAF\xC3\x89 \xD0\x9C\xD0\x98\xD0\xA0");
+    EXPECT_EQ(wholeCharacterPrefix("ABCDEFGHIJKL", 11, 850), 11u);
+    EXPECT_EQ(wholeCharacterPrefix("ABCDEFGHIJ\x83\x41", 11, 932), 10u);
+    EXPECT_EQ(wholeCharacterPrefix("ABCDEFGHI\x83\x41", 11, 932), 11u);
+}

@@ -1,7 +1,9 @@
 // The disk window and File Information decided without widgets: the entry order, the
 // comment rules, stepping, the places of the window's parts.
+#include "catalogue/boxfile.h"
 #include "catalogue/damage.h"
 #include "catalogue/sidecar.h"
+#include "platform/codepage.h"
 #include "shell/diskwindow.h"
 
 #include "support/tempdir.h"
@@ -151,6 +153,39 @@ TEST_F(DiskWindowTest, NamesInTheDisksCodePageAndDamagedEntriesMarked) {
     f.codePage = 0;
     profile.writeString("Floppex", "CodePage", "437");
     EXPECT_EQ(DiskWindowModel(box, "Sample", *frame).codePage(), 437);
+}
+
+TEST_F(DiskWindowTest, TheChosenCodePageRereadsTheNamesAndIsKeptInTheSidecar) {
+    TempDir dir;
+    box.path = dir.file("shelf.box");
+    box.clean = false;
+    ASSERT_TRUE(saveBox(box).ok());
+    DiskRecord& d = *box.disks[1];
+    d.files.append(FileEntry::make(0, 0, 5, "\x94\x80\x89\x8B.TXT", 0, 0, -1)); // ФАЙЛ in 866
+    box.clean = false;
+    ASSERT_TRUE(saveBox(box).ok());
+    const std::vector<std::uint8_t> before = TempDir::read(box.path);
+
+    DiskWindowModel m(box, "Sample", *frame);
+    const int row = m.rowOfEntry(d.files.size() - 1);
+    ASSERT_EQ(m.codePageChoices().size(), knownCodePages().size());
+    EXPECT_EQ(m.codePageChoices()[static_cast<std::size_t>(m.codePageChoice())],
+              "1252 (Windows, Western)");
+    EXPECT_EQ(m.chooseCodePage(866), std::nullopt);
+    EXPECT_EQ(m.shownText(row), "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt");
+    EXPECT_EQ(m.codePageChoices()[static_cast<std::size_t>(m.codePageChoice())],
+              "866 (DOS, Cyrillic)");
+    // A saved box keeps the choice in its sidecar at once; the box file stays as it was.
+    EXPECT_EQ(readSidecarCodePages(box.path), (DiskCodePages{{"SAMPLE", 866}}));
+    EXPECT_EQ(TempDir::read(box.path), before);
+    EXPECT_FALSE(box.hasUnsavedChanges());
+
+    // With changes unsaved, the choice waits for the Save that writes the box.
+    m.setIconFile("/home/me/icons/disk.ico");
+    EXPECT_EQ(m.chooseCodePage(437), std::nullopt);
+    EXPECT_EQ(readSidecarCodePages(box.path), (DiskCodePages{{"SAMPLE", 866}}));
+    ASSERT_TRUE(saveBox(box).ok());
+    EXPECT_EQ(readSidecarCodePages(box.path), (DiskCodePages{{"SAMPLE", 437}}));
 }
 
 // A file dragged out carries the disk's title where DOS has the drive, then its path; a

@@ -1,5 +1,7 @@
 // The Report command decided without widgets: the dialog's remembered choices, the report
 // window's rows, columns and place, and the printed report through the print dialog.
+#include "catalogue/sidecar.h"
+#include "printing/reports.h"
 #include "shell/reportwindow.h"
 
 #include "support/recordingprintdevice.h"
@@ -68,6 +70,30 @@ protected:
     ScreenMetrics screen;
     ScriptedPort port;
 };
+
+TEST_F(ReportWindowTest, EachDisksTextsAreShownInItsCodePage) {
+    DiskRecord& a = *box.disks[0];
+    const int c = a.addComment("\x8F\xE0\xA8\xA2\xA5\xE2"); // Привет in 866
+    a.files.append(FileEntry::make(0x20, 0, 7, "\x94\x80\x89\x8B.TXT", 1, -1, c));
+    changeFacts(box, a).codePage = 866;
+    // The other disk has none of its own: the default, 850 here, where 0x82 is é.
+    box.disks[1]->files.append(FileEntry::make(0x20, 0, 5, "CAF\x82.TXT", 1, -1, -1));
+    ReportWindowModel m(box, ReportSort::Size, screen, DateOrder::MonthFirst, port, {}, 850);
+    ASSERT_EQ(m.rows().size(), 4);
+    EXPECT_EQ(m.cell(0, 0, DateOrder::MonthFirst), "Caf\xC3\xA9.txt"); // 5 Bytes
+    EXPECT_EQ(m.cell(1, 0, DateOrder::MonthFirst), "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt");
+    EXPECT_EQ(m.cell(1, 5, DateOrder::MonthFirst),
+              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+    std::vector<int> rows = {1};
+    EXPECT_EQ(m.csvLines(rows, DateOrder::MonthFirst),
+              "\"\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt\",\"7 Bytes\",\" \",\"12:00 "
+              "am\",,\"A\",\"\xD0\x9F\xD1\x80"
+              "\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\"\r\n");
+    // The report file keeps the box's bytes.
+    auto file = ReportRowList::forDestination(ReportDestination::File, ReportSort::Size);
+    collectReportRows(box, file, port);
+    EXPECT_EQ(file[1].name, "\x94\x80\x89\x8B.txt");
+}
 
 TEST_F(ReportWindowTest, RowsColumnsAndPlace) {
     ReportWindowModel m(box, ReportSort::Size, screen, DateOrder::MonthFirst, port);

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,7 +126,7 @@ TEST_F(DiskWindows, ADoubleClickedTitleOpensItsDiskWindowOnce) {
     for (QLabel* l : d->findChildren<QLabel*>())
         painted << l->text();
     EXPECT_EQ(painted, (QStringList{"Games", "123 K Bytes Free", "Added", "Dec 21,1994", "Updated",
-                                    "Jan 2,1995"}));
+                                    "Jan 2,1995", "Code &page:"}));
     EXPECT_EQ(d->findChild<QLabel*>("diskTitle")->pos(), QPoint(100, 5));
 
     EXPECT_EQ(doubleClickTitle("Games"), d);
@@ -205,6 +206,37 @@ TEST_F(DiskWindows, ClosingKeepsTheEditedCommentAndAnIconChangeMarksTheBox) {
     EXPECT_EQ(games.comment.view(), "Shareware games");
     EXPECT_EQ(games.iconFile.view(), f.home.file("icons/star.ico"));
     EXPECT_TRUE(box->document().box().hasUnsavedChanges());
+}
+
+TEST_F(DiskWindows, TheCodePageChooserRereadsTheNamesForAKeyboardUser) {
+    DiskRecord& games = *box->document().box().findDiskExact("Games");
+    games.files.append(FileEntry::make(0x20, 0, 5, "\x94\x80\x89\x8B.TXT", 1, -1, -1)); // ФАЙЛ
+    DiskWindow* d = doubleClickTitle("Games");
+    ASSERT_NE(d, nullptr);
+    QComboBox* chooser = d->codePageChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->accessibleName(), "Code page");
+    // On Linux a closed list is read by its value; its label names it through the relation.
+    const auto labels = d->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [chooser](QLabel* l) { return l->buddy() == chooser; }));
+    EXPECT_EQ(chooser->currentText(), "1252 (Windows, Western)");
+    auto names = [d] {
+        QStringList shown;
+        for (int r = 0; r < d->fileList()->model()->rowCount(); ++r)
+            shown << d->fileList()->model()->index(r, 0).data().toString();
+        return shown;
+    };
+    EXPECT_FALSE(names().contains(QString::fromUtf8("\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt")));
+    chooser->setFocus();
+    const int cyrillic = chooser->findText("866 (DOS, Cyrillic)");
+    ASSERT_GE(cyrillic, 0);
+    while (chooser->currentIndex() != cyrillic)
+        QTest::keyClick(chooser, chooser->currentIndex() < cyrillic ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_TRUE(names().contains(QString::fromUtf8("\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt")))
+        << names().join(", ").toStdString();
+    EXPECT_EQ(codePageOf(box->document().box(), games), 866);
+    shoot(d, "disk-window-code-page");
 }
 
 TEST_F(DiskWindows, DeleteClosesTheWindowOfTheRecordEvenWhenRetitled) {
