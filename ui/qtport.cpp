@@ -142,16 +142,25 @@ void fitFileDialogColumns(QFileDialog& dialog) {
     }
 }
 
+namespace {
+
+// A file dialog's filters as Qt shows them: "Storage Boxes (*.box)".
+QStringList nameFilters(const FileDialogSetup& setup) {
+    QStringList filters;
+    for (const auto& [description, pattern] : setup.filters)
+        filters << QString::fromStdString(description) + " (" + QString::fromStdString(pattern) +
+                       ")";
+    return filters;
+}
+
+} // namespace
+
 std::optional<std::string> QtPort::chooseFile(const FileDialogRequest& r) {
     FileDialogSetup setup = fileDialogSetup(r.kind);
     SplitPath start = splitDialogPath(r.path);
     QFileDialog dlg(owner(Owner::Window), QString::fromStdString(setup.title),
                     QString::fromStdString(start.directory));
-    QStringList filters;
-    for (const auto& [description, pattern] : setup.filters)
-        filters << QString::fromStdString(description) + " (" + QString::fromStdString(pattern) +
-                       ")";
-    dlg.setNameFilters(filters);
+    dlg.setNameFilters(nameFilters(setup));
     dlg.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
     dlg.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(setup.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -169,11 +178,7 @@ std::optional<std::vector<std::string>> QtPort::chooseFiles(const FileDialogRequ
     SplitPath start = splitDialogPath(r.path);
     QFileDialog dlg(owner(Owner::Window), QString::fromStdString(setup.title),
                     QString::fromStdString(start.directory));
-    QStringList filters;
-    for (const auto& [description, pattern] : setup.filters)
-        filters << QString::fromStdString(description) + " (" + QString::fromStdString(pattern) +
-                       ")";
-    dlg.setNameFilters(filters);
+    dlg.setNameFilters(nameFilters(setup));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFiles);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
