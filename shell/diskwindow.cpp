@@ -210,8 +210,8 @@ std::optional<std::string> DiskWindowModel::fileInfoName(std::string_view line) 
 }
 
 FileInfoModel::FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder order,
-                             std::vector<DiskDamage> damage)
-    : m_disk(disk), m_order(order), m_damage(std::move(damage)) {
+                             std::vector<DiskDamage> damage, int codePage)
+    : m_disk(disk), m_order(order), m_damage(std::move(damage)), m_codePage(codePage) {
     for (int i = 0; i < disk.files.size(); ++i)
         if (equalsIgnoreCase(disk.files[i].name.view(), name)) {
             m_current = i;
@@ -221,17 +221,21 @@ FileInfoModel::FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder 
 
 FileInfoFields FileInfoModel::fields() const {
     const FileEntry& e = m_disk.files[m_current];
-    return {std::string(m_disk.commentOf(e)),
-            e.name.str(),
-            std::string(m_disk.directoryOf(e)),
+    auto shown = [this](std::string_view bytes) { return codePageToUtf8(bytes, m_codePage); };
+    return {shown(m_disk.commentOf(e)),
+            shown(e.name.view()),
+            shown(m_disk.directoryOf(e)),
             dateText(e.dateTime, m_order),
             timeText(e.dateTime),
             sizeText(e.size),
-            entryDamageText(m_disk, m_current, m_damage)};
+            shown(entryDamageText(m_disk, m_current, m_damage))};
 }
 
-void FileInfoModel::editComment(std::string_view text) {
-    m_edited = CommentText(text).str();
+void FileInfoModel::editComment(std::string_view utf8) {
+    const std::string bytes = utf8ToCodePage(utf8, m_codePage);
+    m_edited = CommentText(std::string_view(bytes).substr(
+                               0, wholeCharacterPrefix(bytes, CommentText::maxChars, m_codePage)))
+                   .str();
 }
 
 void FileInfoModel::keepComment() {

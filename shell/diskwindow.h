@@ -169,18 +169,21 @@ struct FileInfoFields {
 class FileInfoModel {
 public:
     /// The first entry of the disk's FileList named name, letter case aside; not valid
-    /// when there is none. damage is the disk's damage map, for the entries it hits.
+    /// when there is none. damage is the disk's damage map, for the entries it hits;
+    /// codePage is the one the disk's names and comments are written in.
     FileInfoModel(DiskRecord& disk, std::string_view name, DateOrder order,
-                  std::vector<DiskDamage> damage = {});
+                  std::vector<DiskDamage> damage = {}, int codePage = 1252);
 
     bool valid() const { return m_current >= 0; }
     int current() const { return m_current; }
+    /// The fields as UTF-8 text, names and comments read in the disk's code page.
     FileInfoFields fields() const;
     /// The disk has a damage map with something in it: the dialog shows a Damage line.
     bool showsDamage() const { return !m_damage.empty(); }
 
-    /// The comment field as the user leaves it (at most 40 characters are kept).
-    void editComment(std::string_view text);
+    /// The comment field as the user leaves it, in UTF-8: kept in the disk's code page (a
+    /// character it lacks becomes "_"), at most 40 bytes of whole characters.
+    void editComment(std::string_view utf8);
 
     enum class Step { Stays, Closes };
     /// ">>>" and "<<<": keep the comment, then move on in FileList order; past either end
@@ -196,6 +199,7 @@ private:
     DiskRecord& m_disk;
     DateOrder m_order;
     std::vector<DiskDamage> m_damage;
+    int m_codePage = 1252;
     int m_current = -1;
     std::optional<std::string> m_edited;
 };

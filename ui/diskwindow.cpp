@@ -208,7 +208,8 @@ void DiskWindow::openFileInfo(int row) {
     if (row < 0 || m_fileInfoOpen) return;
     auto name = DiskWindowModel::fileInfoName(m_model.lineText(row));
     if (!name) return;
-    FileInfoModel info(*m_model.disk(), *name, m_frame.system().dateOrder, m_model.damage());
+    FileInfoModel info(*m_model.disk(), *name, m_frame.system().dateOrder, m_model.damage(),
+                       m_model.codePage());
     if (!info.valid()) return;
     FileInfoDialog dialog(info, this);
     m_fileInfoOpen = true;
@@ -252,7 +253,7 @@ FileInfoDialog::FileInfoDialog(FileInfoModel& model, QWidget* parent)
         if (r.id == fileinfoid::Comment) {
             field->setMaxLength(static_cast<int>(CommentText::maxChars));
             connect(field, &QLineEdit::textEdited, this,
-                    [this](const QString& text) { m_model.editComment(fromQt(text)); });
+                    [this](const QString& text) { m_model.editComment(text.toStdString()); });
         } else {
             field->setReadOnly(true);
             field->setFocusPolicy(Qt::ClickFocus);
@@ -296,15 +297,15 @@ QLineEdit* FileInfoDialog::field(int id) const {
 
 void FileInfoDialog::showEntry() {
     FileInfoFields f = m_model.fields();
-    field(fileinfoid::Comment)->setText(toQt(f.comment));
-    field(fileinfoid::Name)->setText(toQt(f.name));
-    field(fileinfoid::Subdirectory)->setText(toQt(f.subdirectory));
-    field(fileinfoid::Date)->setText(toQt(f.date));
-    field(fileinfoid::Time)->setText(toQt(f.time));
-    field(fileinfoid::Size)->setText(toQt(f.size));
+    field(fileinfoid::Comment)->setText(QString::fromStdString(f.comment));
+    field(fileinfoid::Name)->setText(QString::fromStdString(f.name));
+    field(fileinfoid::Subdirectory)->setText(QString::fromStdString(f.subdirectory));
+    field(fileinfoid::Date)->setText(QString::fromStdString(f.date));
+    field(fileinfoid::Time)->setText(QString::fromStdString(f.time));
+    field(fileinfoid::Size)->setText(QString::fromStdString(f.size));
     if (QLineEdit* damage = field(fileinfoid::Damage)) {
-        damage->setText(toQt(f.damage));
-        damage->setToolTip(toQt(f.damage));
+        damage->setText(QString::fromStdString(f.damage));
+        damage->setToolTip(QString::fromStdString(f.damage));
         QPalette colours = damage->palette();
         colours.setColor(QPalette::Text,
                          f.damage.empty() ? palette().color(QPalette::Text) : QColor(Qt::darkRed));

@@ -324,5 +324,35 @@ TEST(FileInformation, TheDamageOfTheEntryShown) {
     EXPECT_EQ(plain.fields().damage, "");
 }
 
+// A disk read in code page 866: File Information shows its name, folder and comment as the
+// disk's code page has them, and keeps a comment typed in Unicode in that code page.
+TEST(FileInformation, NamesAndCommentsInTheDisksCodePage) {
+    auto d = DiskRecord::create("Cyrillic", "/h");
+    const int folder = d->directoryIndexFor("\\\x8f\x80\x8f\x8a\x80\\"); // \ПАПКА\ (866)
+    const int note = d->addComment("\x8f\xe0\xa8\xa2\xa5\xe2");          // Привет
+    d->files.append(FileEntry::make(0x20, 0, 10, "\x94\x80\x89\x8b.TXT", 2, folder, note));
+    FileInfoModel m(*d, "\x94\x80\x89\x8b.TXT", DateOrder::MonthFirst, {}, 866);
+    ASSERT_TRUE(m.valid());
+    const FileInfoFields f = m.fields();
+    EXPECT_EQ(f.name, "\u0424\u0410\u0419\u041b.txt"); // ФАЙЛ.txt
+    EXPECT_EQ(f.subdirectory, "\\\u041f\u0410\u041f\u041a\u0410\\");
+    EXPECT_EQ(f.comment, "\u041f\u0440\u0438\u0432\u0435\u0442");
+
+    // Typed in Unicode, kept as the disk's bytes; a character 866 lacks becomes "_".
+    m.editComment("\u0414\u0430 \u20ac");
+    m.ok();
+    EXPECT_EQ(d->commentOf(d->files[m.current()]), "\x84\xa0 _");
+    EXPECT_EQ(m.fields().comment, "\u0414\u0430 _");
+
+    // Shift-JIS: forty bytes are kept, but never half of a character.
+    FileInfoModel jis(*d, "\x94\x80\x89\x8b.TXT", DateOrder::MonthFirst, {}, 932);
+    std::string typed = "a";
+    for (int i = 0; i < 20; ++i)
+        typed += "\u65e5"; // two bytes each in Shift-JIS
+    jis.editComment(typed);
+    jis.ok();
+    EXPECT_EQ(d->commentOf(d->files[jis.current()]).size(), 39u);
+}
+
 } // namespace
 } // namespace floppex

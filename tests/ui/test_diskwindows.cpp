@@ -237,6 +237,19 @@ TEST_F(DiskWindows, TheCodePageChooserRereadsTheNamesForAKeyboardUser) {
         << names().join(", ").toStdString();
     EXPECT_EQ(codePageOf(box->document().box(), games), 866);
     shoot(d, "disk-window-code-page");
+
+    // File Information reads the name in the same code page.
+    std::string shownName;
+    d->setOnFileInfoShown([&](QDialog& dialog) {
+        shownName = findControl<QLineEdit>(&dialog, fileinfoid::Name)->text().toStdString();
+        QTest::mouseClick(findControl<QPushButton>(&dialog, fileinfoid::Ok), Qt::LeftButton);
+    });
+    const int row = static_cast<int>(
+        names().indexOf(QString::fromUtf8("\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt")));
+    ASSERT_GE(row, 0);
+    test::doubleClick(d->fileList(), d->fileList()->model()->index(row, 0));
+    test::settle();
+    EXPECT_EQ(shownName, "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.txt");
 }
 
 TEST_F(DiskWindows, DeleteClosesTheWindowOfTheRecordEvenWhenRetitled) {
