@@ -35,36 +35,38 @@ using namespace floppex;
 
 namespace {
 
-// A frame of its own over one new box, headless.
-struct FrameWithBox {
+// The program's frame of its own, headless, over a home it never writes.
+struct ProgramFrame {
     Profile profile;
     FrameModel model{"/tmp", profile};
     test::ScriptedPort port;
     DiskServices services;
     std::unique_ptr<FrameWindow> frame;
+
+    void makeFrame() {
+        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
+                                              programWindows(port));
+    }
+};
+
+// A frame of its own over one new box.
+struct FrameWithBox : ProgramFrame {
     BoxWindow* box = nullptr;
 
     FrameWithBox() {
-        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
-                                              programWindows(port));
+        makeFrame();
         box = frame->openBox(model.newBox());
     }
 };
 
 // The program's frame over one box of two disks: 16,380 entries hit by *.TXT, and a disk
 // of a million-entry box's size in its other entries, all in memory.
-struct Program {
-    Profile profile;
-    FrameModel model{"/tmp", profile};
-    test::ScriptedPort port;
-    DiskServices services;
-    std::unique_ptr<FrameWindow> frame;
+struct Program : ProgramFrame {
     BoxWindow* box = nullptr;
 
     Program() {
         model.settings().sortOrder = SortOrder::Name;
-        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
-                                              programWindows(port));
+        makeFrame();
         BoxCreation c = model.newBox();
         box = frame->openBox(c);
         auto hits = DiskRecord::create("Hits", "/tmp");
@@ -389,17 +391,11 @@ BENCHMARK(BM_ReportWindowToFirstFrame)->Unit(benchmark::kMillisecond)->Iteration
 
 // The frame over the heavy box (FLOPPEX_HEAVY_BOX, as bench/cli-paths makes it; else 1,000
 // disks of 1,073 entries made here), read as Open reads it.
-struct HeavyProgram {
-    Profile profile;
-    FrameModel model{"/tmp", profile};
-    test::ScriptedPort port;
-    DiskServices services;
-    std::unique_ptr<FrameWindow> frame;
+struct HeavyProgram : ProgramFrame {
     std::size_t entries = 0;
 
     HeavyProgram() {
-        frame = std::make_unique<FrameWindow>(model, port, services, std::vector<char>{},
-                                              programWindows(port));
+        makeFrame();
         std::string path;
         if (const char* given = std::getenv("FLOPPEX_HEAVY_BOX"); given && *given) path = given;
         BoxWindow* box =
