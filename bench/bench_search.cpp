@@ -197,6 +197,28 @@ void BM_SearchCommentResults(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchCommentResults)->Unit(benchmark::kMillisecond);
 
+// A search as the results window runs it, every disk read in one code page: state.range(0)
+// is the code page, state.range(1) 0 for the name pattern and 1 for a comment text. Rows of
+// one kind compare a code page's query with the same query on the 1252 box.
+void BM_SearchInCodePage(benchmark::State& state) {
+    const int codePage = int(state.range(0));
+    const char* text = state.range(1) ? "letters Tax" : kPattern;
+    long hits = 0;
+    double ns = medianNs(state, [&] {
+        SearchRun run = SearchRun::forUtf8(text);
+        run.readInCodePages(codePage);
+        run.search(searchBox());
+        hits = long(run.finish().results.size());
+        benchmark::DoNotOptimize(hits);
+    });
+    state.counters["hits"] = double(hits);
+    state.counters["ns_per_entry"] = ns / double(kEntries);
+}
+BENCHMARK(BM_SearchInCodePage)
+    ->ArgsProduct({{1252, 437, 850, 852, 866, 932}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+
 // 16,380 rows by name from one disk of the floor's first 16,380 names.
 void BM_ReportCollectAndSort(benchmark::State& state) {
     runFloor();
