@@ -511,11 +511,18 @@ std::string_view nameExtension(std::string_view name) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
-// "*" takes any run of characters and "?" any one; glob is upper case.
-bool globMatchesUpper(std::string_view text, std::string_view glob) {
+// "*" takes any run of characters and "?" any one; glob is folded.
+bool globMatchesUpper(std::string_view text, std::string_view glob, const CaseFold& fold) {
+    std::string folded;
+    if (fold.doubleByte()) {
+        folded = fold.fold(text);
+        text = folded;
+    }
     std::size_t t = 0, g = 0, starG = std::string_view::npos, starT = 0;
     while (t < text.size()) {
-        if (g < glob.size() && (glob[g] == '?' || glob[g] == asciiUpper(text[t]))) {
+        if (g < glob.size() &&
+            (glob[g] == '?' || static_cast<unsigned char>(glob[g]) ==
+                                   fold.folded(static_cast<unsigned char>(text[t])))) {
             ++t;
             ++g;
         } else if (g < glob.size() && glob[g] == '*') {
@@ -543,6 +550,12 @@ std::string queryErrorText(const QueryError& error) {
 
 std::string encodeCp1252(std::string_view utf8) {
     return utf8ToCp1252(utf8);
+}
+
+std::optional<std::string> termBytes(const QueryTerm& term, int codePage) {
+    // A regular expression is matched as written; the other texts are matched folded.
+    if (term.kind == TermKind::Regex) return utf8ToCodePageExactly(term.text, codePage);
+    return caseFold(codePage).foldUtf8(term.text);
 }
 
 std::string_view EntryView::nameView() const {
@@ -593,10 +606,11 @@ void QueryMatcher::encodeTerms(int codePage) {
             if (codePage != kBoxCodePage && t.perDisk) continue;
             std::string bytes;
             t.unwritable = false;
+            t.fold = &caseFold(t.perDisk ? kBoxCodePage : codePage);
             if (m_encode != encodeCp1252 || (t.perDisk && codePage == kBoxCodePage)) {
                 bytes = m_encode(q.text);
-            } else if (std::optional<std::string> exact = utf8ToCodePageExactly(q.text, codePage)) {
-                bytes = std::move(*exact);
+            } else if (std::optional<std::string> bytesOf = termBytes(q, codePage)) {
+                bytes = std::move(*bytesOf);
             } else {
                 bytes = utf8ToCodePage(q.text, codePage);
                 t.unwritable = true;
@@ -606,18 +620,18 @@ void QueryMatcher::encodeTerms(int codePage) {
             t.regex.reset();
             switch (q.kind) {
             case TermKind::Pattern:
-                t.pattern.emplace(bytes);
-                if (q.field == QueryField::NameOrComment) t.needle.emplace(bytes);
+                t.pattern.emplace(bytes, *t.fold);
+                if (q.field == QueryField::NameOrComment) t.needle.emplace(bytes, *t.fold);
                 break;
             case TermKind::Text:
-                t.needle.emplace(bytes);
+                t.needle.emplace(bytes, *t.fold);
                 break;
             case TermKind::Regex:
                 // Checked when parsed; should another encoding spoil it, it matches nothing.
                 t.regex = Regex::compile(bytes, q.letterCase);
                 break;
             case TermKind::Glob:
-                t.glob = asciiUpper(bytes);
+                t.glob = t.fold->fold(bytes);
                 break;
             default:
                 break;
@@ -643,14 +657,17 @@ bool QueryMatcher::textMatches(Term& t, std::string_view text) const {
     return false;
 }
 
-bool QueryMatcher::beginDisk(const DiskRecord& disk) {
-    m_disk = &disk;
+int QueryMatcher::codePageOfTitle(std::string_view title) const {
     int codePage = m_defaultCodePage;
     if (m_diskCodePages && !m_diskCodePages->empty())
-        if (auto it = m_diskCodePages->find(sidecarKey(disk.title.view()));
-            it != m_diskCodePages->end())
+        if (auto it = m_diskCodePages->find(sidecarKey(title)); it != m_diskCodePages->end())
             codePage = it->second;
-    if (!isKnownCodePage(codePage)) codePage = kBoxCodePage;
+    return isKnownCodePage(codePage) ? codePage : kBoxCodePage;
+}
+
+bool QueryMatcher::beginDisk(const DiskRecord& disk) {
+    m_disk = &disk;
+    const int codePage = codePageOfTitle(disk.title.view());
     if (codePage != m_codePage) encodeTerms(codePage);
     m_comments = disk.comments.items().data();
     m_commentCount = disk.comments.size();
@@ -723,7 +740,7 @@ bool QueryMatcher::termMatches(Term& t, const EntryView& e, const EntryView* arc
         }
         break;
     case TermKind::Glob:
-        hit = globMatchesUpper(nameExtension(e.nameView()), t.glob);
+        hit = globMatchesUpper(nameExtension(e.nameView()), t.glob, *t.fold);
         break;
     case TermKind::Size:
         hit = e.size >= t.low && e.size <= t.high;

@@ -79,15 +79,19 @@ std::string queryErrorText(const QueryError& error);
 
 /// What ext: looks at: the text after a name's last period, empty without one.
 std::string_view nameExtension(std::string_view name);
-/// "*" takes any run of characters and "?" any one; text is compared in upper case with
-/// glob, which must be upper case.
-bool globMatchesUpper(std::string_view text, std::string_view glob);
+/// "*" takes any run of characters and "?" any one; text is compared case-blind in fold's
+/// code page with glob, which must be folded.
+bool globMatchesUpper(std::string_view text, std::string_view glob,
+                      const CaseFold& fold = caseFold(1252));
 
 /// The stored texts are Windows-1252; a query's texts are turned into the bytes of the
 /// disks they are matched against by an encoding (UTF-8 in, stored bytes out).
 using TextEncoder = std::string (*)(std::string_view utf8);
 /// The encoding of every stored text: UTF-8 to Windows-1252.
 std::string encodeCp1252(std::string_view utf8);
+/// The bytes an entry term (a pattern, text or extension: folded; a regular expression: as
+/// written) is matched with on a disk in codePage; std::nullopt when no text there can hold it.
+std::optional<std::string> termBytes(const QueryTerm& term, int codePage);
 
 /// One entry as a query sees it: its stored fields, wherever they are held.
 struct EntryView {
@@ -150,6 +154,8 @@ public:
     bool allInBoxCodePage() const;
     /// The code page the current disk's names and comments are matched and shown in.
     int codePage() const { return m_codePage; }
+    /// The code page a disk of the current box with this title is read in.
+    int codePageOfTitle(std::string_view title) const;
 
     /// The box whose disks follow, by its path (box: looks at its file name).
     void beginBox(std::string_view boxPath);
@@ -224,6 +230,8 @@ private:
         /// The term's text has a character the current disk's code page lacks, so no text
         /// of the disk holds it.
         bool unwritable = false;
+        /// The case folding the term's texts are matched with.
+        const CaseFold* fold = nullptr;
         std::optional<NamePattern> pattern;
         std::optional<CaseBlindNeedle> needle;
         std::optional<Regex> regex;

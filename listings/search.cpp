@@ -84,11 +84,13 @@ constexpr std::size_t kShownCommentChars = 40;
 // for the pattern, that is: the positions before the name's end and before the first "*"
 // agree, and then either the name ended on a "?", or the pattern has a "*" there, or both
 // parts end together.
-bool NamePattern::Part::matches(const char* name, int nameLength) const {
+bool NamePattern::Part::matches(const char* name, int nameLength, const CaseFold& fold) const {
     const int compared = nameLength < star ? nameLength : star;
     for (int i = 0; i < compared; ++i) {
-        char p = text[static_cast<std::size_t>(i)];
-        if (p != '?' && p != asciiUpper(name[i])) return false;
+        const char p = text[static_cast<std::size_t>(i)];
+        if (p != '?' &&
+            static_cast<unsigned char>(p) != fold.folded(static_cast<unsigned char>(name[i])))
+            return false;
     }
     if (nameLength < star) return text[static_cast<std::size_t>(nameLength)] == '?';
     return star < length || nameLength == length;
@@ -103,8 +105,10 @@ bool NamePattern::Part::matchesWords(std::uint64_t w0, std::uint64_t w1, int nam
 
 // Base part and extension part at the last period; a text without one has its first 8
 // characters as base and three blanks as extension.
-NamePattern::NamePattern(std::string_view searchText) {
-    std::string upper = asciiUpper(searchText);
+NamePattern::NamePattern(std::string_view searchText, const CaseFold& fold) : m_fold(&fold) {
+    const std::string upper = fold.fold(searchText);
+    for (char c : upper)
+        m_beyondAscii |= fold.foldsBeyondAscii(static_cast<unsigned char>(c));
     std::string_view text(upper);
     std::size_t dot = text.rfind('.');
     if (dot == std::string_view::npos) {
@@ -114,19 +118,21 @@ NamePattern::NamePattern(std::string_view searchText) {
         m_base = makePart(text.substr(0, dot));
         m_ext = makePart(text.substr(dot));
     }
-    m_extWithoutPeriod = m_ext.matches("   ", 3);
-    auto lanes = [](const Part& part, Lanes& l, int at, unsigned& care) {
+    m_extWithoutPeriod = m_ext.matches("   ", 3, fold);
+    // A name's byte matches a pattern's when it is the byte or its case partner.
+    auto lanes = [&fold](const Part& part, Lanes& l, int at, unsigned& care) {
         for (std::size_t i = 0; i < part.text.size() && at + int(i) < 16; ++i) {
             char c = part.text[i];
             l.upper[std::size_t(at) + i] = static_cast<unsigned char>(c);
-            l.lower[std::size_t(at) + i] = static_cast<unsigned char>(asciiLower(c));
+            l.lower[std::size_t(at) + i] = fold.partner(static_cast<unsigned char>(c));
             if (c != '?' && i < 16) care |= 1u << i;
         }
     };
     lanes(m_base, m_baseLanes, 0, m_baseCare);
     for (std::size_t i = 0; i < 8 && i < m_base.text.size(); ++i) {
         const char c = m_base.text[i];
-        if (c == '*' || c == '?') break;
+        // The prefix is compared after the word-wise fold, which knows only A-Z.
+        if (c == '*' || c == '?' || fold.foldsBeyondAscii(static_cast<unsigned char>(c))) break;
         m_prefix |= std::uint64_t(static_cast<unsigned char>(c)) << (8 * i);
         m_prefixMask |= std::uint64_t(0xFF) << (8 * i);
     }
@@ -143,10 +149,25 @@ bool NamePattern::matchesEntry(const FileEntry& entry) const {
 }
 
 bool NamePattern::matchesRaw(const unsigned char* at) const {
+    if (m_fold->doubleByte()) {
+        // Shift-JIS names are folded a character at a time before they are compared.
+        unsigned char folded[16];
+        std::memcpy(folded, at, sizeof folded);
+        std::size_t n = 0;
+        while (n < 13 && folded[n])
+            ++n;
+        m_fold->foldInPlace(reinterpret_cast<char*>(folded), n);
+        return matchesRawFolded(folded, true);
+    }
+    return matchesRawFolded(at, false);
+}
+
+bool NamePattern::matchesRawFolded(const unsigned char* at, bool prefolded) const {
     // A name that matches begins with the base part's characters before its first wildcard
     // (a name shorter than them, or with its period among them, matches no more than one
     // that differs in them).
-    if ((foldWord(load64(at)) & m_prefixMask) != m_prefix) return false;
+    const std::uint64_t head = prefolded ? load64(at) : foldWord(load64(at));
+    if ((head & m_prefixMask) != m_prefix) return false;
 #if defined(__SSE2__)
     // The 13 name bytes and the three behind them, read as one vector; bytes from the
     // name's zero on (or from the 13th, which ends every name) are masked out.
@@ -182,17 +203,24 @@ bool NamePattern::matchesRaw(const unsigned char* at) const {
 }
 
 bool NamePattern::matches(std::string_view name) const {
+    if (m_fold->doubleByte()) return matchesFolded(m_fold->fold(name));
+    return matchesFolded(name);
+}
+
+bool NamePattern::matchesFolded(std::string_view name) const {
+    const CaseFold& fold = *m_fold;
     std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
-        return m_base.matches(name.data(), static_cast<int>(name.size() < 8 ? name.size() : 8)) &&
-               m_ext.matches("   ", 3);
-    return m_base.matches(name.data(), static_cast<int>(dot)) &&
-           m_ext.matches(name.data() + dot, static_cast<int>(name.size() - dot));
+        return m_base.matches(name.data(), static_cast<int>(name.size() < 8 ? name.size() : 8),
+                              fold) &&
+               m_ext.matches("   ", 3, fold);
+    return m_base.matches(name.data(), static_cast<int>(dot), fold) &&
+           m_ext.matches(name.data() + dot, static_cast<int>(name.size() - dot), fold);
 }
 
 bool NamePattern::matchesField(const EntryName& field) const {
 #ifdef __SIZEOF_INT128__
-    if constexpr (kWordWise) {
+    if (kWordWise && !m_beyondAscii && !m_fold->doubleByte()) {
         // The 13 stored bytes as two words read straight from the field (the second read
         // overlaps the first so as not to pass the field's end).
         const auto* raw = reinterpret_cast<const unsigned char*>(field.raw());
@@ -229,23 +257,42 @@ bool NamePattern::matchesFieldBytewise(const EntryName& field) const {
     int length = 0, dot = -1;
     for (; length < 12 && s[length]; ++length)
         if (s[length] == '.') dot = length;
-    if (dot < 0) return m_base.matches(s, length < 8 ? length : 8) && m_ext.matches("   ", 3);
-    return m_base.matches(s, dot) && m_ext.matches(s + dot, length - dot);
+    char folded[13];
+    if (m_fold->doubleByte()) {
+        std::memcpy(folded, s, std::size_t(length));
+        m_fold->foldInPlace(folded, std::size_t(length));
+        s = folded;
+    }
+    const CaseFold& fold = *m_fold;
+    if (dot < 0)
+        return m_base.matches(s, length < 8 ? length : 8, fold) && m_ext.matches("   ", 3, fold);
+    return m_base.matches(s, dot, fold) && m_ext.matches(s + dot, length - dot, fold);
 }
 
-bool nameMatches(std::string_view name, std::string_view pattern) {
-    return NamePattern(pattern).matches(name);
+bool nameMatches(std::string_view name, std::string_view pattern, const CaseFold& fold) {
+    return NamePattern(pattern, fold).matches(name);
 }
 
-bool containsUpper(std::string_view text, std::string_view needle) {
+bool containsUpper(std::string_view text, std::string_view needle, const CaseFold& fold) {
     if (needle.empty()) return true;
     if (needle.size() > text.size()) return false;
+    if (fold.doubleByte()) {
+        // Folded a character at a time, and matched only where a character starts.
+        const std::string folded = fold.fold(text);
+        for (std::size_t i = 0; i + needle.size() <= folded.size();
+             i += std::size_t(fold.characterBytes(static_cast<unsigned char>(folded[i]))))
+            if (std::string_view(folded).substr(i, needle.size()) == needle) return true;
+        return false;
+    }
+    auto f = [&fold](char c) {
+        return static_cast<char>(fold.folded(static_cast<unsigned char>(c)));
+    };
     const char first = needle[0];
     const std::size_t last = text.size() - needle.size();
     for (std::size_t i = 0; i <= last; ++i) {
-        if (asciiUpper(text[i]) != first) continue;
+        if (f(text[i]) != first) continue;
         std::size_t k = 1;
-        while (k < needle.size() && asciiUpper(text[i + k]) == needle[k])
+        while (k < needle.size() && f(text[i + k]) == needle[k])
             ++k;
         if (k == needle.size()) return true;
     }
@@ -264,20 +311,21 @@ std::string_view boxNameOf(std::string_view path) {
     return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 
-CaseBlindNeedle::CaseBlindNeedle(std::string_view text) : m_upper(asciiUpper(text)) {
+CaseBlindNeedle::CaseBlindNeedle(std::string_view text, const CaseFold& fold)
+    : m_fold(&fold), m_upper(fold.fold(text)) {
 #if defined(__SSE2__)
     auto lanes = [this](std::size_t i, __m128i& upper, __m128i& lower) {
         char c = i < m_upper.size() ? m_upper[i] : '\0';
         upper = _mm_set1_epi8(c);
-        lower = _mm_set1_epi8(asciiLower(c));
+        lower = _mm_set1_epi8(static_cast<char>(m_fold->partner(static_cast<unsigned char>(c))));
     };
     lanes(0, m_firstUpper, m_firstLower);
     lanes(1, m_secondUpper, m_secondLower);
 #endif
 }
 
-SearchMatcher::SearchMatcher(std::string_view searchText)
-    : m_needle(searchText), m_pattern(searchText) {}
+SearchMatcher::SearchMatcher(std::string_view searchText, const CaseFold& fold)
+    : m_needle(searchText, fold), m_pattern(searchText, fold) {}
 
 std::string_view SearchMatcher::commentText(const DiskRecord& disk, const FileEntry& e,
                                             bool& hasComment) {
@@ -290,6 +338,7 @@ std::string_view SearchMatcher::commentText(const DiskRecord& disk, const FileEn
 bool CaseBlindNeedle::inComment(const CommentText& comment) const {
     const std::size_t n = m_upper.size();
     if (n == 0) return true;
+    if (m_fold->doubleByte()) return inCommentBytewise(comment);
 #if defined(__SSE2__)
     {
         // Where the needle's first two characters stand (either case), over the field's 41
@@ -314,14 +363,15 @@ bool CaseBlindNeedle::inComment(const CommentText& comment) const {
         for (; cand; cand &= cand - 1) {
             std::size_t i = std::size_t(std::countr_zero(cand));
             std::size_t j = 2;
-            while (j < n && asciiUpper(static_cast<char>(s[i + j])) == m_upper[j])
+            while (j < n && m_fold->folded(s[i + j]) == static_cast<unsigned char>(m_upper[j]))
                 ++j;
             if (j >= n) return true;
         }
         return false;
     }
 #endif
-    if constexpr (!kWordWise) return inCommentBytewise(comment);
+    if (!kWordWise || m_fold->foldsBeyondAscii(static_cast<unsigned char>(m_upper[0])))
+        return inCommentBytewise(comment);
     // Candidates for the needle's first character, found eight bytes at a time over the
     // first 40 bytes (the 41st is the field's closing zero), up to the text's end.
     const auto* s = reinterpret_cast<const unsigned char*>(comment.raw());
@@ -336,7 +386,7 @@ bool CaseBlindNeedle::inComment(const CommentText& comment) const {
             std::size_t i = 8 * k + std::size_t(std::countr_zero(cand) >> 3);
             std::size_t j = 1;
             while (j < n && i + j < 40 && s[i + j] &&
-                   asciiUpper(static_cast<char>(s[i + j])) == m_upper[j])
+                   m_fold->folded(s[i + j]) == static_cast<unsigned char>(m_upper[j]))
                 ++j;
             if (j == n) return true;
         }
@@ -351,13 +401,18 @@ bool CaseBlindNeedle::inCommentBytewise(const CommentText& comment) const {
     const char* s = comment.raw();
     const std::size_t n = m_upper.size();
     if (n == 0) return true;
-    const char first = m_upper[0];
     constexpr std::size_t limit =
         kSearchedCommentChars < CommentText::width ? kSearchedCommentChars : CommentText::width;
+    if (m_fold->doubleByte())
+        return containsUpper(comment.view().substr(0, limit), m_upper, *m_fold);
+    auto f = [this](char c) {
+        return static_cast<char>(m_fold->folded(static_cast<unsigned char>(c)));
+    };
+    const char first = m_upper[0];
     for (std::size_t i = 0; i < limit && s[i]; ++i) {
-        if (asciiUpper(s[i]) != first) continue;
+        if (f(s[i]) != first) continue;
         std::size_t k = 1;
-        while (k < n && i + k < limit && asciiUpper(s[i + k]) == m_upper[k])
+        while (k < n && i + k < limit && f(s[i + k]) == m_upper[k])
             ++k;
         if (k == n) return true;
     }
@@ -435,9 +490,12 @@ SearchRun::SearchRun(std::string_view searchText, MemoryProbe probe)
     : m_matcher(searchText), m_utf8(cp1252ToUtf8(searchText)), m_list(std::move(probe)) {}
 
 SearchRun SearchRun::forUtf8(std::string_view utf8, MemoryProbe probe) {
-    SearchRun run(utf8ToCp1252(utf8).substr(0, kSearchTextChars), std::move(probe));
+    // Folded first, so that a letter 1252 has in one case only is found in the other.
+    const std::optional<std::string> folded = caseFold(kBoxCodePage).foldUtf8(utf8);
+    SearchRun run((folded ? *folded : utf8ToCp1252(utf8)).substr(0, kSearchTextChars),
+                  std::move(probe));
     run.m_utf8 = std::string(utf8);
-    run.m_unwritableIn1252 = !utf8ToCodePageExactly(utf8, kBoxCodePage);
+    run.m_unwritableIn1252 = !folded;
     return run;
 }
 
@@ -451,9 +509,10 @@ const SearchMatcher* SearchRun::matcherFor(int codePage) {
     auto it = m_matchers.find(codePage);
     if (it == m_matchers.end()) {
         std::optional<SearchMatcher> matcher;
-        if (std::optional<std::string> bytes = utf8ToCodePageExactly(m_utf8, codePage)) {
+        const CaseFold& fold = caseFold(codePage);
+        if (std::optional<std::string> bytes = fold.foldUtf8(m_utf8)) {
             bytes->resize(wholeCharacterPrefix(*bytes, kSearchTextChars, codePage));
-            matcher.emplace(*bytes);
+            matcher.emplace(*bytes, fold);
         }
         it = m_matchers.emplace(codePage, std::move(matcher)).first;
     }

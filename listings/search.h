@@ -5,6 +5,7 @@
 
 #include "catalogue/records.h"
 #include "catalogue/sidecar.h"
+#include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/systemsettings.h"
 
@@ -58,10 +59,11 @@ std::string searchLine(const SearchResult& r, DateOrder order);
 /// At most this many characters of a search text count.
 inline constexpr std::size_t kSearchTextChars = 12;
 
-/// A name pattern made once from the search text (upper-cased A-Z only).
+/// A name pattern made once from the search text, in the bytes of the code page whose case
+/// folding it matches with (1252 unless given).
 class NamePattern {
 public:
-    explicit NamePattern(std::string_view searchText);
+    explicit NamePattern(std::string_view searchText, const CaseFold& fold = caseFold(1252));
     /// The name matches when its base part and its extension part (split at the last
     /// period; without one: the first 8 characters and three blanks) match the pattern's.
     bool matches(std::string_view name) const;
@@ -87,12 +89,20 @@ public:
         std::uint64_t care[2] = {0, 0};
         /// What decides after the compared positions, by the name part's length (0-12).
         bool tailOk[13] = {};
-        bool matches(const char* name, int nameLength) const;
+        /// name's bytes compared as fold folds them.
+        bool matches(const char* name, int nameLength, const CaseFold& fold) const;
         /// The same on a name part held as two words of upper-cased bytes.
         bool matchesWords(std::uint64_t w0, std::uint64_t w1, int nameLength) const;
     };
 
 private:
+    bool matchesFolded(std::string_view name) const;
+    bool matchesRawFolded(const unsigned char* at, bool prefolded) const;
+
+    const CaseFold* m_fold;
+    // A character of the pattern has a case partner beyond A-Z, which the word-wise fold
+    // does not know.
+    bool m_beyondAscii = false;
     Part m_base;
     Part m_ext;
     // The vector form of the pattern: the base part's characters in upper and lower case
@@ -112,11 +122,14 @@ private:
     bool m_extWithoutPeriod = false; // the extension part against three blanks
 };
 
-/// Name match of one name against a pattern, both compared in upper case.
-bool nameMatches(std::string_view name, std::string_view pattern);
+/// Name match of one name against a pattern, both compared case-blind in fold's code page.
+bool nameMatches(std::string_view name, std::string_view pattern,
+                 const CaseFold& fold = caseFold(1252));
 
-/// Case-blind (A-Z only) plain substring test; upperNeedle must already be upper case.
-bool containsUpper(std::string_view text, std::string_view upperNeedle);
+/// Case-blind plain substring test in fold's code page; foldedNeedle must already be
+/// folded. In a double-byte code page the needle matches only from a character's start.
+bool containsUpper(std::string_view text, std::string_view foldedNeedle,
+                   const CaseFold& fold = caseFold(1252));
 
 /// The comment shown for a comment text: the part before "Archive" (at most 40
 /// characters) when "Archive" occurs at its sixth character or later, else the text.
@@ -125,19 +138,23 @@ std::string_view commentShown(std::string_view commentText);
 /// The file name of a box path, after its last separator ("/" or "\").
 std::string_view boxNameOf(std::string_view path);
 
-/// A piece of text looked for without regard to the case of A-Z and a-z.
+/// A piece of text looked for without regard to letter case in a code page (1252 unless
+/// given), text being in its bytes.
 class CaseBlindNeedle {
 public:
-    explicit CaseBlindNeedle(std::string_view text);
+    explicit CaseBlindNeedle(std::string_view text, const CaseFold& fold = caseFold(1252));
     /// Whether the needle occurs in a stored comment field (an empty needle always does).
     bool inComment(const CommentText& comment) const;
     /// The same one byte at a time (the reference for the vector scan).
     bool inCommentBytewise(const CommentText& comment) const;
     /// Whether the needle occurs in text.
-    bool in(std::string_view text) const { return containsUpper(text, m_upper); }
+    bool in(std::string_view text) const { return containsUpper(text, m_upper, *m_fold); }
+    /// The needle folded.
     const std::string& upper() const { return m_upper; }
+    const CaseFold& fold() const { return *m_fold; }
 
 private:
+    const CaseFold* m_fold;
     std::string m_upper;
 #if defined(__SSE2__)
     // The needle's first two characters in both cases, for the vector scan.
@@ -148,7 +165,7 @@ private:
 /// What one search tests for each entry.
 class SearchMatcher {
 public:
-    explicit SearchMatcher(std::string_view searchText);
+    explicit SearchMatcher(std::string_view searchText, const CaseFold& fold = caseFold(1252));
     /// The comment text the search looks at: the first 50 characters of the entry's
     /// comment; empty view with hasComment false when the entry has none.
     static std::string_view commentText(const DiskRecord& disk, const FileEntry& e,

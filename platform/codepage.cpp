@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <map>
 #include <memory>
+#include <vector>
 #include <wctype.h>
 
 namespace floppex {
@@ -235,6 +236,147 @@ std::size_t wholeCharacterPrefix(std::string_view bytes, std::size_t maxBytes, i
         at += n;
     }
     return at;
+}
+
+namespace {
+
+locale_t unicodeLocale() {
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    return unicode;
+}
+
+// The code point of the UTF-8 sequence at text[i], i moved past it; std::nullopt for a
+// malformed one.
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80    ? 1
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC0 ? 2
+                                         : 0;
+    if (n == 0 || i + n > text.size()) return std::nullopt;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (b & 0x3F);
+    }
+    i += n;
+    return c;
+}
+
+// Simple case folding as the C library's lower-case map gives it; the Turkish i's keep
+// their own (İ would otherwise join i, and ı would join I through its upper case).
+char32_t foldedCodePoint(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    if (c == 0x130 || c == 0x131 || unicodeLocale() == nullptr) return c;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), unicodeLocale()));
+}
+
+bool isLeadByte932(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+} // namespace
+
+CaseFold::CaseFold(int codePage)
+    : m_codePage(isKnownCodePage(codePage) ? codePage : kBoxCodePage),
+      m_doubleByte(m_codePage == 932) {
+    for (int b = 0; b < 256; ++b)
+        m_folded[std::size_t(b)] = m_partner[std::size_t(b)] = static_cast<unsigned char>(b);
+    if (m_doubleByte) return;
+    // Each byte's character, folded; the bytes of one folded character form a case pair.
+    std::array<char32_t, 256> decoded{};
+    std::map<char32_t, std::vector<unsigned char>> pairs;
+    for (int b = 0; b < 256; ++b) {
+        const char one = static_cast<char>(b);
+        const std::string utf8 = codePageToUtf8(std::string_view(&one, 1), m_codePage);
+        std::size_t at = 0;
+        const std::optional<char32_t> c = nextCodePoint(utf8, at);
+        if (!c || *c == 0xFFFD || at != utf8.size()) continue;
+        decoded[std::size_t(b)] = *c;
+        pairs[foldedCodePoint(*c)].push_back(static_cast<unsigned char>(b));
+    }
+    for (auto& [key, bytes] : pairs) {
+        // The upper-case member stands for the pair; a character without a case, for itself.
+        unsigned char stand = bytes.front();
+        for (unsigned char b : bytes)
+            if (decoded[b] != key) stand = b;
+        m_byFolded.emplace(key, stand);
+        for (unsigned char b : bytes)
+            m_folded[b] = stand;
+        if (bytes.size() == 2) {
+            m_partner[bytes[0]] = bytes[1];
+            m_partner[bytes[1]] = bytes[0];
+        }
+    }
+}
+
+int CaseFold::sources(unsigned char b, unsigned char out[2]) const {
+    out[0] = b;
+    if (m_doubleByte) {
+        // A full-width capital's trail byte also stands for the small letter's.
+        if (b >= 0x60 && b <= 0x79) {
+            out[1] = static_cast<unsigned char>(b + 0x21);
+            return 2;
+        }
+        return 1;
+    }
+    if (m_partner[b] == b) return 1;
+    out[1] = m_partner[b];
+    return 2;
+}
+
+void CaseFold::foldInPlace(char* text, std::size_t n) const {
+    if (!m_doubleByte) {
+        for (std::size_t i = 0; i < n; ++i)
+            text[i] = static_cast<char>(m_folded[static_cast<unsigned char>(text[i])]);
+        return;
+    }
+    for (std::size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (isLeadByte932(b) && i + 1 < n) {
+            // Full-width a-z (82 81-82 9A) to A-Z (82 60-82 79).
+            const auto t = static_cast<unsigned char>(text[i + 1]);
+            if (b == 0x82 && t >= 0x81 && t <= 0x9A) text[i + 1] = static_cast<char>(t - 0x21);
+            i += 2;
+            continue;
+        }
+        text[i] = asciiUpper(text[i]);
+        ++i;
+    }
+}
+
+std::string CaseFold::fold(std::string_view bytes) const {
+    std::string out(bytes);
+    foldInPlace(out.data(), out.size());
+    return out;
+}
+
+std::optional<std::string> CaseFold::foldUtf8(std::string_view utf8) const {
+    if (m_doubleByte) {
+        std::optional<std::string> bytes = utf8ToCodePageExactly(utf8, m_codePage);
+        if (bytes) foldInPlace(bytes->data(), bytes->size());
+        return bytes;
+    }
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> c = nextCodePoint(utf8, i);
+        if (!c) return std::nullopt;
+        auto it = m_byFolded.find(foldedCodePoint(*c));
+        if (it == m_byFolded.end()) return std::nullopt;
+        out += static_cast<char>(it->second);
+    }
+    return out;
+}
+
+const CaseFold& caseFold(int codePage) {
+    static const std::array<CaseFold, 6> folds = {CaseFold(437), CaseFold(850), CaseFold(852),
+                                                  CaseFold(866), CaseFold(932), CaseFold(1252)};
+    for (const CaseFold& f : folds)
+        if (f.codePage() == codePage) return f;
+    return folds[5];
 }
 
 } // namespace floppex

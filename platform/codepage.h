@@ -6,6 +6,9 @@
 
 #include "platform/profile.h"
 
+#include <array>
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,5 +50,55 @@ std::string utf8Upper(std::string_view utf8);
 /// The length of the longest start of a disk's bytes, at most maxBytes long, that cuts no
 /// double-byte character of the code page in two.
 std::size_t wholeCharacterPrefix(std::string_view bytes, std::size_t maxBytes, int codePage);
+
+/// Letter case in a code page, for matching a disk's names and comments without regard to
+/// it. Each character of the disk's bytes stands for its decoded character's simple case
+/// folding (dotted and dotless i fold to themselves, as outside Turkish they must), so
+/// "caf\u00E9" finds "CAF\x90.TXT" on an 850 disk; in Shift-JIS only the ASCII and
+/// full-width Latin letters fold, a character at a time, so that a trail byte is never
+/// taken for a letter. Folded text keeps the length of its bytes.
+class CaseFold {
+public:
+    explicit CaseFold(int codePage);
+
+    int codePage() const { return m_codePage; }
+    /// Shift-JIS: text is to be folded with foldInPlace before its bytes are compared, and
+    /// folded() and partner() are then the identity.
+    bool doubleByte() const { return m_doubleByte; }
+    /// The byte that stands for b's case pair (its upper-case member, A-Z for a-z).
+    unsigned char folded(unsigned char b) const { return m_folded[b]; }
+    /// The other member of b's case pair; b itself when it has none. Every case pair of the
+    /// single-byte code pages has at most two bytes.
+    unsigned char partner(unsigned char b) const { return m_partner[b]; }
+    /// Whether b or its partner lies outside A-Z, a-z while the two differ: letters that an
+    /// ASCII-only fold would miss.
+    bool foldsBeyondAscii(unsigned char b) const {
+        return m_partner[b] != b && (b >= 0x80 || m_partner[b] >= 0x80);
+    }
+    /// The bytes of the character that starts with b: 2 for a Shift-JIS lead byte, else 1.
+    int characterBytes(unsigned char b) const {
+        return m_doubleByte && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+    }
+    /// The bytes whose folded form can be b (b first), the count returned: for looking up
+    /// keys made from raw bytes.
+    int sources(unsigned char b, unsigned char out[2]) const;
+
+    void foldInPlace(char* text, std::size_t n) const;
+    std::string fold(std::string_view bytes) const;
+    /// Text typed in UTF-8 as the folded bytes of the code page; std::nullopt when a
+    /// character, folded, is none of the code page's (then no text of a disk in it holds it).
+    std::optional<std::string> foldUtf8(std::string_view utf8) const;
+
+private:
+    int m_codePage;
+    bool m_doubleByte = false;
+    std::array<unsigned char, 256> m_folded{};
+    std::array<unsigned char, 256> m_partner{};
+    // Each character's folded code point, for text typed in UTF-8: the byte standing for it.
+    std::map<char32_t, unsigned char> m_byFolded;
+};
+
+/// The case folding of a known code page (1252 for any other), made once.
+const CaseFold& caseFold(int codePage);
 
 } // namespace floppex

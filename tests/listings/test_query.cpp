@@ -302,7 +302,7 @@ TEST(Query, TermsMatchTheirFields) {
 
 TEST(Query, TextsOfTheQueryAreMatchedAsStoredBytes) {
     // The query comes in UTF-8, the catalogue holds Windows-1252: é is 0xE9 on both sides,
-    // and only A-Z and a-z fold.
+    // and É (0xC9) is its upper case; a regular expression is matched as written.
     StorageBox box;
     box.path = "/b/x.box";
     auto d = DiskRecord::create("Caf\xE9", "/h");
@@ -322,7 +322,8 @@ TEST(Query, TextsOfTheQueryAreMatchedAsStoredBytes) {
     };
     EXPECT_EQ(count("résumé"), 1);
     EXPECT_EQ(count("RéSUMé"), 1);
-    EXPECT_EQ(count("RÉSUMÉ"), 0); // É is not é's upper case for the catalogue
+    EXPECT_EQ(count("RÉSUMÉ"), 1);
+    EXPECT_EQ(count("re:/RÉSUMÉ/"), 0);
     EXPECT_EQ(count("name:cafÉ.txt"), 1);
     EXPECT_EQ(count("disk:café"), 1);
     EXPECT_EQ(count("re:/^r.sum/"), 1);

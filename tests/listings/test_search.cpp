@@ -234,9 +234,25 @@ TEST(Search, GuardedInsertionChoosesTheCaptionByCount) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {
-    // Random names and patterns over a small alphabet, with bytes after the stored name's
-    // zero as a file may leave them; all three ways of matching must agree.
+// Random names and patterns over a small alphabet, with bytes after the stored name's zero
+// as a file may leave them; all three ways of matching must agree, in each code page. The
+// alphabets hold letters with case partners beyond A-Z (and in Shift-JIS full-width letters
+// and a lead byte whose trail byte is an ASCII letter).
+class WordWise : public ::testing::TestWithParam<std::pair<int, std::string>> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, WordWise,
+    ::testing::Values(std::pair<int, std::string>{1252, "ABab.._?*Z\xE9\xC9"},
+                      std::pair<int, std::string>{437, "ABab.._?*\x82\x90\xE4\xE5"},
+                      std::pair<int, std::string>{850, "ABab.._?*\x82\x90\xD5I"},
+                      std::pair<int, std::string>{866, "ABab.._?*\x84\xA4\x9F\xEF"},
+                      std::pair<int, std::string>{852, "ABab.._?*\xA5\xA4\xE4"},
+                      std::pair<int, std::string>{932, "ABab.._?*\x82\x60\x81\x83"}),
+    [](const auto& info) { return std::to_string(info.param.first); });
+
+TEST_P(WordWise, MatchingAgreesWithTheByteRule) {
+    const CaseFold& fold = caseFold(GetParam().first);
+    const std::string& alphabet = GetParam().second;
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     auto rnd = [&state] {
         state ^= state << 13;
@@ -244,11 +260,10 @@ TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {
         state ^= state << 17;
         return state;
     };
-    const char alphabet[] = "ABab.._?*Z\xE9";
     auto text = [&](std::size_t maxLen) {
         std::string s;
         for (std::size_t n = rnd() % (maxLen + 1); n > 0; --n)
-            s += alphabet[rnd() % (sizeof alphabet - 1)];
+            s += alphabet[rnd() % alphabet.size()];
         return s;
     };
     int names = 0, comments = 0;
@@ -262,7 +277,7 @@ TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {
         raw[name.size()] = 0;
         FixedText<13> field;
         field.setRaw(raw);
-        NamePattern p(pattern);
+        NamePattern p(pattern, fold);
         bool byView = p.matches(field.view());
         names += byView;
         ASSERT_EQ(p.matchesField(field), byView) << pattern << " / " << name;
@@ -286,11 +301,8 @@ TEST(Search, WordWiseMatchingAgreesWithTheByteRule) {
         if (comment.size() < 41) craw[comment.size()] = 0;
         FixedText<41> cfield;
         cfield.setRaw(craw);
-        SearchMatcher m(needle);
-        std::string upper = needle;
-        for (char& c : upper)
-            c = asciiUpper(c);
-        bool plain = containsUpper(cfield.view(), upper);
+        SearchMatcher m(needle, fold);
+        bool plain = containsUpper(cfield.view(), fold.fold(needle), fold);
         comments += plain;
         ASSERT_EQ(m.commentHits(cfield), plain) << needle << " / " << comment;
         ASSERT_EQ(m.commentHitsBytewise(cfield), plain) << needle << " / " << comment;

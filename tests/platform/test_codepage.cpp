@@ -60,3 +60,67 @@ TEST(CodePage, ExactEncodingNamesTheFirstMissingCharacterAndCutsWholeCharacters)
     EXPECT_EQ(wholeCharacterPrefix("ABCDEFGHIJ\x83\x41", 11, 932), 10u);
     EXPECT_EQ(wholeCharacterPrefix("ABCDEFGHI\x83\x41", 11, 932), 11u);
 }
+
+TEST(CodePage, LettersFoldAsTheirCharactersDoInEveryCodePage) {
+    // A disk's bytes and a text typed in UTF-8 meet when their folded forms are the same.
+    struct Case {
+        int codePage;
+        const char* stored;
+        const char* typed;
+        bool same;
+    } cases[] = {
+        {1252, "CAF\xC9.TXT", "caf\xC3\xA9.txt", true},          // É and é
+        {1252, "\xFF", "\xC5\xB8", true},                        // ÿ and Ÿ
+        {1252, "\xB5", "\xC2\xB5", true},                        // µ has no case: itself
+        {437, "CAF\x90.TXT", "caf\xC3\xA9.txt", true},           // É (0x90) and é
+        {437, "\xE9", "\xCE\xB8", true},                         // Θ, typed as θ (437 lacks it)
+        {437, "\xA0", "\xC3\x81", true},                         // á, typed as Á (437 lacks it)
+        {850, "CAF\x90.TXT", "caf\xC3\xA9.txt", true},           // É and é
+        {850, "\xD5", "I", false},                               // ı is not I
+        {850, "\xD5", "\xC4\xB1", true},                         // ı is ı
+        {852, "\xA4\x9F", "\xC4\x84\xC4\x8C", true},             // ąč and ĄČ
+        {866, "\x84\x8E\x91", "\xD0\xB4\xD0\xBE\xD1\x81", true}, // ДОС and дос
+        {866, "\xA4\xAE\xE1", "\xD0\x94\xD0\x9E\xD0\xA1", true}, // дос and ДОС
+        {866, "\xF1", "\xD0\x81", true},                         // ё and Ё
+        {866, "\x84\x8E\x91", "DOC", false},                     // Cyrillic is not Latin
+        {932, "readme", "README", true},                         // ASCII letters fold
+        {932, "\x82\x60\x82\x61", "\xEF\xBD\x81\xEF\xBD\x82", true}, // ＡＢ and ａｂ
+        {932, "\x82\x60", "A", false},                               // full-width is not ASCII
+        {932, "\x83\x61", "\xE3\x82\xA2", false}, // ヂ: its trail byte is no "a"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.codePage) + " " + c.typed);
+        const CaseFold& fold = caseFold(c.codePage);
+        const std::optional<std::string> typed = fold.foldUtf8(c.typed);
+        ASSERT_TRUE(typed.has_value());
+        EXPECT_EQ(fold.fold(c.stored) == *typed, c.same);
+    }
+    // A character that no case of the code page holds cannot be typed for it.
+    EXPECT_FALSE(caseFold(866).foldUtf8("caf\xC3\xA9"));
+    EXPECT_FALSE(caseFold(1252).foldUtf8("\xD0\x94"));
+    EXPECT_FALSE(caseFold(1252).foldUtf8("\xCE\x9C")); // Greek Μ is no 1252 µ
+    EXPECT_FALSE(caseFold(850).foldUtf8("\xFF"));
+}
+
+TEST(CodePage, EachCaseOfASingleByteCodePageIsAPairOfBytes) {
+    // The matchers compare a byte with a pattern's byte and its one partner; that holds only
+    // when every byte's case pair, worked out from the characters, has at most two members.
+    for (int cp : {437, 850, 852, 866, 1252}) {
+        SCOPED_TRACE(cp);
+        const CaseFold& fold = caseFold(cp);
+        int pairs = 0;
+        for (int a = 0; a < 256; ++a) {
+            const auto b = static_cast<unsigned char>(a);
+            EXPECT_EQ(fold.folded(fold.partner(b)), fold.folded(b));
+            EXPECT_EQ(fold.partner(fold.partner(b)), b);
+            pairs += fold.partner(b) != b;
+            for (int o = 0; o < 256; ++o) {
+                const auto c = static_cast<unsigned char>(o);
+                if (c != b && c != fold.partner(b)) {
+                    ASSERT_NE(fold.folded(c), fold.folded(b)) << a << " " << o;
+                }
+            }
+        }
+        EXPECT_GT(pairs, 2 * 26); // A-Z and more
+    }
+}
