@@ -22,6 +22,9 @@ struct TextInputRequest {
     std::string prompt;
     std::string initial;
     std::size_t size = 21;
+    /// The text comes back in UTF-8, whatever it holds (else in Windows-1252, as the box
+    /// keeps it).
+    bool utf8 = false;
 };
 
 enum class FileKind { Report, BoxOpen, Icon, BoxSave, Csv, Dat };

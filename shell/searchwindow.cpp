@@ -10,14 +10,19 @@
 namespace floppex {
 
 TextInputRequest searchTextRequest() {
-    return {"", "File Name (Wildcards OK) or Comments", "*.*", kSearchTextChars + 1};
+    TextInputRequest r{"", "File Name (Wildcards OK) or Comments", "*.*", kSearchTextChars + 1};
+    // Typed as a user writes it: a Cyrillic or Central European name is found on the disks
+    // whose code page holds it.
+    r.utf8 = true;
+    return r;
 }
 
-SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view searchText) {
-    std::vector<const StorageBox*> boxes;
+SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view utf8) {
+    SearchRun run = SearchRun::forUtf8(utf8);
+    run.readInCodePages(frame.defaultCodePage());
     for (const BoxDocument* doc : frame.openBoxes())
-        boxes.push_back(&doc->box());
-    SearchOutcome outcome = searchBoxes(boxes, searchText, {}, frame.defaultCodePage());
+        if (!run.search(doc->box())) break;
+    SearchOutcome outcome = run.finish();
     markDamagedHits(frame, outcome.results);
     return outcome;
 }

@@ -20,9 +20,10 @@ namespace floppex {
 /// The text input of Search For File: no caption, the prompt, "*.*", at most 12 characters.
 TextInputRequest searchTextRequest();
 
-/// The whole search over the frame's open boxes, in opening order; hits on entries that
-/// their disk's damage map hits are marked damaged.
-SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view searchText);
+/// The whole search over the frame's open boxes, in opening order, for a text typed in
+/// UTF-8, which each disk is searched for in its code page; hits on entries that their
+/// disk's damage map hits are marked damaged.
+SearchOutcome searchOpenBoxes(const FrameModel& frame, std::string_view utf8);
 
 /// Marks each hit whose entry the damage map of its disk (in the open box of its path)
 /// hits, as the disk window marks it.

@@ -125,7 +125,7 @@ std::optional<std::string> QtPort::inputText(const TextInputRequest& r) {
     layout->addWidget(buttons);
     fixDialogSize(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    return fromQt(edit->text());
+    return r.utf8 ? edit->text().toStdString() : fromQt(edit->text());
 }
 
 void fitFileDialogColumns(QFileDialog& dialog) {

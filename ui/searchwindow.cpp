@@ -143,7 +143,7 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     setObjectName("TSearchWindow");
     keepOnScreen(*this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(toQt(searchText));
+    setWindowTitle(QString::fromStdString(searchText));
     setWindowIcon(QIcon(":/pictures/Found"));
     Rect r = searchWindowRect(frame.model().settings());
     // The window's frame, its caption included, stands at the corner of the screen.
@@ -178,10 +178,10 @@ SearchWindow::SearchWindow(FrameWindow& frame, const std::string& searchText, Se
     // status bar and to a screen reader.
     const std::string summary =
         searchSummary(searchText, m_model.results().size(), outcome.partial);
-    setAccessibleDescription(toQt(summary));
-    m_view->setAccessibleDescription(toQt(summary));
-    frame.model().showStatus(summary);
-    m_empty = new QLabel(toQt(summary + "."), this);
+    setAccessibleDescription(QString::fromStdString(summary));
+    m_view->setAccessibleDescription(QString::fromStdString(summary));
+    frame.model().showStatus(utf8ToCp1252(summary)); // the status bar shows the box's text
+    m_empty = new QLabel(QString::fromStdString(summary + "."), this);
     m_empty->setObjectName("noMatch");
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);

@@ -55,7 +55,7 @@ private:
 class SearchWindow : public QWidget {
     Q_OBJECT
 public:
-    /// Search For File with the confirmed text: searches every open box of the frame (the
+    /// Search For File with the confirmed text (UTF-8): searches every open box of the frame (the
     /// wait cursor meanwhile), shows the limit's message, then the window.
     static SearchWindow* open(FrameWindow& frame, const std::string& searchText,
                               UserInterfacePort& port);

@@ -12,6 +12,7 @@
 #include "ui/guifixture.h"
 #include "ui/picturebuttons.h"
 #include "ui/programwindows.h"
+#include "ui/qtport.h"
 #include "ui/searchwindow.h"
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -406,6 +408,57 @@ TEST_F(DiskWindows, FreeSpaceListsTheDisksLargestFirst) {
     EXPECT_NE(findControl<QPushButton>(&dialog, 1), nullptr);
     dialog.show();
     shoot(&dialog, "free-space");
+}
+
+TEST_F(DiskWindows, SearchForFileFindsANameTypedInItsDisksCodePage) {
+    StorageBox& stored = box->document().box();
+    DiskRecord& games = *stored.findDiskExact("Games");
+    games.files.append(FileEntry::make(0x20, 0, 5, "\x84\x8E\x91.TXT", 1, -1, -1)); // ДОС.TXT
+    changeFacts(stored, games).codePage = 866;
+    const QString typedName = QString::fromUtf8("\xD0\xB4\xD0\xBE\xD1\x81*.txt"); // дос*.txt
+    // The name typed into the dialog itself, in lower case.
+    QtPort qt;
+    std::function<void(int)> typeWhenShown = [&](int tries) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&, tries] {
+                QWidget* w = QApplication::activeModalWidget();
+                if (!w) {
+                    if (tries > 0) typeWhenShown(tries - 1);
+                    return;
+                }
+                auto* edit = w->findChild<QLineEdit*>();
+                ASSERT_NE(edit, nullptr);
+                edit->selectAll();
+                // Key presses that carry the characters, as a Cyrillic keyboard sends them.
+                for (QChar c : typedName) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(edit, &press);
+                }
+                QTest::keyClick(edit, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+    };
+    typeWhenShown(1000);
+    const std::optional<std::string> typed = qt.inputText(searchTextRequest());
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(QString::fromStdString(*typed), typedName);
+
+    SearchWindow* s = SearchWindow::open(*frame, *typed, f.port);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), typedName);
+    ASSERT_EQ(s->view()->model()->rowCount(), 1);
+    EXPECT_TRUE(s->view()->model()->index(0, 1).data().toString().startsWith(
+        QString::fromUtf8("\xD0\x94\xD0\x9E\xD0\xA1"))); // ДОС
+    EXPECT_EQ(s->view()->model()->index(0, 5).data().toString(), "Games");
+    s->close();
+
+    // Read in 1252 the same bytes are other letters, which the Cyrillic text does not find.
+    changeFacts(stored, games).codePage = 1252;
+    SearchWindow* again = SearchWindow::open(*frame, *typed, f.port);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->view()->model()->rowCount(), 0);
+    again->close();
 }
 
 TEST_F(DiskWindows, SearchShowsEveryHitAndLeadsBackToItsDisk) {
