@@ -985,10 +985,12 @@ private:
     std::vector<std::uint64_t> m_words;
 };
 
+// The entries whose names and comments can match a query on the disks of one code page:
+// the index holds the stored bytes, which are matched as the scan matches them there.
 class Candidates {
 public:
-    explicit Candidates(const OpenIndex& index, std::string_view boxName)
-        : m_index(index), m_boxName(boxName) {}
+    Candidates(const OpenIndex& index, std::string_view boxName, int codePage)
+        : m_index(index), m_boxName(boxName), m_codePage(codePage), m_fold(caseFold(codePage)) {}
 
     // The entries that can match the query; none when the index cannot narrow it.
     std::optional<EntrySet> of(const Query& q) {
@@ -1026,14 +1028,22 @@ private:
 
     // The names of the buckets a name pattern can match in: without a period only names
     // without one; with an extension free of wildcards only that extension's.
+    // Buckets hold the extensions that are the same in upper case A-Z; an extension with a
+    // letter that folds beyond them (or a Shift-JIS one) can be in several.
     void addPatternNames(std::string_view bytes, EntrySet& set) {
-        const std::string upper = asciiUpper(bytes);
+        const std::string upper = m_fold.fold(bytes);
         const std::size_t dot = upper.rfind('.');
-        const NamePattern pattern(bytes);
+        const NamePattern pattern(bytes, m_fold);
+        const auto oneBucket = [&](std::string_view ext) {
+            return !m_fold.doubleByte() && std::none_of(ext.begin(), ext.end(), [&](char c) {
+                return m_fold.foldsBeyondAscii(static_cast<unsigned char>(c));
+            });
+        };
         std::optional<std::string> bucket;
         if (dot == std::string::npos)
             bucket = "";
-        else if (upper.find_first_of("*?", dot) == std::string::npos)
+        else if (upper.find_first_of("*?", dot) == std::string::npos &&
+                 oneBucket(std::string_view(upper).substr(dot)))
             bucket = upper.substr(dot);
         for (std::size_t b = 0; b < m_index.bucketStarts.size(); ++b) {
             const std::uint32_t first = m_index.bucketStarts[b];
@@ -1048,17 +1058,21 @@ private:
             if (test(m_index.names.text(n))) addNamePostings(n, set);
     }
 
-    // Comments holding a text: through the trigrams of the text when it has any.
+    // Comments holding a text: through the trigrams of the text when it has any. A trigram
+    // is three stored bytes in upper case A-Z, so each of the text's is looked up in every
+    // form its bytes have on a disk (a letter with a case partner beyond A-Z in either).
     void addCommentText(const CaseBlindNeedle& needle, EntrySet& set) {
         const std::string& upper = needle.upper();
         std::vector<std::uint32_t> found;
         bool first = true;
         for (std::size_t i = 0; i + 3 <= upper.size(); ++i) {
-            std::optional<std::uint32_t> t = trigram(trigramAt(upper, i));
             std::vector<std::uint32_t> ids;
-            if (t)
-                m_ok &= readPostings(m_index.trigrams.postings(*t), m_index.comments.count(),
-                                     [&](std::uint32_t c) { ids.push_back(c); });
+            for (std::uint32_t key : trigramForms(upper, i))
+                if (std::optional<std::uint32_t> t = trigram(key))
+                    m_ok &= readPostings(m_index.trigrams.postings(*t), m_index.comments.count(),
+                                         [&](std::uint32_t c) { ids.push_back(c); });
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
             if (first) {
                 found = std::move(ids);
                 first = false;
@@ -1089,6 +1103,23 @@ private:
             if (test(d.title)) set.addRange(d.firstEntry, d.firstEntry + d.entries);
     }
 
+    std::vector<std::uint32_t> trigramForms(std::string_view folded, std::size_t at) const {
+        std::vector<std::uint32_t> keys{0};
+        for (std::size_t k = 0; k < 3; ++k) {
+            unsigned char sources[2];
+            const int n = m_fold.sources(static_cast<unsigned char>(folded[at + k]), sources);
+            std::vector<std::uint32_t> longer;
+            for (std::uint32_t key : keys)
+                for (int s = 0; s < n; ++s)
+                    longer.push_back(key << 8 |
+                                     std::uint8_t(asciiUpper(static_cast<char>(sources[s]))));
+            keys = std::move(longer);
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
+    }
+
     std::optional<std::uint32_t> trigram(std::uint32_t key) const {
         std::uint32_t lo = 0, hi = m_index.trigrams.count();
         while (lo < hi) {
@@ -1107,17 +1138,28 @@ private:
 
     // Adds what the term can match; false when that can be any entry.
     bool addTerm(const QueryTerm& t, EntrySet& set) {
-        const std::string bytes = encodeCp1252(t.text);
+        // Disk titles and box names are the box's own text; the rest is the disks', in
+        // their code page, where a term it cannot hold matches nothing.
+        const bool boxText = t.field == QueryField::Disk || t.field == QueryField::Box;
+        std::string bytes;
+        if (boxText) {
+            bytes = encodeCp1252(t.text);
+        } else if (std::optional<std::string> b = termBytes(t, m_codePage)) {
+            bytes = std::move(*b);
+        } else {
+            return true;
+        }
         auto regex = [&]() { return Regex::compile(bytes, t.letterCase); };
         switch (t.kind) {
         case TermKind::Pattern:
             addPatternNames(bytes, set);
-            if (t.field == QueryField::NameOrComment) addCommentText(CaseBlindNeedle(bytes), set);
+            if (t.field == QueryField::NameOrComment)
+                addCommentText(CaseBlindNeedle(bytes, m_fold), set);
             return true;
         case TermKind::Text:
             switch (t.field) {
             case QueryField::Comment:
-                addCommentText(CaseBlindNeedle(bytes), set);
+                addCommentText(CaseBlindNeedle(bytes, m_fold), set);
                 return true;
             case QueryField::Disk: {
                 CaseBlindNeedle needle(bytes);
@@ -1157,12 +1199,17 @@ private:
             }
         }
         case TermKind::Glob: {
-            const std::string glob = asciiUpper(bytes);
+            const std::string glob = m_fold.fold(bytes);
+            auto matches = [&](std::uint32_t n) {
+                return globMatchesUpper(nameExtension(m_index.names.text(n)), glob, m_fold);
+            };
             for (std::size_t b = 0; b < m_index.bucketStarts.size(); ++b) {
                 const std::uint32_t first = m_index.bucketStarts[b];
-                if (!globMatchesUpper(nameExtension(m_index.names.text(first)), glob)) continue;
+                // The names of a bucket fold alike, except in Shift-JIS, whose trail bytes
+                // do not fold where A-Z in upper case does.
+                if (!m_fold.doubleByte() && !matches(first)) continue;
                 for (std::uint32_t n = first; n < m_index.bucketEnd(b); ++n)
-                    addNamePostings(n, set);
+                    if (!m_fold.doubleByte() || matches(n)) addNamePostings(n, set);
             }
             return true;
         }
@@ -1173,6 +1220,8 @@ private:
 
     const OpenIndex& m_index;
     std::string_view m_boxName;
+    int m_codePage;
+    const CaseFold& m_fold;
     bool m_ok = true;
 };
 
@@ -1236,16 +1285,37 @@ bool readBox(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t n) {
 IndexFind findWithIndex(const std::string& boxPath, const std::string& indexPath,
                         const Query& query, const QueryMatcher& prototype, FileFindWork& work,
                         IndexUse use) {
-    // The index holds the names' bytes as 1252 sees them; disks in another code page are
-    // matched by the scan, which encodes the query for each.
-    if (!prototype.allInBoxCodePage()) return IndexFind::NotUsable;
     std::optional<OpenIndex> index = openIndex(indexPath, boxPath);
     if (!index) return IndexFind::NotUsable;
     const std::string path = absolutePath(boxPath);
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd || stampOf(fd.get()) != index->stamp) return IndexFind::NotUsable;
-    Candidates candidates(*index, boxNameOf(path));
-    std::optional<EntrySet> set = candidates.of(query);
+    // The candidates of each code page the box's disks are read in, among that page's disks.
+    std::vector<int> diskPages;
+    std::vector<int> pages;
+    diskPages.reserve(index->disks.size());
+    for (const DiskRow& row : index->disks) {
+        diskPages.push_back(prototype.codePageOfTitle(row.title));
+        if (std::find(pages.begin(), pages.end(), diskPages.back()) == pages.end())
+            pages.push_back(diskPages.back());
+    }
+    std::optional<EntrySet> set;
+    for (int page : pages) {
+        std::optional<EntrySet> inPage = Candidates(*index, boxNameOf(path), page).of(query);
+        if (!inPage) return IndexFind::NotUsable;
+        if (pages.size() > 1) {
+            EntrySet disks(index->entryCount);
+            for (std::size_t d = 0; d < index->disks.size(); ++d)
+                if (diskPages[d] == page)
+                    disks.addRange(index->disks[d].firstEntry,
+                                   index->disks[d].firstEntry + index->disks[d].entries);
+            inPage->intersect(disks);
+        }
+        if (!set)
+            set = std::move(inPage);
+        else
+            set->unite(*inPage);
+    }
     if (!set) return IndexFind::NotUsable;
     // Disks with many candidates are read whole: when those make up much of the box, the
     // scan, which reads it in threads, is the quicker way to the same hits.

@@ -52,7 +52,8 @@ enum class IndexFind {
 enum class IndexUse { Always, WhenQuicker };
 
 /// Finds in the box at boxPath through its index at indexPath. The hits reach work.deliver
-/// in batches, in search order, as findInBoxFileParallel gives them.
+/// in batches, in search order, as findInBoxFileParallel gives them. Each disk is matched
+/// in the code page matcher gives it, as the scan matches it.
 IndexFind findWithIndex(const std::string& boxPath, const std::string& indexPath,
                         const Query& query, const QueryMatcher& matcher, FileFindWork& work,
                         IndexUse use = IndexUse::WhenQuicker);

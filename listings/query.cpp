@@ -639,14 +639,6 @@ void QueryMatcher::encodeTerms(int codePage) {
         }
 }
 
-bool QueryMatcher::allInBoxCodePage() const {
-    if (m_defaultCodePage != kBoxCodePage && m_defaultCodePage != 0) return false;
-    if (!m_diskCodePages) return true;
-    for (const auto& [key, cp] : *m_diskCodePages)
-        if (cp != kBoxCodePage) return false;
-    return true;
-}
-
 void QueryMatcher::beginBox(std::string_view boxPath) {
     m_boxName = std::string(boxNameOf(boxPath));
 }

@@ -150,8 +150,6 @@ public:
     void setDiskCodePages(std::shared_ptr<const DiskCodePages> codePages) {
         m_diskCodePages = std::move(codePages);
     }
-    /// Whether every disk of the box is read in 1252, as the stored bytes of a box index are.
-    bool allInBoxCodePage() const;
     /// The code page the current disk's names and comments are matched and shown in.
     int codePage() const { return m_codePage; }
     /// The code page a disk of the current box with this title is read in.

@@ -4,10 +4,13 @@
 #include "listings/boxindex.h"
 
 #include "catalogue/boxfile.h"
+#include "catalogue/sidecar.h"
 #include "platform/filebytes.h"
 #include "support/tempdir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 
 using namespace floppex;
@@ -15,9 +18,21 @@ using floppex::test::TempDir;
 
 namespace {
 
-// Names, comments, folders and titles from small alphabets, so that queries hit often.
-std::unique_ptr<DiskRecord> randomDisk(std::mt19937& rnd, int number) {
-    auto pick = [&](std::string_view from) { return from[rnd() % from.size()]; };
+// Letters of the code pages with their case partners (850 É é ı, 866 Д д О о, 852 Ą ą,
+// 1252 É é, Shift-JIS full-width Ａ ａ), which disks in other code pages read as other
+// characters.
+const char* const kCodePageLetters[] = {"\x90", "\x82", "\xD5", "\x84", "\xA4",     "\x8E",
+                                        "\xAE", "\xA5", "\xC9", "\xE9", "\x82\x60", "\x82\x81"};
+
+// Names, comments, folders and titles from small alphabets, so that queries hit often;
+// with codePageLetters, a third of the characters are letters of the code pages.
+std::unique_ptr<DiskRecord> randomDisk(std::mt19937& rnd, int number,
+                                       bool codePageLetters = false) {
+    auto pick = [&](std::string_view from) -> std::string {
+        if (codePageLetters && rnd() % 3 == 0)
+            return kCodePageLetters[rnd() % std::size(kCodePageLetters)];
+        return std::string(1, from[rnd() % from.size()]);
+    };
     auto d = DiskRecord::create((rnd() % 2 ? "Games " : "Work ") + std::to_string(number), "/h");
     d->directoryIndexFor("\\");
     d->directoryIndexFor("\\GAMES\\");
@@ -32,6 +47,7 @@ std::unique_ptr<DiskRecord> randomDisk(std::mt19937& rnd, int number) {
         std::string name;
         for (int n = 1 + int(rnd() % 6); n > 0; --n)
             name += pick("ABGMEZ_\xC9");
+        name.resize(std::min<std::size_t>(name.size(), 8));
         if (rnd() % 5) name += std::string(".") + (rnd() % 2 ? "TXT" : rnd() % 2 ? "ZIP" : "B");
         const std::uint8_t attribute = rnd() % 4 == 0 ? 0x60 : rnd() % 9 == 0 ? 0x10 : 0x20;
         const int comment =
@@ -44,11 +60,19 @@ std::unique_ptr<DiskRecord> randomDisk(std::mt19937& rnd, int number) {
     return d;
 }
 
-// A random query of every kind of term, with alternatives and exclusions.
-std::string randomQuery(std::mt19937& rnd) {
-    auto pick = [&](std::string_view from) { return from[rnd() % from.size()]; };
+// A random query of every kind of term, with alternatives and exclusions; with letters,
+// half of the Z and e typed become letters of the code pages in either case.
+std::string randomQuery(std::mt19937& rnd, bool letters = false) {
+    static const char* const typed[] = {"\xC3\x89", "\xC3\xA9",     "\xD0\x94",    "\xD0\xB4",
+                                        "\xD0\x9E", "\xD0\xBE",     "\xC4\x84",    "\xC4\x85",
+                                        "\xC4\xB1", "\xEF\xBC\xA1", "\xEF\xBD\x81"};
+    auto pick = [&](std::string_view from) -> std::string {
+        const char c = from[rnd() % from.size()];
+        if (letters && (c == 'Z' || c == 'e') && rnd() % 2) return typed[rnd() % std::size(typed)];
+        return std::string(1, c);
+    };
     auto text = [&](std::string_view from, int most) {
-        std::string s(1, pick(from));
+        std::string s = pick(from);
         for (int n = int(rnd() % unsigned(most)); n > 0; --n)
             s += pick(from);
         return s;
@@ -114,8 +138,13 @@ struct Indexed {
     std::vector<std::string> lines;
 };
 
-Indexed findIndexed(const std::string& box, const std::string& index, const Query& q) {
+// How a test reads the disks: their code pages.
+using MatcherSetup = std::function<void(QueryMatcher&)>;
+
+Indexed findIndexed(const std::string& box, const std::string& index, const Query& q,
+                    const MatcherSetup& setup = {}) {
     QueryMatcher m(q);
+    if (setup) setup(m);
     Indexed r;
     FileFindWork work;
     work.makeBatch = [] { return std::make_unique<Lines>(); };
@@ -128,8 +157,10 @@ Indexed findIndexed(const std::string& box, const std::string& index, const Quer
     return r;
 }
 
-std::vector<std::string> scanned(const StorageBox& box, const Query& q) {
+std::vector<std::string> scanned(const StorageBox& box, const Query& q,
+                                 const MatcherSetup& setup = {}) {
     QueryMatcher m(q);
+    if (setup) setup(m);
     std::vector<std::string> lines;
     findInBox(box, m, [&](const FindHit& h) { return lines.push_back(line(h)), true; });
     return lines;
@@ -141,10 +172,10 @@ struct Fixture {
     std::string indexPath = dir.file("cache/random.idx");
     StorageBox box;
 
-    explicit Fixture(std::mt19937& rnd, int disks) {
+    explicit Fixture(std::mt19937& rnd, int disks, bool codePageLetters = false) {
         DiskList list(100, 50);
         for (int d = 0; d < disks; ++d)
-            list.append(randomDisk(rnd, d));
+            list.append(randomDisk(rnd, d, codePageLetters));
         dir.write("random.box", encodeDiskList(list));
         reread();
     }
@@ -180,6 +211,46 @@ TEST(BoxIndex, RandomQueriesFindThroughTheIndexWhatTheScanFinds) {
     // The index narrows most queries, and they find plenty.
     EXPECT_GT(used, rounds / 2);
     EXPECT_GT(hits, 50000);
+}
+
+TEST(BoxIndex, DisksInCodePagesFindThroughTheIndexWhatTheScanFinds) {
+    // Disks in 866, 850, Shift-JIS and 852 beside disks in the default code page (1252 or
+    // 437), their names and comments holding letters of all of them.
+    std::mt19937 rnd(866);
+    Fixture f(rnd, 48, true);
+    ASSERT_TRUE(buildBoxIndex(f.boxPath, f.indexPath));
+    // The scan takes them from the box held in memory, Find from the sidecar.
+    const int own[] = {866, 850, 932, 852, 0};
+    for (int d = 0; d < f.box.disks.size(); ++d)
+        if (const int cp = own[d % 5]) changeFacts(f.box, *f.box.disks[d]).codePage = cp;
+    const std::shared_ptr<const DiskCodePages> pages = diskCodePagesOf(f.box);
+    ASSERT_EQ(pages->size(), 48u - 48u / 5);
+    int used = 0, hits = 0, rounds = 3000;
+    std::map<int, int> hitsInPage;
+    for (int round = 0; round < rounds; ++round) {
+        const int defaultPage = round % 2 ? 437 : 1252;
+        const MatcherSetup setup = [&](QueryMatcher& m) {
+            m.setDefaultCodePage(defaultPage);
+            m.setDiskCodePages(pages);
+        };
+        const std::string text = randomQuery(rnd, true);
+        QueryParse p = parseQuery(text);
+        ASSERT_TRUE(p.ok()) << text << ": " << queryErrorText(p.error);
+        Indexed viaIndex = findIndexed(f.boxPath, f.indexPath, *p.query, setup);
+        if (viaIndex.outcome == IndexFind::NotUsable) continue;
+        ASSERT_EQ(viaIndex.outcome, IndexFind::Done) << text;
+        const std::vector<std::string> expected = scanned(f.box, *p.query, setup);
+        ASSERT_EQ(viaIndex.lines, expected) << text;
+        ++used;
+        hits += int(expected.size());
+        for (const std::string& l : expected)
+            ++hitsInPage[own[std::stoi(l) % 5]];
+    }
+    EXPECT_GT(used, rounds / 2);
+    EXPECT_GT(hits, 20000);
+    // Every code page had its hits.
+    for (int cp : own)
+        EXPECT_GT(hitsInPage[cp], 1000) << cp;
 }
 
 TEST(BoxIndex, AppendedDisksExtendItToWhatANewIndexWouldBe) {
