@@ -1443,6 +1443,7 @@ IndexFind findWithIndex(const std::string& boxPath, const std::string& indexPath
         }
         if (!matcher.beginDisk(disk)) return true;
         hit.diskIndex = int(d);
+        hit.codePage = matcher.codePage();
         for (std::size_t k = 0; k < inDisk.size(); ++k) {
             const std::uint32_t i = inDisk[k] - row.firstEntry;
             const EntryView entry =

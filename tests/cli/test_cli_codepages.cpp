@@ -77,7 +77,7 @@ TEST(CliCodePages, FindTakesUnicodeQueriesForNamesInEachDisksCodePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        // Through the box itself and past a current index, which holds 1252 bytes.
+        // Through the box itself and through a current index.
         for (const char* how : {"--no-index", ""}) {
             auto r = s.run(std::string("find ") + shellQuote(c.query) + " " + box + " " + how);
             ASSERT_EQ(r.code, 0) << r.err;
@@ -123,6 +123,39 @@ TEST(CliCodePages, SearchMatchesTheTextAsEachDiskHoldsIt) {
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find(c.hit), std::string::npos) << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+}
+
+TEST(CliCodePages, LettersBeyondAToZMatchInEitherCaseInTheirDisksCodePage) {
+    REQUIRE_FAT_TOOLS();
+    CodePageShelf s;
+    s.fill();
+    const std::string box = shellQuote(s.box);
+    struct Case {
+        const char* text;
+        const char* hit; // in each line found
+        int lines;
+    } cases[] = {
+        {"caf\xC3\xA9.txt", "Caf\xC3\x89.txt", 1},                                     // café.txt
+        {"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.*", "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B", 1}, // файл.*
+        {"CR\xC3\x88ME", "Caf\xC3\xA9 cr\xC3\xA8me", 1},                               // CRÈME
+        {"\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2", "\xD0\x9F\xD1\x80", 1}, // ПРИВЕТ
+        {"\xD1\x84*.*", "\xD0\xA4", 1}, // ф* is not Plain's "____" nor anything of West's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto searched = s.run(std::string("search ") + shellQuote(c.text) + " " + box);
+        ASSERT_EQ(searched.code, 0) << searched.err;
+        EXPECT_NE(searched.out.find(c.hit), std::string::npos) << searched.out;
+        EXPECT_EQ(std::count(searched.out.begin(), searched.out.end(), '\n'), c.lines)
+            << searched.out;
+        // find gives the same hits, past the index as through the box.
+        auto scanned = s.run(std::string("find --no-index ") + shellQuote(c.text) + " " + box);
+        ASSERT_EQ(scanned.code, 0) << scanned.err;
+        EXPECT_NE(scanned.out.find(c.hit), std::string::npos) << scanned.out;
+        EXPECT_EQ(std::count(scanned.out.begin(), scanned.out.end(), '\n'), c.lines);
+        ASSERT_EQ(s.run("index " + box).code, 0);
+        EXPECT_EQ(s.run(std::string("find ") + shellQuote(c.text) + " " + box).out, scanned.out);
     }
 }
 

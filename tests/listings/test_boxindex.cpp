@@ -122,8 +122,9 @@ std::string randomQuery(std::mt19937& rnd, bool letters = false) {
 }
 
 std::string line(const FindHit& h) {
-    return std::to_string(h.diskIndex) + ":" + std::to_string(h.entryIndex) + " " + h.folder() +
-           " " + std::string(h.comment()) + " " + std::string(h.name()) + " " + h.disk->title.str();
+    return std::to_string(h.diskIndex) + ":" + std::to_string(h.entryIndex) + " " +
+           std::to_string(h.codePage) + " " + h.folder() + " " + std::string(h.comment()) + " " +
+           std::string(h.name()) + " " + h.disk->title.str();
 }
 
 class Lines : public FindBatch {
