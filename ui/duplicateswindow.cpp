@@ -82,7 +82,7 @@ public:
         std::pair key{index.column(), index.data(Qt::DisplayRole).toString()};
         auto it = m_sizes.constFind(key);
         if (it == m_sizes.cend())
-            it = m_sizes.insert(std::move(key), QStyledItemDelegate::sizeHint(option, index));
+            it = m_sizes.insert(key, QStyledItemDelegate::sizeHint(option, index));
         return *it;
     }
 

@@ -168,9 +168,9 @@ TEST_F(ShelfWindows, DuplicatesColumnsFitTheirWidestText) {
     DuplicatesWindow* w = topWindow<DuplicatesWindow>();
     ASSERT_NE(w, nullptr);
     QHeaderView* header = w->view()->header();
-    std::vector<int> shown;
+    std::vector<int> shown(6);
     for (int c = 0; c < 6; ++c)
-        shown.push_back(header->sectionSize(c));
+        shown[static_cast<std::size_t>(c)] = header->sectionSize(c);
     QStyledItemDelegate plain;
     w->view()->setItemDelegate(&plain);
     header->resizeSections(QHeaderView::ResizeToContents);
