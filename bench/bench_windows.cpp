@@ -153,14 +153,15 @@ void BM_SearchWindowToFirstFrame(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         SearchWindow* w = nullptr;
+        bool painted = false;
         double ms = timed([&] {
             w = SearchWindow::open(*p.frame, "*.TXT", p.port);
-            w->repaint();
-            w->view()->viewport()->repaint();
+            painted = paintFirstFrame(*w->view()->viewport());
         });
         times.push_back(ms);
         state.PauseTiming();
         if (w->view()->model()->rowCount() != kMaxListItems) state.SkipWithError("not every hit");
+        if (!painted) state.SkipWithError("the window never painted");
         closeAndSettle(w);
         state.ResumeTiming();
     }
@@ -191,13 +192,14 @@ void BM_DiskWindowToFirstFrame(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         QWidget* w = nullptr;
+        bool painted = false;
         double ms = timed([&] {
             w = p.box->openDiskWindow("Hits");
-            w->repaint();
-            static_cast<DiskWindow*>(w)->fileList()->viewport()->repaint();
+            painted = paintFirstFrame(*static_cast<DiskWindow*>(w)->fileList()->viewport());
         });
         times.push_back(ms);
         state.PauseTiming();
+        if (!painted) state.SkipWithError("the window never painted");
         closeAndSettle(w);
         state.ResumeTiming();
     }
@@ -389,18 +391,18 @@ void BM_ReportWindowToFirstFrame(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         ReportWindow* w = nullptr;
+        bool painted = false;
         double ms = timed([&] {
             w = ReportWindow::open(*p.box, ReportSort::Name, p.port);
-            w->repaint();
-            w->view()->viewport()->repaint();
+            painted = paintFirstFrame(*w->view()->viewport());
         });
         times.push_back(ms);
         state.PauseTiming();
         const bool full = w->view()->model()->rowCount() == kMaxListItems;
         closeAndSettle(w);
         state.ResumeTiming();
-        if (!full) {
-            state.SkipWithError("not a full report");
+        if (!full || !painted) {
+            state.SkipWithError(full ? "the window never painted" : "not a full report");
             break;
         }
     }
