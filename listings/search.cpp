@@ -277,11 +277,23 @@ bool containsUpper(std::string_view text, std::string_view needle, const CaseFol
     if (needle.empty()) return true;
     if (needle.size() > text.size()) return false;
     if (fold.doubleByte()) {
-        // Folded a character at a time, and matched only where a character starts.
-        const std::string folded = fold.fold(text);
+        // Folded a character at a time (on the stack for a comment's few bytes), and
+        // matched only where a character starts.
+        char small[64];
+        std::string large;
+        char* at = small;
+        if (text.size() > sizeof small) {
+            large.assign(text);
+            at = large.data();
+        } else {
+            std::memcpy(small, text.data(), text.size());
+        }
+        fold.foldInPlace(at, text.size());
+        const std::string_view folded(at, text.size());
         for (std::size_t i = 0; i + needle.size() <= folded.size();
              i += std::size_t(fold.characterBytes(static_cast<unsigned char>(folded[i]))))
-            if (std::string_view(folded).substr(i, needle.size()) == needle) return true;
+            if (folded[i] == needle[0] && folded.compare(i, needle.size(), needle) == 0)
+                return true;
         return false;
     }
     auto f = [&fold](char c) {

@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <iconv.h>
 #include <locale.h>
@@ -333,7 +335,22 @@ void CaseFold::foldInPlace(char* text, std::size_t n) const {
             text[i] = static_cast<char>(m_folded[static_cast<unsigned char>(text[i])]);
         return;
     }
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     for (std::size_t i = 0; i < n;) {
+        // Eight bytes below 0x80 from a character's start are eight ASCII characters: their
+        // a-z are made A-Z at once.
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, text + i, 8);
+            if ((w & highs) == 0) {
+                const std::uint64_t geA = w + (0x80 - 'a') * ones,
+                                    gtZ = w + (0x80 - 'z' - 1) * ones;
+                w -= ((geA & ~gtZ) & highs) >> 2;
+                std::memcpy(text + i, &w, 8);
+                i += 8;
+                continue;
+            }
+        }
         const auto b = static_cast<unsigned char>(text[i]);
         if (isLeadByte932(b) && i + 1 < n) {
             // Full-width a-z (82 81-82 9A) to A-Z (82 60-82 79).
