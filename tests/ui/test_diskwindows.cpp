@@ -451,6 +451,7 @@ TEST_F(DiskWindows, SearchForFileFindsANameTypedInItsDisksCodePage) {
     EXPECT_TRUE(s->view()->model()->index(0, 1).data().toString().startsWith(
         QString::fromUtf8("\xD0\x94\xD0\x9E\xD0\xA1"))); // ДОС
     EXPECT_EQ(s->view()->model()->index(0, 5).data().toString(), "Games");
+    shoot(s, "search-results-code-page");
     s->close();
 
     // Read in 1252 the same bytes are other letters, which the Cyrillic text does not find.
