@@ -140,6 +140,8 @@ NamePattern::NamePattern(std::string_view searchText, const CaseFold& fold) : m_
         unsigned ignored = 0;
         lanes(m_ext, m_extLanes[at], at, at == 0 ? m_extCare : ignored);
     }
+    if (fold.doubleByte())
+        m_ascii = std::make_shared<const NamePattern>(upper, CaseFold::shiftJisAscii());
 }
 
 bool NamePattern::matchesEntry(const FileEntry& entry) const {
@@ -150,13 +152,25 @@ bool NamePattern::matchesEntry(const FileEntry& entry) const {
 
 bool NamePattern::matchesRaw(const unsigned char* at) const {
     if (m_fold->doubleByte()) {
-        // Shift-JIS names are folded a character at a time before they are compared.
+        // Shift-JIS names without a byte from 0x80 up are ASCII; others are folded a
+        // character at a time before they are compared.
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned zeros =
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) | 0x1000u;
+        const int n = std::countr_zero(zeros);
+        if ((unsigned(_mm_movemask_epi8(v)) & ((1u << n) - 1)) == 0)
+            return m_ascii->matchesRawFolded(at, false);
+#else
+        int n = 0;
+        while (n < 13 && at[n])
+            ++n;
+        if ((((load64(at) & lowBytes(n)) | (load64(at + 8) & lowBytes(n - 8))) & kHighs) == 0)
+            return m_ascii->matchesRawFolded(at, false);
+#endif
         unsigned char folded[16];
         std::memcpy(folded, at, sizeof folded);
-        std::size_t n = 0;
-        while (n < 13 && folded[n])
-            ++n;
-        m_fold->foldInPlace(reinterpret_cast<char*>(folded), n);
+        m_fold->foldInPlace(reinterpret_cast<char*>(folded), std::size_t(n));
         return matchesRawFolded(folded, true);
     }
     return matchesRawFolded(at, false);
@@ -334,6 +348,8 @@ CaseBlindNeedle::CaseBlindNeedle(std::string_view text, const CaseFold& fold)
     lanes(0, m_firstUpper, m_firstLower);
     lanes(1, m_secondUpper, m_secondLower);
 #endif
+    if (fold.doubleByte())
+        m_ascii = std::make_shared<const CaseBlindNeedle>(m_upper, CaseFold::shiftJisAscii());
 }
 
 SearchMatcher::SearchMatcher(std::string_view searchText, const CaseFold& fold)
@@ -350,7 +366,17 @@ std::string_view SearchMatcher::commentText(const DiskRecord& disk, const FileEn
 bool CaseBlindNeedle::inComment(const CommentText& comment) const {
     const std::size_t n = m_upper.size();
     if (n == 0) return true;
-    if (m_fold->doubleByte()) return inCommentBytewise(comment);
+    if (m_fold->doubleByte()) {
+        // A comment without a byte from 0x80 up is ASCII.
+        const auto* s = reinterpret_cast<const unsigned char*>(comment.raw());
+        for (std::size_t k = 0; k < 5; ++k) {
+            const std::uint64_t w = load64(s + 8 * k), z = zeroBytes(w);
+            const std::uint64_t live = z ? (z ^ (z - 1)) >> 1 : ~std::uint64_t(0);
+            if (w & live & kHighs) return inCommentBytewise(comment);
+            if (z) break;
+        }
+        return m_ascii->inComment(comment);
+    }
 #if defined(__SSE2__)
     {
         // Where the needle's first two characters stand (either case), over the field's 41

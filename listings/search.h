@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,6 +101,9 @@ private:
     bool matchesRawFolded(const unsigned char* at, bool prefolded) const;
 
     const CaseFold* m_fold;
+    // Shift-JIS: the same pattern for names without a byte from 0x80 up, matched as the
+    // ASCII they are.
+    std::shared_ptr<const NamePattern> m_ascii;
     // A character of the pattern has a case partner beyond A-Z, which the word-wise fold
     // does not know.
     bool m_beyondAscii = false;
@@ -156,6 +160,8 @@ public:
 private:
     const CaseFold* m_fold;
     std::string m_upper;
+    // Shift-JIS: the same needle for comments without a byte from 0x80 up.
+    std::shared_ptr<const CaseBlindNeedle> m_ascii;
 #if defined(__SSE2__)
     // The needle's first two characters in both cases, for the vector scan.
     __m128i m_firstUpper, m_firstLower, m_secondUpper, m_secondLower;

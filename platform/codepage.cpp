@@ -281,6 +281,24 @@ bool isLeadByte932(unsigned char b) {
 
 } // namespace
 
+CaseFold::CaseFold(int codePage, AsciiOnly) : m_codePage(codePage) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        m_folded[std::size_t(b)] = static_cast<unsigned char>(asciiUpper(c));
+        m_partner[std::size_t(b)] =
+            static_cast<unsigned char>(c >= 'a' && c <= 'z'   ? asciiUpper(c)
+                                       : c >= 'A' && c <= 'Z' ? asciiLower(c)
+                                                              : c);
+    }
+    for (char32_t c = 0; c < 0x80; ++c)
+        m_byFolded.emplace(foldedCodePoint(c), static_cast<unsigned char>(asciiUpper(char(c))));
+}
+
+const CaseFold& CaseFold::shiftJisAscii() {
+    static const CaseFold ascii(932, AsciiOnly{});
+    return ascii;
+}
+
 CaseFold::CaseFold(int codePage)
     : m_codePage(isKnownCodePage(codePage) ? codePage : kBoxCodePage),
       m_doubleByte(m_codePage == 932) {

@@ -60,6 +60,9 @@ std::size_t wholeCharacterPrefix(std::string_view bytes, std::size_t maxBytes, i
 class CaseFold {
 public:
     explicit CaseFold(int codePage);
+    /// Shift-JIS text without a byte from 0x80 up, which is ASCII characters only: A-Z and
+    /// a-z form the only pairs, every byte a character.
+    static const CaseFold& shiftJisAscii();
 
     int codePage() const { return m_codePage; }
     /// Shift-JIS: text is to be folded with foldInPlace before its bytes are compared, and
@@ -90,6 +93,9 @@ public:
     std::optional<std::string> foldUtf8(std::string_view utf8) const;
 
 private:
+    struct AsciiOnly {};
+    CaseFold(int codePage, AsciiOnly);
+
     int m_codePage;
     bool m_doubleByte = false;
     std::array<unsigned char, 256> m_folded{};
