@@ -366,3 +366,53 @@ TEST(Search, ABoxSearchedFromItsBytesGivesTheResultsOfTheBoxReadWhole) {
     EXPECT_FALSE(run.searchFile(in, b.path));
     EXPECT_EQ(in.status(), status::GetError);
 }
+
+TEST(Search, TypedTextFindsNamesAndCommentsInEitherCaseInEachCodePage) {
+    // One disk read in the code page of the row, holding the name and the comment; the text
+    // is typed in UTF-8, as the dialog and floppex-cli search take it.
+    struct Case {
+        int codePage;
+        const char* name;
+        const char* comment;
+        const char* typed;
+        bool hit;
+    } cases[] = {
+        {1252, "CAF\xC9.TXT", "", "caf\xC3\xA9.txt", true}, // café.txt
+        {1252, "X",
+         "cr\xE8me br\xFBl\xE9"
+         "e",
+         "CR\xC3\x88ME", true},                            // CRÈME
+        {437, "CAF\x90.TXT", "", "caf\xC3\xA9*.*", true},  // café*.*
+        {437, "X", "\xE9 and \xE4", "\xCE\xB8 and", true}, // θ and, for Θ and Σ
+        {850, "CAF\x90.TXT", "", "CAF\xC3\x89.TXT", true},
+        {850, "\xD5NDEX.TXT", "", "index.txt", false},           // ı is no i
+        {852, "\xA4\x9F.TXT", "", "\xC4\x84\xC4\x8C.txt", true}, // ĄČ.txt for ąč
+        {852, "X",
+         "\xAC"
+         "as",
+         "\xC4\x8D"
+         "AS",
+         true},                                                            // ČAS, typed čAS
+        {866, "\x84\x8E\x91.TXT", "", "\xD0\xB4\xD0\xBE\xD1\x81.*", true}, // дос.* for ДОС
+        {866, "X", "\xAF\xE0\xA8\xA2\xA5\xE2", "\xD0\x9F\xD0\xA0\xD0\x98", true}, // ПРИ
+        {866, "\x84\x8E\x91.TXT", "", "\xC3\xA9*.*", false}, // é: nothing of 866's
+        {932, "readme.txt", "", "README.TXT", true},
+        {932, "\x82\x81.TXT", "", "\xEF\xBC\xA1.txt", true}, // Ａ.txt for ａ
+        {932, "\x83\x61.TXT", "", "?A.TXT", false},          // ヂ's trail byte is no letter
+        {932, "X", "\x83\x61\x83\x41", "A", false},          // nor in a comment
+        {932, "X", "\x83\x41 ab", "AB", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.codePage) + " " + c.typed);
+        StorageBox box;
+        box.path = "/b/x.box";
+        auto d = DiskRecord::create("Disk", "/h");
+        const int comment = *c.comment ? d->addComment(c.comment) : -1;
+        d->files.append(FileEntry::make(0x20, 0, 1, c.name, 1, -1, comment));
+        box.disks.append(std::move(d));
+        SearchRun run = SearchRun::forUtf8(c.typed);
+        run.readInCodePages(c.codePage);
+        ASSERT_TRUE(run.search(box));
+        EXPECT_EQ(run.finish().results.size(), c.hit ? 1u : 0u);
+    }
+}
