@@ -150,37 +150,34 @@ bool NamePattern::matchesEntry(const FileEntry& entry) const {
     return matchesRaw(reinterpret_cast<const unsigned char*>(&entry) + offsetof(FileEntry, name));
 }
 
-bool NamePattern::matchesRaw(const unsigned char* at) const {
-    if (m_fold->doubleByte()) {
-        // Shift-JIS names without a byte from 0x80 up are ASCII; others are folded a
-        // character at a time before they are compared.
+bool NamePattern::matchesDoubleByte(const unsigned char* at) const {
+    // Shift-JIS names without a byte from 0x80 up are ASCII; others are folded a
+    // character at a time before they are compared.
 #if defined(__SSE2__)
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const unsigned zeros =
-            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) | 0x1000u;
-        const int n = std::countr_zero(zeros);
-        if ((unsigned(_mm_movemask_epi8(v)) & ((1u << n) - 1)) == 0)
-            return m_ascii->matchesRawFolded(at, false);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const unsigned zeros =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) | 0x1000u;
+    const int n = std::countr_zero(zeros);
+    if ((unsigned(_mm_movemask_epi8(v)) & ((1u << n) - 1)) == 0)
+        return m_ascii->matchesRawAs<false>(at);
 #else
-        int n = 0;
-        while (n < 13 && at[n])
-            ++n;
-        if ((((load64(at) & lowBytes(n)) | (load64(at + 8) & lowBytes(n - 8))) & kHighs) == 0)
-            return m_ascii->matchesRawFolded(at, false);
+    int n = 0;
+    while (n < 13 && at[n])
+        ++n;
+    if ((((load64(at) & lowBytes(n)) | (load64(at + 8) & lowBytes(n - 8))) & kHighs) == 0)
+        return m_ascii->matchesRawAs<false>(at);
 #endif
-        unsigned char folded[16];
-        std::memcpy(folded, at, sizeof folded);
-        m_fold->foldInPlace(reinterpret_cast<char*>(folded), std::size_t(n));
-        return matchesRawFolded(folded, true);
-    }
-    return matchesRawFolded(at, false);
+    unsigned char folded[16];
+    std::memcpy(folded, at, sizeof folded);
+    m_fold->foldInPlace(reinterpret_cast<char*>(folded), std::size_t(n));
+    return matchesRawAs<true>(folded);
 }
 
-bool NamePattern::matchesRawFolded(const unsigned char* at, bool prefolded) const {
+template <bool Prefolded> bool NamePattern::matchesRawAs(const unsigned char* at) const {
     // A name that matches begins with the base part's characters before its first wildcard
     // (a name shorter than them, or with its period among them, matches no more than one
     // that differs in them).
-    const std::uint64_t head = prefolded ? load64(at) : foldWord(load64(at));
+    const std::uint64_t head = Prefolded ? load64(at) : foldWord(load64(at));
     if ((head & m_prefixMask) != m_prefix) return false;
 #if defined(__SSE2__)
     // The 13 name bytes and the three behind them, read as one vector; bytes from the
@@ -214,6 +211,12 @@ bool NamePattern::matchesRawFolded(const unsigned char* at, bool prefolded) cons
     field.setRaw(at);
     return matchesField(field);
 #endif
+}
+
+bool NamePattern::matchesRaw(const unsigned char* at) const {
+    if (m_fold->doubleByte()) [[unlikely]]
+        return matchesDoubleByte(at);
+    return matchesRawAs<false>(at);
 }
 
 bool NamePattern::matches(std::string_view name) const {

@@ -98,7 +98,8 @@ public:
 
 private:
     bool matchesFolded(std::string_view name) const;
-    bool matchesRawFolded(const unsigned char* at, bool prefolded) const;
+    template <bool Prefolded> bool matchesRawAs(const unsigned char* at) const;
+    bool matchesDoubleByte(const unsigned char* at) const;
 
     const CaseFold* m_fold;
     // Shift-JIS: the same pattern for names without a byte from 0x80 up, matched as the
