@@ -147,7 +147,7 @@ Result<FileBytes> FileBytes::open(const std::string& path, Paging paging) {
 
 Result<FileBytes> FileBytes::mapWhole(int fd, std::size_t size) {
     if (size > 0) {
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
             const int guard = guardMapping(map, size);
             if (guard >= 0) {
