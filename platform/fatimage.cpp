@@ -791,7 +791,9 @@ std::vector<DiskDamage> FatImageVolume::damage() {
     }
     const std::size_t marked = bad.size();
     const std::uint64_t diskSectors = g.totalSectors;
-    constexpr std::uint64_t kChunkSectors = 256;
+    // Read in pieces below the allocator's mapping threshold (128 KB), so that the buffer
+    // comes from the heap and is not faulted in afresh for every disk.
+    const std::uint64_t kChunkSectors = std::max<std::uint64_t>(1, (64u << 10) / bps);
     std::vector<std::uint8_t> chunk;
     // A container's sectors are looked at where they lie; one filled from a single byte
     // holds no fill text.
