@@ -270,8 +270,7 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file,
         if (head > 1) return broken(kind, track + " has head " + std::to_string(head));
         for (std::uint32_t i = 0; i < count; ++i) {
             FoundSector s;
-            s.cylinder = c.u8();
-            s.head = c.u8() & 1u;
+            c.skip(2); // the ID field's cylinder and head: the track says where it is
             s.id = c.u8();
             const std::uint8_t sizeCode = c.u8();
             const std::uint8_t flags = c.u8();
@@ -280,8 +279,8 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file,
             if (sizeCode > kMaxSizeCode)
                 return broken(kind, track + " has sector size code " + std::to_string(sizeCode));
             s.size = 128u << sizeCode;
-            s.cylinder = cylinder; // the ID field may say otherwise; the track is where it is
-            s.head = head;
+            s.cylinder = static_cast<std::uint8_t>(cylinder);
+            s.head = static_cast<std::uint8_t>(head);
             if ((flags & (kTdUnallocated | kTdNoData)) == 0) {
                 const std::uint16_t length = c.u16();
                 const std::uint8_t* block = c.take(length);
@@ -310,7 +309,7 @@ Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file,
                 }
                 if (encoding != kTdStored) {
                     s.held = FoundSector::Held::Arena;
-                    s.arenaAt = at;
+                    s.arenaAt = static_cast<std::uint32_t>(at);
                 }
                 if (!ok)
                     return broken(kind, track + " sector " + std::to_string(s.id) +
