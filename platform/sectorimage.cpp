@@ -134,7 +134,7 @@ Result<SectorImage> readImageDisk(std::span<const std::uint8_t> file,
     c.seek(static_cast<std::size_t>(end - file.begin()) + 1);
     std::vector<FoundSector> found;
     // Most dumps are of 80 tracks of 18 sectors or fewer a side.
-    found.reserve(2 * 80 * 18);
+    found.reserve(std::size_t(2) * 80 * 18);
     std::uint64_t bytesFound = 0;
     while (c.remaining() > 0) {
         const std::uint8_t mode = c.u8();
