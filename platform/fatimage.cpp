@@ -591,8 +591,8 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::openImage(std::shared_pt
             return failure(status::ReadError, std::string(containerName(*kind)) + ": " +
                                                   std::to_string(*size) +
                                                   " bytes, larger than any floppy's dump");
-        // The container is mapped, not read: a scan looks at few of its sectors, and those
-        // where they lie. Bytes handed over whole are looked at where they are.
+        // The container is mapped, not copied: its headers are walked and its sectors looked
+        // at where they lie. Bytes handed over whole are looked at where they are.
         std::span<const std::uint8_t> file(image->memory);
         if (!image->inMemory) {
             Result<FileBytes> mapped =
