@@ -81,7 +81,7 @@ void Md5::blocks(const std::uint8_t* p, std::size_t n) {
         0xeb86d391};
     for (; n != 0; --n, p += 64) {
         std::uint32_t x[16];
-        for (int i = 0; i < 16; ++i)
+        for (std::size_t i = 0; i < 16; ++i)
             x[i] = loadLe(p + 4 * i);
         std::uint32_t a = m_h[0], b = m_h[1], c = m_h[2], d = m_h[3];
         auto step = [](std::uint32_t& a, std::uint32_t b, std::uint32_t f, std::uint32_t xk,
@@ -187,7 +187,7 @@ template <typename F, std::uint32_t K>
 void Sha1::blocks(const std::uint8_t* p, std::size_t n) {
     for (; n != 0; --n, p += 64) {
         std::uint32_t w[16];
-        for (int t = 0; t < 16; ++t)
+        for (std::size_t t = 0; t < 16; ++t)
             w[t] = loadBe(p + 4 * t);
         std::uint32_t a = m_h[0], b = m_h[1], c = m_h[2], d = m_h[3], e = m_h[4];
         sha1Rounds<Ch, 0x5a827999>(0, w, a, b, c, d, e);

@@ -79,7 +79,8 @@ TEST(Checksums, PaddingEdgesAndPiecesMatchTheTools) {
     const std::vector<std::uint8_t> all = pattern(200);
     for (std::size_t n :
          {0u, 1u, 55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 127u, 128u, 129u, 200u}) {
-        const std::vector<std::uint8_t> bytes(all.begin(), all.begin() + n);
+        const std::vector<std::uint8_t> bytes(all.begin(),
+                                              all.begin() + static_cast<std::ptrdiff_t>(n));
         const std::string path = dir.write("f" + std::to_string(n), bytes);
         const std::string md5 = toolDigest("md5sum", path);
         const std::string sha1 = toolDigest("sha1sum", path);
