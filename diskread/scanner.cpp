@@ -79,7 +79,8 @@ bool isPictureName(std::string_view name) {
 // while there is room and taken back as the walk reaches each entry.
 struct DirectoryReads {
     std::vector<std::size_t> wanted; // entries whose contents are read, in listing order
-    std::size_t posted = 0;          // wanted[0, posted) have been handed over
+    std::size_t posted = 0;          // wanted[0, posted) have been handed over or passed
+    std::size_t walked = 0;          // entries before this one have been walked
     std::deque<std::pair<std::size_t, std::shared_ptr<ContentRead>>> ahead;
 };
 
@@ -200,6 +201,9 @@ void Walk::planReads(const std::string& path, const std::vector<DirEntry>& entri
 void Walk::postReads(const std::string& path, const std::vector<DirEntry>& entries,
                      DirectoryReads& reads) {
     // A full file list catalogues nothing more, so nothing more is read for it.
+    // The walk reads what it reaches before there is room for it itself.
+    while (reads.posted < reads.wanted.size() && reads.wanted[reads.posted] < reads.walked)
+        ++reads.posted;
     while (readingAhead() && reads.posted < reads.wanted.size() && m_pool.hasRoom() &&
            !m_disk.files.full()) {
         const std::size_t index = reads.wanted[reads.posted];
@@ -218,6 +222,7 @@ void Walk::postReads(const std::string& path, const std::vector<DirEntry>& entri
 }
 
 std::shared_ptr<ContentRead> Walk::claim(DirectoryReads& reads, std::size_t index) {
+    reads.walked = index + 1;
     if (reads.ahead.empty() || reads.ahead.front().first != index) return nullptr;
     auto job = std::move(reads.ahead.front().second);
     reads.ahead.pop_front();
