@@ -100,6 +100,25 @@ void closeAndSettle(QWidget* w) {
     QCoreApplication::processEvents();
 }
 
+// Delivers a new window's events until the viewport has painted: the offscreen platform
+// exposes a window only when its events are delivered, and a repaint() before that paints
+// nothing. False when no paint came within five seconds.
+bool paintFirstFrame(QWidget& viewport) {
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) seen = true;
+            return false;
+        }
+    } paint;
+    viewport.installEventFilter(&paint);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!paint.seen && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents();
+    viewport.removeEventFilter(&paint);
+    return paint.seen;
+}
+
 template <class F> double timed(F f) {
     auto start = std::chrono::steady_clock::now();
     f();
@@ -134,14 +153,15 @@ void BM_SearchWindowToFirstFrame(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         SearchWindow* w = nullptr;
+        bool painted = false;
         double ms = timed([&] {
             w = SearchWindow::open(*p.frame, "*.TXT", p.port);
-            w->repaint();
-            w->view()->viewport()->repaint();
+            painted = paintFirstFrame(*w->view()->viewport());
         });
         times.push_back(ms);
         state.PauseTiming();
         if (w->view()->model()->rowCount() != kMaxListItems) state.SkipWithError("not every hit");
+        if (!painted) state.SkipWithError("the window never painted");
         closeAndSettle(w);
         state.ResumeTiming();
     }
@@ -172,13 +192,14 @@ void BM_DiskWindowToFirstFrame(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         QWidget* w = nullptr;
+        bool painted = false;
         double ms = timed([&] {
             w = p.box->openDiskWindow("Hits");
-            w->repaint();
-            static_cast<DiskWindow*>(w)->fileList()->viewport()->repaint();
+            painted = paintFirstFrame(*static_cast<DiskWindow*>(w)->fileList()->viewport());
         });
         times.push_back(ms);
         state.PauseTiming();
+        if (!painted) state.SkipWithError("the window never painted");
         closeAndSettle(w);
         state.ResumeTiming();
     }
@@ -236,13 +257,14 @@ void BM_DuplicatesWindowToFirstFrame(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         DuplicatesWindow* w = nullptr;
+        bool painted = false;
         double ms = timed([&] {
             w = DuplicatesWindow::open(*p.frame);
-            w->repaint();
-            w->view()->viewport()->repaint();
+            painted = paintFirstFrame(*w->view()->viewport());
         });
         times.push_back(ms);
         state.PauseTiming();
+        if (!painted) state.SkipWithError("the window was not painted");
         if (w->view()->model()->rowCount() == 0) state.SkipWithError("no duplicates");
         closeAndSettle(w);
         state.ResumeTiming();
@@ -321,12 +343,12 @@ void BM_DuplicatesWindowBesideCli(benchmark::State& state) {
         DuplicatesWindow* w = nullptr;
         t0 = std::chrono::steady_clock::now();
         w = DuplicatesWindow::open(*p.frame);
-        w->repaint();
-        w->view()->viewport()->repaint();
+        const bool painted = paintFirstFrame(*w->view()->viewport());
         double mine = bench::secondsSince(t0);
         state.SetIterationTime(mine);
         rounds.add(mine, floor);
         state.PauseTiming();
+        if (!painted) state.SkipWithError("the window was not painted");
         if (w->view()->model()->rowCount() != 1000) state.SkipWithError("not every file");
         closeAndSettle(w);
         state.ResumeTiming();
@@ -369,18 +391,18 @@ void BM_ReportWindowToFirstFrame(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         ReportWindow* w = nullptr;
+        bool painted = false;
         double ms = timed([&] {
             w = ReportWindow::open(*p.box, ReportSort::Name, p.port);
-            w->repaint();
-            w->view()->viewport()->repaint();
+            painted = paintFirstFrame(*w->view()->viewport());
         });
         times.push_back(ms);
         state.PauseTiming();
         const bool full = w->view()->model()->rowCount() == kMaxListItems;
         closeAndSettle(w);
         state.ResumeTiming();
-        if (!full) {
-            state.SkipWithError("not a full report");
+        if (!full || !painted) {
+            state.SkipWithError(full ? "the window never painted" : "not a full report");
             break;
         }
     }

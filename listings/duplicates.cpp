@@ -265,6 +265,19 @@ void DuplicateFolders::appendFolderOf(const DuplicatePlace& p, std::string& out)
     pathsOf(p).appendFolderOf(p.entry, out);
 }
 
+std::uint64_t DuplicateFolders::folderIdOf(const DuplicatePlace& p) {
+    const std::uint64_t disk =
+        m_firstDisk[static_cast<std::size_t>(p.box)] + static_cast<std::size_t>(p.disk);
+    // Odd for an archive, even for a directory (from 0 for an entry without one).
+    const int archive = pathsOf(p).archiveOf(p.entry);
+    const int directory =
+        m_boxes[static_cast<std::size_t>(p.box)]->disks[p.disk]->files[p.entry].directoryIndex;
+    const std::uint64_t within = archive >= 0    ? 2 * static_cast<std::uint64_t>(archive) + 1
+                                 : directory < 0 ? 0
+                                                 : 2 * static_cast<std::uint64_t>(directory + 1);
+    return disk << 32 | within;
+}
+
 std::string duplicatePlaceLine(std::span<const StorageBox* const> boxes, const DuplicatePlace& p,
                                std::string_view folder, DateOrder order) {
     const StorageBox& box = *boxes[static_cast<std::size_t>(p.box)];

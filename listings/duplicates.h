@@ -65,6 +65,11 @@ public:
     explicit DuplicateFolders(std::span<const StorageBox* const> boxes);
     std::string folderOf(const DuplicatePlace& p);
     void appendFolderOf(const DuplicatePlace& p, std::string& out);
+    /// A number that two places share when they lie in one folder of one disk: the disk
+    /// counted over the boxes, with the archive that a member follows or else the entry's
+    /// directory. Places of different disks never share one, even where their folders read
+    /// the same.
+    std::uint64_t folderIdOf(const DuplicatePlace& p);
 
 private:
     const EntryPaths& pathsOf(const DuplicatePlace& p);

@@ -18,14 +18,17 @@ DuplicateRows duplicatesOfOpenBoxes(const FrameModel& frame, DuplicateKey key) {
     // Each box's names and each disk's title made once, each folder kept once: a file's
     // places lie on every disk, and reading a title from its record at each place costs a
     // trip to memory.
-    std::vector<std::vector<std::string>> titles;
+    std::vector<std::uint32_t> firstDisk;
     for (const StorageBox* box : boxes) {
         rows.boxNames.emplace_back(boxNameOf(box->path));
         rows.boxPaths.push_back(box->path);
-        auto& t = titles.emplace_back();
+        firstDisk.push_back(static_cast<std::uint32_t>(rows.diskTitles.size()));
         for (const auto& disk : box->disks)
-            t.push_back(disk->title.str());
+            rows.diskTitles.push_back(disk->title.str());
     }
+    // A folder's text is made once a folder of a disk, the first time a place lies in it,
+    // and kept once however many disks have it.
+    std::unordered_map<std::uint64_t, std::uint32_t> folderOfDiskFolder;
     std::unordered_map<std::string, std::uint32_t> folderNumbers;
     std::string folder;
     for (const DuplicateGroup& g : findDuplicates(boxes, key)) {
@@ -50,14 +53,18 @@ DuplicateRows duplicatesOfOpenBoxes(const FrameModel& frame, DuplicateKey key) {
             place.size = e.size;
             place.box = p.box;
             place.entryIndex = p.entry;
+            place.disk = firstDisk[b] + static_cast<std::uint32_t>(p.disk);
             place.name = e.name.str();
-            place.diskTitle = titles[b][static_cast<std::size_t>(p.disk)];
-            folder.clear();
-            folders.appendFolderOf(p, folder);
-            auto [it, added] =
-                folderNumbers.try_emplace(folder, static_cast<std::uint32_t>(rows.folders.size()));
-            if (added) rows.folders.push_back(folder);
-            place.folder = it->second;
+            auto [known, fresh] = folderOfDiskFolder.try_emplace(folders.folderIdOf(p), 0);
+            if (fresh) {
+                folder.clear();
+                folders.appendFolderOf(p, folder);
+                auto [it, added] = folderNumbers.try_emplace(
+                    folder, static_cast<std::uint32_t>(rows.folders.size()));
+                if (added) rows.folders.push_back(folder);
+                known->second = it->second;
+            }
+            place.folder = known->second;
             group.places.push_back(std::move(place));
         }
         rows.groups.push_back(std::move(group));
@@ -70,7 +77,7 @@ SearchResult DuplicateRows::hitOf(const DuplicateRowPlace& p) const {
     hit.dateTime = p.dateTime;
     hit.size = p.size;
     hit.name = p.name;
-    hit.diskTitle = p.diskTitle;
+    hit.diskTitle = diskTitleOf(p);
     hit.boxName = boxNameOf(p);
     hit.boxPath = boxPaths[static_cast<std::size_t>(p.box)];
     hit.entryIndex = p.entryIndex;
@@ -79,7 +86,7 @@ SearchResult DuplicateRows::hitOf(const DuplicateRowPlace& p) const {
 
 std::string duplicatePlaceText(const DuplicateRows& rows, const DuplicateRowPlace& place,
                                DateOrder order) {
-    return duplicatePlaceLine(rows.boxNameOf(place), place.diskTitle, rows.folderOf(place),
+    return duplicatePlaceLine(rows.boxNameOf(place), rows.diskTitleOf(place), rows.folderOf(place),
                               place.size, place.dateTime, order);
 }
 

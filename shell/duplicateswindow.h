@@ -15,8 +15,8 @@
 
 namespace floppex {
 
-/// One place of a file, with what its row shows; its box and folder are numbers into the
-/// rows' tables, shared by the places (a million places would otherwise carry a million
+/// One place of a file, with what its row shows; its box, disk and folder are numbers into
+/// the rows' tables, shared by the places (a million places would otherwise carry a million
 /// copies of a few texts). hitOf leads it back to its disk as a search hit does.
 struct DuplicateRowPlace {
     PackedDateTime dateTime = 0;
@@ -24,8 +24,9 @@ struct DuplicateRowPlace {
     int box = 0;
     int entryIndex = -1;
     std::uint32_t folder = 0;
+    /// The disk counted over the boxes in opening order.
+    std::uint32_t disk = 0;
     std::string name;
-    std::string diskTitle;
 };
 
 struct DuplicateRowGroup {
@@ -41,10 +42,12 @@ struct DuplicateRowGroup {
 struct DuplicateRows {
     DuplicateKey key = DuplicateKey::NameSize;
     std::vector<DuplicateRowGroup> groups;
-    /// The boxes' file names and paths, in opening order, and the folders of the places.
-    std::vector<std::string> boxNames, boxPaths, folders;
+    /// The boxes' file names and paths, in opening order, the titles of their disks, and
+    /// the folders of the places.
+    std::vector<std::string> boxNames, boxPaths, diskTitles, folders;
 
     const std::string& folderOf(const DuplicateRowPlace& p) const { return folders[p.folder]; }
+    const std::string& diskTitleOf(const DuplicateRowPlace& p) const { return diskTitles[p.disk]; }
     const std::string& boxNameOf(const DuplicateRowPlace& p) const {
         return boxNames[static_cast<std::size_t>(p.box)];
     }

@@ -18,10 +18,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -65,6 +67,37 @@ quintptr placeRowId(int fileRow) {
 int fileRowOfPlace(const QModelIndex& place) {
     return static_cast<int>(((place.internalId() >> 1) * kUnscramble) & (~quintptr(0) >> 1));
 }
+
+// Sizing the columns to their contents lays out the text of a thousand rows a column, and
+// the places of a file repeat its name, size, date and box, and a few disks and folders,
+// row after row. While the columns are sized, each text of a column is laid out once: the
+// view hands every row the same options then, and the model gives a row nothing beside
+// its text that would change its size.
+class SizingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!m_sizing) return QStyledItemDelegate::sizeHint(option, index);
+        std::pair key{index.column(), index.data(Qt::DisplayRole).toString()};
+        auto it = m_sizes.constFind(key);
+        if (it == m_sizes.cend())
+            it = m_sizes.insert(key, QStyledItemDelegate::sizeHint(option, index));
+        return *it;
+    }
+
+    /// Sizes the view's columns to their contents.
+    void resizeColumns(QHeaderView& header) {
+        m_sizing = true;
+        header.resizeSections(QHeaderView::ResizeToContents);
+        m_sizing = false;
+        m_sizes.clear();
+    }
+
+private:
+    bool m_sizing = false;
+    mutable QHash<std::pair<int, QString>, QSize> m_sizes;
+};
 
 QString capitalised(std::string_view words) {
     QString s = QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
@@ -163,7 +196,7 @@ QVariant DuplicatesModel::data(const QModelIndex& index, int role) const {
     case 4:
         return toQt(m_rows.boxNameOf(*p));
     case 5:
-        return toQt(p->diskTitle);
+        return toQt(m_rows.diskTitleOf(*p));
     case 6:
         return toQt(m_rows.folderOf(*p));
     }
@@ -214,6 +247,7 @@ DuplicatesWindow::DuplicatesWindow(FrameWindow& frame)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setExpandsOnDoubleClick(false);
     m_view->setModel(&m_model);
+    m_view->setItemDelegate(new SizingDelegate(m_view));
     m_count->setBuddy(m_view);
 
     auto* top = new QHBoxLayout;
@@ -251,7 +285,7 @@ void DuplicatesWindow::find(DuplicateKey key) {
     m_count->setText(toQt(status));
     m_view->expandAll();
     QHeaderView* header = m_view->header();
-    header->resizeSections(QHeaderView::ResizeToContents);
+    static_cast<SizingDelegate*>(m_view->itemDelegate())->resizeColumns(*header);
     // Room beside the widest text, so that a column does not end on its last letter.
     for (int c = 0; c + 1 < kColumns; ++c)
         header->resizeSection(c, header->sectionSize(c) + 12);

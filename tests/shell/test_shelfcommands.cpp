@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace floppex {
 namespace {
@@ -233,6 +234,45 @@ TEST_F(ShelfCommandTest, DuplicateRowsLeadBackToTheirDisks) {
 
     second.box().disks[0]->files.removeAt(2);
     EXPECT_FALSE(locateHit(*frame, rows.hitOf(member)));
+}
+
+// Each place's folder and disk as the disk itself has them, on disks whose directories are
+// numbered differently, with an archive's members beside a file of the archive's own
+// directory; a folder's text is kept once however many disks have it.
+TEST_F(ShelfCommandTest, DuplicateRowsKeepEachPlacesOwnFolderAndDisk) {
+    const char* const layouts[][3] = {
+        {"\\", "\\A\\", "\\B\\"}, {"\\B\\", "\\", "\\A\\"}, {"\\A\\", "\\B\\", "\\"}};
+    int n = 0;
+    for (const auto& layout : layouts) {
+        auto d = DiskRecord::create("Disk " + std::to_string(++n), "/h");
+        for (const char* dir : layout)
+            d->directoryIndexFor(dir);
+        const PackedDateTime t = packDateTime(1994, 1, 1);
+        for (const char* dir : {"\\", "\\A\\", "\\B\\"}) {
+            int at = d->directoryIndexFor(dir);
+            d->files.append(FileEntry::make(0x20, t, 10, "SAME.TXT", 1, at, -1));
+            d->files.append(FileEntry::make(0x20, t, 20, "PACK.ZIP", 1, at, -1));
+            d->files.append(FileEntry::make(0x60, t, 10, "SAME.TXT", 0, at, -1));
+        }
+        box->box().disks.append(std::move(d));
+    }
+    DuplicateRows rows = duplicatesOfOpenBoxes(*frame, kDefaultDuplicateKey);
+    ASSERT_EQ(rows.groups.size(), 2u); // Pack.zip, then Same.txt
+    ASSERT_EQ(rows.groups[1].places.size(), 18u);
+    std::set<std::string> folders;
+    for (const DuplicateRowGroup& g : rows.groups)
+        for (const DuplicateRowPlace& p : g.places) {
+            const DiskRecord* disk = nullptr;
+            for (const auto& d : box->box().disks)
+                if (d->title.view() == rows.diskTitleOf(p)) disk = d.get();
+            ASSERT_NE(disk, nullptr) << rows.diskTitleOf(p);
+            EXPECT_EQ(rows.folderOf(p), EntryPaths(*disk).folderOf(p.entryIndex))
+                << rows.diskTitleOf(p) << " entry " << p.entryIndex;
+            folders.insert(rows.folderOf(p));
+        }
+    // \, \A\, \B\ and the three archives' folders.
+    EXPECT_EQ(folders.size(), 6u);
+    EXPECT_EQ(rows.folders.size(), 6u);
 }
 
 // Verify Dumps over a box: the DATs chosen, the images read under a progress dialog that

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -158,6 +159,26 @@ TEST_F(ShelfWindows, FindDuplicatesListsEachFileWithItsPlacesAndEnterOpensTheDis
     // A place whose disk is gone leads nowhere.
     old->document().box().disks.removeAt(0);
     EXPECT_FALSE(w->openPlace(m->index(2, 0, m->index(1, 0))));
+}
+
+// The columns fit their widest text as the view sizes them from each row's own text, with
+// room beside it; each text is laid out only once while they are sized.
+TEST_F(ShelfWindows, DuplicatesColumnsFitTheirWidestText) {
+    frame->command(cmd::FindDuplicates);
+    DuplicatesWindow* w = topWindow<DuplicatesWindow>();
+    ASSERT_NE(w, nullptr);
+    QHeaderView* header = w->view()->header();
+    std::vector<int> shown(6);
+    for (int c = 0; c < 6; ++c)
+        shown[static_cast<std::size_t>(c)] = header->sectionSize(c);
+    QStyledItemDelegate plain;
+    w->view()->setItemDelegate(&plain);
+    header->resizeSections(QHeaderView::ResizeToContents);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(shown[static_cast<std::size_t>(c)], header->sectionSize(c) + 12)
+            << "column " << c;
+    w->close();
+    test::settle();
 }
 
 TEST_F(ShelfWindows, TheMenuGraysAddImagesAndFindDuplicatesWithTheBox) {
