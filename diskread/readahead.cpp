@@ -1,3 +1,4 @@
+// Reader threads of the scan: a queue of jobs, done by whichever thread comes first.
 #include "diskread/readahead.h"
 
 #include <algorithm>
@@ -7,8 +8,9 @@ namespace floppex {
 
 namespace {
 
-// Jobs are short (an open and a read or two), shorter than putting a thread to sleep and
-// waking it: readers look for work, and a taker for its job, this long before sleeping.
+// Jobs come a folder's worth at a time and are short (an open and a read or two), not much
+// longer than putting a thread to sleep and waking it: readers look for work, and a taker
+// for its job, this long before they sleep.
 constexpr auto kSpin = std::chrono::microseconds(300);
 
 template <class Ready> bool spinUntil(Ready ready) {

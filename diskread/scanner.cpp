@@ -154,6 +154,7 @@ private:
 
     // Cleared when the volume hands out no openers: every file is then read here.
     bool m_readAhead;
+    bool m_openers = false; // the volume has handed out an opener
     // How long the last files took to open and read, on average (weighted to the latest).
     std::chrono::steady_clock::duration m_recentRead{};
     // Directories listed ahead of the walk, by DOS path.
@@ -200,10 +201,10 @@ void Walk::planReads(const std::string& path, const std::vector<DirEntry>& entri
 
 void Walk::postReads(const std::string& path, const std::vector<DirEntry>& entries,
                      DirectoryReads& reads) {
-    // A full file list catalogues nothing more, so nothing more is read for it.
     // The walk reads what it reaches before there is room for it itself.
     while (reads.posted < reads.wanted.size() && reads.wanted[reads.posted] < reads.walked)
         ++reads.posted;
+    // A full file list catalogues nothing more, so nothing more is read for it.
     while (readingAhead() && reads.posted < reads.wanted.size() && m_pool.hasRoom() &&
            !m_disk.files.full()) {
         const std::size_t index = reads.wanted[reads.posted];
@@ -214,6 +215,7 @@ void Walk::postReads(const std::string& path, const std::vector<DirEntry>& entri
             m_readAhead = false;
             return;
         }
+        m_openers = true;
         job->kind = isPictureName(e.name) ? ArchiveKind::None : archiveKindOf(e.name);
         ++reads.posted;
         m_pool.post(job);
@@ -236,7 +238,8 @@ void Walk::dropReads(DirectoryReads& reads) {
 }
 
 void Walk::listAhead(const std::string& path, const std::vector<DirEntry>& entries) {
-    if (!readingAhead()) return;
+    // Only on a volume that hands out openers, whose listings do not depend on their order.
+    if (!m_openers || !readingAhead()) return;
     for (const DirEntry& e : entries) {
         if (m_listed.size() >= kMostListedAhead || m_disk.files.full() || m_disk.directories.full())
             return;

@@ -115,7 +115,9 @@ public:
     /// The same opening done later and on any thread: the function it gives, and the file
     /// that function opens, share nothing with the volume that its use on this thread can
     /// change, so a reader thread can open and read while this one goes on listing. Empty
-    /// when the volume cannot hand out such openers (the caller then uses open()).
+    /// when the volume cannot hand out such openers (the caller then uses open()). A volume
+    /// that hands them out lists each directory the same whatever the order in which its
+    /// directories are listed, so a scan may list some ahead of its walk.
     virtual FileOpener opener(std::string_view /*dosPath*/, std::string_view /*name*/) {
         return {};
     }
