@@ -51,9 +51,12 @@ int run(int argc, char** argv) {
                    "profile file; default: $FLOPPEX_PROFILE or $XDG_CONFIG_HOME/floppex/win.ini");
     app.require_subcommand(1);
     app.parse_complete_callback([&ctx] {
-        // The locale only for a command that runs: reading it takes a dozen files.
-        std::setlocale(LC_ALL, "");
-        std::setlocale(LC_NUMERIC, "C");
+        // The locale only for a command that runs, and only the parts the commands use: the
+        // character set (the terminal's, for conversions and case) and the language of the
+        // system's error texts. Numbers stay C; dates and measures are asked of the locale
+        // where they are needed. Each further part is one more file to read at every start.
+        std::setlocale(LC_CTYPE, "");
+        std::setlocale(LC_MESSAGES, "");
         std::error_code ec;
         std::string cwd = ctx.homeOption.empty()
                               ? std::filesystem::current_path(ec).string()

@@ -1,7 +1,7 @@
-// CRC32 through zlib, MD5 and SHA-1 through OpenSSL's digests.
+// CRC32 through zlib, MD5 and SHA-1 of our own (platform/digests.cpp).
 #include "platform/checksums.h"
+#include "platform/digests.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace floppex {
 
 namespace {
 
-std::string hex(const unsigned char* bytes, unsigned n) {
+std::string hex(const std::uint8_t* bytes, std::size_t n) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out(std::size_t(2) * n, '0');
     for (std::size_t i = 0; i < n; ++i) {
@@ -26,18 +26,11 @@ std::string hex(const unsigned char* bytes, unsigned n) {
 struct ChecksumRun::State {
     std::uint64_t size = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
-    EVP_MD_CTX* md5 = EVP_MD_CTX_new();
-    EVP_MD_CTX* sha1 = EVP_MD_CTX_new();
-    ~State() {
-        EVP_MD_CTX_free(md5);
-        EVP_MD_CTX_free(sha1);
-    }
+    Md5 md5;
+    Sha1 sha1;
 };
 
-ChecksumRun::ChecksumRun() : m_state(std::make_unique<State>()) {
-    EVP_DigestInit_ex(m_state->md5, EVP_md5(), nullptr);
-    EVP_DigestInit_ex(m_state->sha1, EVP_sha1(), nullptr);
-}
+ChecksumRun::ChecksumRun() : m_state(std::make_unique<State>()) {}
 
 ChecksumRun::~ChecksumRun() = default;
 
@@ -49,20 +42,18 @@ void ChecksumRun::add(std::span<const std::uint8_t> bytes) {
         const auto n = static_cast<uInt>(std::min(kPiece, bytes.size() - at));
         m_state->crc = crc32(m_state->crc, bytes.data() + at, n);
     }
-    EVP_DigestUpdate(m_state->md5, bytes.data(), bytes.size());
-    EVP_DigestUpdate(m_state->sha1, bytes.data(), bytes.size());
+    m_state->md5.add(bytes);
+    m_state->sha1.add(bytes);
 }
 
 Checksums ChecksumRun::finish() {
     Checksums c;
     c.size = m_state->size;
     c.crc32 = static_cast<std::uint32_t>(m_state->crc);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned n = 0;
-    EVP_DigestFinal_ex(m_state->md5, digest, &n);
-    c.md5 = hex(digest, n);
-    EVP_DigestFinal_ex(m_state->sha1, digest, &n);
-    c.sha1 = hex(digest, n);
+    const auto md5 = m_state->md5.finish();
+    c.md5 = hex(md5.data(), md5.size());
+    const auto sha1 = m_state->sha1.finish();
+    c.sha1 = hex(sha1.data(), sha1.size());
     return c;
 }
 
