@@ -41,7 +41,7 @@ int ReadAhead::defaultReaders(unsigned hardware) {
 void ReadAhead::post(std::shared_ptr<Job> job) {
     if (m_threads.empty())
         for (int i = 0; i < m_readers; ++i)
-            m_threads.emplace_back([this](std::stop_token stop) { serve(stop); });
+            m_threads.emplace_back([this](const std::stop_token& stop) { serve(stop); });
     bool wake;
     {
         std::lock_guard lock(m_mutex);
@@ -77,7 +77,7 @@ void ReadAhead::drop(Job& job) {
     if (job.m_state == Job::State::Queued) job.m_state = Job::State::Done;
 }
 
-void ReadAhead::serve(std::stop_token stop) {
+void ReadAhead::serve(const std::stop_token& stop) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_queue.empty()) {

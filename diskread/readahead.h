@@ -55,7 +55,7 @@ public:
     static int defaultReaders(unsigned hardware);
 
 private:
-    void serve(std::stop_token stop);
+    void serve(const std::stop_token& stop);
 
     const int m_readers;
     const int m_window;

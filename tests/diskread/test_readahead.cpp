@@ -194,8 +194,15 @@ void makeTree(const TempDir& dir, const Archives& a) {
         const std::string at = "disk/" + (f.empty() ? f : f + "/");
         ++k;
         for (const auto& [file, bytes] : a.made) {
-            dir.write(at + "P" + std::to_string(k) + "_" + file, bytes);
-            dir.write(at + "Packed files " + std::to_string(k) + " " + file, bytes);
+            dir.write(
+                std::string(at).append("P").append(std::to_string(k)).append("_").append(file),
+                bytes);
+            dir.write(std::string(at)
+                          .append("Packed files ")
+                          .append(std::to_string(k))
+                          .append(" ")
+                          .append(file),
+                      bytes);
         }
         dir.write(at + "PIC" + std::to_string(k) + ".GIF", gif(320 + k, 200));
         dir.write(at + "shot " + std::to_string(k) + ".gif", gif(640, 480 + k));
