@@ -8,6 +8,7 @@
 #include "platform/bytes.h"
 #include "platform/dosattr.h"
 #include "platform/fatformat.h"
+#include "platform/filebytes.h"
 #include "platform/foreignimage.h"
 #include "platform/sectorformat.h"
 #include "platform/sectorimage.h"
@@ -306,6 +307,8 @@ struct FatImageVolume::Image {
     bool handedOver = false;
     std::vector<std::uint8_t> memory;
     std::optional<SectorImage> sectors; // a container's, read where they lie
+    // The container file's bytes, when they were mapped from the file.
+    std::shared_ptr<const FileBytes> mapped;
     std::vector<SectorState> states;
     std::uint32_t stateSectorSize = 512;
     dev_t device = 0;
@@ -319,9 +322,16 @@ struct FatImageVolume::Image {
     // first path keeps a walk of the tree finite.
     std::map<std::uint32_t, std::string> directoryPaths;
 
+    // A mapped container that another program cuts short reads as zeros from then on; none
+    // of what was read from it is to be trusted, and a read of it fails like a raw image's.
+    bool cutShort() const { return mapped && mapped->faulted(); }
+
     std::size_t read(std::uint64_t offset, void* buffer, std::size_t n) const {
         if (!inMemory) return preadFully(fd.get(), offset, buffer, n);
-        if (sectors) return sectors->read(offset, buffer, n);
+        if (sectors) {
+            const std::size_t got = sectors->read(offset, buffer, n);
+            return cutShort() ? 0 : got;
+        }
         if (offset >= memory.size()) return 0;
         std::size_t take =
             std::min<std::size_t>(n, memory.size() - static_cast<std::size_t>(offset));
@@ -581,10 +591,20 @@ Result<std::unique_ptr<FatImageVolume>> FatImageVolume::openImage(std::shared_pt
             return failure(status::ReadError, std::string(containerName(*kind)) + ": " +
                                                   std::to_string(*size) +
                                                   " bytes, larger than any floppy's dump");
-        std::vector<std::uint8_t> file(static_cast<std::size_t>(*size));
-        if (image->read(0, file.data(), file.size()) != file.size())
-            return failure(status::ReadError, errnoText());
-        Result<SectorImage> sectors = readSectorContainer(std::move(file));
+        // The container is mapped, not copied: its headers are walked and its sectors looked
+        // at where they lie. Bytes handed over whole are looked at where they are.
+        std::span<const std::uint8_t> file(image->memory);
+        if (!image->inMemory) {
+            Result<FileBytes> mapped =
+                FileBytes::mapWhole(image->fd.get(), static_cast<std::size_t>(*size));
+            if (!mapped) return failure(status::ReadError, mapped.status.reason);
+            image->mapped = std::make_shared<const FileBytes>(std::move(*mapped));
+            file = image->mapped->bytes();
+        }
+        Result<SectorImage> sectors = readSectorContainer(file, image->mapped);
+        if (image->cutShort())
+            return failure(status::ReadError, std::string(containerName(*kind)) +
+                                                  ": the file was cut short while it was read");
         if (!sectors) return failure(sectors.status.code, sectors.status.reason);
         image->container = sectors->kind;
         image->inMemory = true;
@@ -771,7 +791,9 @@ std::vector<DiskDamage> FatImageVolume::damage() {
     }
     const std::size_t marked = bad.size();
     const std::uint64_t diskSectors = g.totalSectors;
-    constexpr std::uint64_t kChunkSectors = 256;
+    // Read in pieces below the allocator's mapping threshold (128 KB), so that the buffer
+    // comes from the heap and is not faulted in afresh for every disk.
+    const std::uint64_t kChunkSectors = std::max<std::uint64_t>(1, (64u << 10) / bps);
     std::vector<std::uint8_t> chunk;
     // A container's sectors are looked at where they lie; one filled from a single byte
     // holds no fill text.

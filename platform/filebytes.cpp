@@ -145,6 +145,30 @@ Result<FileBytes> FileBytes::open(const std::string& path, Paging paging) {
     return f;
 }
 
+Result<FileBytes> FileBytes::mapWhole(int fd, std::size_t size) {
+    if (size > 0) {
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            const int guard = guardMapping(map, size);
+            if (guard >= 0) {
+                FileBytes f;
+                f.m_keep = true;
+                f.m_map = static_cast<const std::uint8_t*>(map);
+                f.m_size = size;
+                f.m_guard = guard;
+                return f;
+            }
+            ::munmap(map, size);
+        }
+    }
+    std::vector<std::uint8_t> bytes(size);
+    errno = 0;
+    if (preadFully(fd, 0, bytes.data(), size) != size)
+        return Status::failure(status::AccessError,
+                               errno != 0 ? errorText(errno) : "the file is shorter than it was");
+    return FileBytes(std::move(bytes));
+}
+
 FileBytes::~FileBytes() {
     unmap();
 }

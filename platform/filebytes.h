@@ -29,6 +29,12 @@ public:
     /// The bytes of path; InitError with the system's reason when it cannot be opened,
     /// AccessError when reading fails.
     static Result<FileBytes> open(const std::string& path, Paging paging = Paging::AtOnce);
+    /// The first size bytes of the regular file open at fd, mapped whatever their size (each
+    /// page brought in when first looked at, none released), for looking at parts of them
+    /// for as long as they are held; read when no mapping can be had. The descriptor is not
+    /// kept.
+    /// AccessError when reading fails or the file holds fewer bytes.
+    static Result<FileBytes> mapWhole(int fd, std::size_t size);
     /// Bytes already in memory.
     explicit FileBytes(std::vector<std::uint8_t> bytes) : m_read(std::move(bytes)) {}
     ~FileBytes();

@@ -17,19 +17,19 @@ using namespace sectors;
 namespace {
 
 struct FoundSector {
-    std::uint32_t cylinder = 0;
-    std::uint32_t head = 0;
-    std::uint32_t id = 0;
     std::uint32_t size = 0;
+    std::uint8_t cylinder = 0;
+    std::uint8_t head = 0;
+    std::uint8_t id = 0;
     SectorState state = SectorState::Good;
     // Where the sector's bytes are: nowhere (the dump holds none), in the container file,
     // in the reader's arena of unpacked bytes, or one byte that fills the sector. No sector
-    // has bytes of its own: a disk has thousands of them.
+    // has bytes of its own: a disk has thousands of them, and a scan reads few.
     enum class Held : std::uint8_t { None, File, Arena, Fill };
     Held held = Held::None;
-    const std::uint8_t* file = nullptr;
-    std::size_t arenaAt = 0;
     std::uint8_t fill = 0;
+    std::uint32_t arenaAt = 0;
+    const std::uint8_t* file = nullptr;
     bool hasData() const { return held != Held::None; }
 };
 
@@ -47,24 +47,34 @@ Status broken(ContainerKind kind, const std::string& why) {
 // sectors a track numbers from it, the heads and the cylinders seen. Sectors of another
 // size or numbered far beyond (copy-protection marks) have no place in a raw image.
 Result<SectorImage> layOut(ContainerKind kind, const std::vector<FoundSector>& found,
-                           std::shared_ptr<const std::vector<std::uint8_t>> file,
-                           std::vector<std::uint8_t> arena = {}) {
-    std::map<std::uint32_t, std::size_t> sizes;
-    for (const FoundSector& s : found)
-        ++sizes[s.size];
-    if (sizes.empty()) return broken(kind, "no sectors");
-    const std::uint32_t size = std::max_element(sizes.begin(), sizes.end(), [](auto& a, auto& b) {
-                                   return a.second < b.second;
-                               })->first;
+                           std::shared_ptr<const void> file, std::vector<std::uint8_t> arena = {}) {
+    if (found.empty()) return broken(kind, "no sectors");
+    // The size most sectors have; of sizes as common, the smallest. A disk has one or two.
+    std::vector<std::pair<std::uint32_t, std::size_t>> sizes;
+    for (const FoundSector& s : found) {
+        auto it = std::find_if(sizes.begin(), sizes.end(),
+                               [&s](const auto& p) { return p.first == s.size; });
+        if (it == sizes.end())
+            sizes.emplace_back(s.size, 1);
+        else
+            ++it->second;
+    }
+    std::uint32_t size = sizes.front().first;
+    std::size_t most = sizes.front().second;
+    for (const auto& [each, count] : sizes)
+        if (count > most || (count == most && each < size)) {
+            size = each;
+            most = count;
+        }
     std::uint32_t base = ~0u, heads = 0, cylinders = 0;
     for (const FoundSector& s : found)
-        if (s.size == size) base = std::min(base, s.id);
+        if (s.size == size) base = std::min<std::uint32_t>(base, s.id);
     std::uint32_t perTrack = 0;
     for (const FoundSector& s : found) {
         if (s.size != size || s.id - base >= 64) continue;
         perTrack = std::max(perTrack, s.id - base + 1);
-        heads = std::max(heads, s.head + 1);
-        cylinders = std::max(cylinders, s.cylinder + 1);
+        heads = std::max<std::uint32_t>(heads, s.head + 1u);
+        cylinders = std::max<std::uint32_t>(cylinders, s.cylinder + 1u);
     }
     const std::uint64_t sectorCount = std::uint64_t(cylinders) * heads * perTrack;
     if (sectorCount * size > kMaxDiskBytes)
@@ -75,7 +85,9 @@ Result<SectorImage> layOut(ContainerKind kind, const std::vector<FoundSector>& f
     SectorImage image;
     image.kind = kind;
     image.sectorSize = size;
-    auto unpacked = std::make_shared<const std::vector<std::uint8_t>>(std::move(arena));
+    std::shared_ptr<const std::vector<std::uint8_t>> unpacked;
+    if (!arena.empty())
+        unpacked = std::make_shared<const std::vector<std::uint8_t>>(std::move(arena));
     image.sectors.assign(static_cast<std::size_t>(sectorCount), {});
     image.states.assign(static_cast<std::size_t>(sectorCount), SectorState::Missing);
     std::vector<bool> placed(image.states.size(), false);
@@ -104,20 +116,25 @@ Result<SectorImage> layOut(ContainerKind kind, const std::vector<FoundSector>& f
             break;
         }
     }
-    image.held = {std::move(file), std::move(unpacked)};
+    image.held = {std::move(file)};
+    if (unpacked) image.held.push_back(std::move(unpacked));
     return image;
 }
 
 // --- ImageDisk --------------------------------------------------------------------------
 
-Result<SectorImage> readImageDisk(std::shared_ptr<const std::vector<std::uint8_t>> kept) {
-    std::span<const std::uint8_t> file(*kept);
+// Walks the track and sector headers only: a sector's bytes stay where they lie in the file,
+// a filled one is its one byte.
+Result<SectorImage> readImageDisk(std::span<const std::uint8_t> file,
+                                  std::shared_ptr<const void> keeper) {
     const ContainerKind kind = ContainerKind::ImageDisk;
     auto end = std::find(file.begin(), file.end(), kImdCommentEnd);
     if (end == file.end()) return broken(kind, "the comment has no end");
     ByteCursor c(file);
     c.seek(static_cast<std::size_t>(end - file.begin()) + 1);
     std::vector<FoundSector> found;
+    // Most dumps are of 80 tracks of 18 sectors or fewer a side.
+    found.reserve(std::size_t(2) * 80 * 18);
     std::uint64_t bytesFound = 0;
     while (c.remaining() > 0) {
         const std::uint8_t mode = c.u8();
@@ -126,38 +143,42 @@ Result<SectorImage> readImageDisk(std::shared_ptr<const std::vector<std::uint8_t
         const std::uint32_t count = c.u8();
         const std::uint8_t sizeCode = c.u8();
         const std::uint32_t head = headByte & 0x0F;
-        const std::string track = trackName(cylinder, head);
-        if (c.failed()) return broken(kind, track + " cut short");
-        if (mode > kImdMaxMode) return broken(kind, track + " has mode " + std::to_string(mode));
-        if (head > 1) return broken(kind, track + " has head " + std::to_string(head));
+        // Named only when something is wrong with it.
+        auto track = [cylinder, head] { return trackName(cylinder, head); };
+        if (c.failed()) return broken(kind, track() + " cut short");
+        if (mode > kImdMaxMode) return broken(kind, track() + " has mode " + std::to_string(mode));
+        if (head > 1) return broken(kind, track() + " has head " + std::to_string(head));
         if (sizeCode > kMaxSizeCode && sizeCode != kImdSizeTable)
-            return broken(kind, track + " has sector size code " + std::to_string(sizeCode));
+            return broken(kind, track() + " has sector size code " + std::to_string(sizeCode));
         const std::uint8_t* ids = c.take(count);
         const std::uint8_t* cylinders = headByte & kImdCylinderMap ? c.take(count) : nullptr;
         const std::uint8_t* heads = headByte & kImdHeadMap ? c.take(count) : nullptr;
-        std::vector<std::uint32_t> sizes(count, 128u << (sizeCode & 7));
+        // The size table is checked whole before any sector record is looked at; its sizes
+        // are kept, being read once only.
+        std::uint32_t table[256];
         if (sizeCode == kImdSizeTable)
-            for (std::uint32_t& s : sizes) {
-                s = c.u16();
-                if (!c.failed() && (s == 0 || s > (128u << kMaxSizeCode)))
-                    return broken(kind, track + " has a sector of " + std::to_string(s) + " bytes");
+            for (std::uint32_t i = 0; i < count; ++i) {
+                table[i] = c.u16();
+                if (!c.failed() && (table[i] == 0 || table[i] > (128u << kMaxSizeCode)))
+                    return broken(kind, track() + " has a sector of " + std::to_string(table[i]) +
+                                            " bytes");
             }
-        if (c.failed()) return broken(kind, track + " cut short");
+        if (c.failed()) return broken(kind, track() + " cut short");
         for (std::uint32_t i = 0; i < count; ++i) {
             FoundSector s;
-            s.cylinder = cylinders ? cylinders[i] : cylinder;
-            s.head = heads ? heads[i] & 1u : head;
+            s.cylinder = cylinders ? cylinders[i] : static_cast<std::uint8_t>(cylinder);
+            s.head = static_cast<std::uint8_t>(heads ? heads[i] & 1u : head);
             s.id = ids[i];
-            s.size = sizes[i];
+            s.size = sizeCode == kImdSizeTable ? table[i] : 128u << (sizeCode & 7);
             const std::uint8_t type = c.u8();
-            if (c.failed()) return broken(kind, track + " cut short");
+            if (c.failed()) return broken(kind, track() + " cut short");
             if (type > kImdMaxType)
-                return broken(kind, track + " has sector record type " + std::to_string(type));
+                return broken(kind, track() + " has sector record type " + std::to_string(type));
             if (type != 0) {
                 // 1, 3, 5, 7 hold the bytes; 2, 4, 6, 8 one byte that fills the sector.
                 const bool filled = type % 2 == 0;
                 const std::uint8_t* data = c.take(filled ? 1 : s.size);
-                if (!data) return broken(kind, track + " cut short");
+                if (!data) return broken(kind, track() + " cut short");
                 if (filled) {
                     s.held = FoundSector::Held::Fill;
                     s.fill = data[0];
@@ -167,7 +188,7 @@ Result<SectorImage> readImageDisk(std::shared_ptr<const std::vector<std::uint8_t
                 }
                 bytesFound += s.size;
                 if (bytesFound > kMaxDiskBytes)
-                    return broken(kind, "larger than any floppy at " + track);
+                    return broken(kind, "larger than any floppy at " + track());
                 s.state = type >= 5                ? SectorState::DataError
                           : type == 3 || type == 4 ? SectorState::Deleted
                                                    : SectorState::Good;
@@ -175,7 +196,7 @@ Result<SectorImage> readImageDisk(std::shared_ptr<const std::vector<std::uint8_t
             found.push_back(s);
         }
     }
-    return layOut(kind, found, std::move(kept));
+    return layOut(kind, found, std::move(keeper));
 }
 
 // --- TeleDisk ---------------------------------------------------------------------------
@@ -205,8 +226,8 @@ bool unpackRuns(ByteCursor& c, std::vector<std::uint8_t>& out, std::size_t size)
     return true;
 }
 
-Result<SectorImage> readTeleDisk(const std::shared_ptr<const std::vector<std::uint8_t>>& kept) {
-    std::span<const std::uint8_t> file(*kept);
+Result<SectorImage> readTeleDisk(std::span<const std::uint8_t> file,
+                                 std::shared_ptr<const void> keeper) {
     const ContainerKind kind = ContainerKind::TeleDisk;
     if (file.size() < kTdHeaderSize) return broken(kind, "header cut short");
     ByteCursor h(file);
@@ -249,8 +270,7 @@ Result<SectorImage> readTeleDisk(const std::shared_ptr<const std::vector<std::ui
         if (head > 1) return broken(kind, track + " has head " + std::to_string(head));
         for (std::uint32_t i = 0; i < count; ++i) {
             FoundSector s;
-            s.cylinder = c.u8();
-            s.head = c.u8() & 1u;
+            c.skip(2); // the ID field's cylinder and head: the track says where it is
             s.id = c.u8();
             const std::uint8_t sizeCode = c.u8();
             const std::uint8_t flags = c.u8();
@@ -259,8 +279,8 @@ Result<SectorImage> readTeleDisk(const std::shared_ptr<const std::vector<std::ui
             if (sizeCode > kMaxSizeCode)
                 return broken(kind, track + " has sector size code " + std::to_string(sizeCode));
             s.size = 128u << sizeCode;
-            s.cylinder = cylinder; // the ID field may say otherwise; the track is where it is
-            s.head = head;
+            s.cylinder = static_cast<std::uint8_t>(cylinder);
+            s.head = static_cast<std::uint8_t>(head);
             if ((flags & (kTdUnallocated | kTdNoData)) == 0) {
                 const std::uint16_t length = c.u16();
                 const std::uint8_t* block = c.take(length);
@@ -289,7 +309,7 @@ Result<SectorImage> readTeleDisk(const std::shared_ptr<const std::vector<std::ui
                 }
                 if (encoding != kTdStored) {
                     s.held = FoundSector::Held::Arena;
-                    s.arenaAt = at;
+                    s.arenaAt = static_cast<std::uint32_t>(at);
                 }
                 if (!ok)
                     return broken(kind, track + " sector " + std::to_string(s.id) +
@@ -307,13 +327,13 @@ Result<SectorImage> readTeleDisk(const std::shared_ptr<const std::vector<std::ui
             found.push_back(s);
         }
     }
-    return layOut(kind, found, unpacked ? unpacked : kept, std::move(arena));
+    if (unpacked) keeper = std::move(unpacked);
+    return layOut(kind, found, std::move(keeper), std::move(arena));
 }
 
 // --- CopyQM -----------------------------------------------------------------------------
 
-Result<SectorImage> readCopyQm(const std::shared_ptr<const std::vector<std::uint8_t>>& kept) {
-    std::span<const std::uint8_t> file(*kept);
+Result<SectorImage> readCopyQm(std::span<const std::uint8_t> file) {
     const ContainerKind kind = ContainerKind::CopyQM;
     if (file.size() < kCqmHeaderSize) return broken(kind, "header cut short");
     std::uint8_t sum = 0;
@@ -444,19 +464,24 @@ std::vector<std::uint8_t> SectorImage::flatten() const {
     return out;
 }
 
-Result<SectorImage> readSectorContainer(std::vector<std::uint8_t> file) {
+Result<SectorImage> readSectorContainer(std::span<const std::uint8_t> file,
+                                        std::shared_ptr<const void> keeper) {
     auto kind = sectorContainerKind(file);
     if (!kind) return Status::failure(status::ReadError, "not a sector image");
-    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(file));
     switch (*kind) {
     case ContainerKind::ImageDisk:
-        return readImageDisk(std::move(kept));
+        return readImageDisk(file, std::move(keeper));
     case ContainerKind::TeleDisk:
-        return readTeleDisk(kept);
+        return readTeleDisk(file, std::move(keeper));
     case ContainerKind::CopyQM:
-        return readCopyQm(kept);
+        return readCopyQm(file); // its sectors are unpacked, the file not needed after
     }
     return Status::failure(status::ReadError, "not a sector image");
+}
+
+Result<SectorImage> readSectorContainer(std::vector<std::uint8_t> file) {
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(file));
+    return readSectorContainer(*kept, kept);
 }
 
 } // namespace floppex

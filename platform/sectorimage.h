@@ -41,7 +41,7 @@ struct SectorImage {
     std::vector<Sector> sectors;
     std::vector<SectorState> states;
     /// What the pointers point into, kept with them.
-    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> held;
+    std::vector<std::shared_ptr<const void>> held;
 
     std::uint64_t size() const { return std::uint64_t(sectors.size()) * sectorSize; }
     /// Up to n bytes at offset, as a raw image would give them; the bytes read.
@@ -60,6 +60,11 @@ std::string_view containerName(ContainerKind kind);
 /// reason names the container and the track or record ("ImageDisk image: track 37 cut
 /// short").
 Result<SectorImage> readSectorContainer(std::vector<std::uint8_t> file);
+/// The same over bytes held elsewhere: the sectors point into file, and keeper (which holds
+/// those bytes) is kept with them. Every look at the bytes is bounded, so bytes that change
+/// while they are read give some container or a failure, never a read out of bounds.
+Result<SectorImage> readSectorContainer(std::span<const std::uint8_t> file,
+                                        std::shared_ptr<const void> keeper);
 
 /// Unpacks the LZSS stream with adaptive Huffman codes of an "td" TeleDisk image; stops at
 /// the end of the input or after maxBytes.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <unistd.h>
 
 using namespace floppex;
 using namespace floppex::test;
@@ -288,6 +289,48 @@ TEST(SectorImage, ImageDiskRecordsOfEveryKindLandWhereTheirNumbersSay) {
     }
 }
 
+TEST(SectorImage, ImageDiskSizeTableGivesEachSectorItsOwnSize) {
+    // Two sectors of 256 bytes and one of 128, which has no place in a raw image of them.
+    Bytes track = cat({{0x00, 0, 0, 3, 0xFF},
+                       {1, 2, 3},
+                       {0x00, 0x01, 0x00, 0x01, 0x80, 0x00},
+                       {1},
+                       filled(256, 'A'),
+                       {2, 'B'},
+                       {1},
+                       filled(128, 'C')});
+    auto r = readSectorContainer(imd({track}));
+    ASSERT_TRUE(r) << r.status.reason;
+    EXPECT_EQ(r->sectorSize, 256u);
+    Bytes want = filled(256, 'A');
+    want.resize(512, 'B');
+    EXPECT_EQ(r->flatten(), want);
+}
+
+TEST(SectorImage, ContainerCutShortWhileOpenFailsItsReadsAndDoesNotCrash) {
+    REQUIRE_DSKTRANS();
+    TempDir dir;
+    std::string container = dsktrans(dir, makeFloppy(dir), "imd");
+    auto v = FatImageVolume::open(container);
+    ASSERT_TRUE(v) << v.status.reason;
+    auto f = (*v)->open("\\DOCS\\", "LONG.TXT");
+    ASSERT_TRUE(f);
+    std::string bytes(f->size(), '\0');
+    ASSERT_EQ(f->readAt(0, bytes.data(), bytes.size()), bytes.size());
+    EXPECT_EQ(bytes.substr(0, 29), "line 0 of the long file\r\nline");
+
+    // Cut short by another program: the pages past the new end are gone from the mapping.
+    ASSERT_EQ(::truncate(container.c_str(), 4096), 0);
+    EXPECT_EQ(f->readAt(0, bytes.data(), bytes.size()), 0u);
+    std::vector<DirEntry> entries;
+    (*v)->list("\\", entries);
+    (void)(*v)->damage();
+    auto again = FatImageVolume::open(container);
+    ASSERT_FALSE(again);
+    EXPECT_NE(again.status.reason.find("ImageDisk image: track "), std::string::npos);
+    EXPECT_NE(again.status.reason.find(" cut short"), std::string::npos) << again.status.reason;
+}
+
 TEST(SectorImage, BrokenContainersNameTheTrackOrRecord) {
     Bytes track = cat({{0x00, 37, 0, 2, 0}, {1, 2}, {2, 'A'}, {1}, filled(128, 'B')});
     Bytes cut(track.begin(), track.end() - 10);
@@ -327,6 +370,8 @@ TEST(SectorImage, BrokenContainersNameTheTrackOrRecord) {
          "ImageDisk image: track 4 has sector size code 9"},
         {imd({cat({{0x00, 5, 0, 1, 0}, {1}, {9}})}),
          "ImageDisk image: track 5 has sector record type 9"},
+        {imd({cat({{0x00, 8, 0, 2, 0xFF}, {1, 2}, {0x80, 0x00, 0x00, 0x00}})}),
+         "ImageDisk image: track 8 has a sector of 0 bytes"},
         {imd({cat({{0x07, 6, 0, 0, 0}})}), "ImageDisk image: track 6 has mode 7"},
         {imd({}), "ImageDisk image: no sectors"},
         {Bytes{'I', 'M', 'D', ' ', '1'}, "ImageDisk image: the comment has no end"},
