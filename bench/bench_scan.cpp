@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace floppex;
 
@@ -66,6 +68,8 @@ void Scan(benchmark::State& state) {
     NullPort port;
     ScanOptions options;
     options.archives = state.range(1) ? ArchiveMode::Catalogue : ArchiveMode::Skip;
+    // The third argument: threads reading archives and pictures ahead (-1 the default).
+    options.readers = static_cast<int>(state.range(2));
     int entries = 0, leftOut = 0;
     for (auto _ : state) {
         HostVolume volume(dir);
@@ -84,9 +88,51 @@ void Scan(benchmark::State& state) {
 // Floor/0 is the cost of starting the floor process, to be taken off the floor figures.
 BENCHMARK(Floor)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scan)
-    ->Args({10000, 1})
+    ->Args({10000, 1, -1})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 0, -1})
+    ->Args({100000, 1, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same scan with the files' contents out of the page cache (their directories stay in
+// it), as after a disk was just plugged in: the reads of archives and pictures wait for the
+// device. The second argument: threads reading ahead (-1 the default, 0 none).
+namespace {
+void dropContents(const std::vector<std::string>& files) {
+    for (const auto& f : files) {
+        int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+void ScanColdFiles(benchmark::State& state) {
+    std::string dir = tree(static_cast<int>(state.range(0)));
+    if (dir.empty()) {
+        state.SkipWithError("no tree");
+        return;
+    }
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(e.path().string());
+    NullPort port;
+    ScanOptions options;
+    options.readers = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropContents(files);
+        state.ResumeTiming();
+        HostVolume volume(dir);
+        auto disk = scanDisk(volume, "T", "/home/me", options, port, nullptr);
+        benchmark::DoNotOptimize(disk);
+    }
+}
+} // namespace
+BENCHMARK(ScanColdFiles)
+    ->Args({10000, -1})
     ->Args({10000, 0})
-    ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

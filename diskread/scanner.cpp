@@ -3,13 +3,17 @@
 #include "diskread/scanner.h"
 
 #include "diskread/archives/archive.h"
+#include "diskread/readahead.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <set>
+#include <thread>
+#include <unordered_map>
 
 namespace floppex {
 
@@ -19,24 +23,117 @@ constexpr std::uint8_t kNotListed = attr::Hidden | attr::System | attr::VolumeLa
 constexpr std::size_t kDescriptionChunk = std::size_t{64} * 1024;
 constexpr int kMaxCountLevels = 256;
 
+// Archives and pictures read ahead of the walk: at most this many at a time, whose member
+// lists wait in memory until the walk reaches them.
+constexpr int kReadAheadWindow = 32;
+// Reading ahead pays only while the reads wait for the device: a file whose bytes are in
+// the page cache is opened and read sooner than a reader thread can be handed the work. So
+// the walk reads ahead while its files take longer than this on average, and reads them
+// itself otherwise.
+constexpr auto kSlowRead = std::chrono::microseconds(60);
+
+// What the catalogue needs of one file: a GIF's picture information or an archive's
+// members, with the fault of a damaged archive.
+struct ContentRead : ReadAhead::Job {
+    ArchiveKind kind = ArchiveKind::None; // None: a picture
+    FileOpener opener;                    // set when read ahead
+    bool taken = false;                   // the walk has its results
+    bool opened = false;
+    std::string picture;
+    MemberList members;
+    MembersRead read;
+
+    std::chrono::steady_clock::duration took{}; // opening and reading
+
+    void run() override {
+        const auto start = std::chrono::steady_clock::now();
+        readFrom(opener());
+        took = std::chrono::steady_clock::now() - start;
+    }
+    void openAndRead(Volume& volume, const std::string& path, const std::string& name) {
+        const auto start = std::chrono::steady_clock::now();
+        readFrom(volume.open(path, name));
+        took = std::chrono::steady_clock::now() - start;
+    }
+    void readFrom(std::unique_ptr<VolumeFile> f) {
+        opener = nullptr; // the directory's descriptor goes with the last of them
+        if (!f) return;
+        opened = true;
+        if (kind == ArchiveKind::None) {
+            std::array<std::uint8_t, 11> head{};
+            std::size_t got = f->readAt(0, head.data(), head.size());
+            auto info = gifInfo(std::span<const std::uint8_t>(head.data(), got));
+            if (info) picture = std::move(*info);
+        } else {
+            read = readArchiveMembers(*f, kind, members);
+        }
+    }
+};
+
+bool isPictureName(std::string_view name) {
+    std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && equalsIgnoreCase(name.substr(dot), ".GIF");
+}
+
+// The reads of one directory's files, in the order of its listing, posted to the readers
+// while there is room and taken back as the walk reaches each entry.
+struct DirectoryReads {
+    std::vector<std::size_t> wanted; // entries whose contents are read, in listing order
+    std::size_t posted = 0;          // wanted[0, posted) have been handed over or passed
+    std::size_t walked = 0;          // entries before this one have been walked
+    std::deque<std::pair<std::size_t, std::shared_ptr<ContentRead>>> ahead;
+};
+
+// A subdirectory listed before the walk reaches it, so that its reads are under way by then.
+struct Listing {
+    bool ok = false;
+    std::vector<DirEntry> entries;
+    DirectoryReads reads;
+};
+
+// Subdirectories listed ahead at most, with their entries waiting in memory.
+constexpr std::size_t kMostListedAhead = 64;
+
 class Walk {
 public:
     Walk(Volume& v, DiskRecord& d, const ScanOptions& o, UserInterfacePort& p, ScanReport& r)
-        : m_volume(v), m_disk(d), m_options(o), m_port(p), m_report(r) {}
+        : m_volume(v), m_disk(d), m_options(o), m_port(p), m_report(r),
+          m_pool(o.readers >= 0 ? o.readers
+                                : ReadAhead::defaultReaders(std::thread::hardware_concurrency()),
+                 kReadAheadWindow),
+          m_readAhead(m_pool.readers() > 0) {}
 
     void directory(const std::string& path, std::uint8_t depth, int dirIndex,
-                   const std::vector<DirEntry>& entries);
+                   const std::vector<DirEntry>& entries, DirectoryReads* planned = nullptr);
     void countOnly(const std::string& path, int level);
 
 private:
     void readDescriptions(const std::string& path, const std::vector<DirEntry>& entries,
                           DescriptionList& out);
-    std::string pictureInfo(const std::string& path, const std::string& name);
-    void archiveMembers(const std::string& path, const std::string& name, ArchiveKind kind);
+    /// Plans the reads of a directory's archives and pictures and posts the first of them.
+    void planReads(const std::string& path, const std::vector<DirEntry>& entries,
+                   DirectoryReads& reads);
+    void postReads(const std::string& path, const std::vector<DirEntry>& entries,
+                   DirectoryReads& reads);
+    /// The read posted for entry index, if any, taken out of reads.
+    static std::shared_ptr<ContentRead> claim(DirectoryReads& reads, std::size_t index);
+    void dropReads(DirectoryReads& reads);
+    /// Lists the subdirectories of path that the walk will enter, while the walk is still
+    /// busy with path, and plans their reads.
+    void listAhead(const std::string& path, const std::vector<DirEntry>& entries);
+    /// Gives up the listing made ahead for the directory sub, if there is one.
+    void forgetListing(const std::string& sub);
+    /// The contents of the file name of kind: read ahead (job), or read now.
+    ContentRead& contents(std::shared_ptr<ContentRead>& job, const std::string& path,
+                          const std::string& name, ArchiveKind kind);
+    std::string pictureInfo(const std::string& path, const std::string& name,
+                            std::shared_ptr<ContentRead>& job);
+    void archiveMembers(const std::string& path, const std::string& name, ArchiveKind kind,
+                        std::shared_ptr<ContentRead>& job);
     /// The comment of an entry (a GIF's picture information, then its description), stored
     /// in the disk's comments; its index, or -1 for none.
     int entryComment(const std::string& path, const DirEntry& e,
-                     const DescriptionList& descriptions);
+                     const DescriptionList& descriptions, std::shared_ptr<ContentRead>& job);
     /// Enters the directory entry e of path (name: as catalogued), or says why it is not.
     void subdirectory(const std::string& path, const std::string& name, const DirEntry& e,
                       std::uint8_t depth);
@@ -49,6 +146,19 @@ private:
     // Directories entered so far, by the volume's identity; a damaged disk can link one
     // directory from several places, or from inside itself.
     std::set<std::uint64_t> m_entered;
+    ReadAhead m_pool;
+    /// Whether the files are read ahead now: the volume hands out openers, and its files
+    /// have been slow to read of late.
+    bool readingAhead() const { return m_readAhead && m_recentRead > kSlowRead; }
+    void timed(const ContentRead& read);
+
+    // Cleared when the volume hands out no openers: every file is then read here.
+    bool m_readAhead;
+    bool m_openers = false; // the volume has handed out an opener
+    // How long the last files took to open and read, on average (weighted to the latest).
+    std::chrono::steady_clock::duration m_recentRead{};
+    // Directories listed ahead of the walk, by DOS path.
+    std::unordered_map<std::string, Listing> m_listed;
 };
 
 void Walk::readDescriptions(const std::string& path, const std::vector<DirEntry>& entries,
@@ -72,27 +182,121 @@ void Walk::readDescriptions(const std::string& path, const std::vector<DirEntry>
     parseDescriptions(text, out);
 }
 
-std::string Walk::pictureInfo(const std::string& path, const std::string& name) {
-    auto f = m_volume.open(path, name);
-    if (!f) return {};
-    std::array<std::uint8_t, 11> head{};
-    std::size_t got = f->readAt(0, head.data(), head.size());
-    auto info = gifInfo(std::span<const std::uint8_t>(head.data(), got));
-    return info ? *info : std::string();
+void Walk::timed(const ContentRead& read) {
+    m_recentRead += (read.took - m_recentRead) / 8;
 }
 
-void Walk::archiveMembers(const std::string& path, const std::string& name, ArchiveKind kind) {
-    auto f = m_volume.open(path, name);
-    if (!f) {
+void Walk::planReads(const std::string& path, const std::vector<DirEntry>& entries,
+                     DirectoryReads& reads) {
+    if (!m_readAhead) return;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const DirEntry& e = entries[i];
+        if (e.attribute & (kNotListed | attr::Directory)) continue;
+        if (isPictureName(e.name) || (m_options.archives == ArchiveMode::Catalogue &&
+                                      archiveKindOf(e.name) != ArchiveKind::None))
+            reads.wanted.push_back(i);
+    }
+    postReads(path, entries, reads);
+}
+
+void Walk::postReads(const std::string& path, const std::vector<DirEntry>& entries,
+                     DirectoryReads& reads) {
+    // The walk reads what it reaches before there is room for it itself.
+    while (reads.posted < reads.wanted.size() && reads.wanted[reads.posted] < reads.walked)
+        ++reads.posted;
+    // A full file list catalogues nothing more, so nothing more is read for it.
+    while (readingAhead() && reads.posted < reads.wanted.size() && m_pool.hasRoom() &&
+           !m_disk.files.full()) {
+        const std::size_t index = reads.wanted[reads.posted];
+        const DirEntry& e = entries[index];
+        auto job = std::make_shared<ContentRead>();
+        job->opener = m_volume.opener(path, e.name);
+        if (!job->opener) {
+            m_readAhead = false;
+            return;
+        }
+        m_openers = true;
+        job->kind = isPictureName(e.name) ? ArchiveKind::None : archiveKindOf(e.name);
+        ++reads.posted;
+        m_pool.post(job);
+        reads.ahead.emplace_back(index, std::move(job));
+    }
+}
+
+std::shared_ptr<ContentRead> Walk::claim(DirectoryReads& reads, std::size_t index) {
+    reads.walked = index + 1;
+    if (reads.ahead.empty() || reads.ahead.front().first != index) return nullptr;
+    auto job = std::move(reads.ahead.front().second);
+    reads.ahead.pop_front();
+    return job;
+}
+
+void Walk::dropReads(DirectoryReads& reads) {
+    for (auto& [index, job] : reads.ahead)
+        m_pool.drop(*job);
+    reads.ahead.clear();
+}
+
+void Walk::listAhead(const std::string& path, const std::vector<DirEntry>& entries) {
+    // Only on a volume that hands out openers, whose listings do not depend on their order.
+    if (!m_openers || !readingAhead()) return;
+    for (const DirEntry& e : entries) {
+        if (m_listed.size() >= kMostListedAhead || m_disk.files.full() || m_disk.directories.full())
+            return;
+        // Only what subdirectory() will surely list: a directory the volume identifies may
+        // turn out to be one entered already.
+        if ((e.attribute & kNotListed) || !(e.attribute & attr::Directory) || e.identity != 0 ||
+            !isDirectoryName(e.name))
+            continue;
+        std::string sub = path + capitalise(e.name) + "\\";
+        if (sub.size() > kMaxScanPath || m_listed.count(sub)) continue;
+        Listing& l = m_listed[sub];
+        l.ok = m_volume.list(sub, l.entries);
+        planReads(sub, l.entries, l.reads);
+    }
+}
+
+void Walk::forgetListing(const std::string& sub) {
+    if (m_listed.empty()) return;
+    auto it = m_listed.find(sub);
+    if (it == m_listed.end()) return;
+    dropReads(it->second.reads);
+    m_listed.erase(it);
+}
+
+ContentRead& Walk::contents(std::shared_ptr<ContentRead>& job, const std::string& path,
+                            const std::string& name, ArchiveKind kind) {
+    if (job) {
+        job->taken = true;
+        m_pool.take(*job);
+        timed(*job);
+        return *job;
+    }
+    job = std::make_shared<ContentRead>();
+    job->taken = true;
+    job->kind = kind;
+    job->openAndRead(m_volume, path, name);
+    if (m_readAhead) timed(*job);
+    return *job;
+}
+
+std::string Walk::pictureInfo(const std::string& path, const std::string& name,
+                              std::shared_ptr<ContentRead>& job) {
+    return std::move(contents(job, path, name, ArchiveKind::None).picture);
+}
+
+void Walk::archiveMembers(const std::string& path, const std::string& name, ArchiveKind kind,
+                          std::shared_ptr<ContentRead>& job) {
+    ContentRead& got = contents(job, path, name, kind);
+    if (!got.opened) {
         m_report.archivesNotRead.push_back({path + capitalise(name), "it cannot be opened"});
         return;
     }
-    MemberList members;
+    const MemberList& members = got.members;
     std::string archiveName = capitalise(name);
-    MembersRead read = readArchiveMembers(*f, kind, members);
-    if (read.grade == ReadGrade::Damaged) {
+    if (got.read.grade == ReadGrade::Damaged) {
         m_port.messageBox(damagedArchiveMessage(archiveName));
-        m_report.archivesNotRead.push_back({path + archiveName, read.fault});
+        m_report.archivesNotRead.push_back({path + archiveName, got.read.fault});
     }
     if (members.empty()) return;
     int before = m_disk.files.size();
@@ -113,13 +317,10 @@ void Walk::countOnly(const std::string& path, int level) {
 }
 
 int Walk::entryComment(const std::string& path, const DirEntry& e,
-                       const DescriptionList& descriptions) {
+                       const DescriptionList& descriptions, std::shared_ptr<ContentRead>& job) {
     std::string comment;
-    std::size_t dot = e.name.rfind('.');
-    std::string_view ext =
-        dot == std::string::npos ? std::string_view() : std::string_view(e.name).substr(dot);
-    if (!(e.attribute & attr::Directory) && equalsIgnoreCase(ext, ".GIF"))
-        comment = pictureInfo(path, e.name);
+    if (!(e.attribute & attr::Directory) && isPictureName(e.name))
+        comment = pictureInfo(path, e.name, job);
     if (const std::string* d = descriptions.find(e.name)) comment += *d;
     if (comment.size() > kCommentChars) comment.resize(kCommentChars);
     if (comment.empty()) return -1;
@@ -155,36 +356,54 @@ void Walk::subdirectory(const std::string& path, const std::string& name, const 
     // A directory that cannot be entered at all (its listing fails before giving anything)
     // keeps only its own entry and gets no path of its own; one that fails part way keeps
     // the entries it gave.
-    std::vector<DirEntry> subEntries;
-    if (!m_volume.list(sub, subEntries) && subEntries.empty()) {
+    Listing listing;
+    if (auto it = m_listed.find(sub); it != m_listed.end()) {
+        listing = std::move(it->second);
+        m_listed.erase(it);
+    } else {
+        listing.ok = m_volume.list(sub, listing.entries);
+        planReads(sub, listing.entries, listing.reads);
+    }
+    if (!listing.ok && listing.entries.empty()) {
         m_report.directoriesNotEntered.push_back({sub, "it cannot be listed"});
         return;
     }
     m_disk.directories.append(DirectoryRecord(sub));
-    directory(sub, static_cast<std::uint8_t>(depth + 1), m_disk.directories.size() - 1, subEntries);
+    directory(sub, static_cast<std::uint8_t>(depth + 1), m_disk.directories.size() - 1,
+              listing.entries, &listing.reads);
 }
 
 void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
-                     const std::vector<DirEntry>& entries) {
+                     const std::vector<DirEntry>& entries, DirectoryReads* planned) {
     if (m_options.progress) m_options.progress({m_disk.files.size(), path});
 
     // This directory's descriptions live for this call only, so entries listed after a
     // subdirectory still find theirs.
     DescriptionList descriptions;
     readDescriptions(path, entries, descriptions);
+    DirectoryReads own;
+    DirectoryReads& reads = planned ? *planned : own;
+    if (!planned) planReads(path, entries, reads);
+    listAhead(path, entries);
 
-    for (const DirEntry& e : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const DirEntry& e = entries[i];
         if (e.attribute & kNotListed) continue;
         bool isDir = e.attribute & attr::Directory;
         std::string name = capitalise(e.name);
+        std::shared_ptr<ContentRead> job = claim(reads, i);
         if (m_disk.files.full()) {
+            if (job) m_pool.drop(*job);
             m_report.filesFull = true;
             ++m_report.entriesLeftOut;
-            if (isDir) countOnly(path + name + "\\", depth + 1);
+            if (isDir) {
+                forgetListing(path + name + "\\");
+                countOnly(path + name + "\\", depth + 1);
+            }
             continue;
         }
 
-        const int commentIndex = entryComment(path, e, descriptions);
+        const int commentIndex = entryComment(path, e, descriptions, job);
         // The fields of FileEntry::make, without capitalising the name a second time.
         FileEntry entry;
         entry.attribute = static_cast<std::uint8_t>(e.attribute & ~attr::ArchiveMember);
@@ -199,9 +418,13 @@ void Walk::directory(const std::string& path, std::uint8_t depth, int dirIndex,
 
         if (m_options.archives == ArchiveMode::Catalogue && !isDir) {
             ArchiveKind kind = archiveKindOf(e.name);
-            if (kind != ArchiveKind::None) archiveMembers(path, e.name, kind);
+            if (kind != ArchiveKind::None) archiveMembers(path, e.name, kind, job);
         }
+        if (job && !job->taken) m_pool.drop(*job);
+        job.reset();
+        postReads(path, entries, reads);
         if (isDir) subdirectory(path, name, e, depth);
+        if (isDir) forgetListing(path + name + "\\");
     }
 }
 

@@ -30,6 +30,10 @@ struct ScanOptions {
     ArchiveMode archives = ArchiveMode::Catalogue;
     /// Called as each directory is entered; may be empty.
     ProgressCallback progress;
+    /// Threads that open and read the archives and pictures of a directory ahead of the
+    /// walk, on volumes that allow it: -1 a few, as the machine has cores; 0 none. The
+    /// catalogue, the messages and the progress are the same either way.
+    int readers = -1;
 };
 
 /// One thing a scan left out or cut: the DOS path it concerns and why.

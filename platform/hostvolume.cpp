@@ -588,17 +588,46 @@ long HostVolume::countEntries(std::string_view dosPath, int maxLevels) {
     return own ? countBelow(std::move(own), maxLevels) : 0;
 }
 
+namespace {
+
+// The regular file host of the directory dirFd; nullptr for anything else.
+std::unique_ptr<VolumeFile> openHostFile(int dirFd, const char* host) {
+    UniqueFd fd(::openat(dirFd, host, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return nullptr;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    return std::make_unique<HostFile>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+}
+
+} // namespace
+
 std::unique_ptr<VolumeFile> HostVolume::open(std::string_view dosPath, std::string_view name) {
     Dir* d = resolveDir(dosPath);
     if (!d || (!d->listed && !readDir(*d, nullptr))) return nullptr;
     const std::string* host = hostNameOf(*d, name);
     int dfd = dirFd(*d);
     if (!host || dfd < 0) return nullptr;
-    UniqueFd fd(::openat(dfd, host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) return nullptr;
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    return std::make_unique<HostFile>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+    return openHostFile(dfd, host->c_str());
+}
+
+FileOpener HostVolume::opener(std::string_view dosPath, std::string_view name) {
+    auto none = [] { return std::unique_ptr<VolumeFile>(); };
+    Dir* d = resolveDir(dosPath);
+    if (!d || (!d->listed && !readDir(*d, nullptr))) return none;
+    const std::string* host = hostNameOf(*d, name);
+    if (!host) return none;
+    // The directory's own descriptor may be closed at any time by the cache of open
+    // directories; the openers hold a duplicate of their own.
+    std::shared_ptr<const UniqueFd> shared = d->openerFd.lock();
+    if (!shared) {
+        const int dfd = dirFd(*d);
+        if (dfd < 0) return none;
+        UniqueFd copy(::fcntl(dfd, F_DUPFD_CLOEXEC, 0));
+        if (!copy) return none;
+        shared = std::make_shared<const UniqueFd>(std::move(copy));
+        d->openerFd = shared;
+    }
+    return [shared, hostName = *host] { return openHostFile(shared->get(), hostName.c_str()); };
 }
 
 } // namespace floppex

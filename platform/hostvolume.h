@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,9 @@ public:
     std::int64_t freeBytes() override;
     bool list(std::string_view dosPath, std::vector<DirEntry>& out) override;
     std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) override;
+    /// Opens relative to a copy of the directory's descriptor, shared by the openers of one
+    /// directory while any of them lives.
+    FileOpener opener(std::string_view dosPath, std::string_view name) override;
     /// Counts from the directory entries' types alone, without a stat for every entry.
     long countEntries(std::string_view dosPath, int maxLevels) override;
 
@@ -53,6 +57,8 @@ private:
         std::vector<std::pair<std::string, std::string>> names;
         bool listed = false;
         std::list<Dir*>::iterator lru; // its place in m_open while fd is open
+        // A duplicate of the descriptor held by the openers handed out for this directory.
+        std::weak_ptr<const UniqueFd> openerFd;
     };
 
     int rootFd();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ public:
 private:
     std::vector<std::uint8_t> m_bytes;
 };
+
+/// Opens one file of a volume; see Volume::opener.
+using FileOpener = std::function<std::unique_ptr<VolumeFile>()>;
 
 /// What a damaged sector of a disk image hits.
 enum class DamageArea : std::uint8_t {
@@ -108,6 +112,15 @@ public:
 
     /// Opens the file name in the directory dosPath; nullptr when it cannot be opened.
     virtual std::unique_ptr<VolumeFile> open(std::string_view dosPath, std::string_view name) = 0;
+    /// The same opening done later and on any thread: the function it gives, and the file
+    /// that function opens, share nothing with the volume that its use on this thread can
+    /// change, so a reader thread can open and read while this one goes on listing. Empty
+    /// when the volume cannot hand out such openers (the caller then uses open()). A volume
+    /// that hands them out lists each directory the same whatever the order in which its
+    /// directories are listed, so a scan may list some ahead of its walk.
+    virtual FileOpener opener(std::string_view /*dosPath*/, std::string_view /*name*/) {
+        return {};
+    }
 
     /// The volume label (up to 11 characters), or std::nullopt when the volume has none.
     virtual std::optional<std::string> readLabel() { return std::nullopt; }

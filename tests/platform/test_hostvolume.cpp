@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <utime.h>
 
@@ -220,6 +221,38 @@ TEST(HostVolume, DescriptorsStayBoundedAndCloseWithTheVolume) {
         EXPECT_EQ(openDescriptors(), withFile - 1);
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(HostVolume, OpenersOpenOnAnotherThreadAfterTheirFolderWasClosed) {
+    // The openers of D0 outlive its descriptor in the volume's cache of open folders.
+    constexpr int kDirs = 150;
+    TempDir dir;
+    for (int i = 0; i < kDirs; ++i)
+        dir.write("d/D" + std::to_string(i) + "/Long File Name.txt", "file " + std::to_string(i));
+    const std::size_t before = openDescriptors();
+    {
+        HostVolume v(dir.file("d"));
+        FileOpener first = v.opener("\\D0\\", "LONGFI~1.TXT");
+        FileOpener missing = v.opener("\\D0\\", "NOSUCH.TXT");
+        FileOpener noFolder = v.opener("\\NOSUCH\\", "X");
+        ASSERT_TRUE(first && missing && noFolder);
+        for (int i = 1; i < kDirs; ++i)
+            ASSERT_TRUE(v.open("\\D" + std::to_string(i) + "\\", "LONGFI~1.TXT"));
+        std::string text;
+        bool missingOpened = true, noFolderOpened = true;
+        std::thread([&] {
+            if (auto f = first()) {
+                text.resize(f->size());
+                f->readAt(0, text.data(), text.size());
+            }
+            missingOpened = missing() != nullptr;
+            noFolderOpened = noFolder() != nullptr;
+        }).join();
+        EXPECT_EQ(text, "file 0");
+        EXPECT_FALSE(missingOpened);
+        EXPECT_FALSE(noFolderOpened);
+    }
+    EXPECT_EQ(openDescriptors(), before); // the openers' copy went with them
 }
 
 TEST(HostVolume, SameContentsGiveTheSameShortNames) {
