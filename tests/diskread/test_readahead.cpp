@@ -216,19 +216,25 @@ void makeTree(const TempDir& dir, const Archives& a) {
     dir.write("disk/EMPTY.ARJ", std::string());
 }
 
+// Scans a folder on one thread and with three readers; the two must agree, and the second
+// must have used what its readers read rather than reading the files again.
+Outcome scanBothWays(const std::string& path) {
+    int elsewhere = 0;
+    Outcome one = scanWith(path, 0);
+    const Outcome many = scanWith(path, 3, &elsewhere);
+    expectSame(one, many);
+    EXPECT_GT(elsewhere, 0) << "nothing was read ahead";
+    EXPECT_LT(many.openedHere, one.openedHere / 2);
+    return one;
+}
+
 TEST(ReadAhead, ScanIsTheSameWithReadersAsWithout) {
     if (!haveTool("zip")) GTEST_SKIP() << "zip is not installed";
     TempDir work;
     const Archives archives = makeArchives(work);
     TempDir dir;
     makeTree(dir, archives);
-    int elsewhere = 0;
-    const Outcome one = scanWith(dir.file("disk"), 0);
-    const Outcome many = scanWith(dir.file("disk"), 3, &elsewhere);
-    expectSame(one, many);
-    EXPECT_GT(elsewhere, 0) << "nothing was read ahead";
-    // The scan used what was read ahead rather than reading the files again.
-    EXPECT_LT(many.openedHere, one.openedHere / 2);
+    const Outcome one = scanBothWays(dir.file("disk"));
     EXPECT_TRUE(one.error.empty()) << one.error;
     EXPECT_EQ(one.progress.size(), 13u); // the root and twelve folders
     ASSERT_EQ(one.messages.size(), 2u);
@@ -249,13 +255,7 @@ TEST(ReadAhead, ListsFullLeaveTheSameEntriesOut) {
     dir.write("disk/B/ZZB.ZIP", zipOf(9000));
     for (int i = 0; i < 10; ++i)
         dir.write("disk/B/ZZC" + std::to_string(i) + ".GIF", gif(40, 10 + i));
-    int elsewhere = 0;
-    const Outcome one = scanWith(dir.file("disk"), 0);
-    const Outcome many = scanWith(dir.file("disk"), 3, &elsewhere);
-    expectSame(one, many);
-    EXPECT_GT(elsewhere, 0) << "nothing was read ahead";
-    // The scan used what was read ahead rather than reading the files again.
-    EXPECT_LT(many.openedHere, one.openedHere / 2);
+    const Outcome one = scanBothWays(dir.file("disk"));
     EXPECT_NE(one.limit.find("the file list is full"), std::string::npos) << one.limit;
 }
 
